@@ -1,0 +1,367 @@
+#include <geometry/geometry.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The short constants that the modules' arithmetic is built on; results are
+// compared exactly against them, so they stay as written.
+constexpr double kShortPi = 3.1415926535;
+constexpr double kShortTwoPi = 6.283185307;
+constexpr double kShortHalfPi = 1.57079632675;
+
+// ---- segment intersection guards ----------------------------------------
+
+struct SegmentGuards {
+    double nudge;      // replaces a zero extent
+    bool nudgeY;       // y extents are nudged too
+    double floor;      // smallest slope difference
+    bool snapSmallU;   // |u| below the floor becomes 0
+};
+
+SegmentGuards GuardsOf(SegmentIntersectionVariant variant) {
+    switch (variant) {
+    case SegmentIntersectionVariant::kXNudge:
+        return {0.0001, false, 0.0001, true};
+    case SegmentIntersectionVariant::kUnitNudge:
+        return {1.0, true, 1e-21, false};
+    case SegmentIntersectionVariant::kPlain:
+        break;
+    }
+    return {0.01, true, 0.01, false};
+}
+
+// A zero extent becomes the nudge and the end coordinate moves by it.
+void NudgeExtent(double& extent, float& end, double nudge) {
+    if (extent == 0.0) {
+        end = static_cast<float>(static_cast<double>(end) + nudge);
+        extent = nudge;
+    }
+}
+
+bool WithinWidened(double v, float a, float b, double tolerance) {
+    const double lo = std::min<double>(a, b) - tolerance;
+    const double hi = std::max<double>(a, b) + tolerance;
+    return lo <= v && v <= hi;
+}
+
+// ---- angle-sum winding tests --------------------------------------------
+
+enum class OnVertex { kInside, kSkip };
+
+// How an angle difference is brought back into a half-turn range. The ring
+// tests add a turn below -pi; the closed-polygon test adds one below +pi and
+// takes it off again above +pi, so its steps land in (-pi, pi].
+enum class StepFold { kBelowMinusPi, kBelowPlusPi };
+
+struct WindingRule {
+    OnVertex onVertex;
+    StepFold fold;
+    double threshold;
+};
+
+// Sums the turns of the direction from (px, py) to the vertices 0 .. count-1
+// given by vertexAt(i). Answers 1 for inside, 0 for outside.
+template <typename VertexAt>
+int32_t WindingTest(std::size_t count, VertexAt vertexAt, double px, double py, WindingRule rule) {
+    double sum = 0.0;
+    double previous = 0.0;
+    bool havePrevious = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        const FloatPoint v = vertexAt(i);
+        const double dx = static_cast<double>(v.x) - px;
+        const double dy = static_cast<double>(v.y) - py;
+        if (dx == 0.0 && dy == 0.0) {
+            if (rule.onVertex == OnVertex::kInside) return 1;
+            continue;
+        }
+        double a = std::atan2(dy, dx);
+        if (a < 0.0) a += kShortTwoPi;
+        if (havePrevious) {
+            double d = previous - a;
+            if (rule.fold == StepFold::kBelowMinusPi) {
+                if (d < -kShortPi) d += kShortTwoPi;
+            } else {
+                if (d < kShortPi) d += kShortTwoPi;
+            }
+            if (d > kShortPi) d -= kShortTwoPi;
+            sum += d;
+        }
+        previous = a;
+        havePrevious = true;
+    }
+    return std::fabs(sum) > rule.threshold ? 1 : 0;
+}
+
+int32_t RingTest(std::span<const PathSegment> ring, float px, float py, WindingRule rule) {
+    return WindingTest(
+        ring.size(), [ring](std::size_t i) { return ring[i].anchor; }, px, py, rule);
+}
+
+// ---- thinning -----------------------------------------------------------
+
+// Height of `point` above the chord from `before` to `after`: the length of
+// the incoming piece times the sine of its angle to the chord.
+double HeightOverChord(const FloatPoint& before, const FloatPoint& point, const FloatPoint& after,
+                       double pi) {
+    const double p = ComputeDirectionAngle(before.x, before.y, point.x, point.y) * 180.0 / pi;
+    const double q = ComputeDirectionAngle(before.x, before.y, after.x, after.y) * 180.0 / pi;
+    const double diff = p - q;
+    double delta = std::fabs(diff + -360.0);
+    for (double k : {-180.0, 0.0, 180.0, 360.0}) delta = std::min(delta, std::fabs(diff + k));
+    const double length = ComputeDistance(before.x, before.y, point.x, point.y);
+    return std::fabs(std::sin(delta * pi / 180.0) * length);
+}
+
+}  // namespace
+
+BezierPiece BezierPieceOf(const PathSegment& first, const PathSegment& second) {
+    return {first.in, first.anchor, first.out, second.in, second.anchor, second.out};
+}
+
+// ---- distances, directions, coincidence -------------------------------
+
+double ComputeDistance(float x1, float y1, float x2, float y2) {
+    return std::hypot(static_cast<double>(x2) - x1, static_cast<double>(y2) - y1);
+}
+
+double ComputeDirectionAngle(float x1, float y1, float x2, float y2) {
+    const float dx = x2 - x1;
+    const float dy = y2 - y1;
+    const bool dxTiny = std::fabs(dx) < 1e-31;
+    if (dxTiny && std::fabs(dy) < 1e-31) return 1e-31;
+    if (dxTiny && dy > 0.0f) return kShortHalfPi;
+    if (dxTiny && dy < 0.0f) return -kShortHalfPi;
+    float a = static_cast<float>(std::atan2(static_cast<double>(dy), static_cast<double>(dx)));
+    if (a > kShortPi) a = static_cast<float>(a - kShortTwoPi);
+    if (a < -kShortPi) a = static_cast<float>(a + kShortTwoPi);
+    return a;
+}
+
+int32_t PointsCoincide(double x1, double y1, double x2, double y2, double tolerance) {
+    return std::fabs(x1 - x2) <= tolerance && std::fabs(y1 - y2) <= tolerance ? 1 : 0;
+}
+
+int32_t FloatPointsCoincide(float x1, float y1, float x2, float y2, double tolerance) {
+    const float dx = std::fabs(x1 - x2);
+    const float dy = std::fabs(y1 - y2);
+    return dx <= tolerance && dy <= tolerance ? 1 : 0;
+}
+
+int32_t PointInWidenedBox(float px, float py, float minX, float minY, float maxX, float maxY,
+                          double tolerance) {
+    return minX - tolerance <= px && px <= maxX + tolerance && minY - tolerance <= py &&
+                   py <= maxY + tolerance
+               ? 1
+               : 0;
+}
+
+// ---- boxes ------------------------------------------------------------
+
+int32_t OrderSegmentBounds(float ax, float ay, float bx, float by, FloatPoint& min, FloatPoint& max) {
+    min = {std::min(ax, bx), std::min(ay, by)};
+    max = {std::max(ax, bx), std::max(ay, by)};
+    return 0;
+}
+
+int32_t BoundSegmentPair(const BezierPiece& piece, FloatPoint& min, FloatPoint& max) {
+    const FloatPoint points[] = {piece.in0, piece.anchor0, piece.out0,
+                                 piece.in1, piece.anchor1, piece.out1};
+    FloatPoint lo = points[0];
+    FloatPoint hi = points[0];
+    for (const FloatPoint& p : points) {
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+    }
+    min = lo;
+    max = hi;
+    return 0;
+}
+
+int32_t BoxesOverlap(float a1x, float a1y, float a2x, float a2y, float b1x, float b1y, float b2x,
+                     float b2y) {
+    FloatPoint minA, maxA, minB, maxB;
+    OrderSegmentBounds(a1x, a1y, a2x, a2y, minA, maxA);
+    OrderSegmentBounds(b1x, b1y, b2x, b2y, minB, maxB);
+    return maxB.x > minA.x && maxA.x > minB.x && maxB.y > minA.y && maxA.y > minB.y ? 1 : 0;
+}
+
+// ---- straight-segment intersection ------------------------------------
+
+int32_t IntersectSegmentsAs(SegmentIntersectionVariant variant, float x1, float y1, float x2, float y2,
+                            float x3, float y3, float x4, float y4, double& x, double& y,
+                            double tolerance) {
+    const SegmentGuards g = GuardsOf(variant);
+    double dxA = static_cast<double>(x2) - x1;
+    double dxB = static_cast<double>(x4) - x3;
+    double dyA = static_cast<double>(y2) - y1;
+    double dyB = static_cast<double>(y4) - y3;
+    NudgeExtent(dxA, x2, g.nudge);
+    NudgeExtent(dxB, x4, g.nudge);
+    if (g.nudgeY) {
+        NudgeExtent(dyA, y2, g.nudge);
+        NudgeExtent(dyB, y4, g.nudge);
+    }
+    const double slopeA = dyA / dxA;
+    const double slopeB = dyB / dxB;
+    double den = slopeA - slopeB;
+    if (std::fabs(den) < g.floor) den = g.floor;
+    double u = ((static_cast<double>(y3) - y1) - (static_cast<double>(x3) - x1) * slopeB) / den;
+    if (g.snapSmallU && std::fabs(u) < g.floor) u = 0.0;
+    x = x1 + u;
+    y = y1 + slopeA * u;
+    return WithinWidened(x, x1, x2, tolerance) && WithinWidened(y, y1, y2, tolerance) &&
+                   WithinWidened(x, x3, x4, tolerance) && WithinWidened(y, y3, y4, tolerance)
+               ? 1
+               : 0;
+}
+
+int32_t IntersectSegments(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
+                          double& x, double& y, double tolerance) {
+    return IntersectSegmentsAs(SegmentIntersectionVariant::kPlain, x1, y1, x2, y2, x3, y3, x4, y4, x, y,
+                               tolerance);
+}
+
+int32_t IntersectSegmentsXNudge(float x1, float y1, float x2, float y2, float x3, float y3, float x4,
+                                float y4, double& x, double& y, double tolerance) {
+    return IntersectSegmentsAs(SegmentIntersectionVariant::kXNudge, x1, y1, x2, y2, x3, y3, x4, y4, x,
+                               y, tolerance);
+}
+
+int32_t IntersectSegmentsUnitNudge(float x1, float y1, float x2, float y2, float x3, float y3, float x4,
+                                   float y4, double& x, double& y, double tolerance) {
+    return IntersectSegmentsAs(SegmentIntersectionVariant::kUnitNudge, x1, y1, x2, y2, x3, y3, x4, y4,
+                               x, y, tolerance);
+}
+
+// ---- point in ring ----------------------------------------------------
+
+int32_t PointInRingByAngleSum(std::span<const PathSegment> ring, float px, float py) {
+    return RingTest(ring, px, py, {OnVertex::kInside, StepFold::kBelowMinusPi, 1e-6});
+}
+
+int32_t PointInRingSkipVertex(std::span<const PathSegment> ring, float px, float py) {
+    return RingTest(ring, px, py, {OnVertex::kSkip, StepFold::kBelowMinusPi, 1e-6});
+}
+
+int32_t PointInRingSkipVertexCoarse(std::span<const PathSegment> ring, float px, float py) {
+    return RingTest(ring, px, py, {OnVertex::kSkip, StepFold::kBelowMinusPi, 1e-4});
+}
+
+int32_t PointInClosedPolygon(std::span<FloatPoint> points, int32_t n, double x, double y) {
+    if (n < 0 || points.size() <= static_cast<std::size_t>(n)) return 0;
+    points[static_cast<std::size_t>(n)] = points[0];
+    return WindingTest(
+        static_cast<std::size_t>(n) + 1, [points](std::size_t i) { return points[i]; }, x, y,
+        {OnVertex::kInside, StepFold::kBelowPlusPi, 0.001});
+}
+
+int32_t PointOutsideClosedPolygon(std::span<FloatPoint> points, int32_t n, double x, double y) {
+    return PointInClosedPolygon(points, n, x, y) == 1 ? 0 : 1;
+}
+
+// ---- polyline thinning ------------------------------------------------
+
+// Each pass of the thinning looks for the lowest interior point; only the two
+// neighbours of a removed point change height. The points are therefore kept
+// in a linked list with their heights in an ordered set keyed by (height,
+// original index): its first element is the point that a full scan would
+// pick (lowest height, lowest position on a tie, since removal keeps the
+// order). Heights that a scan could never pick (NaN, or not below the scan's
+// start value) are left out of the set.
+int32_t ThinPolyline(std::span<SubdivisionPoint> points, int32_t& lastIndex, double tolerance) {
+    constexpr double kNoHeight = 999999999999999.0;
+    if (lastIndex < 0 || static_cast<std::size_t>(lastIndex) >= points.size()) return 0;
+    const std::size_t count = static_cast<std::size_t>(lastIndex) + 1;
+    if (!(tolerance > 0.0) || count <= 2) return 0;
+
+    const double pi = 4.0 * std::atan(1.0);
+    std::vector<std::size_t> prev(count), next(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        prev[i] = i - 1;  // wraps for 0; never read for the first point
+        next[i] = i + 1;
+    }
+    std::vector<double> height(count, std::numeric_limits<double>::quiet_NaN());
+    std::set<std::pair<double, std::size_t>> lowest;
+
+    auto measure = [&](std::size_t i) {
+        if (!std::isnan(height[i])) lowest.erase({height[i], i});
+        const double h = HeightOverChord(points[prev[i]].anchor, points[i].anchor,
+                                         points[next[i]].anchor, pi);
+        height[i] = h < kNoHeight ? h : std::numeric_limits<double>::quiet_NaN();
+        if (!std::isnan(height[i])) lowest.insert({height[i], i});
+    };
+    for (std::size_t i = 1; i + 1 < count; ++i) measure(i);
+
+    std::size_t remaining = count;
+    std::vector<bool> removed(count, false);
+    while (remaining > 2 && !lowest.empty()) {
+        const auto [h, best] = *lowest.begin();
+        if (h <= tolerance) {
+            lowest.erase(lowest.begin());
+            removed[best] = true;
+            const std::size_t before = prev[best];
+            const std::size_t after = next[best];
+            next[before] = after;
+            prev[after] = before;
+            --remaining;
+            if (before != 0) measure(before);
+            if (after != count - 1) measure(after);
+        }
+        if (!(tolerance > h)) break;
+    }
+
+    if (remaining != count) {
+        std::size_t to = 0;
+        for (std::size_t from = 0; from < count; ++from)
+            if (!removed[from]) points[to++] = points[from];
+        for (; to < count; ++to) points[to] = points[count - 1];
+        lastIndex = static_cast<int32_t>(remaining) - 1;
+    }
+    return 0;
+}
+
+// ---- rotation ---------------------------------------------------------
+
+void RotatePoint(float x, float y, float& outX, float& outY, float centreX, float centreY,
+                 double angle) {
+    const double dx = static_cast<double>(x) - centreX;
+    const double dy = static_cast<double>(y) - centreY;
+    const double r = std::sqrt(dx * dx + dy * dy);
+    double start = 0.0;
+    if (r > 0.0) start = dx >= 0.0 ? std::asin(dy / r) : std::asin(-dy / r) + kShortPi;
+    const double turned = angle * kShortPi / 180.0 + start;
+    outX = static_cast<float>(r * std::cos(turned) + centreX);
+    outY = static_cast<float>(r * std::sin(turned) + centreY);
+}
+
+// ---- circle path ------------------------------------------------------
+
+ErrorCode MakeCirclePath(const PathSuite& paths, ArtHandle path, float cx, float cy, double radius) {
+    const float r = static_cast<float>(radius);
+    const float h = static_cast<float>(radius / 1.8);
+    auto corner = [](FloatPoint anchor, FloatPoint in, FloatPoint out) {
+        PathSegment s{};
+        s.anchor = anchor;
+        s.in = in;
+        s.out = out;
+        s.corner = 1;
+        return s;
+    };
+    const PathSegment segments[4] = {
+        corner({cx, cy + r}, {cx - h, cy + r}, {cx + h, cy + r}),
+        corner({cx + r, cy}, {cx + r, cy + h}, {cx + r, cy - h}),
+        corner({cx, cy - r}, {cx + h, cy - r}, {cx - h, cy - r}),
+        corner({cx - r, cy}, {cx - r, cy - h}, {cx - r, cy + h}),
+    };
+    for (int16_t i = 0; i < 4; ++i) {
+        if (ErrorCode err = paths.SetPathSegments(path, i, 1, &segments[i])) return err;
+    }
+    return paths.SetPathClosed(path, 1);
+}

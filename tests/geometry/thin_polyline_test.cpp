@@ -1,0 +1,181 @@
+// Polyline thinning by vertex height.
+#include <geometry/geometry.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+SubdivisionPoint At(float x, float y) {
+    SubdivisionPoint p{};
+    p.anchor = {x, y};
+    p.in = {x - 1, y};
+    p.out = {x + 1, y};
+    p.P01 = {x, y - 1};
+    p.P23 = {x, y + 1};
+    return p;
+}
+
+std::vector<SubdivisionPoint> Polyline(std::initializer_list<FloatPoint> anchors) {
+    std::vector<SubdivisionPoint> points;
+    for (const FloatPoint& a : anchors) points.push_back(At(a.x, a.y));
+    return points;
+}
+
+bool SameRecord(const SubdivisionPoint& a, const SubdivisionPoint& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// The height of b above the chord a-c as the thinning defines it.
+double Height(FloatPoint a, FloatPoint b, FloatPoint c) {
+    const double pi = 4.0 * std::atan(1.0);
+    const double p = ComputeDirectionAngle(a.x, a.y, b.x, b.y) * 180.0 / pi;
+    const double q = ComputeDirectionAngle(a.x, a.y, c.x, c.y) * 180.0 / pi;
+    double delta = std::fabs(p - q + -360.0);
+    for (double k : {-180.0, 0.0, 180.0, 360.0}) delta = std::min(delta, std::fabs(p - q + k));
+    return std::fabs(std::sin(delta * pi / 180.0) * ComputeDistance(a.x, a.y, b.x, b.y));
+}
+
+// The thinning as a plain sequence of full passes, each scanning every
+// interior point and shifting the records down after a removal.
+void ThinByFullPasses(std::vector<SubdivisionPoint>& points, int32_t& last, double tolerance) {
+    int32_t n = last + 1;
+    double lowest = 0.0;
+    while (tolerance > lowest && n > 2) {
+        lowest = 999999999999999.0;
+        int32_t best = -1;
+        for (int32_t i = 1; i <= n - 2; ++i) {
+            const double h = Height(points[i - 1].anchor, points[i].anchor, points[i + 1].anchor);
+            if (h < lowest) {
+                lowest = h;
+                best = i;
+            }
+        }
+        if (best < 0) break;
+        if (lowest <= tolerance) {
+            for (int32_t k = best; k < n - 1; ++k) points[k] = points[k + 1];
+            --n;
+        }
+    }
+    last = n - 1;
+}
+
+TEST(ThinPolyline, RemovesTheMiddleOfThreeCollinearPoints) {
+    auto points = Polyline({{0, 0}, {5, 5}, {10, 10}});
+    const SubdivisionPoint end = points[2];
+    int32_t last = 2;
+    EXPECT_EQ(ThinPolyline(points, last, 1e-9), 0);
+    EXPECT_EQ(last, 1);
+    EXPECT_EQ(points[0].anchor.x, 0);
+    EXPECT_TRUE(SameRecord(points[1], end));  // whole records move
+    EXPECT_TRUE(SameRecord(points[2], end));  // the freed place keeps a copy of the last
+}
+
+TEST(ThinPolyline, LeavesThePolylineAloneWhenNothingMayGo) {
+    struct Case {
+        const char* name;
+        std::vector<SubdivisionPoint> points;
+        double tolerance;
+    };
+    const Case cases[] = {
+        {"two points", Polyline({{0, 0}, {10, 3}}), 100.0},
+        {"zero tolerance", Polyline({{0, 0}, {5, 5}, {10, 10}}), 0.0},
+        {"negative tolerance", Polyline({{0, 0}, {5, 5}, {10, 10}}), -1.0},
+        {"heights above tolerance", Polyline({{0, 0}, {5, 3}, {10, 0}, {15, 3}}), 1.0},
+    };
+    for (const Case& c : cases) {
+        std::vector<SubdivisionPoint> points = c.points;
+        int32_t last = static_cast<int32_t>(points.size()) - 1;
+        EXPECT_EQ(ThinPolyline(points, last, c.tolerance), 0) << c.name;
+        EXPECT_EQ(last, static_cast<int32_t>(c.points.size()) - 1) << c.name;
+        for (std::size_t i = 0; i < points.size(); ++i)
+            EXPECT_TRUE(SameRecord(points[i], c.points[i])) << c.name << " record " << i;
+    }
+}
+
+TEST(ThinPolyline, ALastIndexOutsideTheArrayChangesNothing) {
+    auto points = Polyline({{0, 0}, {5, 5}, {10, 10}});
+    int32_t last = 3;
+    EXPECT_EQ(ThinPolyline(points, last, 1.0), 0);
+    EXPECT_EQ(last, 3);
+    last = -1;
+    EXPECT_EQ(ThinPolyline(points, last, 1.0), 0);
+    EXPECT_EQ(last, -1);
+    EXPECT_EQ(points[1].anchor.x, 5);
+}
+
+TEST(ThinPolyline, WorksOnlyUpToTheLastIndex) {
+    auto points = Polyline({{0, 0}, {5, 5}, {10, 10}, {15, 15}, {20, 0}});
+    int32_t last = 2;
+    ThinPolyline(points, last, 0.5);
+    EXPECT_EQ(last, 1);
+    EXPECT_EQ(points[3].anchor.x, 15);
+    EXPECT_EQ(points[4].anchor.x, 20);
+}
+
+TEST(ThinPolyline, TieGoesToTheFirstAndAHeightEqualToTheToleranceEndsTheRun) {
+    // A zig-zag whose three interior points have the same height h.
+    auto points = Polyline({{0, 0}, {1, 1}, {2, 0}, {3, 1}, {4, 0}});
+    const double h = Height({0, 0}, {1, 1}, {2, 0});
+    ASSERT_EQ(h, Height({1, 1}, {2, 0}, {3, 1}));
+    int32_t last = 4;
+    ThinPolyline(points, last, h);
+    // Point 1 goes; the loop ends because the tolerance does not exceed h.
+    ASSERT_EQ(last, 3);
+    EXPECT_EQ(points[1].anchor.x, 2);
+    EXPECT_EQ(points[2].anchor.x, 3);
+    EXPECT_EQ(points[3].anchor.x, 4);
+}
+
+TEST(ThinPolyline, KeepsTheEndsAndRemovesAllThatFitATolerance) {
+    auto points = Polyline({{0, 0}, {1, 0.1f}, {2, -0.1f}, {3, 0.05f}, {4, 0}});
+    int32_t last = 4;
+    ThinPolyline(points, last, 10.0);
+    EXPECT_EQ(last, 1);
+    EXPECT_EQ(points[0].anchor.x, 0);
+    EXPECT_EQ(points[1].anchor.x, 4);
+}
+
+// The thinning tracks only the heights that a removal changes; it must pick
+// the same points in the same order as full passes, including ties, exact
+// tolerance hits and the records left behind the new end.
+TEST(ThinPolyline, MatchesFullPassesOnNoisyLines) {
+    uint32_t state = 12345;
+    auto random = [&state] {  // 0 .. 32767
+        state = state * 214013u + 2531011u;
+        return static_cast<int>((state >> 16) & 0x7fff);
+    };
+    for (int trial = 0; trial < 60; ++trial) {
+        const int count = 3 + random() % 400;
+        std::vector<SubdivisionPoint> points;
+        float x = 0, y = 0;
+        for (int i = 0; i < count; ++i) {
+            // Coarse steps give collinear runs and equal heights.
+            x += static_cast<float>(random() % 5) * 0.5f;
+            y += static_cast<float>(random() % 5 - 2) * (trial % 3 == 0 ? 0.25f : 0.01f);
+            SubdivisionPoint p = At(x, y);
+            p.P01.x = static_cast<float>(i);  // tells the records apart
+            points.push_back(p);
+        }
+        double tolerance = 0.001 * (random() % 500);
+        if (trial % 4 == 1) {
+            const int i = 1 + random() % (count - 2 > 0 ? count - 2 : 1);
+            if (i + 1 < count)
+                tolerance = Height(points[i - 1].anchor, points[i].anchor, points[i + 1].anchor);
+        }
+        std::vector<SubdivisionPoint> expected = points;
+        int32_t expectedLast = count - 1;
+        ThinByFullPasses(expected, expectedLast, tolerance);
+
+        int32_t last = count - 1;
+        ThinPolyline(points, last, tolerance);
+        ASSERT_EQ(last, expectedLast) << "trial " << trial;
+        for (int i = 0; i < count; ++i)
+            ASSERT_TRUE(SameRecord(points[i], expected[i])) << "trial " << trial << " record " << i;
+    }
+}
+
+}  // namespace
