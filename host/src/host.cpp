@@ -88,4 +88,25 @@ std::unique_ptr<Document> Host::takeDocument() { return std::move(document_); }
 
 const BasicServices* Host::basicServices() const { return &kBasicServices; }
 
+void Host::beginUndoableAction() {
+    undoSnapshot_ = document_ ? document_->clone() : nullptr;
+    undoDocument_ = document_ ? document_->serial : 0;
+}
+
+ErrorCode Host::undoChanges() {
+    if (!document_) return kNoDocument;
+    if (undoSnapshot_ && document_->serial == undoDocument_) document_->restoreArtwork(*undoSnapshot_);
+    return kNoErr;
+}
+
+void Host::forgetUndo() {
+    undoSnapshot_.reset();
+    undoDocument_ = 0;
+}
+
+void Host::setUndoText(std::string undoText, std::string redoText) {
+    undoText_ = std::move(undoText);
+    redoText_ = std::move(redoText);
+}
+
 }  // namespace host

@@ -16,8 +16,20 @@ std::string TranscriptEvent::text() const {
     out += title;
     if (!result.empty()) out += " -> " + result;
     out += "\n";
-    for (const auto& [label, value] : fields) out += "    " + (label.empty() ? value : label + ": " + value) + "\n";
+    for (const auto& [label, value] : fields) {
+        // Texts of several lines keep their indentation under the label.
+        std::string line = "    " + (label.empty() ? value : label + ": " + value);
+        for (size_t at = line.find('\n'); at != std::string::npos; at = line.find('\n', at + 1))
+            line.insert(at + 1, std::string(label.empty() ? 4 : 6 + label.size(), ' '));
+        out += line + "\n";
+    }
     return out;
+}
+
+const std::string* TranscriptEvent::field(const std::string& label) const {
+    for (const auto& [l, value] : fields)
+        if (l == label) return &value;
+    return nullptr;
 }
 
 std::string Transcript::text() const {

@@ -17,10 +17,16 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 namespace host {
+
+// A process-wide serial for the identities behind handles (art, layers,
+// documents, swatches and the suites' own handles). Serials are never reused,
+// so a handle of disposed art can never name art made later.
+uint64_t newSerial();
 
 // One typed entry of a dictionary.
 struct DictEntry {
@@ -39,6 +45,14 @@ struct Dictionary {
     DictEntry* find(const std::string& key);
     DictEntry& set(const std::string& key);  // existing entry or a new one at the end
     bool erase(const std::string& key);
+    // A pointer to the string entry's text that stays valid until that entry
+    // changes or the dictionary goes (later insertions of other entries move
+    // `entries`, so the suites never hand out pointers into it). Null when the
+    // key has no string entry.
+    const char* stringView(const std::string& key) const;
+
+private:
+    mutable std::unordered_map<std::string, std::shared_ptr<const std::string>> stringViews_;
 };
 
 struct Layer;
@@ -71,13 +85,18 @@ struct Art {
     std::vector<EffectInstance> effects;
     std::string svgId;                       // id read from the file, kept when unique
 
+    uint64_t serial = 0;    // identity behind the art's handle; given when the art joins a document
+
     Art* parent = nullptr;  // null for a layer's root group
     Layer* layer = nullptr;
     std::vector<std::unique_ptr<Art>> children;  // top first
 
     bool isContainer() const { return type == kGroupArt || type == kCompoundPathArt; }
-    // Index of this art among its parent's children, or -1.
+    // Index of this art among its parent's children, or -1. Constant time
+    // while the siblings stay in place (a walk over a layer of many thousand
+    // paths by next-sibling stays linear); one scan after they moved.
     int indexInParent() const;
+    mutable size_t indexHint = 0;  // where indexInParent last found this art
 };
 
 struct Layer {
@@ -85,11 +104,13 @@ struct Layer {
     bool visible = true;
     bool editable = true;  // false: locked
     std::unique_ptr<Art> root;  // a group holding the layer's art
+    uint64_t serial = 0;        // identity behind the layer's handle; kept by Document::clone
 };
 
 struct Swatch {
-    std::string name;
+    std::string name;  // UTF-8
     Color color{};
+    uint64_t serial = 0;  // identity behind the swatch's handle
 };
 
 // The whole document. Art and layer pointers stay valid until the art or
@@ -107,8 +128,24 @@ public:
     std::vector<std::unique_ptr<Layer>> layers;  // top first
     Layer* currentLayer = nullptr;
     std::shared_ptr<Dictionary> dictionary = std::make_shared<Dictionary>();
-    std::vector<Swatch> swatches;
-    PathStyle currentStyle{};
+    std::vector<Swatch> swatches;       // a new document has the default swatches (defaultSwatches())
+    PathStyle currentStyle = defaultPathStyle();
+    const uint64_t serial = newSerial();  // identity behind the document's handle
+
+    // Black 1 pt stroke (process black), no fill: the style of a new document.
+    static PathStyle defaultPathStyle();
+    // [None], [Registration], white, black and a range of process CMYK colours.
+    static std::vector<Swatch> defaultSwatches();
+
+    // A deep copy: layers (with their serials, so that they keep their
+    // identity), art (with new serials), dictionaries, swatches, styles.
+    std::unique_ptr<Document> clone() const;
+    // Makes this document's layers and art those of snapshot (for undo): a
+    // layer that exists in both keeps its object and handle, layers made since
+    // are removed, layers removed since come back; all art is new copies, so
+    // handles of the art before the restore are dead. Document dictionary,
+    // swatches and styles stay as they are.
+    void restoreArtwork(const Document& snapshot);
 
     // Layers. Inserting with paint order kPlaceAbove/kPlaceBelow relative to
     // reference, or kPlaceAboveAll/kPlaceBelowAll (reference ignored).
@@ -117,6 +154,7 @@ public:
     Layer* layerByTitle(const std::string& title) const;
     int layerIndex(const Layer* layer) const;  // -1 when not a layer of this document
     bool isLiveLayer(const Layer* layer) const;
+    Layer* layerBySerial(uint64_t serial) const;  // null when no live layer has it
 
     // Art. New art goes relative to prep by paint order (kPlaceAbove,
     // kPlaceBelow, kPlaceInsideOnTop, kPlaceInsideOnBottom, kPlaceAboveAll,
@@ -134,13 +172,20 @@ public:
     // Deep copy placed relative to prep.
     Art* duplicateArt(const Art* art, int16_t paintOrder, Art* prep);
 
+    // The container that art placed by paint order relative to prep goes into
+    // (prep null: as newArt); null when the placement is impossible.
+    Art* destination(int16_t paintOrder, Art* prep) const;
+
     bool isLive(const Art* art) const { return art && live_.count(art) != 0; }
+    Art* artBySerial(uint64_t serial) const;  // null when no live art has it
     // Art that is locked or hidden itself, or sits on a locked or hidden layer,
     // or inside a locked or hidden container.
     bool isEditable(const Art* art) const;
 
     // Pre-order walk of every art below the layers' root groups, layers top first.
     void walk(const std::function<void(Art*)>& visit) const;
+    // The same walk over one layer.
+    static void walkLayer(const Layer& layer, const std::function<void(Art*)>& visit);
     // Bounds of art (control points included for paths; union for containers).
     bool bounds(const Art* art, FloatRect& out) const;
 
@@ -151,9 +196,14 @@ public:
 
 private:
     Art* adopt(std::unique_ptr<Art> art, Art* parent, size_t position, Layer* layer);
+    void track(Art* art, Layer* layer);  // marks a subtree live, gives serials to new art
     void forget(Art* art);
+    Layer* addLayer(size_t position, uint64_t serial);
+    void copyArtworkFrom(const Document& source);
     std::unordered_set<const Art*> live_;
     std::unordered_set<const Layer*> liveLayers_;
+    std::unordered_map<uint64_t, Art*> artBySerial_;
+    std::unordered_map<uint64_t, Layer*> layerBySerial_;
 };
 
 // Geometric helpers shared by the suites and the SVG code.

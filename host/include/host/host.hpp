@@ -80,6 +80,18 @@ public:
     // The basic-services table that every message carries.
     const BasicServices* basicServices() const;
 
+    // Undo: a snapshot of the current document's artwork taken at the start
+    // of an undoable action (a tool's press). undoChanges brings the artwork
+    // back to it, as often as asked, until the next action or forgetUndo;
+    // art handles of the art it replaces are dead afterwards. It does nothing
+    // when there is no snapshot or the snapshot is of another document.
+    void beginUndoableAction();
+    ErrorCode undoChanges();
+    void forgetUndo();
+    void setUndoText(std::string undoText, std::string redoText);
+    const std::string& undoText() const { return undoText_; }
+    const std::string& redoText() const { return redoText_; }
+
 private:
     HostOptions options_;
     std::unique_ptr<Document> document_;
@@ -93,6 +105,10 @@ private:
     UserServices user_;
     Counters counters_;
     Host* previous_ = nullptr;
+    std::unique_ptr<Document> undoSnapshot_;
+    uint64_t undoDocument_ = 0;  // serial of the document the snapshot is of
+    std::string undoText_;
+    std::string redoText_;
 };
 
 }  // namespace host

@@ -41,7 +41,8 @@ public:
     ~PluginManager();
 
     // Examines every regular file of dir (sorted by name) and keeps the modules
-    // that pass the checks; nothing is loaded yet. Problems are returned, not thrown.
+    // that pass the checks; nothing is loaded yet. Problems are returned, not
+    // thrown. Files already known (an earlier scan) are skipped.
     std::vector<LoadProblem> scan(const std::string& dir);
     // Adds one file (tests); false with a reason when it fails a check.
     bool addFile(const std::string& path, std::string& reason);
@@ -53,14 +54,21 @@ public:
 
     // dlopen(RTLD_LOCAL) and look up the entry that the properties name.
     bool load(Module& module, std::string& error);
+    // Loads every module not yet loaded; one that fails is reported and
+    // dropped from the list, so the others still load.
+    std::vector<LoadProblem> loadAll();
     // Calls the module's entry with a message whose head the host fills
-    // (plug-in reference, globals slot, basic services); the globals slot is
-    // copied back into the module record after the call.
+    // (check word, plug-in reference, globals slot, basic services); the
+    // globals slot is copied back into the module record after the call.
+    // message may be null (a bare head is used). kBadParameter when the
+    // module is not loaded.
     ErrorCode call(Module& module, const char* caller, const char* selector, HostMessage* message);
 
     // "SP Access"/"Unload" then dlclose; the globals slot stays with the host.
+    // Nothing happens for a module that is not loaded.
     ErrorCode unload(Module& module);
-    // dlopen again, then "SP Access"/"Reload" with the kept globals slot.
+    // dlopen again, then "SP Access"/"Reload" with the kept globals slot;
+    // kFileError when the file no longer loads. Nothing happens when loaded.
     ErrorCode reload(Module& module);
 
 private:

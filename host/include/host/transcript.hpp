@@ -3,6 +3,7 @@
 // script problems. The command line prints it; tests read it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,9 @@ struct TranscriptEvent {
     std::vector<std::pair<std::string, std::string>> fields;  // item id or label -> text
     std::string result;                                 // e.g. the item that ended the dialog
     std::string text() const;                           // one readable block
+    int32_t resourceId = 0;                             // dialogs: the dialog resource shown
+    // The text of the field with that label (a dialog's item id), or null.
+    const std::string* field(const std::string& label) const;
 };
 
 class Transcript {

@@ -157,6 +157,9 @@ typedef struct ADMEntrySuite {
     void (*GetText)(EntryRef entry, char* text, int32_t size);
     ListRef (*GetList)(EntryRef entry);
     void (*Enable)(EntryRef entry, int32_t enable);
+    /* The check mark of a menu entry (fly-out menus). */
+    void (*Check)(EntryRef entry, int32_t check);
+    int32_t (*IsChecked)(EntryRef entry);
 } ADMEntrySuite;
 
 /* ---- "ADM Notifier Suite" 2 -------------------------------------------------- */

@@ -35,6 +35,15 @@ typedef struct FilterSuite {
 
 enum { kMenuItemWantsUpdate = 0x1 };
 
+/* Menu groups that the host has before any module starts. Filters' items go
+ * into the filter group and live effects' into the effect group (the host
+ * makes those items); "Tool Palettes" sits in the window menu. */
+#define kHostMenuGroupAbout "About"
+#define kHostMenuGroupFilter "Filter"
+#define kHostMenuGroupEffect "Effect"
+#define kHostMenuGroupWindow "Window"
+#define kHostMenuGroupToolPalettes "Tool Palettes"
+
 typedef struct MenuSuite {
     ErrorCode (*AddMenuItem)(PluginRef plugin, const char* name, const char* groupName, const char* text,
                              int32_t options, MenuItemHandle* item);
@@ -52,7 +61,13 @@ typedef struct MenuSuite {
     ErrorCode (*CheckItem)(MenuItemHandle item, int32_t checked);
     ErrorCode (*IsItemEnabled)(MenuItemHandle item, int32_t* enabled);
     ErrorCode (*IsItemChecked)(MenuItemHandle item, int32_t* checked);
-    /* The host keeps the item enabled or checked following these conditions. */
+    /* The host keeps the item enabled or checked following these conditions.
+     * The host reads the seven values by position: the action (1: enable
+     * while the conditions hold), two menu-item conditions, the art types of
+     * which some must be selected (1 group, 2 path, 4 compound path), a
+     * document condition, the art types of which none may be selected, a
+     * second document condition; 1, 0, 0, 2, 0, 0, 0 enables the item while
+     * a path is selected. */
     ErrorCode (*UpdateMenuItemAutomatically)(MenuItemHandle item, int32_t action, int32_t ifMenuItem,
                                              int32_t ifObject, int32_t ifDocument, int32_t ifNotObject,
                                              int32_t ifNotDocument, int32_t ifNotMenuItem);
@@ -137,6 +152,8 @@ typedef struct ToolSuite {
     ErrorCode (*SetSelectedTool)(ToolHandle tool);
     /* Shows the cursor with this resource id of the plug-in's resources. */
     ErrorCode (*SetToolCursor)(PluginRef plugin, int32_t cursorResourceId);
+    /* The tool registered under name (the first one); kNotFound when none. */
+    ErrorCode (*GetToolHandleFromName)(const char* name, ToolHandle* tool);
 } ToolSuite;
 
 /* ---- "AI Plugin Suite" 3, "SP Plug-ins Suite" 4, "SP Access Suite" 3 --- */

@@ -198,6 +198,8 @@ typedef struct LayerSuite {
     ErrorCode (*GetLayerByTitleUnicode)(LayerHandle* layer, UnicodeStringHandle title);
     ErrorCode (*GetLayerTitleUnicode)(LayerHandle layer, UnicodeStringHandle title);
     ErrorCode (*SetLayerTitleUnicode)(LayerHandle layer, UnicodeStringHandle title);
+    /* Whether any art of the layer is selected. */
+    ErrorCode (*LayerHasSelectedArt)(LayerHandle layer, int32_t* hasSelected);
 } LayerSuite;
 
 /* ---- document: "AI Document Suite" 10/11 ------------------------------ */

@@ -1,0 +1,124 @@
+// Reading and writing a large map as SVG: 10,000 paths of 100 points in
+// eight layers (about one million points, half of the segments curved),
+// named, some selected, some areas with holes. Reports points per second and
+// the process's peak resident memory (VmHWM).
+#include <host/svg.hpp>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <numbers>
+#include <string>
+
+namespace {
+
+constexpr int kLayers = 8;
+constexpr int kPaths = 10000;
+constexpr int kPoints = 100;
+
+// Linear congruential generator, so that every run measures the same map.
+struct Lcg {
+    uint32_t state = 20240601u;
+    double next() {
+        state = state * 1103515245u + 12345u;
+        return static_cast<double>(state >> 8) / static_cast<double>(1u << 24);
+    }
+};
+
+std::unique_ptr<host::Document> makeMap() {
+    auto doc = std::make_unique<host::Document>();
+    doc->pageSize = {2383.94f, 1683.78f};  // A1 landscape
+    doc->layers[0]->title = "Ebene 0";
+    for (int l = 1; l < kLayers; ++l) doc->insertLayer(nullptr, kPlaceAboveAll, "Ebene " + std::to_string(l));
+    Lcg rng;
+    for (int p = 0; p < kPaths; ++p) {
+        host::Layer* layer = doc->layers[static_cast<size_t>(p % kLayers)].get();
+        bool area = p % 3 == 0;
+        host::Art* art = doc->appendChild(layer->root.get(), kPathArt);
+        art->name = "Objekt " + std::to_string(p);
+        if (p % 7 == 0) art->attrs |= kArtSelected;
+        art->closed = area;
+        art->style.fillPaint = area;
+        art->style.fill.color.kind = kProcessColor;
+        art->style.fill.color.cmyk = {static_cast<float>(rng.next()), 0.2f, 0.1f, 0};
+        art->style.strokePaint = 1;
+        art->style.stroke.color.kind = kProcessColor;
+        art->style.stroke.color.cmyk = {0, 0, 0, 1};
+        art->style.stroke.width = 0.5f;
+        art->style.stroke.miterLimit = 4;
+        double cx = 50 + rng.next() * 2280, cy = 50 + rng.next() * 1580, r = 5 + rng.next() * 40;
+        for (int k = 0; k < kPoints; ++k) {
+            double a = 2 * std::numbers::pi * k / kPoints;
+            double rr = r * (0.8 + 0.4 * rng.next());
+            float x = static_cast<float>(cx + rr * std::cos(a)), y = static_cast<float>(cy + rr * std::sin(a));
+            PathSegment s{{x, y}, {x, y}, {x, y}, 1};
+            if (k % 2) {  // every other point smooth, with handles along the tangent
+                float dx = static_cast<float>(-std::sin(a) * r * 0.02), dy = static_cast<float>(std::cos(a) * r * 0.02);
+                s.in = {x - dx, y - dy};
+                s.out = {x + dx, y + dy};
+                s.corner = 0;
+            }
+            art->segments.push_back(s);
+        }
+    }
+    return doc;
+}
+
+const std::string& mapText() {
+    static const std::string text = host::writeSvgString(*makeMap());
+    return text;
+}
+
+double peakMegabytes() {
+    double kb = 0;
+    if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "VmHWM: %lf kB", &kb) == 1) break;
+        std::fclose(f);
+    }
+    return kb / 1024;
+}
+
+void BM_ReadSvg(benchmark::State& state) {
+    const std::string& text = mapText();
+    size_t points = 0;
+    for (auto _ : state) {
+        std::string error;
+        auto doc = host::readSvgString(text, error);
+        if (!doc) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        points = 0;
+        doc->walk([&](host::Art* a) { points += a->segments.size(); });
+        benchmark::DoNotOptimize(doc.get());
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * points));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    state.counters["points"] = static_cast<double>(points);
+    state.counters["file_MB"] = static_cast<double>(text.size()) / (1 << 20);
+    state.counters["peak_MB"] = peakMegabytes();
+}
+BENCHMARK(BM_ReadSvg)->Unit(benchmark::kMillisecond);
+
+void BM_WriteSvg(benchmark::State& state) {
+    auto doc = makeMap();
+    size_t bytes = 0;
+    for (auto _ : state) {
+        std::string text = host::writeSvgString(*doc);
+        bytes = text.size();
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kPaths * kPoints);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+    state.counters["peak_MB"] = peakMegabytes();
+}
+BENCHMARK(BM_WriteSvg)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

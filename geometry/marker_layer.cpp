@@ -1,0 +1,51 @@
+#include <geometry/marker_layer.hpp>
+
+#include <shell/suites.hpp>
+
+#include <cstring>
+
+bool IsOnMarkerLayer(ArtHandle art) {
+    if (!sArt || !sLayer || !sUnicodeString) return false;
+    LayerHandle layer = nullptr;
+    if (sArt->GetLayerOfArt(art, &layer) != kNoErr || !layer) return false;
+    UnicodeStringHandle title = nullptr;
+    if (sUnicodeString->NewUnicodeString(&title) != kNoErr) return false;
+    char prefix[11] = {};
+    bool ok = sLayer->GetLayerTitleUnicode(layer, title) == kNoErr;
+    if (ok) {
+        uint16_t units[16] = {};
+        int32_t length = 0;
+        ok = sUnicodeString->GetAsUTF16(title, units, 16, &length) == kNoErr;
+        for (int32_t i = 0; ok && i < 10 && i < length && i < 16; ++i) {
+            if (units[i] == 0) break;
+            prefix[i] = static_cast<char>(units[i] & 0xFF);
+        }
+    }
+    sUnicodeString->DisposeUnicodeString(title);
+    return ok && std::memcmp(prefix, kMarkerLayerPrefix, 10) == 0;
+}
+
+ErrorCode EnsureMarkerLayer(const char* title, LayerHandle* layer) {
+    if (!layer) return kBadParameter;
+    *layer = nullptr;
+    if (!sLayer) return kSuiteNotFound;
+    LayerHandle found = nullptr;
+    if (sLayer->GetLayerByTitle(&found, title) == kNoErr && found) {
+        *layer = found;
+        return kNoErr;
+    }
+    LayerHandle fresh = nullptr;
+    if (ErrorCode err = sLayer->InsertLayer(nullptr, kPlaceAboveAll, &fresh)) return err;
+    if (ErrorCode err = sLayer->SetLayerTitle(fresh, title)) return err;
+    *layer = fresh;
+    return kNoErr;
+}
+
+ErrorCode NewMarkerArt(LayerHandle markerLayer, int16_t type, ArtHandle* art) {
+    if (!art) return kBadParameter;
+    *art = nullptr;
+    if (!sArt) return kSuiteNotFound;
+    ArtHandle root = nullptr;
+    if (ErrorCode err = sArt->GetFirstArtOfLayer(markerLayer, &root)) return err;
+    return sArt->NewArt(type, kPlaceInsideOnTop, root, art);
+}

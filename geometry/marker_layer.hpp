@@ -1,0 +1,28 @@
+// Marker layers: layers whose titles begin with "MARKIERUNG". Operations
+// that mark where they changed something draw into such a layer, and the
+// selection walks of several operations skip art on them, so that marks
+// never become the input of a later run.
+#ifndef CARTO_GEOMETRY_MARKER_LAYER_HPP
+#define CARTO_GEOMETRY_MARKER_LAYER_HPP
+
+#include <sdk/types.h>
+
+#include <cstdint>
+
+inline constexpr const char* kMarkerLayerPrefix = "MARKIERUNG";
+
+// True when the art lies on a layer whose title's first 10 characters,
+// each reduced to its low 8 bits, are exactly "MARKIERUNG" (case-sensitive;
+// a shorter title never matches). False when the art's layer cannot be read.
+bool IsOnMarkerLayer(ArtHandle art);
+
+// The layer with this title, inserted above all layers when there is none.
+// Null with the host's error when the lookup or insertion fails.
+ErrorCode EnsureMarkerLayer(const char* title, LayerHandle* layer);
+
+// New art of the given type inside the marker layer's root group, on top.
+// Marks never go to the user's current layer, and the current layer stays
+// as it was.
+ErrorCode NewMarkerArt(LayerHandle markerLayer, int16_t type, ArtHandle* art);
+
+#endif

@@ -1,0 +1,228 @@
+#include "ostrevel.hpp"
+
+#include <geometry/geometry.hpp>
+#include <geometry/selection.hpp>
+#include <messagelog/message_log.hpp>
+#include <shell/filters.hpp>
+#include <shell/module.hpp>
+#include <shell/suites.hpp>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace ostrevel {
+namespace {
+
+constexpr size_t kTitleSize = 101;  // layer titles are compared on their first 100 characters
+
+// One area: its anchors with the first repeated at the end, and their box,
+// which lets most points skip the angle sum (a point outside the box has an
+// angle sum of 0, so the answer is the same).
+struct Area {
+    std::vector<PathSegment> ring;
+    float left, right, bottom, top;
+};
+
+bool InBox(const Area& area, float x, float y) {
+    return x >= area.left && x <= area.right && y >= area.bottom && y <= area.top;
+}
+
+bool InsideAnyArea(const std::vector<Area>& areas, float x, float y) {
+    for (const Area& area : areas)
+        if (InBox(area, x, y) && PointInRingSkipVertex(area.ring, x, y) != 0) return true;
+    return false;
+}
+
+// Disposes of an art set on every way out.
+struct ArtSetGuard {
+    ArtSetHandle set = nullptr;
+    ~ArtSetGuard() {
+        if (set && sArtSet) sArtSet->DisposeArtSet(&set);
+    }
+};
+
+ErrorCode LayerTitleOf(ArtHandle art, char (&title)[kTitleSize]) {
+    title[0] = '\0';
+    LayerHandle layer = nullptr;
+    if (ErrorCode err = sArt->GetLayerOfArt(art, &layer)) return err;
+    return sLayer->GetLayerTitle(layer, title, kTitleSize);
+}
+
+ErrorCode ReadSegments(ArtHandle art, std::vector<PathSegment>& segments) {
+    int16_t count = 0;
+    if (ErrorCode err = sPath->GetPathSegmentCount(art, &count)) return err;
+    segments.resize(static_cast<size_t>(std::max<int16_t>(count, 0)));
+    if (count > 0)
+        if (ErrorCode err = sPath->GetPathSegments(art, 0, count, segments.data())) return err;
+    return kNoErr;
+}
+
+ErrorCode CollectAreas(const char* areaLayer, std::vector<Area>& areas) {
+    ArtSetGuard selected;
+    int32_t count = 0;
+    if (ErrorCode err = CollectSelectedArtByKind(&selected.set, kArtKindPath, &count, 0)) return err;
+    std::vector<PathSegment> segments;
+    for (int32_t i = 0; i < count; ++i) {
+        ArtHandle art = nullptr;
+        if (ErrorCode err = sArtSet->IndexArtSet(selected.set, i, &art)) return err;
+        int16_t type = 0;
+        if (ErrorCode err = sArt->GetArtType(art, &type)) return err;
+        char title[kTitleSize];
+        if (ErrorCode err = LayerTitleOf(art, title)) return err;
+        if (std::strcmp(title, areaLayer) != 0 || type != kPathArt) continue;
+        int32_t closed = 0;
+        if (ErrorCode err = sPath->GetPathClosed(art, &closed)) return err;
+        if (!closed) continue;
+        if (ErrorCode err = ReadSegments(art, segments)) return err;
+        if (segments.empty()) continue;
+        Area area;
+        area.ring = segments;
+        area.ring.push_back(segments.front());
+        area.left = area.right = segments.front().anchor.x;
+        area.bottom = area.top = segments.front().anchor.y;
+        for (const PathSegment& s : segments) {
+            area.left = std::min(area.left, s.anchor.x);
+            area.right = std::max(area.right, s.anchor.x);
+            area.bottom = std::min(area.bottom, s.anchor.y);
+            area.top = std::max(area.top, s.anchor.y);
+        }
+        areas.push_back(std::move(area));
+    }
+    return kNoErr;
+}
+
+// Whether the candidate lies inside the areas by the mode.
+ErrorCode CandidateInside(ArtHandle art, int16_t mode, const std::vector<Area>& areas,
+                          std::vector<PathSegment>& segments, bool& inside) {
+    inside = false;
+    if (areas.empty()) return kNoErr;
+    if (mode == kCentre) {
+        FloatRect bounds{};
+        if (ErrorCode err = sArt->GetArtBounds(art, &bounds)) return err;
+        inside = InsideAnyArea(areas, (bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2);
+        return kNoErr;
+    }
+    if (ErrorCode err = ReadSegments(art, segments)) return err;
+    if (segments.empty()) return kNoErr;  // a path without anchors lies nowhere
+    if (mode == kCompletely) {
+        inside = std::all_of(segments.begin(), segments.end(),
+                             [&](const PathSegment& s) { return InsideAnyArea(areas, s.anchor.x, s.anchor.y); });
+    } else if (mode == kAnyAnchor) {
+        inside = std::any_of(segments.begin(), segments.end(),
+                             [&](const PathSegment& s) { return InsideAnyArea(areas, s.anchor.x, s.anchor.y); });
+    }
+    return kNoErr;
+}
+
+}  // namespace
+
+ErrorCode SelectInsideAreas(const shell::PopupChoiceParameters& parameters, int32_t* selectedCount) {
+    char areaLayer[kTitleSize];
+    std::memcpy(areaLayer, parameters.firstText, kTitleSize);
+    areaLayer[kTitleSize - 1] = '\0';
+
+    std::vector<Area> areas;
+    if (ErrorCode err = CollectAreas(areaLayer, areas)) return err;
+
+    ArtSetGuard all;
+    int32_t count = 0;
+    if (ErrorCode err = CollectArtByKind(&all.set, kArtKindPath, &count, 0)) return err;
+    int32_t selected = 0;
+    std::vector<PathSegment> segments;
+    for (int32_t i = 0; i < count; ++i) {
+        ArtHandle art = nullptr;
+        if (ErrorCode err = sArtSet->IndexArtSet(all.set, i, &art)) return err;
+        int32_t attrs = 0;
+        if (ErrorCode err = sArt->GetArtUserAttr(art, kArtLocked | kArtHidden, &attrs)) return err;
+        if (attrs & (kArtLocked | kArtHidden)) continue;
+        int16_t type = 0;
+        if (ErrorCode err = sArt->GetArtType(art, &type)) return err;
+        char title[kTitleSize];
+        if (ErrorCode err = LayerTitleOf(art, title)) return err;
+        if (std::strcmp(title, areaLayer) == 0 || type != kPathArt) continue;
+        bool inside = false;
+        if (ErrorCode err = CandidateInside(art, parameters.secondEntry, areas, segments, inside)) return err;
+        if (inside)
+            if (ErrorCode err = sArt->SetArtUserAttr(art, kArtSelected, kArtSelected)) return err;
+        int32_t state = 0;
+        if (ErrorCode err = sArt->GetArtUserAttr(art, kArtSelected, &state)) return err;
+        if (state & kArtSelected) ++selected;
+    }
+
+    MessageLogEntry entry("Ostrevel");
+    entry.AddLine("Anzahl selektierter Path - Objekte: %d", selected - 1);
+    entry.SetLineCount("1");
+    AppendMessageLogEntry(entry);
+    if (selectedCount) *selectedCount = selected;
+    return kNoErr;
+}
+
+ErrorCode InitDialog(DialogRef dialog) {
+    auto* block = shell::DialogBlock<shell::PopupChoiceParameters>(dialog);
+    const int16_t firstEntry = block ? block->firstEntry : 0;
+    const int16_t secondEntry = block ? block->secondEntry : 0;
+
+    shell::SetUpPopup(dialog, shell::kSecondChoiceItem, 801, secondEntry);
+
+    // The layer popup: the layers that are editable, visible and hold
+    // selected art, in layer order; each entry's number is its position.
+    ItemRef popup = shell::DialogItem(dialog, shell::kFirstChoiceItem);
+    if (popup && sADMItem && sADMList && sADMEntry) {
+        sADMItem->SetNotifyProc(popup, shell::OnUserChanged);
+        if (ListRef list = sADMItem->GetList(popup)) {
+            sADMList->SetMenuID(list, 800);
+            int32_t position = 0;
+            LayerHandle layer = nullptr;
+            for (ErrorCode err = sLayer->GetFirstLayer(&layer); err == kNoErr && layer;
+                 err = sLayer->GetNextLayer(layer, &layer)) {
+                int32_t editable = 0, visible = 0, hasSelected = 0;
+                sLayer->GetLayerEditable(layer, &editable);
+                sLayer->GetLayerVisible(layer, &visible);
+                sLayer->LayerHasSelectedArt(layer, &hasSelected);
+                if (!editable || !visible || !hasSelected) continue;
+                char title[kTitleSize];
+                if (sLayer->GetLayerTitle(layer, title, kTitleSize) != kNoErr) continue;
+                if (EntryRef entry = sADMList->InsertEntry(list, position)) {
+                    sADMEntry->SetText(entry, title);
+                    sADMEntry->SetID(entry, position);
+                    ++position;
+                }
+            }
+            if (EntryRef chosen = sADMList->IndexEntry(list, firstEntry)) sADMEntry->Select(chosen, 1);
+        }
+        sADMItem->Activate(popup, 1);
+    }
+
+    shell::HookItem(dialog, kDialogOK, shell::ReadPopupChoices);
+    return kNoErr;
+}
+
+namespace {
+
+ErrorCode RunFilter(FilterMessage* message) {
+    shell::PopupChoiceParameters parameters{};
+    if (const auto* block = shell::ParameterBlockAs<shell::PopupChoiceParameters>(message))
+        parameters = *block;
+    else
+        shell::WritePopupChoiceDefaults(&parameters);
+    return SelectInsideAreas(parameters);
+}
+
+constexpr shell::ModuleDescription kModule{
+    .pluginName = "Ostrevel",
+    .suiteTable = shell::kStandardSuiteTable,
+    .filterCapacity = 100,
+    .filterStringBound = 200,
+    .filterName = "Ostrevel Filter",
+    .parameters = {.blockSize = sizeof(shell::PopupChoiceParameters),
+                   .writeDefaults = shell::WritePopupChoiceDefaults,
+                   .dialogName = "Dellmor Plug-in Dialog",
+                   .init = InitDialog},
+    .hooks = {.runFilter = RunFilter},
+};
+
+}  // namespace
+}  // namespace ostrevel
+
+SHELL_MODULE(ostrevel::kModule);

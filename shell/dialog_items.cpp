@@ -1,0 +1,109 @@
+// Item procedures and the init and OK helpers of the parameter dialogs.
+// Every routine tolerates a dialog without the item it names, an item
+// without a list and a list without an active entry.
+#include <shell/filters.hpp>
+#include <shell/shell.hpp>
+
+namespace shell {
+
+namespace {
+
+EntryRef ActiveEntry(ItemRef item) {
+    if (item == nullptr || sADMItem == nullptr || sADMList == nullptr) return nullptr;
+    ListRef list = sADMItem->GetList(item);
+    return list != nullptr ? sADMList->GetActiveEntry(list) : nullptr;
+}
+
+}  // namespace
+
+void PassToDefaultNotify(ItemRef item, NotifierRef notifier) {
+    if (item != nullptr && sADMItem != nullptr && sADMItem->DefaultNotify != nullptr) sADMItem->DefaultNotify(item, notifier);
+}
+
+bool IsUserChanged(NotifierRef notifier) {
+    return notifier != nullptr && sADMNotifier != nullptr &&
+           sADMNotifier->IsNotifierType(notifier, kNotifierUserChanged) != 0;
+}
+
+void OnUserChanged(ItemRef item, NotifierRef notifier) {
+    if (IsUserChanged(notifier)) (void)ReadActiveEntry(item);
+}
+
+int32_t ReadActiveEntry(ItemRef item) {
+    EntryRef entry = ActiveEntry(item);
+    return (entry != nullptr && sADMEntry != nullptr) ? sADMEntry->GetID(entry) : 0;
+}
+
+int32_t ReadActiveEntryPosition(ItemRef item) {
+    EntryRef entry = ActiveEntry(item);
+    return (entry != nullptr && sADMEntry != nullptr) ? sADMEntry->GetIndex(entry) : 0;
+}
+
+void ReadActiveEntryText(ItemRef item, char* text, std::size_t size) {
+    if (text == nullptr || size == 0) return;
+    text[0] = '\0';
+    EntryRef entry = ActiveEntry(item);
+    if (entry == nullptr || sADMEntry == nullptr) return;
+    sADMEntry->GetText(entry, text, static_cast<int32_t>(size));
+    text[size - 1] = '\0';
+}
+
+void OnCheckboxEnableItem8(ItemRef item, NotifierRef notifier) {
+    if (!IsUserChanged(notifier) || item == nullptr || sADMItem == nullptr) return;
+    const int32_t on = sADMItem->GetBooleanValue(item);
+    if (ItemRef target = DialogItem(sADMItem->GetDialog(item), 8); target != nullptr) sADMItem->Enable(target, on != 0);
+}
+
+ErrorCode InitNoticeDialog(DialogRef dialog) {
+    HookItem(dialog, 16053, PassToDefaultNotify);
+    return kNoErr;
+}
+
+ItemRef DialogItem(DialogRef dialog, int32_t itemId) {
+    if (dialog == nullptr || sADMDialog == nullptr) return nullptr;
+    return sADMDialog->GetItem(dialog, itemId);
+}
+
+void HookItem(DialogRef dialog, int32_t itemId, ItemNotifyProc proc) {
+    if (ItemRef item = DialogItem(dialog, itemId); item != nullptr && sADMItem != nullptr)
+        sADMItem->SetNotifyProc(item, proc);
+}
+
+void SetUpPopup(DialogRef dialog, int32_t itemId, int32_t menuId, int32_t entryNumber) {
+    ItemRef item = DialogItem(dialog, itemId);
+    if (item == nullptr || sADMItem == nullptr) return;
+    sADMItem->SetNotifyProc(item, OnUserChanged);
+    if (ListRef list = sADMItem->GetList(item); list != nullptr && sADMList != nullptr) {
+        if (menuId != 0) sADMList->SetMenuID(list, menuId);
+        if (EntryRef entry = sADMList->GetEntry(list, entryNumber); entry != nullptr && sADMEntry != nullptr)
+            sADMEntry->Select(entry, 1);
+    }
+    sADMItem->Activate(item, 1);
+}
+
+void SetUpEditText(DialogRef dialog, int32_t itemId, const char* text) {
+    ItemRef item = DialogItem(dialog, itemId);
+    if (item == nullptr || sADMItem == nullptr) return;
+    sADMItem->SetText(item, text != nullptr ? text : "");
+    sADMItem->Activate(item, 1);
+    sADMItem->SelectAll(item);
+}
+
+void SetUpEditValue(DialogRef dialog, int32_t itemId, float value) {
+    ItemRef item = DialogItem(dialog, itemId);
+    if (item == nullptr || sADMItem == nullptr) return;
+    sADMItem->SetFloatValue(item, value);
+    sADMItem->Activate(item, 1);
+    sADMItem->SelectAll(item);
+}
+
+void ReadItemText(DialogRef dialog, int32_t itemId, char* text, std::size_t size) {
+    if (text == nullptr || size == 0) return;
+    text[0] = '\0';
+    ItemRef item = DialogItem(dialog, itemId);
+    if (item == nullptr || sADMItem == nullptr) return;
+    sADMItem->GetText(item, text, static_cast<int32_t>(size));
+    text[size - 1] = '\0';
+}
+
+}  // namespace shell

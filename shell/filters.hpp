@@ -1,0 +1,108 @@
+// Filter registration, the two filter handlers, the common parameter
+// dialog, and the small item procedures that the parameter dialogs share.
+//
+// A filter module registers its filters at start-up from string list 16000
+// (category and title pairs from entry 1, an empty category ends the list).
+// "AI Get Parameters" for the module's own filter (entry 0) runs the
+// parameter dialog on the parameter block that the host keeps with the
+// filter; "AI Go" runs the operation. Lengths in the blocks are in points.
+#ifndef CARTO_SHELL_FILTERS_HPP
+#define CARTO_SHELL_FILTERS_HPP
+
+#include <shell/module.hpp>
+
+#include <sdk/sdk.h>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace shell {
+
+// Registers one filter per pair of the title list below the module's
+// string-index bound (never more than filterHandles holds): adds the filter
+// under the module's internal name with options 0, then asks for its menu
+// item's automatic update (1, 0, 0, 2, 0, 0, 0). The first host error is
+// returned at once and filterCount stays unwritten; otherwise filterCount
+// is the number of filters and the result 0.
+ErrorCode RegisterFilters(HostMessage* message);
+
+// Entry 0 of filterHandles: the module's parameter dialog; any other filter: 0.
+ErrorCode HandleFilterGetParameters(FilterMessage* message);
+
+// Runs the operation. Without a parameter block (a repeat of the last
+// filter before any dialog, or a filter other than entry 0) it runs on a
+// temporary block with the module's defaults, disposed afterwards. Answers
+// 0 unless the module hands the operation's result on.
+ErrorCode HandleFilterGo(FilterMessage* message);
+
+// The common parameter dialog: creates the block with the defaults into the
+// message when the host has none yet, keeps a copy, runs the modal dialog
+// (resource 16100) with the block as user data, and on any end other than
+// OK writes the copy back byte for byte and answers kCancelled. The module's
+// own ParameterDialog is used by the first form.
+ErrorCode RunParameterDialog(FilterMessage* message);
+ErrorCode RunParameterDialog(FilterMessage* message, const ParameterDialog& dialog);
+
+// The parameter block behind the message's handle, or null when there is
+// none or it is smaller than minimumSize bytes.
+void* ParameterBlock(FilterMessage* message, int32_t minimumSize);
+template <class Block>
+Block* ParameterBlockAs(FilterMessage* message) {
+    return static_cast<Block*>(ParameterBlock(message, static_cast<int32_t>(sizeof(Block))));
+}
+
+// Asks the live-effect suite for a menu item per title-list pair below entry
+// 20, for the reserved live-effect handles of the globals (which nothing
+// fills), and stores the number of items made.
+ErrorCode RegisterLiveEffectMenuItems(HostMessage* message);
+
+// ---- item procedures -------------------------------------------------------
+
+// True for "ADM User Changed Notifier".
+bool IsUserChanged(NotifierRef notifier);
+
+// Notify procedure of popups: reads the active entry's number on a user
+// change and drops it; the item's default handling is not called.
+void OnUserChanged(ItemRef item, NotifierRef notifier);
+
+// Number of the active entry of the item's list; 0 when the item, its list or
+// an active entry is missing.
+int32_t ReadActiveEntry(ItemRef item);
+// Position (from 0) of the active entry; 0 when there is none.
+int32_t ReadActiveEntryPosition(ItemRef item);
+// Text of the active entry in at most size - 1 characters; empty when there is none.
+void ReadActiveEntryText(ItemRef item, char* text, std::size_t size);
+
+// Notify procedure of a check box: on a user change enables item 8 of the
+// same dialog when the box is on and disables it when off.
+void OnCheckboxEnableItem8(ItemRef item, NotifierRef notifier);
+
+// Init procedure of the small notice dialogs: hooks PassToDefaultNotify on
+// item 16053 when the dialog has one (they normally do not, so OK keeps its
+// default handling). Returns 0.
+ErrorCode InitNoticeDialog(DialogRef dialog);
+
+// ---- init and OK helpers (all safe on items a dialog does not have) --------
+
+ItemRef DialogItem(DialogRef dialog, int32_t itemId);
+void HookItem(DialogRef dialog, int32_t itemId, ItemNotifyProc proc);
+// A popup: OnUserChanged as notify procedure, entries from a menu resource
+// (menuId 0: keep the entries it has), the entry with that number selected,
+// the popup made the active item.
+void SetUpPopup(DialogRef dialog, int32_t itemId, int32_t menuId, int32_t entryNumber);
+// An edit field: its text, made the active item with its whole text selected.
+void SetUpEditText(DialogRef dialog, int32_t itemId, const char* text);
+// A numeric field: its value (points for length fields), active, text selected.
+void SetUpEditValue(DialogRef dialog, int32_t itemId, float value);
+// The item's text in at most size - 1 characters; empty when there is no such item.
+void ReadItemText(DialogRef dialog, int32_t itemId, char* text, std::size_t size);
+
+template <class Block>
+Block* DialogBlock(DialogRef dialog) {
+    return (dialog != nullptr && sADMDialog != nullptr) ? static_cast<Block*>(sADMDialog->GetUserData(dialog))
+                                                         : nullptr;
+}
+
+}  // namespace shell
+
+#endif

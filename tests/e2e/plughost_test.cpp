@@ -1,0 +1,148 @@
+// plughost as a cartographer runs it: a subprocess on the fixture map with
+// the test plug-in's folder, checked by exit status, printed transcript,
+// standard error and the files it writes (or does not write).
+#include "e2e_support.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using e2e::fixture;
+using e2e::runPlughost;
+
+namespace {
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::vector<std::string> with(std::vector<std::string> args) {
+    args.insert(args.end(), {"--plugins", e2e::testPluginsDir(), "--no-preferences"});
+    return args;
+}
+
+TEST(Plughost, RunSavesTheResultAndPrintsDialogAndNewLogEntry) {
+    e2e::TempDir dir;
+    const std::string out = dir.file("out.svg");
+    auto r = runPlughost(with({"run", "--filter", "Move Selection", "--in", fixture("map.svg"), "--out", out,
+                               "--dialogs", fixture("move.json")}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, "TestPlugin Plug-in Dialog")) << r.out;
+    EXPECT_TRUE(contains(r.out, "[message log] TestPlugin\n    Verschobene Pfade: 1")) << r.out;
+    EXPECT_FALSE(contains(r.out, "Wendrik")) << "only the entries the run added";
+    EXPECT_LT(r.out.find("TestPlugin Plug-in Dialog"), r.out.find("[message log]"));
+    ASSERT_TRUE(e2e::fileExists(out));
+
+    // The saved document carries the old and the new entry, newest last.
+    auto log = runPlughost({"log", out});
+    ASSERT_EQ(log.status, 0) << log.err;
+    EXPECT_EQ(log.out,
+              "#0 Wendrik\n    Fl\xc3\xa4" "che: 12\n"
+              "#1 TestPlugin\n    Verschobene Pfade: 1\n    Neu geladen: 0\n");
+    auto missing = runPlughost({"log", dir.file("missing.svg")});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_TRUE(contains(missing.err, "cannot read")) << missing.err;
+}
+
+// Exit statuses and their messages; no output file unless the module answered 0.
+TEST(Plughost, ExitStatusesAndNoOutputOnFailure) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;  // --out is added
+        int status;
+        const char* inErr;
+        const char* inOut;
+    };
+    e2e::TempDir dir;
+    e2e::writeFile(dir.file("broken.svg"), "<svg><g>");
+    const std::string map = fixture("map.svg");
+    const Case cases[] = {
+        {"cancelled dialog", {"run", "--filter", "Move Selection", "--in", map, "--dialogs", fixture("cancel.json")},
+         2, "STOP", ""},
+        {"cancel check", {"run", "--filter", "Move Selection", "--in", map, "--cancel-after", "1"}, 2, "STOP", ""},
+        {"nothing selected", {"run", "--filter", "Move Selection", "--in", map, "--select", "none"}, 1, "'!sel'",
+         "[error box]"},
+        {"unknown layer", {"run", "--filter", "Move Selection", "--in", map, "--select", "layer:Rivers"}, 1,
+         "no layer titled \"Rivers\"", ""},
+        {"unreadable input", {"run", "--filter", "Move Selection", "--in", dir.file("broken.svg")}, 1,
+         "cannot read", ""},
+        {"missing input", {"run", "--filter", "Move Selection", "--in", dir.file("none.svg")}, 1, "cannot read", ""},
+        {"unknown filter", {"run", "--filter", "No Such Filter", "--in", map}, 64, "no filter \"No Such Filter\"", ""},
+        {"missing --in", {"run", "--filter", "Move Selection"}, 64, "--in", ""},
+        {"bad drag point", {"tool", "--tool", "Test Move", "--in", map, "--drag", "1;2"}, 64, "X,Y", ""},
+        {"bad selection spec", {"run", "--filter", "Move Selection", "--in", map, "--select", "some"}, 64,
+         "--select", ""},
+        {"no such palette", {"palette", "--palette", "Nope", "--in", map, "--dialogs", fixture("palette.json")}, 64,
+         "no palette \"Nope\"", ""},
+        {"format cannot read the file", {"open", "--format", "Test Points", "--file", dir.file("none.tpt")}, 1,
+         "cannot read", ""},
+    };
+    for (const Case& c : cases) {
+        const std::string out = dir.file("out.svg");
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--out", out});
+        auto r = runPlughost(with(args));
+        EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.err;
+        EXPECT_TRUE(contains(r.err, c.inErr)) << c.what << ": " << r.err;
+        EXPECT_TRUE(contains(r.out, c.inOut)) << c.what << ": " << r.out;
+        EXPECT_FALSE(e2e::fileExists(out)) << c.what;
+    }
+}
+
+// On a terminal a progress line is drawn while the filter polls, and wiped.
+TEST(Plughost, ProgressLineOnlyOnATerminal) {
+    e2e::TempDir dir;
+    const std::vector<std::string> args = with({"run", "--filter", "Move Selection", "--in", fixture("map.svg"),
+                                                "--out", dir.file("out.svg")});
+    auto terminal = runPlughost(args, true);
+    ASSERT_EQ(terminal.status, 0) << terminal.err;
+    EXPECT_TRUE(contains(terminal.err, "\rworking 0/1")) << terminal.err;
+    EXPECT_TRUE(contains(terminal.err, "\r\033[K")) << terminal.err;
+    auto file = runPlughost(args);
+    ASSERT_EQ(file.status, 0) << file.err;
+    EXPECT_EQ(file.err, "");
+}
+
+TEST(Plughost, ListShowsWhatTheModuleRegistered) {
+    auto r = runPlughost(with({"list"}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* line : {"TestPlugin.so  plug-in \"TestPlugin\"",
+                             "filter       Test Category > Move Selection  [TestPlugin Filter]",
+                             "live effect  Test Category > Move Selection",
+                             "file format  Test Points  (.tpt; open, export, place)",
+                             "menu item    Window > Tool Palettes > Hide TestPlugin Palette",
+                             "tool         Test Move", "palette      TestPlugin Palette"})
+        EXPECT_TRUE(contains(r.out, line)) << line << "\n" << r.out;
+}
+
+TEST(Plughost, EffectToolPaletteAndFileFormatCommands) {
+    e2e::TempDir dir;
+    const std::string map = fixture("map.svg");
+    const std::string out = dir.file("out.svg");
+
+    auto effect = runPlughost(
+        with({"effect", "--effect", "Move Selection", "--in", map, "--out", out, "--dialogs", fixture("move.json")}));
+    ASSERT_EQ(effect.status, 0) << effect.err;
+    EXPECT_TRUE(contains(e2e::readFile(out), "carto:effect")) << "the effect stays with the art";
+
+    auto tool = runPlughost(with({"tool", "--tool", "Test Move", "--in", map, "--out", out, "--drag", "0,0", "5,0",
+                                  "10,0"}));
+    ASSERT_EQ(tool.status, 0) << tool.err;
+    EXPECT_TRUE(contains(tool.out, "Versatz: 5.0 0.0\n[message log] Test Move\n    Versatz: 10.0 0.0")) << tool.out;
+
+    auto palette = runPlughost(with({"palette", "--palette", "TestPlugin Palette", "--in", map, "--out", out,
+                                     "--dialogs", fixture("palette.json")}));
+    ASSERT_EQ(palette.status, 0) << palette.err;
+    EXPECT_TRUE(contains(palette.out, "Nach oben: 1")) << palette.out;
+
+    const std::string points = dir.file("road.tpt");
+    auto exported = runPlughost(with({"export", "--format", "Test Points", "--file", points, "--in", map}));
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    EXPECT_EQ(e2e::readFile(points), "10 10\n60 10\n60 50\n");
+
+    const std::string opened = dir.file("opened.svg");
+    auto open = runPlughost(with({"open", "--format", "Test Points", "--file", points, "--out", opened}));
+    ASSERT_EQ(open.status, 0) << open.err;
+    EXPECT_TRUE(contains(e2e::readFile(opened), "Test Points"));
+}
+
+}  // namespace

@@ -1,0 +1,404 @@
+// Modal dialogs driven by dialog scripts, with init, notify and OK
+// procedures written as a filter module writes them.
+#include "fixture.hpp"
+
+#include <cmath>
+#include <cstring>
+
+using namespace dialog_test;
+using host::TranscriptEvent;
+
+namespace {
+
+// The parameter block the dialog edits.
+struct Params {
+    float tolerance = 0.02834647f;  // points
+    int16_t mode = 1;
+    int32_t mask = 0;
+    char name[101] = "Object Name";
+    char modeText[101] = "";
+};
+
+int gUserChanged = 0;  // notifications of the popup
+int gOkCalls = 0;
+
+void OnUserChanged(ItemRef item, NotifierRef notifier) {
+    if (sNotifier->IsNotifierType(notifier, kNotifierUserChanged) && sNotifier->GetItem(notifier) == item)
+        ++gUserChanged;
+}
+
+void PassToDefaultNotify(ItemRef item, NotifierRef notifier) { sItem->DefaultNotify(item, notifier); }
+
+void ReadParams(ItemRef item, NotifierRef notifier) {
+    ++gOkCalls;
+    sItem->DefaultNotify(item, notifier);
+    DialogRef d = sItem->GetDialog(item);
+    auto* p = static_cast<Params*>(sDialog->GetUserData(d));
+    p->tolerance = sItem->GetFloatValue(sDialog->GetItem(d, 8));
+    EntryRef active = sList->GetActiveEntry(sItem->GetList(sDialog->GetItem(d, 9)));
+    p->mode = static_cast<int16_t>(sEntry->GetIndex(active));
+    sEntry->GetText(active, p->modeText, sizeof p->modeText);
+    p->mask = sItem->GetBooleanValue(sDialog->GetItem(d, 7));
+    sItem->GetText(sDialog->GetItem(d, 12), p->name, sizeof p->name);
+}
+
+ErrorCode InitParams(DialogRef d) {
+    auto* p = static_cast<Params*>(sDialog->GetUserData(d));
+    ItemRef field = sDialog->GetItem(d, 8);
+    sItem->SetUnits(field, kUnitsMillimetres);
+    sItem->SetPrecision(field, 3);
+    sItem->SetMinFloatValue(field, 0.001f * 2.834647f);
+    sItem->SetMaxFloatValue(field, 100.0f * 2.834647f);
+    sItem->SetFloatValue(field, p->tolerance);
+    sItem->Activate(field, 1);
+    sItem->SelectAll(field);
+
+    ItemRef popup = sDialog->GetItem(d, 9);
+    sItem->SetNotifyProc(popup, OnUserChanged);
+    ListRef list = sItem->GetList(popup);
+    sList->SetMenuID(list, 801);
+    sEntry->Select(sList->IndexEntry(list, p->mode), 1);
+
+    sItem->SetBooleanValue(sDialog->GetItem(d, 7), p->mask);
+    sItem->SetText(sDialog->GetItem(d, 12), p->name);
+    sItem->SetNotifyProc(sDialog->GetItem(d, 1), ReadParams);
+    return kNoErr;
+}
+
+class ModalTest : public DialogTest {
+protected:
+    void SetUp() override {
+        DialogTest::SetUp();
+        gUserChanged = 0;
+        gOkCalls = 0;
+    }
+    int32_t run(Params& p, const char* name = "Quarvik Plug-in Dialog") {
+        return sDialog->Modal(plugin, name, 16100, kDialogModal, InitParams, &p, 0);
+    }
+    std::vector<std::string> problems() {
+        std::vector<std::string> out;
+        for (const auto& e : events(TranscriptEvent::Kind::ScriptProblem)) out.push_back(e.title);
+        return out;
+    }
+};
+
+TEST_F(ModalTest, WithoutScriptOkKeepsWhatTheInitProcedureSet) {
+    Params p;
+    EXPECT_EQ(run(p), kDialogOK);
+    EXPECT_EQ(gOkCalls, 1);
+    EXPECT_EQ(gUserChanged, 0);  // nobody touched the popup
+    EXPECT_EQ(p.tolerance, 0.02834647f);  // held exactly, not re-read from "0.010"
+    EXPECT_EQ(p.mode, 1);
+    EXPECT_STREQ(p.modeText, "mit dem Zentrum");
+    EXPECT_STREQ(p.name, "Object Name");
+
+    auto dialogs = events(TranscriptEvent::Kind::Dialog);
+    ASSERT_EQ(dialogs.size(), 1u);
+    const auto& e = dialogs[0];
+    EXPECT_EQ(e.title, "Quarvik Plug-in Dialog");
+    EXPECT_EQ(e.resourceId, 16100);
+    EXPECT_EQ(e.result, "1");
+    ASSERT_TRUE(e.field("8"));
+    EXPECT_EQ(*e.field("8"), "0.010");
+    EXPECT_EQ(*e.field("9"), "mit dem Zentrum");
+    EXPECT_EQ(*e.field("7"), "[ ]  Maske?");
+    EXPECT_EQ(*e.field("10"), "fest (disabled)");
+    EXPECT_TRUE(problems().empty());
+    EXPECT_EQ(host.dialogs().liveDialogs(), 0);
+}
+
+TEST_F(ModalTest, MillimetreFieldShowsMillimetresAndHoldsPoints) {
+    script(R"({"dialogs": [{"dialog": "Quarvik Plug-in Dialog", "actions": [{"set": 8, "value": "12.5"}]}]})");
+    Params p;
+    EXPECT_EQ(run(p), kDialogOK);
+    EXPECT_EQ(p.tolerance, static_cast<float>(12.5 * 2.834647));
+    EXPECT_NEAR(p.tolerance, 35.433, 1e-3);
+    EXPECT_EQ(*events(TranscriptEvent::Kind::Dialog)[0].field("8"), "12.500");
+    EXPECT_TRUE(host.dialogs().allScriptEntriesUsed());
+}
+
+// Typed values: rounded to the field's decimals, clamped to its limits (reported).
+TEST_F(ModalTest, TypedValuesAreClampedToTheLimitsAndReported) {
+    struct Case {
+        const char* typed;
+        float held;       // points
+        const char* shown;
+        bool reported;
+    } cases[] = {
+        {"500", 100.0f * 2.834647f, "100.000", true},
+        {"-3", 0.001f * 2.834647f, "0.001", true},
+        {"0,25", static_cast<float>(0.25 * 2.834647), "0.250", false},  // a comma is a decimal point
+        {" 7.12345 ", static_cast<float>(7.123 * 2.834647), "7.123", false},
+        {"abc", 0.02834647f, "0.010", true},  // not a number: the field keeps its value
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        host.transcript().clear();
+        script(std::string(R"({"dialogs": [{"resource": 16100, "actions": [{"set": 8, "value": ")") + c.typed +
+               R"("}]}]})");
+        Params p;
+        EXPECT_EQ(run(p), kDialogOK);
+        EXPECT_EQ(p.tolerance, c.held);
+        EXPECT_EQ(*events(TranscriptEvent::Kind::Dialog)[0].field("8"), c.shown);
+        EXPECT_EQ(problems().size(), c.reported ? 1u : 0u);
+    }
+}
+
+TEST_F(ModalTest, CheckPickAndTypeFireTheNotifyProcedure) {
+    script(R"({"dialogs": [{"dialog": "Quarvik Plug-in Dialog", "actions": [
+        {"check": 7, "on": true}, {"pick": 9, "position": 2}, {"set": 12, "value": "Straße"}]},
+        {"dialog": "Quarvik Plug-in Dialog", "actions": [{"pick": 9, "text": "komplett"}]}]})");
+    Params p;
+    EXPECT_EQ(run(p), kDialogOK);
+    EXPECT_EQ(p.mask, 1);
+    EXPECT_EQ(p.mode, 2);
+    EXPECT_STREQ(p.modeText, "mindestens mit einem Punkt");
+    EXPECT_STREQ(p.name, "Stra\xDF" "e");  // the module reads Windows-1252
+    EXPECT_EQ(gUserChanged, 1);
+
+    Params q;
+    EXPECT_EQ(run(q), kDialogOK);
+    EXPECT_EQ(q.mode, 0);
+    EXPECT_EQ(gUserChanged, 2);
+    EXPECT_TRUE(problems().empty());
+}
+
+TEST_F(ModalTest, CancelEndsWithItemTwoAndSkipsTheOkProcedure) {
+    script(R"({"dialogs": [{"dialog": "Quarvik Plug-in Dialog",
+        "actions": [{"set": 8, "value": "3"}, {"press": 2}, {"set": 8, "value": "4"}]}]})");
+    Params p;
+    EXPECT_EQ(run(p), kDialogCancel);
+    EXPECT_EQ(gOkCalls, 0);
+    EXPECT_EQ(p.tolerance, 0.02834647f);
+    EXPECT_EQ(events(TranscriptEvent::Kind::Dialog)[0].result, "2");
+    // The action after Cancel is not applied, and that is said.
+    auto pr = problems();
+    ASSERT_EQ(pr.size(), 1u);
+    EXPECT_NE(pr[0].find("set item 8"), std::string::npos);
+}
+
+// A person cannot act on what is not there or not enabled; the script says so.
+TEST_F(ModalTest, ActionsOnMissingDisabledOrUnfitItemsAreReported) {
+    script(R"({"dialogs": [{"dialog": "Quarvik Plug-in Dialog", "actions": [
+        {"press": 99}, {"set": 10, "value": "x"}, {"pick": 9, "text": "gar nicht"}, {"pick": 9, "position": 3},
+        {"check": 8, "on": true}, {"set": 12, "value": "ein Name, der zu lang ist"}]}]})");
+    Params p;
+    EXPECT_EQ(run(p), kDialogOK);
+    auto pr = problems();
+    ASSERT_EQ(pr.size(), 6u);
+    EXPECT_NE(pr[0].find("item 99 does not exist"), std::string::npos);
+    EXPECT_NE(pr[1].find("item 10 is disabled"), std::string::npos);
+    EXPECT_NE(pr[2].find("no such entry"), std::string::npos);
+    EXPECT_NE(pr[3].find("no such entry"), std::string::npos);
+    EXPECT_NE(pr[4].find("only check boxes"), std::string::npos);
+    EXPECT_NE(pr[5].find("longer than 20"), std::string::npos);
+    EXPECT_STREQ(p.name, "ein Name, der zu lan");
+    EXPECT_EQ(p.mode, 1);
+    EXPECT_EQ(gUserChanged, 0);  // nothing a person could not do was notified
+}
+
+// Actions run in order against what the procedures made of the dialog: a
+// box that enables a field lets the next action type into it.
+void OnCheckboxEnableItem10(ItemRef item, NotifierRef notifier) {
+    if (!sNotifier->IsNotifierType(notifier, kNotifierUserChanged)) return;
+    sItem->Enable(sDialog->GetItem(sItem->GetDialog(item), 10), sItem->GetBooleanValue(item));
+}
+ErrorCode InitEnabling(DialogRef d) {
+    sItem->SetNotifyProc(sDialog->GetItem(d, 7), OnCheckboxEnableItem10);
+    return kNoErr;
+}
+
+TEST_F(ModalTest, ProceduresChangeWhatLaterActionsFind) {
+    script(R"({"dialogs": [{"resource": 16100, "actions": [
+        {"set": 10, "value": "vorher"}, {"check": 7, "on": true}, {"set": 10, "value": "nachher"}]}]})");
+    EXPECT_EQ(sDialog->Modal(plugin, "", 16100, kDialogModal, InitEnabling, nullptr, 0), kDialogOK);
+    EXPECT_EQ(problems().size(), 1u);
+    EXPECT_EQ(*events(TranscriptEvent::Kind::Dialog)[0].field("10"), "nachher");
+}
+
+TEST_F(ModalTest, DialogsOfOneNameTakeTheirEntriesInOrder) {
+    script(R"({"dialogs": [
+        {"dialog": "Quarvik Plug-in Dialog", "actions": [{"set": 8, "value": "1"}]},
+        {"dialog": "Error Dialog", "actions": []},
+        {"resource": 16100, "module": "Testmodul", "actions": [{"set": 8, "value": "2"}]},
+        {"resource": 16100, "module": "Anderes", "actions": [{"press": 2}]},
+        {"dialog": "Quarvik Plug-in Dialog", "actions": [{"press": 2}]}]})");
+    Params a, b, c;
+    EXPECT_EQ(run(a), kDialogOK);
+    EXPECT_EQ(run(b), kDialogOK);
+    EXPECT_EQ(run(c), kDialogCancel);
+    EXPECT_FLOAT_EQ(a.tolerance, 2.834647f);
+    EXPECT_FLOAT_EQ(b.tolerance, 2.0f * 2.834647f);
+
+    EXPECT_FALSE(host.dialogs().allScriptEntriesUsed());
+    auto unused = host.dialogs().unusedScriptEntries();
+    ASSERT_EQ(unused.size(), 2u);
+    EXPECT_NE(unused[0].find("entry 1"), std::string::npos);
+    EXPECT_NE(unused[1].find("entry 3"), std::string::npos);
+    host.dialogs().reportUnusedScriptEntries();
+    EXPECT_EQ(problems().size(), 2u);
+}
+
+// An OK procedure that forgets the default notify leaves the dialog open; the
+// host closes it rather than hang, and says so.
+void OkWithoutDefault(ItemRef, NotifierRef) { ++gOkCalls; }
+ErrorCode InitForgetful(DialogRef d) {
+    sItem->SetNotifyProc(sDialog->GetItem(d, 1), OkWithoutDefault);
+    return kNoErr;
+}
+
+TEST_F(ModalTest, DialogThatDoesNotEndOnOkIsClosedByTheHost) {
+    EXPECT_EQ(sDialog->Modal(plugin, "", 16100, kDialogModal, InitForgetful, nullptr, 0), kDialogOK);
+    EXPECT_EQ(gOkCalls, 1);
+    auto pr = problems();
+    ASSERT_EQ(pr.size(), 1u);
+    EXPECT_NE(pr[0].find("did not end"), std::string::npos);
+    auto d = events(TranscriptEvent::Kind::Dialog);
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0].title, "dialog 16100 \"Select by same Geometry\"");  // no name given
+}
+
+ErrorCode InitDisableOk(DialogRef d) {
+    sItem->Enable(sDialog->GetItem(d, 1), 0);
+    return kNoErr;
+}
+
+TEST_F(ModalTest, DisabledOkMeansThePersonCancels) {
+    EXPECT_EQ(sDialog->Modal(plugin, "Quarvik Plug-in Dialog", 16100, kDialogModal, InitDisableOk, nullptr, 0),
+              kDialogCancel);
+    ASSERT_EQ(problems().size(), 1u);
+    EXPECT_NE(problems()[0].find("pressing Cancel"), std::string::npos);
+}
+
+ErrorCode InitFails(DialogRef) { return kOutOfMemory; }
+
+TEST_F(ModalTest, MissingResourceOrFailingInitShowsNothing) {
+    script(R"({"dialogs": [{"resource": 16055, "actions": []}, {"resource": 16100, "actions": []}]})");
+    EXPECT_EQ(sDialog->Modal(plugin, "", 16055, kDialogModal, nullptr, nullptr, 0), -1);
+    EXPECT_EQ(sDialog->Modal(plugin, "Quarvik Plug-in Dialog", 16100, kDialogModal, InitFails, nullptr, 0), -1);
+    EXPECT_EQ(sDialog->Modal(reinterpret_cast<PluginRef>(uintptr_t{0x77}), "x", 16100, kDialogModal, nullptr,
+                             nullptr, 0),
+              -1);
+    auto notes = events(TranscriptEvent::Kind::Note);
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_NE(notes[0].title.find("no dialog resource 16055"), std::string::npos);
+    auto d = events(TranscriptEvent::Kind::Dialog);
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_NE(d[0].result.find("'!MEM'"), std::string::npos);
+    // Dialogs that were not shown took no script entries.
+    EXPECT_EQ(host.dialogs().unusedScriptEntries().size(), 2u);
+    EXPECT_EQ(host.dialogs().liveDialogs(), 0);
+}
+
+// The template's error report: the module's dialog 16051 named "Error Dialog".
+struct ErrorRecord {
+    char message[256];
+    char code[20];
+};
+
+ErrorCode InitErrorDialog(DialogRef d) {
+    sItem->SetNotifyProc(sDialog->GetItem(d, 1), PassToDefaultNotify);
+    auto* r = static_cast<ErrorRecord*>(sDialog->GetUserData(d));
+    sItem->SetText(sDialog->GetItem(d, 2), r->message);
+    sItem->SetText(sDialog->GetItem(d, 3), r->code);
+    return kNoErr;
+}
+
+TEST_F(ModalTest, ErrorBoxIsRecordedWithMessageAndCode) {
+    ErrorRecord r{};
+    std::strcpy(r.message, "Die Auswahl enth\xE4lt keine Fl\xE4" "chen.");  // Windows-1252 from the module
+    std::strcpy(r.code, "!sel");
+    EXPECT_EQ(sDialog->Modal(plugin, "Error Dialog", 16051, kDialogModal, InitErrorDialog, &r, 0), kDialogOK);
+    auto boxes = events(TranscriptEvent::Kind::ErrorBox);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].fields, (std::vector<std::pair<std::string, std::string>>{
+                                   {"2", "Die Auswahl enthält keine Flächen."}, {"3", "!sel"}}));
+    EXPECT_EQ(boxes[0].result, "1");
+    EXPECT_TRUE(events(TranscriptEvent::Kind::Dialog).empty());
+}
+
+// A notice: the init procedure hooks an item the dialog lacks; the null
+// reference it gets is harmless and OK closes the dialog by default.
+ErrorCode InitNoticeDialog(DialogRef d) {
+    sItem->SetNotifyProc(sDialog->GetItem(d, 16053), PassToDefaultNotify);
+    return kNoErr;
+}
+
+TEST_F(ModalTest, NoticeWithAMissingItemClosesWithOk) {
+    EXPECT_EQ(sDialog->Modal(plugin, "", 16051, kDialogModal, InitNoticeDialog, nullptr, 0), kDialogOK);
+    auto d = events(TranscriptEvent::Kind::Dialog);
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(*d[0].field("2"), "Message");
+    EXPECT_EQ(*d[0].field("4"), "icon 16051");
+}
+
+// A button that opens a second modal dialog from inside the first one's procedure.
+int32_t gInnerResult = 0;
+void OpenInner(ItemRef, NotifierRef) {
+    gInnerResult = sDialog->Modal(reinterpret_cast<PluginRef>(uintptr_t{0x5150}), "Error Dialog", 16051,
+                                  kDialogModal, nullptr, nullptr, 0);
+}
+ErrorCode InitOuter(DialogRef d) {
+    sItem->SetNotifyProc(sDialog->GetItem(d, 12), OpenInner);
+    return kNoErr;
+}
+
+TEST_F(ModalTest, ModalOpenedFromAProcedureTakesItsOwnEntry) {
+    script(R"({"dialogs": [{"dialog": "Outer", "actions": [{"set": 12, "value": "a"}, {"press": 2}]},
+                           {"dialog": "Error Dialog", "actions": [{"press": 1}]}]})");
+    EXPECT_EQ(sDialog->Modal(plugin, "Outer", 16100, kDialogModal, InitOuter, nullptr, 0), kDialogCancel);
+    EXPECT_EQ(gInnerResult, kDialogOK);
+    const auto& all = host.transcript().events();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].kind, TranscriptEvent::Kind::ErrorBox);  // the inner one ended first
+    EXPECT_EQ(all[1].title, "Outer");
+    EXPECT_TRUE(host.dialogs().allScriptEntriesUsed());
+}
+
+TEST_F(ModalTest, QuestionsAnswerYesUnlessScripted) {
+    script(R"({"dialogs": [{"question": "löschen", "answer": "no"}]})");
+    EXPECT_EQ(sBasic->QuestionAlert("Wirklich fortfahren?"), 1);
+    EXPECT_EQ(sBasic->QuestionAlert("Ebene l\xF6schen?"), 0);
+    EXPECT_EQ(sBasic->QuestionAlert("Ebene l\xF6schen?"), 1);  // the entry is used up
+    sBasic->ErrorAlert("Error: -1, suite: ADM Basic Suite, version: 2!");
+    sBasic->MessageAlert(nullptr);
+    auto alerts = events(TranscriptEvent::Kind::Alert);
+    ASSERT_EQ(alerts.size(), 5u);
+    EXPECT_EQ(alerts[1].fields[0].second, "Ebene löschen?");
+    EXPECT_EQ(alerts[1].result, "no");
+    EXPECT_EQ(alerts[3].title, "Error");
+    EXPECT_EQ(alerts[3].fields[0].second, "Error: -1, suite: ADM Basic Suite, version: 2!");
+}
+
+TEST_F(ModalTest, MalformedScriptsAreRefusedAndTheOldOneKept) {
+    script(R"({"dialogs": [{"resource": 1, "actions": []}]})");
+    const char* bad[] = {
+        "not json",
+        R"([])",
+        R"({"dialogs": {}})",
+        R"({"dialogs": [], "extra": 1})",
+        R"({"dialogs": [{"actions": []}]})",
+        R"({"dialogs": [{"dialog": 5}]})",
+        R"({"dialogs": [{"dialog": "x", "actions": [{"set": 8}]}]})",
+        R"({"dialogs": [{"dialog": "x", "actions": [{"set": 8, "press": 1, "value": "1"}]}]})",
+        R"({"dialogs": [{"dialog": "x", "actions": [{"pick": 9}]}]})",
+        R"({"dialogs": [{"dialog": "x", "actions": [{"pick": 9, "position": 1, "text": "a"}]}]})",
+        R"({"dialogs": [{"dialog": "x", "actions": [{"press": "1"}]}]})",
+        R"({"dialogs": [{"dialog": "x", "actions": [{"press": 4294967297}]}]})",
+        R"({"dialogs": [{"dialog": "x", "actions": [{"check": 1, "on": "yes"}]}]})",
+        R"({"dialogs": [{"dialog": "x", "actions": [{"press": 1, "value": "1"}]}]})",
+        R"({"dialogs": [{"question": "x", "answer": "maybe"}]})",
+    };
+    for (const char* text : bad) {
+        SCOPED_TRACE(text);
+        std::string error;
+        EXPECT_FALSE(host.dialogs().loadScript(text, error));
+        EXPECT_FALSE(error.empty());
+    }
+    ASSERT_EQ(host.dialogs().scriptEntries().size(), 1u);
+    EXPECT_EQ(host.dialogs().scriptEntries()[0].resource, 1);
+    std::string error;
+    EXPECT_FALSE(host.dialogs().loadScriptFile("/nonexistent/script.json", error));
+}
+
+}  // namespace

@@ -1,0 +1,244 @@
+// Creating and changing art: refusals on locked and hidden layers and art,
+// placement by paint order, path segments, styles.
+#include "suite_fixture.hpp"
+
+#include <cstring>
+#include <functional>
+
+using namespace host;
+using suites_test::SuiteTest;
+
+namespace {
+
+class Editing : public SuiteTest {
+protected:
+    // Every operation that changes art x (a path).
+    std::vector<std::pair<const char*, std::function<ErrorCode()>>> changes(ArtHandle x) {
+        static PathSegment seg{};
+        static const FloatMatrix shift{1, 0, 0, 1, 5, 5};
+        static const PathStyle style = Document::defaultPathStyle();
+        return {
+            {"DisposeArt", [=, this] { return art->DisposeArt(x); }},
+            {"ReorderArt", [=, this] { return art->ReorderArt(x, kPlaceAboveAll, nullptr); }},
+            {"SetArtName", [=, this] { return art->SetArtName(x, "renamed"); }},
+            {"TransformArt", [=, this] { return art->TransformArt(x, &shift); }},
+            {"SetPathSegmentCount", [=, this] { return path->SetPathSegmentCount(x, 1); }},
+            {"SetPathSegments", [=, this] { return path->SetPathSegments(x, 0, 1, &seg); }},
+            {"InsertPathSegments", [=, this] { return path->InsertPathSegments(x, -1, 1, &seg); }},
+            {"DeletePathSegments", [=, this] { return path->DeletePathSegments(x, 0, 1); }},
+            {"SetPathClosed", [=, this] { return path->SetPathClosed(x, 1); }},
+            {"ReversePathSegments", [=, this] { return path->ReversePathSegments(x); }},
+            {"SetPathStyle", [=, this] { return pathStyle->SetPathStyle(x, &style); }},
+            {"SetOpacity", [=, this] { return blend->SetOpacity(x, 0.5f); }},
+        };
+    }
+
+    // Every operation that creates art beside x, in x's container.
+    std::vector<std::pair<const char*, std::function<ErrorCode()>>> placements(ArtHandle x) {
+        return {
+            {"NewArt", [=, this] { ArtHandle o; return art->NewArt(kPathArt, kPlaceAbove, x, &o); }},
+            {"DuplicateArt", [=, this] { ArtHandle o; return art->DuplicateArt(x, kPlaceBelow, x, &o); }},
+            {"NewPointText", [=, this] { ArtHandle o; return textFrame->NewPointText(kPlaceAbove, x, 0, {0, 0}, &o); }},
+        };
+    }
+
+    // Reading and selecting stay allowed.
+    void expectReadable(ArtHandle x) {
+        int16_t count = 0;
+        PathSegment seg{};
+        PathStyle style{};
+        FloatRect bounds{};
+        EXPECT_EQ(path->GetPathSegmentCount(x, &count), kNoErr);
+        EXPECT_EQ(count, 3);
+        EXPECT_EQ(path->GetPathSegments(x, 0, 1, &seg), kNoErr);
+        EXPECT_EQ(pathStyle->GetPathStyle(x, &style), kNoErr);
+        EXPECT_EQ(art->GetArtBounds(x, &bounds), kNoErr);
+        EXPECT_EQ(nameOf(x), "p");
+        EXPECT_EQ(art->SetArtUserAttr(x, kArtSelected, kArtSelected), kNoErr);
+        EXPECT_EQ(art->SetArtUserAttr(x, kArtSelected, 0), kNoErr);
+    }
+};
+
+}  // namespace
+
+// Locked or hidden art refuses changes; new art beside it is refused only
+// when its container or layer is locked or hidden.
+TEST_F(Editing, LockedOrHiddenLayersAndArtRefuseChangesButNotReading) {
+    const struct {
+        const char* what;
+        std::function<void(Layer&, Art& group, Art& p)> lock;
+        bool containerClosed;
+    } cases[] = {
+        {"locked layer", [](Layer& l, Art&, Art&) { l.editable = false; }, true},
+        {"hidden layer", [](Layer& l, Art&, Art&) { l.visible = false; }, true},
+        {"locked group", [](Layer&, Art& g, Art&) { g.attrs |= kArtLocked; }, true},
+        {"hidden group", [](Layer&, Art& g, Art&) { g.attrs |= kArtHidden; }, true},
+        {"locked art", [](Layer&, Art&, Art& p) { p.attrs |= kArtLocked; }, false},
+        {"hidden art", [](Layer&, Art&, Art& p) { p.attrs |= kArtHidden; }, false},
+    };
+    for (const auto& tc : cases) {
+        h.setDocument(std::make_unique<Document>());
+        Layer& l = *doc().layers.front();
+        Art* g = add(l.root.get(), kGroupArt, "g");
+        Art* p = add(g, kPathArt, "p");
+        p->segments.resize(3);
+        tc.lock(l, *g, *p);
+        for (const auto& [call, run] : changes(toHandle(p)))
+            EXPECT_EQ(run(), kLayerLockedOrHidden) << tc.what << ": " << call;
+        EXPECT_TRUE(doc().isLive(p)) << tc.what;
+        EXPECT_EQ(p->segments.size(), 3u) << tc.what;
+        expectReadable(toHandle(p));
+        for (const auto& [call, run] : placements(toHandle(p)))
+            EXPECT_EQ(run(), tc.containerClosed ? kLayerLockedOrHidden : kNoErr) << tc.what << ": " << call;
+        EXPECT_EQ(g->children.size(), tc.containerClosed ? 1u : 4u) << tc.what;
+        // The user can always lock and unlock, show and hide.
+        EXPECT_EQ(art->SetArtUserAttr(toHandle(p), kArtLocked | kArtHidden, 0), kNoErr);
+        EXPECT_EQ(p->attrs & (kArtLocked | kArtHidden), 0);
+    }
+}
+
+TEST_F(Editing, NewArtGoesToTheCurrentLayerUnlessLocked) {
+    LayerHandle first = nullptr, marker = nullptr;
+    ASSERT_EQ(layer->GetCurrentLayer(&first), kNoErr);
+    // A layer inserted above all, as the marker layers are, gets art of paint order "above all".
+    ASSERT_EQ(layer->InsertLayer(nullptr, kPlaceAboveAll, &marker), kNoErr);
+    ASSERT_EQ(layer->SetLayerTitle(marker, "MARKIERUNG Test"), kNoErr);
+    ArtHandle mark = nullptr, plain = nullptr;
+    ASSERT_EQ(art->NewArt(kPathArt, kPlaceAboveAll, nullptr, &mark), kNoErr);
+    ASSERT_EQ(art->NewArt(kPathArt, kPlaceInsideOnTop, nullptr, &plain), kNoErr);
+    LayerHandle of = nullptr;
+    ASSERT_EQ(art->GetLayerOfArt(mark, &of), kNoErr);
+    EXPECT_EQ(of, marker);
+    ASSERT_EQ(art->GetLayerOfArt(plain, &of), kNoErr);
+    EXPECT_EQ(of, first);
+
+    ASSERT_EQ(layer->SetLayerEditable(first, 0), kNoErr);
+    ArtHandle refused = plain;
+    EXPECT_EQ(art->NewArt(kPathArt, kPlaceInsideOnTop, nullptr, &refused), kLayerLockedOrHidden);
+    EXPECT_EQ(refused, nullptr);
+    EXPECT_EQ(art->ReorderArt(mark, kPlaceAbove, plain), kLayerLockedOrHidden);  // into the locked layer
+    EXPECT_EQ(art->NewArt(kPathArt, kPlaceAboveAll, nullptr, &refused), kNoErr);   // the marker layer is open
+
+    // A layer's root group shows and sets the layer's lock; other art keeps its own attributes.
+    ArtHandle rootGroup = nullptr;
+    int32_t attrs = 0;
+    ASSERT_EQ(art->GetFirstArtOfLayer(first, &rootGroup), kNoErr);
+    ASSERT_EQ(art->GetArtUserAttr(rootGroup, kArtLocked | kArtHidden, &attrs), kNoErr);
+    EXPECT_EQ(attrs, kArtLocked);
+    ASSERT_EQ(art->GetArtUserAttr(plain, kArtLocked, &attrs), kNoErr);
+    EXPECT_EQ(attrs, 0);
+    ASSERT_EQ(art->SetArtUserAttr(rootGroup, kArtLocked | kArtHidden, kArtHidden), kNoErr);
+    int32_t editable = 0, visible = 1;
+    ASSERT_EQ(layer->GetLayerEditable(first, &editable), kNoErr);
+    ASSERT_EQ(layer->GetLayerVisible(first, &visible), kNoErr);
+    EXPECT_EQ(editable, 1);
+    EXPECT_EQ(visible, 0);
+}
+
+// Inside on top makes the first child, inside on bottom the last; the
+// siblings read top to bottom.
+TEST_F(Editing, PaintOrdersPlaceArtInStackingOrder) {
+    ArtHandle g = nullptr, top = nullptr, bottom = nullptr, mid = nullptr, copy = nullptr;
+    ASSERT_EQ(art->NewArt(kGroupArt, kPlaceInsideOnTop, nullptr, &g), kNoErr);
+    ASSERT_EQ(art->NewArt(kPathArt, kPlaceInsideOnTop, g, &top), kNoErr);
+    ASSERT_EQ(art->NewArt(kPathArt, kPlaceInsideOnBottom, g, &bottom), kNoErr);
+    ASSERT_EQ(art->NewArt(kPathArt, kPlaceBelow, top, &mid), kNoErr);
+    ASSERT_EQ(art->DuplicateArt(top, kPlaceAbove, top, &copy), kNoErr);
+    std::vector<ArtHandle> order;
+    ArtHandle x = nullptr;
+    ASSERT_EQ(art->GetArtFirstChild(g, &x), kNoErr);
+    for (; x; art->GetArtSibling(x, &x)) order.push_back(x);
+    EXPECT_EQ(order, (std::vector<ArtHandle>{copy, top, mid, bottom}));
+    ArtHandle prior = nullptr, parent = nullptr;
+    ASSERT_EQ(art->GetArtPriorSibling(top, &prior), kNoErr);
+    EXPECT_EQ(prior, copy);
+    ASSERT_EQ(art->GetArtParent(top, &parent), kNoErr);
+    EXPECT_EQ(parent, g);
+
+    // A layer's root group has no parent and cannot be disposed or moved.
+    LayerHandle l = nullptr;
+    ArtHandle rootGroup = nullptr;
+    ASSERT_EQ(art->GetLayerOfArt(g, &l), kNoErr);
+    ASSERT_EQ(art->GetFirstArtOfLayer(l, &rootGroup), kNoErr);
+    ASSERT_EQ(art->GetArtParent(rootGroup, &parent), kNoErr);
+    EXPECT_EQ(parent, nullptr);
+    EXPECT_EQ(art->DisposeArt(rootGroup), kBadParameter);
+    EXPECT_EQ(art->ReorderArt(rootGroup, kPlaceInsideOnTop, g), kBadParameter);
+    EXPECT_EQ(art->ReorderArt(g, kPlaceInsideOnTop, top), kBadParameter);  // into a path
+}
+
+// New paths are written segment by segment from index 0 after setting the
+// count to 0; insertion, deletion and reversal keep the segments' handles.
+TEST_F(Editing, PathSegmentsGrowDeleteInsertAndReverse) {
+    ArtHandle p = nullptr;
+    ASSERT_EQ(art->NewArt(kPathArt, kPlaceInsideOnTop, nullptr, &p), kNoErr);
+    ASSERT_EQ(path->SetPathSegmentCount(p, 0), kNoErr);
+    for (int16_t i = 0; i < 4; ++i) {
+        PathSegment s{{float(i), 0}, {float(i) - 0.25f, 0}, {float(i) + 0.25f, 0}, 1};
+        ASSERT_EQ(path->SetPathSegments(p, i, 1, &s), kNoErr);
+    }
+    ASSERT_EQ(path->SetPathClosed(p, 1), kNoErr);
+    int16_t count = 0;
+    ASSERT_EQ(path->GetPathSegmentCount(p, &count), kNoErr);
+    EXPECT_EQ(count, 4);
+
+    PathSegment extra{{9, 9}, {9, 9}, {9, 9}, 0};
+    ASSERT_EQ(path->InsertPathSegments(p, -1, 1, &extra), kNoErr);  // at the front
+    ASSERT_EQ(path->DeletePathSegments(p, 0, 1), kNoErr);
+    ASSERT_EQ(path->ReversePathSegments(p), kNoErr);
+    PathSegment segs[4];
+    ASSERT_EQ(path->GetPathSegments(p, 0, 4, segs), kNoErr);
+    EXPECT_EQ(segs[0].anchor.x, 3.0f);
+    EXPECT_EQ(segs[0].in.x, 3.25f);  // in and out swap when the direction turns
+    EXPECT_EQ(segs[3].anchor.x, 0.0f);
+
+    ASSERT_EQ(path->SetPathSegmentCount(p, 6), kNoErr);  // new segments copy the last
+    PathSegment last{};
+    ASSERT_EQ(path->GetPathSegments(p, 5, 1, &last), kNoErr);
+    EXPECT_EQ(last.anchor.x, 0.0f);
+    EXPECT_EQ(last.out.x, -0.25f);
+
+    FloatRect bounds{};
+    ASSERT_EQ(art->GetArtBounds(p, &bounds), kNoErr);
+    EXPECT_EQ(bounds.left, -0.25f);
+    EXPECT_EQ(bounds.right, 3.25f);
+}
+
+TEST_F(Editing, StylesStartAsABlackHairlineAndAreValidated) {
+    PathStyle def{}, current{}, got{};
+    ASSERT_EQ(pathStyle->GetDefaultPathStyle(&def), kNoErr);
+    EXPECT_EQ(def.fillPaint, 0);
+    EXPECT_EQ(def.strokePaint, 1);
+    EXPECT_EQ(def.stroke.width, 1.0f);
+    EXPECT_EQ(def.stroke.color.kind, kProcessColor);
+    EXPECT_EQ(def.stroke.color.cmyk.black, 1.0f);
+    ASSERT_EQ(pathStyle->GetCurrentPathStyle(&current), kNoErr);
+    EXPECT_EQ(std::memcmp(&def, &current, sizeof def), 0);
+
+    ArtHandle p = newPath("p");
+    ASSERT_EQ(pathStyle->GetPathStyle(p, &got), kNoErr);
+    EXPECT_EQ(got.stroke.width, 1.0f);  // new art takes the current style
+
+    PathStyle bad = def;
+    bad.stroke.dash.length = 7;
+    EXPECT_EQ(pathStyle->SetPathStyle(p, &bad), kBadParameter);
+    bad = def;
+    bad.fill.color.kind = 9;
+    EXPECT_EQ(pathStyle->SetCurrentPathStyle(&bad), kBadParameter);
+    bad = def;
+    bad.stroke.width = -1;
+    EXPECT_EQ(pathStyle->SetPathStyle(p, &bad), kBadParameter);
+
+    PathStyle spot = def;
+    spot.fill.color.kind = kSpotColor;
+    std::memset(spot.fill.color.spotName, 'x', sizeof spot.fill.color.spotName);  // unterminated
+    ASSERT_EQ(pathStyle->SetPathStyle(p, &spot), kNoErr);
+    ASSERT_EQ(pathStyle->GetPathStyle(p, &got), kNoErr);
+    EXPECT_EQ(std::strlen(got.fill.color.spotName), sizeof got.fill.color.spotName - 1);
+
+    float opacity = 0;
+    EXPECT_EQ(blend->SetOpacity(p, 1.5f), kBadParameter);
+    ASSERT_EQ(blend->SetOpacity(p, 0.5f), kNoErr);
+    ASSERT_EQ(blend->GetOpacity(p, &opacity), kNoErr);
+    EXPECT_EQ(opacity, 0.5f);
+}

@@ -1,0 +1,165 @@
+// Files that are not SVG, broken or hostile: one clear error, no document.
+#include "svg_test_util.hpp"
+
+#include <filesystem>
+#include <fstream>
+
+using namespace svgtest;
+
+namespace {
+
+std::string billionLaughs() {
+    std::string s = "<?xml version=\"1.0\"?>\n<!DOCTYPE svg [\n <!ENTITY lol0 \"lol\">\n";
+    for (int i = 1; i <= 9; ++i) {
+        s += " <!ENTITY lol" + std::to_string(i) + " \"";
+        for (int k = 0; k < 10; ++k) s += "&lol" + std::to_string(i - 1) + ";";
+        s += "\">\n";
+    }
+    return s + "]>\n<svg xmlns=\"http://www.w3.org/2000/svg\"><text>&lol9;</text></svg>";
+}
+
+std::string nested(int depth) {
+    std::string s;
+    for (int i = 0; i < depth; ++i) s += "<g>";
+    s += "<path d=\"M0 0\"/>";
+    for (int i = 0; i < depth; ++i) s += "</g>";
+    return page(s);
+}
+
+// Each level holds ten copies of the level below: 10^levels paths in a few hundred bytes.
+std::string useBomb(int levels) {
+    std::string s = "<defs><path id=\"l0\" d=\"M0 0 L1 1\"/>";
+    for (int i = 1; i <= levels; ++i) {
+        s += "<g id=\"l" + std::to_string(i) + "\">";
+        for (int k = 0; k < 10; ++k) s += "<use href=\"#l" + std::to_string(i - 1) + "\"/>";
+        s += "</g>";
+    }
+    return page(s + "</defs><use href=\"#l" + std::to_string(levels) + "\"/>");
+}
+
+void expectRejected(const std::string& input, const std::string& expected, const SvgReadLimits& limits = {}) {
+    std::string error;
+    auto doc = readSvgString(input, error, limits);
+    EXPECT_FALSE(doc);
+    EXPECT_NE(error.find(expected), std::string::npos) << "error: " << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << "one line: " << error;
+}
+
+}  // namespace
+
+TEST(SvgSafety, NotSvgOrBroken) {
+    struct Case {
+        const char* what;
+        std::string input;
+        const char* error;
+    };
+    const std::string good = page("<g><path d=\"M0 0 L1 1\"/></g>");
+    const Case cases[] = {
+        {"empty", "", "no root element"},
+        {"plain text", "Das ist keine Karte.", "no root element"},
+        {"other XML", "<html><body/></html>", "not an SVG document (the root element is <html>)"},
+        {"truncated", good.substr(0, good.size() - 10), "not well-formed XML"},
+        {"mismatched tags", "<svg><g></svg>", "not well-formed XML"},
+        {"bad attribute", "<svg><path d=M0/></svg>", "not well-formed XML"},
+        {"binary", std::string("\x89PNG\r\n\x1a\n\0\0", 10), "no root element"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        expectRejected(c.input, c.error);
+    }
+}
+
+TEST(SvgSafety, HostileFiles) {
+    struct Case {
+        const char* what;
+        std::string input;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"billion laughs", billionLaughs(), "DOCTYPE"},
+        {"external entity",
+         "<!DOCTYPE svg [<!ENTITY xxe SYSTEM \"file:///etc/passwd\">]><svg><text>&xxe;</text></svg>", "DOCTYPE"},
+        {"parameter entity", "<!DOCTYPE svg [<!ENTITY % p SYSTEM \"http://example.com/x.dtd\"> %p;]><svg/>", "DOCTYPE"},
+        {"external image", page(R"~(<image href="http://example.com/x.png" width="1" height="1"/>)~"),
+         "external reference not accepted: href=\"http://example.com/x.png\" on <image>"},
+        {"local file", page(R"~(<image xlink:href="file:///etc/passwd" width="1" height="1"/>)~"), "external reference"},
+        {"use of another file", page(R"~(<use xlink:href="andere.svg#a"/>)~"), "external reference"},
+        {"hyperlink", page(R"~(<a href="https://example.com"><path d="M0 0"/></a>)~"), "external reference"},
+        {"XInclude", page(R"~(<xi:include xmlns:xi="http://www.w3.org/2001/XInclude" href="#x"/>)~"), "XInclude"},
+        {"XInclude namespace", page(R"~(<g xmlns:x="http://www.w3.org/2001/XInclude"/>)~"), "XInclude"},
+        {"style sheet", "<?xml-stylesheet href=\"http://example.com/s.css\"?>" + page(""), "style sheets"},
+        {"CSS import", page("<style>@import url(http://example.com/s.css);</style>"), "@import"},
+        {"CSS url", page("<style>path { fill: url(http://example.com/p.svg#g) }</style>"), "style sheet"},
+        {"paint url", page(R"~(<path d="M0 0" fill="url(http://example.com/p.svg#g)"/>)~"), "external reference"},
+        {"style url", page(R"~(<path d="M0 0" style="fill:url( 'file:///p.svg#g')"/>)~"), "external reference"},
+        {"deep nesting", nested(300), "nested too deeply (more than 256)"},
+        {"coordinate overflow", page(R"~(<path d="M0 0 L3e38 0" transform="scale(10)"/>)~"), "coordinate out of range"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        expectRejected(c.input, c.error);
+    }
+}
+
+TEST(SvgSafety, LocalReferencesAndNamesAreFine) {
+    // Local fragments, embedded pictures and names that merely mention a url.
+    auto doc = readOk(page(R"~(
+        <defs><linearGradient id="v"><stop stop-color="#fff"/></linearGradient><path id="p" d="M0 0"/></defs>
+        <use href="#p"/><use xlink:href=" #p "/><path d="M0 0" fill="url(#v)" style="stroke:url(&quot;#v&quot;)"/>
+        <image href="data:image/png;base64,iVBORw0KGgo=" width="1" height="1"/>
+        <path d="M0 0" data-name="siehe url(http://example.com)"/>
+        <text>&amp;lol9; &#x263A;</text>)~"));
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(first(*doc)->text->contents, "&lol9; \xE2\x98\xBA");
+}
+
+TEST(SvgSafety, LimitsStopAReadEarly) {
+    struct Case {
+        const char* what;
+        std::string input;
+        SvgReadLimits limits;
+        const char* error;
+    };
+    auto with = [](auto change) {
+        SvgReadLimits l;
+        change(l);
+        return l;
+    };
+    std::string longPath = "<path d=\"M0 0";
+    for (int i = 0; i < 100; ++i) longPath += " L" + std::to_string(i) + " 1";
+    longPath += "\"/>";
+    const Case cases[] = {
+        {"file size", page(std::string(300, ' ')), with([](auto& l) { l.maxFileBytes = 200; }), "file too large"},
+        {"elements", nested(10), with([](auto& l) { l.maxElements = 5; }), "too many elements"},
+        {"attributes", page(R"~(<path a="1" b="2" c="3" d="M0 0"/>)~"), with([](auto& l) { l.maxAttributes = 3; }),
+         "too many attributes"},
+        {"depth", nested(10), with([](auto& l) { l.maxDepth = 5; }), "nested too deeply"},
+        {"objects", useBomb(2), with([](auto& l) { l.maxArt = 50; }), "too many objects (more than 50)"},
+        {"segments", page(longPath), with([](auto& l) { l.maxSegments = 50; }), "too many path segments"},
+        {"segments through use", useBomb(2), with([](auto& l) { l.maxSegments = 150; }), "too many path segments"},
+        {"text", page("<text>" + std::string(200, 'x') + "</text>"), with([](auto& l) { l.maxTextBytes = 100; }),
+         "too much text"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        expectRejected(c.input, c.error, c.limits);
+    }
+    // Within the limits the same inputs read.
+    std::string error;
+    EXPECT_TRUE(readSvgString(page(longPath), error, with([](auto& l) { l.maxSegments = 101; }))) << error;
+    EXPECT_TRUE(readSvgString(useBomb(2), error, with([](auto& l) { l.maxArt = 222; }))) << error;
+}
+
+TEST(SvgSafety, FileErrorsNameTheFile) {
+    namespace fs = std::filesystem;
+    std::string error;
+    EXPECT_FALSE(readSvgFile("/nonexistent/karte.svg", error));
+    EXPECT_EQ(error.rfind("/nonexistent/karte.svg: cannot open", 0), 0u) << error;
+    EXPECT_FALSE(readSvgFile("/tmp", error));
+    EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+    fs::path file = fs::temp_directory_path() / "svg_safety_truncated.svg";
+    std::ofstream(file) << "<svg><g>";
+    EXPECT_FALSE(readSvgFile(file.string(), error));
+    EXPECT_EQ(error.rfind(file.string() + ": not well-formed XML", 0), 0u) << error;
+    fs::remove(file);
+}

@@ -1,0 +1,420 @@
+// Writing SVG and reading it back: the model survives save and reopen,
+// floats come back bit for bit, ids are unique, files are replaced safely.
+#include "svg_test_util.hpp"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace svgtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+PathSegment corner(float x, float y) { return {{x, y}, {x, y}, {x, y}, 1}; }
+PathSegment smooth(float x, float y, float dx, float dy) { return {{x, y}, {x - dx, y - dy}, {x + dx, y + dy}, 0}; }
+PathSegment handles(float x, float y, FloatPoint in, FloatPoint out) { return {{x, y}, in, out, 1}; }
+
+Color process(float c, float m, float y, float k) {
+    Color col{};
+    col.kind = kProcessColor;
+    col.cmyk = {c, m, y, k};
+    return col;
+}
+Color spot(const char* name, float tint, CMYKColor cmyk) {
+    Color col{};
+    col.kind = kSpotColor;
+    std::snprintf(col.spotName, sizeof col.spotName, "%s", name);
+    col.tint = tint;
+    col.cmyk = cmyk;
+    return col;
+}
+Color gray(float g) {
+    Color col{};
+    col.kind = kGrayColor;
+    col.gray = g;
+    return col;
+}
+Color rgb(float r, float g, float b) {
+    Color col{};
+    col.kind = kRGBColor;
+    col.rgb = {r, g, b};
+    return col;
+}
+
+PathStyle filled(Color fill) {
+    PathStyle s{};
+    s.fillPaint = 1;
+    s.fill.color = fill;
+    s.stroke.width = 1;
+    s.stroke.miterLimit = 4;
+    return s;
+}
+
+Art* path(Document& doc, Art* parent, const std::string& name, std::vector<PathSegment> segs, bool closed,
+          int16_t type = kPathArt) {
+    Art* a = doc.appendChild(parent, type);
+    a->name = name;
+    a->segments = std::move(segs);
+    a->closed = closed;
+    return a;
+}
+
+Art* text(Document& doc, Art* parent, const std::string& name, FloatPoint anchor, const std::string& contents) {
+    Art* a = doc.appendChild(parent, kTextFrameArt);
+    a->name = name;
+    TextData td;
+    td.anchor = anchor;
+    td.fontSize = 9.5f;
+    td.contents = contents;
+    a->text = td;
+    a->style = filled(rgb(0, 0, 0));
+    return a;
+}
+
+// A document that uses every feature the SVG keeps.
+std::unique_ptr<Document> richDocument() {
+    auto doc = std::make_unique<Document>();
+    doc->pageSize = {595.2756f, 841.8898f};
+    doc->rulerOrigin = {10.5f, -3.0f};
+    Layer* basis = doc->layers[0].get();
+    basis->title = "Basis";
+    basis->editable = false;
+    Layer* wasser = doc->insertLayer(basis, kPlaceAbove, "Gewässer");
+    wasser->visible = false;
+    Layer* gem = doc->insertLayer(wasser, kPlaceAbove, "Gemeinden & \"Co\" <1>");
+    doc->currentLayer = wasser;
+
+    // Gemeinden: a selected group with a deselected member, a compound path
+    // with one member off, a single-member compound, texts.
+    Art* kreis = doc->appendChild(gem->root.get(), kGroupArt);
+    kreis->name = "Kreis Nord";
+    kreis->opacity = 0.75f;
+    Art* linden = path(*doc, kreis, "Lindenau",
+                       {corner(100.125f, 700.5f), smooth(200.25f, 710, 30.5f, 0.1f),
+                        handles(210, 600, {230, 650}, {210, 600}), corner(90, 610.75f)},
+                       true);
+    PathStyle st = filled(process(0.123456789f, 0.5f, 1.0f / 3, 0));
+    st.strokePaint = 1;
+    st.stroke.color = rgb(0.3f, 0.6f, 1.0f / 7);
+    st.stroke.width = 0.75f;
+    st.stroke.dash.length = 3;
+    st.stroke.dash.array[0] = 3;
+    st.stroke.dash.array[1] = 1.5f;
+    st.stroke.dash.array[2] = 0.25f;
+    st.stroke.dash.offset = 0.5f;
+    st.stroke.cap = kRoundCap;
+    st.stroke.join = kBevelJoin;
+    st.stroke.miterLimit = 10;
+    st.fill.overprint = 1;
+    st.clip = 1;
+    linden->style = st;
+    linden->opacity = 0.37f;
+    linden->dictionary = std::make_shared<Dictionary>();
+    linden->dictionary->set("Einwohner") = {kIntegerEntry, 4711, 0, {}};
+    linden->dictionary->set("Fl\xE4" "che") = {kRealEntry, 0, 12.345678f, {}};
+    linden->effects.push_back({"Ravisk", std::make_shared<Dictionary>()});
+    linden->effects[0].parameters->set("distanz") = {kRealEntry, 0, 0.2f, {}};
+    linden->effects[0].parameters->set("winkel_ja") = {kBooleanEntry, 1, 0, {}};
+    linden->effects.push_back({"Zentrov", std::make_shared<Dictionary>()});
+    Art* birk = path(*doc, kreis, "Birkhain", {corner(1, 2), corner(3, 4), corner(5, 1)}, true);
+    birk->style = filled(rgb(1, 0.5019608f, 0));
+    Art* see = doc->appendChild(kreis, kCompoundPathArt);
+    see->name = "Seewalde";
+    PathStyle seeStyle = filled(spot("HKS 41 \xFC", 0.35f, {1, 0.5f, 0, 0.1f}));
+    seeStyle.evenOdd = 1;
+    seeStyle.strokePaint = 1;
+    seeStyle.stroke.color = gray(0.8f);
+    see->style = seeStyle;
+    for (int i = 0; i < 3; ++i) {
+        float o = 10.0f * i;
+        Art* m = path(*doc, see, "", {corner(o, o), corner(o + 50, o), corner(o + 50, o + 40)}, true);
+        m->style = seeStyle;
+    }
+    Document::setSelected(kreis, true);
+    birk->attrs &= ~kArtSelected;
+    see->children[1]->attrs &= ~kArtSelected;
+    Art* insel = doc->appendChild(gem->root.get(), kCompoundPathArt);
+    insel->name = "Insel";
+    insel->style = filled(gray(0.25f));
+    // An open member whose outer handles are off their anchors.
+    path(*doc, insel, "", {handles(300, 300, {295, 305}, {300, 300}), corner(310, 300), handles(305, 310, {305, 310}, {300, 315})},
+         false)->style = insel->style;
+    text(*doc, gem->root.get(), "Beschriftung", {100.25f, 700.125f}, "Zeile 1\rZeile 2\r\r  Ende ");
+    Art* senk = text(*doc, gem->root.get(), "Senkrecht", {50, 60}, "Fluss\t\"\xC3\x84\" <&>\n");
+    senk->text->orientation = kVerticalText;
+    Art* inPath = text(*doc, gem->root.get(), "Im Pfad", {0, 0}, "");
+    inPath->text->inPath = true;
+    inPath->segments = {corner(0, 0), corner(100, 0), corner(100, 50)};
+    inPath->closed = true;
+
+    // Gewässer (hidden layer): open curves, single points, closed edge cases.
+    Art* bach = path(*doc, wasser->root.get(), "Mühlbach",
+                     {handles(10, 10, {10, 10}, {20, 30}), smooth(50, 40, 10, -5), corner(90, 20)}, false);
+    bach->style.strokePaint = 1;
+    bach->style.stroke.color = gray(0.6f);
+    bach->style.stroke.width = 2;
+    bach->attrs = kArtLocked;
+    path(*doc, wasser->root.get(), "Quelle", {corner(12.5f, 13)}, false);
+    path(*doc, wasser->root.get(), "Punkt", {handles(5, 5, {4, 6}, {6, 6})}, true);
+    path(*doc, wasser->root.get(), "Ring", {corner(0, 0), corner(10, 0), corner(10, 10), corner(0, 10), corner(0, 0)},
+         true);
+    path(*doc, wasser->root.get(), "Bogen zu",
+         {handles(0, 0, {-5, 5}, {0, 0}), corner(10, 0), handles(0, 0, {0, 0}, {5, -5})}, true);
+    path(*doc, wasser->root.get(), "leer", {}, false);
+    path(*doc, wasser->root.get(), "versteckt", {corner(1, 1), corner(2, 2)}, false)->attrs = kArtHidden;
+
+    // Basis (locked layer): the kinds the modules only count.
+    path(*doc, basis->root.get(), "fremd", {corner(1, 1), corner(2, 3)}, false, kForeignPathArt);
+    path(*doc, basis->root.get(), "Bild", {corner(0, 0), corner(4, 0), corner(4, 3), corner(0, 3)}, true, kRasterArt);
+    Art* sym = doc->appendChild(basis->root.get(), kSymbolArt);
+    sym->name = "Kirche";
+    path(*doc, sym, "Turm", {corner(1, 1), corner(1, 5)}, false);
+
+    // The document dictionary: a message log and typed values.
+    Dictionary& d = *doc->dictionary;
+    d.set("ActuellMessages") = {kIntegerEntry, 0, 0, {}};
+    d.set("PlugInMessage00") = {kStringEntry, 0, 0, "Fl\xE4" "chenberechnung"};
+    d.set("PlugInMessageN0") = {kStringEntry, 0, 0, "2"};
+    d.set("PlugInMessage10") = {kStringEntry, 0, 0, "\x80 \x81 \\x41 \\ \t\n\r\x01 <\"&'> Ende"};
+    d.set("PlugInMessage20") = {kStringEntry, 0, 0, ""};
+    d.set("VRO_Kartenmassstab") = {kRealEntry, 0, 0.1f, {}};
+    d.set("VRO_Negativ") = {kIntegerEntry, -2147483647 - 1, 0, {}};
+    d.set("An") = {kBooleanEntry, 1, 0, {}};
+    doc->swatches.push_back({"Wald", process(0.6f, 0, 1, 0.2f)});
+    doc->swatches.push_back({"Wasser", spot("Blau", 1, {1, 0.2f, 0, 0})});
+    doc->swatches.push_back({"Weiß", gray(0)});
+    return doc;
+}
+
+std::unique_ptr<Document> reread(const Document& doc) {
+    std::string error;
+    auto back = readSvgString(writeSvgString(doc), error);
+    EXPECT_TRUE(back) << error;
+    return back;
+}
+
+// Every id="..." of a written document.
+std::vector<std::string> ids(const std::string& svg) {
+    std::vector<std::string> out;
+    for (size_t at = svg.find(" id=\""); at != std::string::npos; at = svg.find(" id=\"", at + 1)) {
+        size_t start = at + 5;
+        out.push_back(svg.substr(start, svg.find('"', start) - start));
+    }
+    return out;
+}
+
+// Linear congruential generator, for reproducible values.
+struct Lcg {
+    uint32_t state = 12345;
+    uint32_t next() { return state = state * 1103515245u + 12345u; }
+    float uniform() { return static_cast<float>(next() >> 8) / static_cast<float>(1u << 24); }
+};
+
+}  // namespace
+
+TEST(SvgWrite, ReadingBackGivesTheSameModel) {
+    auto doc = richDocument();
+    auto back = reread(*doc);
+    ASSERT_TRUE(back);
+    expectSameDocument(*doc, *back);
+}
+
+TEST(SvgWrite, SavingAgainGivesTheSameFile) {
+    auto doc = richDocument();
+    std::string once = writeSvgString(*doc);
+    auto back = reread(*doc);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(writeSvgString(*back), once);
+}
+
+TEST(SvgWrite, OutputIsPlainSvg) {
+    auto doc = richDocument();
+    std::string svg = writeSvgString(*doc);
+    // Bottom layer first, Inkscape layer attributes, page in points.
+    EXPECT_LT(svg.find("inkscape:label=\"Basis\""), svg.find("inkscape:label=\"Gew\xC3\xA4sser\""));
+    EXPECT_NE(svg.find("inkscape:label=\"Gemeinden &amp; &quot;Co&quot; &lt;1&gt;\""), std::string::npos);
+    EXPECT_NE(svg.find("width=\"595.2756pt\" height=\"841.8898pt\" viewBox=\"0 0 595.2756 841.8898\""),
+              std::string::npos);
+    EXPECT_NE(svg.find("sodipodi:insensitive=\"true\""), std::string::npos);
+    EXPECT_NE(svg.find("style=\"display:none\""), std::string::npos);
+    EXPECT_NE(svg.find("data-fill-cmyk=\"0.12345679,0.5,0.33333334,0\""), std::string::npos);
+    EXPECT_NE(svg.find("data-fill-spot=\"HKS 41 \xC3\xBC\""), std::string::npos);  // 8-bit name as UTF-8
+    EXPECT_NE(svg.find("value=\"Fl\xC3\xA4" "chenberechnung\""), std::string::npos);
+    EXPECT_EQ(svg.find('\x01'), std::string::npos);
+    EXPECT_EQ(svg.find('\x80'), std::string::npos);
+
+    // Absolute commands: L for straight segments, C for curves, Z when closed;
+    // lines of text as tspans, without white space of their own.
+    Document small;
+    small.pageSize = {200, 100};
+    Art* root = small.layers[0]->root.get();
+    path(small, root, "p", {corner(1, 2), handles(3, 4, {3, 4}, {5, 6}), handles(7, 8, {9, 10}, {7, 8})}, true);
+    text(small, root, "t", {10, 20.5f}, "A\rB");
+    svg = writeSvgString(small);
+    EXPECT_NE(svg.find(" d=\"M1,98 L3,96 C5,94 9,90 7,92 Z\""), std::string::npos) << svg;
+    EXPECT_NE(svg.find(">A</tspan><tspan x=\"10\" dy=\"11.4\">B</tspan></text>"), std::string::npos) << svg;
+    EXPECT_NE(svg.find("<tspan x=\"10\" y=\"79.5\">A"), std::string::npos) << svg;
+}
+
+TEST(SvgWrite, FloatsComeBackBitForBit) {
+    Lcg rng;
+    for (float height : {841.8898f, 100.0f, 3.0e6f, 0.75f}) {
+        Document doc;
+        doc.pageSize = {595.0f, height};
+        std::vector<PathSegment> segs;
+        auto value = [&](bool flipped) {
+            // Magnitudes from 1e-5 to 1e6, both signs, and some exact zeros;
+            // y values within what the flip can tell apart (see below).
+            uint32_t pick = rng.next() >> 28;
+            if (pick == 0) return 0.0f;
+            float v = std::pow(10.0f, -5 + 11 * rng.uniform()) * (1 + rng.uniform());
+            if (flipped && v < height * 1e-8f) v = 0;
+            return (rng.next() & 0x10000) ? -v : v;
+        };
+        for (int i = 0; i < 3000; ++i) {
+            FloatPoint a{value(false), value(true)}, in{value(false), value(true)}, out{value(false), value(true)};
+            segs.push_back({a, in, out, 1});
+        }
+        segs.push_back({{1e-20f, height}, {height, 0}, {height * 0.999f, height * 1.001f}, 1});
+        Art* p = doc.appendChild(doc.layers[0]->root.get(), kPathArt);
+        p->segments = segs;
+        auto back = reread(doc);
+        ASSERT_TRUE(back);
+        const auto& got = back->layers[0]->root->children[0]->segments;
+        ASSERT_EQ(got.size(), segs.size());
+        size_t wrong = 0;
+        for (size_t i = 0; i < segs.size(); ++i) {
+            for (auto [x, y] : {std::pair{segs[i].anchor, got[i].anchor}, std::pair{segs[i].in, got[i].in},
+                                std::pair{segs[i].out, got[i].out}})
+                wrong += !sameBits(x.x, y.x) || !sameBits(x.y, y.y);
+        }
+        EXPECT_EQ(wrong, 0u) << "page height " << height;
+        EXPECT_EQ(back->pageSize.y, height);
+    }
+    // Values nearer to 0 than the flip can tell apart come back within 1e-12.
+    Document doc;
+    Art* p = doc.appendChild(doc.layers[0]->root.get(), kPathArt);
+    p->segments = {corner(0, 1e-20f), corner(1, -3e-15f)};
+    auto back = reread(doc);
+    const auto& got = back->layers[0]->root->children[0]->segments;
+    EXPECT_NEAR(got[0].anchor.y, 1e-20f, 1e-12);
+    EXPECT_NEAR(got[1].anchor.y, -3e-15f, 1e-12);
+}
+
+TEST(SvgWrite, IdsAreUniqueAndKeptWhenValid) {
+    Document doc;
+    Art* root = doc.layers[0]->root.get();
+    const char* given[] = {"grenze", "grenze", "path1", "mit Leerzeichen", "1ziffer", "", "g\xC3\xBCltig"};
+    for (const char* id : given) path(doc, root, "x", {corner(0, 0)}, false)->svgId = id;
+    std::string svg = writeSvgString(doc);
+    std::vector<std::string> all = ids(svg);
+    std::set<std::string> unique(all.begin(), all.end());
+    EXPECT_EQ(unique.size(), all.size()) << svg;
+    EXPECT_EQ(all.size(), std::size(given) + 1);  // the art and the layer
+    for (const char* kept : {"grenze", "path1", "g\xC3\xBCltig"}) EXPECT_TRUE(unique.count(kept)) << kept;
+    for (const char* dropped : {"mit Leerzeichen", "1ziffer"}) EXPECT_FALSE(unique.count(dropped)) << dropped;
+}
+
+// Names are UTF-8; what XML cannot hold must not make the file unreadable.
+TEST(SvgWrite, NamesAreMadeXmlSafe) {
+    Document doc;
+    doc.layers[0]->title = "Ebene\x01 1";
+    path(doc, doc.layers[0]->root.get(), "Stra\xDF" "e \xC3\xA4\x02 \xEF\xBF\xBF", {corner(0, 0)}, false);
+    auto back = reread(doc);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->layers[0]->title, "Ebene 1");
+    // A stray 8-bit byte is read as Windows-1252; control characters go.
+    EXPECT_EQ(first(*back)->name, "Stra\xC3\x9F" "e \xC3\xA4 ");
+}
+
+TEST(SvgWrite, ExampleMapIsStable) {
+    std::string error;
+    auto doc = readSvgFile(CARTO_EXAMPLES_DIR "/map.svg", error);
+    ASSERT_TRUE(doc) << error;
+    std::string once = writeSvgString(*doc);
+    auto back = readSvgString(once, error);
+    ASSERT_TRUE(back) << error;
+    expectSameDocument(*doc, *back);
+    EXPECT_EQ(writeSvgString(*back), once);
+}
+
+class SvgFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/svg_file_test.XXXXXX";
+        ASSERT_TRUE(mkdtemp(tmpl));
+        dir_ = tmpl;
+    }
+    void TearDown() override {
+        chmod(dir_.c_str(), 0755);
+        fs::remove_all(dir_);
+    }
+    std::vector<std::string> entries(const fs::path& where) const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(where)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    static std::string contents(const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    fs::path dir_;
+};
+
+TEST_F(SvgFile, WritesAndReplacesTheFile) {
+    auto doc = richDocument();
+    std::string error;
+    fs::path file = dir_ / "karte.svg";
+    ASSERT_TRUE(writeSvgFile(*doc, file.string(), error)) << error;
+    EXPECT_EQ(entries(dir_), std::vector<std::string>{"karte.svg"});
+    auto back = readSvgFile(file.string(), error);
+    ASSERT_TRUE(back) << error;
+    expectSameDocument(*doc, *back);
+    // Overwriting keeps the file's permissions and leaves no temporary file.
+    chmod(file.c_str(), 0640);
+    doc->layers[0]->title = "Neu";
+    ASSERT_TRUE(writeSvgFile(*doc, file.string(), error)) << error;
+    EXPECT_EQ(entries(dir_), std::vector<std::string>{"karte.svg"});
+    struct stat st {};
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_NE(contents(file).find("inkscape:label=\"Neu\""), std::string::npos);
+}
+
+TEST_F(SvgFile, FailedWriteLeavesNothingBehind) {
+    Document doc;
+    std::string error;
+    // A folder that does not exist.
+    EXPECT_FALSE(writeSvgFile(doc, (dir_ / "fehlt" / "karte.svg").string(), error));
+    EXPECT_NE(error.find("karte.svg"), std::string::npos);
+    EXPECT_TRUE(entries(dir_).empty());
+    // A folder in the way of the file: the old folder stays, the temporary file goes.
+    fs::create_directory(dir_ / "karte.svg");
+    error.clear();
+    EXPECT_FALSE(writeSvgFile(doc, (dir_ / "karte.svg").string(), error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(entries(dir_), std::vector<std::string>{"karte.svg"});
+    EXPECT_TRUE(fs::is_directory(dir_ / "karte.svg"));
+}
+
+TEST_F(SvgFile, UnwritableFolderKeepsTheOldFile) {
+    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+    fs::path file = dir_ / "karte.svg";
+    std::ofstream(file) << "alt";
+    chmod(dir_.c_str(), 0555);
+    Document doc;
+    std::string error;
+    EXPECT_FALSE(writeSvgFile(doc, file.string(), error));
+    EXPECT_NE(error.find("Permission denied"), std::string::npos) << error;
+    EXPECT_EQ(contents(file), "alt");
+    EXPECT_EQ(entries(dir_), std::vector<std::string>{"karte.svg"});
+}
