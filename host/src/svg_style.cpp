@@ -260,7 +260,9 @@ std::string decodeBytes(std::string_view utf8) {
 
 // ---- XML escaping -----------------------------------------------------------
 
-void appendAttributeEscaped(std::string& out, std::string_view text) {
+namespace {
+// XML escaping for attribute values (quotes too) and for text content.
+void appendEscaped(std::string& out, std::string_view text, bool quotes) {
     size_t start = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         const char* rep = nullptr;
@@ -268,37 +270,23 @@ void appendAttributeEscaped(std::string& out, std::string_view text) {
             case '&': rep = "&amp;"; break;
             case '<': rep = "&lt;"; break;
             case '>': rep = "&gt;"; break;
-            case '"': rep = "&quot;"; break;
+            case '"': rep = quotes ? "&quot;" : nullptr; break;
             case '\t': rep = "&#9;"; break;
             case '\n': rep = "&#10;"; break;
             case '\r': rep = "&#13;"; break;
-            default: continue;
+            default: break;
         }
+        if (!rep) continue;
         out.append(text.substr(start, i - start));
         out += rep;
         start = i + 1;
     }
     out.append(text.substr(start));
 }
+}  // namespace
 
-void appendTextEscaped(std::string& out, std::string_view text) {
-    size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char* rep = nullptr;
-        switch (text[i]) {
-            case '&': rep = "&amp;"; break;
-            case '<': rep = "&lt;"; break;
-            case '>': rep = "&gt;"; break;
-            case '\t': rep = "&#9;"; break;
-            case '\n': rep = "&#10;"; break;
-            case '\r': rep = "&#13;"; break;
-            default: continue;
-        }
-        out.append(text.substr(start, i - start));
-        out += rep;
-        start = i + 1;
-    }
-    out.append(text.substr(start));
-}
+void appendAttributeEscaped(std::string& out, std::string_view text) { appendEscaped(out, text, true); }
+
+void appendTextEscaped(std::string& out, std::string_view text) { appendEscaped(out, text, false); }
 
 }  // namespace host::svg

@@ -4,6 +4,8 @@
 // problem of a script.
 #include "script.hpp"
 
+#include <host/text_encoding.hpp>
+
 #include <sdk/adm.h>
 
 #include <algorithm>
@@ -44,23 +46,6 @@ struct Location {
 
 // ---- tokens ---------------------------------------------------------------------
 
-void appendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -110,7 +95,7 @@ std::vector<Token> tokenize(std::string_view line) {
                         if (ec != std::errc() || ptr != last) throw LineError{"bad hex digits in \\u{...}"};
                         if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
                             throw LineError{"\\u{...} names no usable character"};
-                        appendUtf8(t.text, cp);
+                        host::appendUtf8(t.text, cp);
                         i = close + 1;
                         break;
                     }

@@ -18,6 +18,8 @@ std::string windows1252ToUtf8(std::string_view text);
 std::string utf8ToWindows1252(std::string_view utf8);
 
 std::u16string utf8ToUtf16(std::string_view utf8);
+// Appends one code point as UTF-8.
+void appendUtf8(std::string& out, char32_t codePoint);
 std::string utf16ToUtf8(std::u16string_view utf16);
 
 // Copies text into a caller's buffer of size bytes: at most size - 1 bytes,
