@@ -133,6 +133,11 @@ ErrorCode RunParameterDialog(FilterMessage* message, const ParameterDialog& dial
     return kCancelled;
 }
 
+ErrorCode EnsureParameterBlock(FilterMessage* message, const ParameterDialog& dialog) {
+    if (dialog.blockSize <= 0 || message->parameters != nullptr) return kNoErr;
+    return NewParameterBlock(dialog, &message->parameters);
+}
+
 void* ParameterBlock(FilterMessage* message, int32_t minimumSize) {
     if (message == nullptr || message->parameters == nullptr || sMdMemory == nullptr) return nullptr;
     int32_t size = 0;

@@ -43,6 +43,13 @@ ErrorCode HandleFilterGo(FilterMessage* message);
 ErrorCode RunParameterDialog(FilterMessage* message);
 ErrorCode RunParameterDialog(FilterMessage* message, const ParameterDialog& dialog);
 
+// The common dialog's first step alone, for forms that check something before
+// they show their dialog: creates the block with the defaults into the message
+// when the host has none yet. The allocation's error, kOutOfMemory when no
+// handle came back, otherwise 0 (also when there is a block already or the
+// dialog has no block).
+ErrorCode EnsureParameterBlock(FilterMessage* message, const ParameterDialog& dialog);
+
 // The parameter block behind the message's handle, or null when there is
 // none or it is smaller than minimumSize bytes.
 void* ParameterBlock(FilterMessage* message, int32_t minimumSize);

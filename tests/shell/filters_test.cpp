@@ -161,6 +161,34 @@ TEST_F(FilterTest, ABlockSmallerThanTheModulesIsGrownBeforeTheDialogUsesIt) {
     DisposeHandleIfSet(message.parameters);
 }
 
+// A form that checks something before its dialog makes the block first:
+// once, with the defaults, and with the allocation's errors.
+TEST_F(FilterTest, EnsureParameterBlockMakesTheDefaultsOnceAndAnswersAllocationErrors) {
+    ASSERT_EQ(AcquireSuiteTable(host.basic()), kNoErr);
+    FilterMessage message = FilterCall(reinterpret_cast<FilterHandle>(1));
+    EXPECT_EQ(EnsureParameterBlock(&message, gTestModule.parameters), kNoErr);
+    ASSERT_NE(message.parameters, nullptr);
+    EXPECT_EQ(BlockText(message.parameters), "Object Name");
+    EXPECT_EQ(host.bytesOf(message.parameters)->size(), 101u);
+    const MemHandle first = message.parameters;
+    (*host.bytesOf(first))[0] = 'X';
+    EXPECT_EQ(EnsureParameterBlock(&message, gTestModule.parameters), kNoErr);
+    EXPECT_EQ(message.parameters, first);
+    EXPECT_EQ(BlockText(first), "Xbject Name") << "an existing block is left as it is";
+    DisposeHandleIfSet(first);
+
+    FilterMessage failing = FilterCall(reinterpret_cast<FilterHandle>(1));
+    host.failNewHandle = kOutOfMemoryNumeric;
+    EXPECT_EQ(EnsureParameterBlock(&failing, gTestModule.parameters), kOutOfMemoryNumeric);
+    host.failNewHandle = kNoErr;
+    host.newHandleAnswersNull = true;
+    EXPECT_EQ(EnsureParameterBlock(&failing, gTestModule.parameters), kOutOfMemory);
+    EXPECT_EQ(failing.parameters, nullptr);
+    EXPECT_EQ(EnsureParameterBlock(&failing, ParameterDialog{}), kNoErr) << "no block to make";
+    EXPECT_EQ(failing.parameters, nullptr);
+    ReleaseSuiteTable(host.basic());
+}
+
 // ---- go -----------------------------------------------------------------------------------
 
 TEST_F(FilterTest, GoAnswersZeroWhateverTheOperationReturned) {
