@@ -145,4 +145,36 @@ TEST(Plughost, EffectToolPaletteAndFileFormatCommands) {
     EXPECT_TRUE(contains(e2e::readFile(opened), "Test Points"));
 }
 
+// run --place FORMAT=FILE places into the document before the filter, in the
+// same host run; the first placement that fails ends the command before the
+// filter runs.
+TEST(Plughost, RunPlacesFilesBeforeTheFilter) {
+    e2e::TempDir dir;
+    const std::string map = fixture("map.svg");
+    const std::string out = dir.file("out.svg");
+    e2e::writeFile(dir.file("points.tpt"), "1 2\n3 4\n");
+    e2e::writeFile(dir.file("empty.tpt"), "no numbers\n");
+
+    auto placed = runPlughost(with({"run", "--filter", "Move Selection", "--in", map, "--out", out, "--place",
+                                    "Test Points=" + dir.file("points.tpt"), "--dialogs", fixture("move.json")}));
+    ASSERT_EQ(placed.status, 0) << placed.err;
+    EXPECT_TRUE(contains(placed.out, "Verschobene Pfade: 1")) << placed.out;
+    EXPECT_TRUE(contains(e2e::readFile(out), "Test Points")) << "the placed art is saved with the filter's result";
+
+    const std::string failedOut = dir.file("failed.svg");
+    auto failed = runPlughost(with({"run", "--filter", "Move Selection", "--in", map, "--out", failedOut, "--place",
+                                    "Test Points=" + dir.file("empty.tpt")}));
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_TRUE(contains(failed.err, "'TPT?'")) << failed.err;
+    EXPECT_FALSE(contains(failed.out, "Verschobene Pfade")) << failed.out;
+    EXPECT_FALSE(e2e::fileExists(failedOut));
+
+    for (const std::string& spec : {std::string("Test Points"), std::string("=x"), std::string("Nope=x")}) {
+        auto bad = runPlughost(with({"run", "--filter", "Move Selection", "--in", map, "--out", failedOut,
+                                     "--place", spec}));
+        EXPECT_EQ(bad.status, 64) << spec << "\n" << bad.err;
+        EXPECT_FALSE(e2e::fileExists(failedOut)) << spec;
+    }
+}
+
 }  // namespace

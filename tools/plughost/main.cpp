@@ -55,6 +55,17 @@ int main(int argc, char** argv) {
     run->add_option("--filter", o.name, "filter title or internal name (MODULE:NAME picks one module)")->required();
     run->add_option("--in", o.in, "input SVG")->required();
     run->add_option("--out", o.out, "output SVG, written when the filter answered 0")->required();
+    run->add_option("--place", o.place,
+                    "place FILE with file format FORMAT (name or menu title) before the filter, in the same "
+                    "host run, so that the module still holds what it read (a rename table); repeatable, in "
+                    "order; a placement that does not answer 0 ends the command")
+        ->check(
+            [](const std::string& spec) -> std::string {
+                const size_t eq = spec.find('=');
+                if (eq != std::string::npos && eq > 0 && eq + 1 < spec.size()) return {};
+                return "a placement is FORMAT=FILE, not \"" + spec + "\"";
+            },
+            "FORMAT=FILE");
     addCommon(*run, o, true);
 
     CLI::App* effect = app.add_subcommand("effect", "apply a live effect to the selected art and save");

@@ -230,7 +230,17 @@ int run(const Options& o, std::ostream& out, std::ostream& err) {
     switch (o.command) {
         case Command::List: printListing(h, problems, out); break;
         case Command::Run:
-            if (host::FilterRecord* f = runtime.findFilter(o.name, usage)) result = runtime.runFilter(*f);
+            if (host::FilterRecord* f = runtime.findFilter(o.name, usage)) {
+                // The placements first, in the same host run: the module keeps what it read.
+                for (const auto& spec : o.place) {
+                    const size_t eq = spec.find('=');
+                    host::FileFormatRecord* format = runtime.findFileFormat(spec.substr(0, eq), usage);
+                    if (!format) break;
+                    result = runtime.placeFile(*format, spec.substr(eq + 1));
+                    if (result.refusedByHost() || result.code != kNoErr) break;
+                }
+                if (usage.empty() && !result.refusedByHost() && result.code == kNoErr) result = runtime.runFilter(*f);
+            }
             break;
         case Command::Effect:
             if (host::LiveEffectRecord* e = runtime.findLiveEffect(o.name, usage)) result = runtime.applyLiveEffect(*e);

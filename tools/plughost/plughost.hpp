@@ -28,6 +28,7 @@ struct Options {
     std::string dialogs;
     std::string name;  // filter, effect, format, palette or tool
     std::string file;  // the data file of open, place and export
+    std::vector<std::string> place;  // run: FORMAT=FILE, placed in order before the filter
     std::vector<std::string> drag;
     std::string logDocument;
 };

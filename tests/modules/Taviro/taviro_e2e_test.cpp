@@ -1,0 +1,302 @@
+// Taviro end to end: the module loaded from its shared object, the rename
+// table placed through the file format and "Change Names" run in the same
+// host run, by plughost as a subprocess and by the host runtime in-process
+// (a table kept across unload and reload, a failed placement that keeps
+// the table, shutdown without leaks).
+#include <host/dialogs.hpp>
+#include <host/document.hpp>
+#include <host/host.hpp>
+#include <host/registry.hpp>
+#include <host/runtime.hpp>
+#include <host/svg.hpp>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kFormat = "Tab separated Excel ASCII text file";
+const std::string kFixture = FIXTURE_DIR "/change_names.svg";
+const std::string kTable = FIXTURE_DIR "/rename_table.txt";
+
+// A fresh folder, removed with its contents.
+struct TempDir {
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "taviro-XXXXXX").string();
+        path = mkdtemp(pattern.data()) ? pattern : std::string();
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+    std::string file(const std::string& name) const { return path + "/" + name; }
+    std::string path;
+};
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// plughost with the module's own folder and no preferences; no shell involved.
+Outcome Plughost(std::vector<std::string> args) {
+    TempDir capture;
+    const std::string out = capture.file("out"), err = capture.file("err");
+    args.insert(args.begin(), PLUGHOST_EXE);
+    args.insert(args.end(), {"--plugins", fs::path(TAVIRO_SO).parent_path().string(), "--no-preferences"});
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    Outcome run;
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    run.out = ReadFile(out);
+    run.err = ReadFile(err);
+    return run;
+}
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// Name -> selected, for every art of the document.
+std::map<std::string, bool> Objects(const host::Document& doc) {
+    std::map<std::string, bool> objects;
+    doc.walk([&](host::Art* a) { objects[a->name] = (a->attrs & kArtSelected) != 0; });
+    return objects;
+}
+
+std::unique_ptr<host::Document> ReadSvg(const std::string& path) {
+    std::string error;
+    auto doc = host::readSvgFile(path, error);
+    EXPECT_TRUE(doc) << error;
+    return doc;
+}
+
+const char* const kLogWithTable =
+    "[message log] Change Names\n    Gespeicherte Objektnamen 4\n    Ausgetauschte Objektnamen 9\n";
+const char* const kLogWithoutTable =
+    "[message log] Change Names\n    Gespeicherte Objektnamen 0\n    Ausgetauschte Objektnamen 0\n";
+
+// ---- plughost ---------------------------------------------------------------------
+
+TEST(TaviroPlughost, PlacesTheTableThenRenamesInOneRun) {
+    TempDir dir;
+    const std::string out = dir.file("out.svg");
+    const std::string script = dir.file("script.json");
+    // The check boxes change nothing: layers are never renamed.
+    std::ofstream(script) << R"({"dialogs":[{"dialog":"Ebbrin Plug-in Dialog","actions":)"
+                             R"([{"check":6,"on":true},{"check":7,"on":true},{"press":1}]}]})";
+    const Outcome run = Plughost({"run", "--filter", "Change Names", "--in", kFixture, "--out", out, "--place",
+                              std::string(kFormat) + "=" + kTable, "--dialogs", script});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.out, kLogWithTable)) << run.out;
+
+    auto doc = ReadSvg(out);
+    ASSERT_TRUE(doc);
+    const auto objects = Objects(*doc);
+    EXPECT_FALSE(objects.at("W. 12"));
+    EXPECT_FALSE(objects.at("Str. am Weg"));
+    EXPECT_TRUE(objects.at("Waldweg"));
+    EXPECT_FALSE(objects.at("Łódź Str."));
+    EXPECT_FALSE(objects.at("Preis €"));
+    EXPECT_EQ(objects.count("Weg 12"), 0u);
+    std::vector<std::string> titles;
+    for (const auto& layer : doc->layers) titles.push_back(layer->title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Weg", "VRO_SYMBOL_REFERENCES"}));
+    const auto log = host::readMessageLog(*doc->dictionary);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].lines, (std::vector<std::string>{"Gespeicherte Objektnamen 4", "Ausgetauschte Objektnamen 9"}));
+}
+
+TEST(TaviroPlughost, WithoutAPlacedTableNothingIsRenamed) {
+    // A table placed by an earlier plughost run is gone: each run is a new start of the host.
+    TempDir dir;
+    const Outcome placed = Plughost({"place", "--format", kFormat, "--file", kTable, "--in", kFixture, "--out",
+                                 dir.file("placed.svg")});
+    ASSERT_EQ(placed.status, 0) << placed.err;
+    EXPECT_EQ(Objects(*ReadSvg(dir.file("placed.svg"))), Objects(*ReadSvg(kFixture)))
+        << "placing the table adds nothing to the document";
+
+    const Outcome run = Plughost({"run", "--filter", "Change Names", "--in", dir.file("placed.svg"), "--out",
+                              dir.file("out.svg")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(Contains(run.out, kLogWithoutTable)) << run.out;
+    EXPECT_EQ(Objects(*ReadSvg(dir.file("out.svg"))), Objects(*ReadSvg(kFixture)));
+}
+
+TEST(TaviroPlughost, FailuresAreReported) {
+    TempDir dir;
+    // A file that cannot be read: the error box with the code, no filter run, no output.
+    const Outcome folder = Plughost({"run", "--filter", "Change Names", "--in", kFixture, "--out", dir.file("out.svg"),
+                                 "--place", std::string(kFormat) + "=" + dir.path});
+    EXPECT_EQ(folder.status, 1);
+    EXPECT_TRUE(Contains(folder.out, "[error box]")) << folder.out;
+    EXPECT_TRUE(Contains(folder.out, "FILE")) << folder.out;
+    EXPECT_TRUE(Contains(folder.err, "'FILE'")) << folder.err;
+    EXPECT_FALSE(Contains(folder.out, "Change Names")) << folder.out;
+    EXPECT_FALSE(fs::exists(dir.file("out.svg")));
+
+    // No selected path: the error box resource with its own texts instead of
+    // the dialog, and the filter cancelled.
+    const Outcome none = Plughost({"run", "--filter", "Change Names", "--in", kFixture, "--out", dir.file("out.svg"),
+                                   "--select", "none", "--place", std::string(kFormat) + "=" + kTable});
+    EXPECT_EQ(none.status, 2) << none.err;
+    EXPECT_TRUE(Contains(none.out, "[error box] Error Dialog -> 1\n    2: Message\n    3: Code\n")) << none.out;
+    EXPECT_FALSE(Contains(none.out, "Ebbrin Plug-in Dialog")) << none.out;
+    EXPECT_FALSE(Contains(none.out, "[message log]")) << none.out;
+}
+
+TEST(TaviroPlughost, TheExampleTableOnTheExampleMap) {
+    TempDir dir;
+    const Outcome run = Plughost({"run", "--filter", "Change Names", "--in", EXAMPLES_DIR "/map.svg", "--out",
+                              dir.file("out.svg"), "--select", "all", "--place",
+                              std::string(kFormat) + "=" + EXAMPLES_DIR "/rename-table.txt"});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    // Five rules; the lake, the ditch, the brook and two municipalities, each as area and as place.
+    EXPECT_TRUE(Contains(run.out, "[message log] Change Names\n    Gespeicherte Objektnamen 5\n"
+                                  "    Ausgetauschte Objektnamen 7\n"))
+        << run.out;
+    const auto objects = Objects(*ReadSvg(dir.file("out.svg")));
+    for (const char* renamed : {"Mühlensee", "Mühlengraben", "Erlbach", "Seewald", "Tannenfeld"})
+        EXPECT_EQ(objects.count(renamed), 1u) << renamed;
+    for (const char* old : {"Mühlsee", "Mühlgraben", "Erlenbach", "Seewalde", "Tannfeld"})
+        EXPECT_EQ(objects.count(old), 0u) << old;
+}
+
+// ---- the runtime in-process -------------------------------------------------------
+
+class TaviroRuntime : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::copy_file(TAVIRO_SO, plugins_.file("Taviro.so"));
+        host_ = std::make_unique<host::Host>(host::HostOptions{plugins_.path, ""});
+        runtime_ = std::make_unique<host::Runtime>(*host_);
+        ASSERT_TRUE(runtime_->startup().empty());
+        std::string error;
+        format_ = runtime_->findFileFormat(kFormat, error);
+        filter_ = runtime_->findFilter("Change Names", error);
+        ASSERT_TRUE(format_ && filter_) << error;
+    }
+    void TearDown() override {
+        runtime_.reset();
+        host_.reset();
+    }
+
+    // The filter on a fresh copy of the fixture; the renamed count it logged.
+    std::string RunOnFreshMap() {
+        host_->setDocument(ReadSvg(kFixture));
+        EXPECT_EQ(runtime_->runFilter(*filter_).code, kNoErr);
+        const auto log = host::readMessageLog(*host_->document()->dictionary);
+        return log.empty() ? std::string("no log") : log.back().lines.back();
+    }
+
+    TempDir plugins_;
+    std::unique_ptr<host::Host> host_;
+    std::unique_ptr<host::Runtime> runtime_;
+    host::FileFormatRecord* format_ = nullptr;
+    host::FilterRecord* filter_ = nullptr;
+};
+
+TEST_F(TaviroRuntime, TheTableStaysUntilAReadableOneReplacesItAndIsFreedAtShutdown) {
+    EXPECT_EQ(RunOnFreshMap(), "Ausgetauschte Objektnamen 0");
+
+    ASSERT_EQ(runtime_->placeFile(*format_, kTable).code, kNoErr);
+    EXPECT_EQ(RunOnFreshMap(), "Ausgetauschte Objektnamen 9");
+
+    // A folder opens but cannot be read: reported, and the table stays.
+    const host::RunResult failed = runtime_->placeFile(*format_, plugins_.path);
+    EXPECT_EQ(failed.code, kFileError);
+    EXPECT_FALSE(failed.refusedByHost());
+    EXPECT_EQ(RunOnFreshMap(), "Ausgetauschte Objektnamen 9");
+
+    // The table lives in the module's globals, which survive an unload.
+    host::Module& module = *runtime_->startedModules().at(0);
+    ASSERT_EQ(runtime_->unloadModule(module).code, kNoErr);
+    EXPECT_EQ(RunOnFreshMap(), "Ausgetauschte Objektnamen 9");
+
+    // A second table replaces the first.
+    const std::string second = plugins_.file("second.txt");
+    std::ofstream(second, std::ios::binary) << "Waldweg\tWaldw.\n";
+    ASSERT_EQ(runtime_->placeFile(*format_, second).code, kNoErr);
+    EXPECT_EQ(RunOnFreshMap(), "Ausgetauschte Objektnamen 1");
+
+    runtime_->shutdown();
+    const host::Counters& c = host_->counters();
+    EXPECT_EQ(c.liveHandles, 0);
+    EXPECT_EQ(c.liveBlocks, 0);
+    EXPECT_EQ(c.liveArtSets, 0);
+    EXPECT_EQ(c.dictionaryRefs, 0);
+    EXPECT_EQ(c.suiteAcquisitions, 0);
+    EXPECT_EQ(c.unicodeStrings, 0);
+    EXPECT_EQ(c.filePaths, 0);
+}
+
+TEST_F(TaviroRuntime, TheCheckBoxesAreKeptWithTheFilter) {
+    RunOnFreshMap();  // no script: OK on the defaults
+    std::string error;
+    ASSERT_TRUE(host_->dialogs().loadScript(
+        R"({"dialogs":[{"dialog":"Ebbrin Plug-in Dialog","actions":[{"check":6,"on":false},{"check":7,"on":true},)"
+        R"({"press":1}]}]})",
+        error))
+        << error;
+    RunOnFreshMap();
+    RunOnFreshMap();  // no script: OK on what the dialog starts with
+    std::vector<const host::TranscriptEvent*> dialogs;
+    for (const auto& e : host_->transcript().events())
+        if (e.kind == host::TranscriptEvent::Kind::Dialog && e.title == "Ebbrin Plug-in Dialog") dialogs.push_back(&e);
+    ASSERT_EQ(dialogs.size(), 3u);
+    ASSERT_TRUE(dialogs[0]->field("6") && dialogs[0]->field("7") && dialogs[2]->field("6") && dialogs[2]->field("7"));
+    EXPECT_EQ(*dialogs[0]->field("6"), "[x] Namen von Layers");
+    EXPECT_EQ(*dialogs[0]->field("7"), "[ ] Namen von selektierten Objekten");
+    EXPECT_EQ(*dialogs[2]->field("6"), "[ ] Namen von Layers");
+    EXPECT_EQ(*dialogs[2]->field("7"), "[x] Namen von selektierten Objekten");
+}
+
+TEST_F(TaviroRuntime, AHostErrorEndsTheRunAndReachesTheHostWhole) {
+    ASSERT_EQ(runtime_->placeFile(*format_, kTable).code, kNoErr);
+    host_->setDocument(ReadSvg(kFixture));
+    host_->document()->walk([](host::Art* a) {
+        if (a->name == "Strasse am Weg") a->attrs |= kArtLocked;  // selected, matched, cannot be renamed
+    });
+    EXPECT_EQ(runtime_->runFilter(*filter_).code, kLayerLockedOrHidden);  // 'SEGM', not its low 16 bits
+    const host::TranscriptEvent& box = host_->transcript().events().back();
+    EXPECT_EQ(box.kind, host::TranscriptEvent::Kind::ErrorBox) << box.text();
+    EXPECT_TRUE(Contains(box.text(), "SEGM")) << box.text();
+    EXPECT_TRUE(host::readMessageLog(*host_->document()->dictionary).empty());
+}
+
+}  // namespace
