@@ -405,14 +405,30 @@ RunResult Runtime::applyLiveEffect(LiveEffectRecord& effect) {
     });
     if (targets.empty()) return {kSelectionInvalid, "nothing is selected that the effect takes"};
 
+    // Art that carries the effect already has its instance edited: the
+    // dialog starts from the first such instance's parameters, and OK
+    // replaces the parameters of each instance instead of adding another.
+    auto instanceOn = [&](Art* art) -> EffectInstance* {
+        for (EffectInstance& e : art->effects)
+            if (e.effectName == effect.name && e.parameters) return &e;
+        return nullptr;
+    };
     auto parameters = std::make_shared<Dictionary>();
+    bool isNew = true;
+    for (Art* art : targets) {
+        if (EffectInstance* existing = instanceOn(art)) {
+            parameters->entries = existing->parameters->entries;
+            isNew = false;
+            break;
+        }
+    }
     DictionaryRef ref = retainDictionary(parameters);
     void* context = host_.registry().openEditContext();
     LiveEffectEditMessage edit{};
     edit.effect = Registry::handle(&effect);
     edit.parameters = ref;
     edit.context = context;
-    edit.isNew = 1;
+    edit.isNew = isNew ? 1 : 0;
     ErrorCode result = call(*m, kCallerLiveEffect, kSelectorEditEffectParameters, &edit.d);
     host_.registry().closeEditContext(context);
     releaseDictionary(ref);
@@ -424,7 +440,10 @@ RunResult Runtime::applyLiveEffect(LiveEffectRecord& effect) {
         if (!current || !current->isLive(art)) continue;  // the module removed it meanwhile
         auto own = std::make_shared<Dictionary>();
         own->entries = parameters->entries;
-        art->effects.push_back({effect.name, own});
+        if (EffectInstance* existing = instanceOn(art))
+            existing->parameters = own;
+        else
+            art->effects.push_back({effect.name, own});
         DictionaryRef artRef = retainDictionary(own);
         LiveEffectGoMessage go{};
         go.effect = Registry::handle(&effect);

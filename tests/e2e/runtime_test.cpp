@@ -254,6 +254,39 @@ TEST_F(RuntimeTest, LiveEffectKeepsItsParametersWithTheArt) {
     expectCountersZero(*host);
 }
 
+// Applying the effect again to art that carries it (as read from a saved
+// document) edits that instance: the dialog starts from its stored values
+// and OK replaces them; no second instance is stacked on the art.
+TEST_F(RuntimeTest, ReapplyingALiveEffectEditsTheInstanceTheArtCarries) {
+    std::string error;
+    LiveEffectRecord* effect = runtime->findLiveEffect("Move Selection", error);
+    ASSERT_NE(effect, nullptr) << error;
+    scriptFile("move.json");
+    ASSERT_EQ(runtime->applyLiveEffect(*effect).code, kNoErr);
+    const float x0 = art("road")->segments[0].anchor.x - 10 * kMm;
+
+    auto reread = readSvgString(writeSvgString(*host->document()), error);
+    ASSERT_TRUE(reread) << error;
+    host->setDocument(std::move(reread));
+    ASSERT_EQ(art("road")->effects.size(), 1u);
+
+    // No script: OK on the values the dialog started with, the stored 10 mm.
+    ASSERT_EQ(runtime->applyLiveEffect(*effect).code, kNoErr);
+    Art* road = art("road");
+    ASSERT_EQ(road->effects.size(), 1u);
+    EXPECT_NEAR(road->effects[0].parameters->find("dx")->real, 10 * kMm, 1e-4);
+    EXPECT_NEAR(road->segments[0].anchor.x, x0 + 20 * kMm, 1e-3);
+
+    script(R"({"dialogs":[{"dialog":"TestPlugin Plug-in Dialog","actions":[{"set":4,"value":"3"},{"press":1}]}]})");
+    ASSERT_EQ(runtime->applyLiveEffect(*effect).code, kNoErr);
+    ASSERT_EQ(road->effects.size(), 1u);
+    EXPECT_NEAR(road->effects[0].parameters->find("dx")->real, 3 * kMm, 1e-4);
+    EXPECT_NEAR(road->segments[0].anchor.x, x0 + 23 * kMm, 1e-3);
+
+    runtime->shutdown();
+    expectCountersZero(*host);
+}
+
 TEST_F(RuntimeTest, FileFormatExportsOpensAndPlaces) {
     e2e::TempDir dir;
     std::string error;

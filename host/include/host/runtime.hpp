@@ -122,7 +122,10 @@ public:
     // new parameter dictionary) and, after 0, attaches the instance to each
     // selected top-level art that the effect takes (its own copy of the
     // dictionary in Art::effects) and runs "AI Live Effect Go Live" on it.
-    // Refused when nothing such is selected.
+    // When a target carries the effect already (read from a saved document),
+    // the first such instance's parameters are edited instead (isNew 0), and
+    // each target that carries it gets its instance's parameters replaced
+    // rather than a second instance. Refused when nothing such is selected.
     RunResult applyLiveEffect(LiveEffectRecord& effect);
     // "AI Check", a new document, then "AI Get Parameters" and "AI Go" with
     // kFileFormatOpen. A check answering 0 or 1 goes on; any other answer stops.
