@@ -1,0 +1,143 @@
+// Area Calculation on a generated map sheet: 1,000 selected polygons of 500
+// vertices each (wavy outlines 8 to 40 mm across, as municipalities or
+// parcels on a sheet), run in-process against the host library.
+//
+// BM_CalculateAreas is the whole operation (layer, selection, measurement,
+// labels, message log). BM_RasterCount counts the samples of every polygon
+// per raster row by sorted edge crossings; BM_RasterCountByAngleSum counts
+// the first few polygons by testing every sample against every edge, which
+// is the count's definition: compare the polygons per second. Both counts
+// are reported and are the same.
+#include "area_raster.hpp"
+#include "wendrik.hpp"
+
+#include <host/document.hpp>
+#include <host/host.hpp>
+#include <shell/shell.hpp>
+#include <shell/suite_table.hpp>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kColumns = 40, kRows = 25, kVertices = 500;
+constexpr int kPolygons = kColumns * kRows;
+constexpr float kMm = 2.834647f;
+constexpr float kSpacing = 45 * kMm;
+
+// The generator of the sheet: a linear congruential sequence, reproducible.
+struct Sequence {
+    uint32_t state = 12345;
+    float next() {
+        state = state * 214013u + 2531011u;
+        return static_cast<float>((state >> 16) & 0x7FFF) / 32767.0f;
+    }
+};
+
+PathSegment Corner(float x, float y) {
+    return PathSegment{{x, y}, {x, y}, {x, y}, 1};
+}
+
+// The polygons as closed outlines (segments and the closing copy of the first).
+std::vector<std::vector<PathSegment>> Polygons() {
+    Sequence random;
+    std::vector<std::vector<PathSegment>> polygons;
+    for (int i = 0; i < kColumns; ++i)
+        for (int j = 0; j < kRows; ++j) {
+            const float cx = (i + 0.5f) * kSpacing, cy = (j + 0.5f) * kSpacing;
+            const float r = (4.0f + 16.0f * random.next()) * kMm;
+            const float wave = 0.05f + 0.15f * random.next();
+            const int lobes = 3 + static_cast<int>(random.next() * 9);
+            std::vector<PathSegment> outline;
+            for (int k = 0; k < kVertices; ++k) {
+                const double a = 6.283185307 * k / kVertices;
+                const double radius = r * (1.0 - wave * std::sin(lobes * a) - 0.02 * random.next());
+                outline.push_back(Corner(cx + static_cast<float>(radius * std::cos(a)),
+                                         cy + static_cast<float>(radius * std::sin(a))));
+            }
+            outline.push_back(outline.front());
+            polygons.push_back(std::move(outline));
+        }
+    return polygons;
+}
+
+std::unique_ptr<host::Document> Sheet(const std::vector<std::vector<PathSegment>>& polygons) {
+    auto doc = std::make_unique<host::Document>();
+    host::Layer* layer = doc->layers.front().get();
+    layer->title = "Gemeinden";
+    for (const auto& outline : polygons) {
+        host::Art* art = doc->appendChild(layer->root.get(), kPathArt);
+        art->closed = true;
+        art->attrs = kArtSelected;
+        art->segments.assign(outline.begin(), outline.end() - 1);
+    }
+    return doc;
+}
+
+void BM_CalculateAreas(benchmark::State& state) {
+    const auto polygons = Polygons();
+    host::Host host;
+    shell::AcquireSuiteTable(host.basicServices(), shell::kWendrikSuiteTable);
+    wendrik::RunSummary summary;
+    for (auto _ : state) {
+        state.PauseTiming();
+        host.setDocument(Sheet(polygons));
+        state.ResumeTiming();
+        wendrik::CalculateAreas(&summary);
+    }
+    state.counters["labels"] = summary.labelCount;
+    state.SetItemsProcessed(state.iterations() * kPolygons);
+    shell::ReleaseSuiteTable(host.basicServices(), shell::kWendrikSuiteTable);
+}
+BENCHMARK(BM_CalculateAreas)->Unit(benchmark::kMillisecond);
+
+struct Prepared {
+    std::vector<PathSegment> ring;
+    wendrik::Raster raster;
+};
+
+std::vector<Prepared> Prepare(int count) {
+    std::vector<Prepared> prepared;
+    const auto polygons = Polygons();
+    for (int p = 0; p < count; ++p) {
+        Prepared item;
+        const wendrik::Measurement m = wendrik::MeasureOutline(polygons[static_cast<std::size_t>(p)], &item.ring);
+        item.raster = m.raster;
+        prepared.push_back(std::move(item));
+    }
+    return prepared;
+}
+
+template <int64_t (*Count)(std::span<const PathSegment>, const wendrik::Raster&)>
+void RasterCount(benchmark::State& state, int polygons) {
+    const std::vector<Prepared> prepared = Prepare(polygons);
+    int64_t inside = 0, samples = 0;
+    for (const Prepared& p : prepared) samples += p.raster.columns * p.raster.rows;
+    for (auto _ : state) {
+        inside = 0;
+        for (const Prepared& p : prepared) inside += Count(p.ring, p.raster);
+        benchmark::DoNotOptimize(inside);
+    }
+    state.counters["inside"] = static_cast<double>(inside);
+    state.counters["samples"] = static_cast<double>(samples);
+    state.SetItemsProcessed(state.iterations() * polygons);
+}
+
+void BM_RasterCount(benchmark::State& state) {
+    RasterCount<wendrik::CountInsideSamples>(state, static_cast<int>(state.range(0)));
+}
+BENCHMARK(BM_RasterCount)->Arg(5)->Arg(kPolygons)->Unit(benchmark::kMillisecond);
+
+void BM_RasterCountByAngleSum(benchmark::State& state) {
+    RasterCount<wendrik::CountInsideSamplesByAngleSum>(state, static_cast<int>(state.range(0)));
+}
+BENCHMARK(BM_RasterCountByAngleSum)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,311 @@
+#include "area_raster.hpp"
+
+#include <geometry/bezier.hpp>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace wendrik {
+namespace {
+
+// Half-width of the band around an edge inside which samples are decided by
+// the angle sum itself: per point of edge length, and absolute. A sample that
+// sees an edge at an angle within 1e-9 of a half turn lies within
+// length·2.5e-10 of it, far inside this band.
+constexpr double kBandPerLength = 1e-6;
+constexpr double kBandAbsolute = 1e-6;
+
+// Converts a non-negative extent in cells to a count; no raster is larger
+// than 2^62 samples a side (a box that large has no meaningful area anyway).
+int64_t TruncatedCount(double cells) {
+    if (!(cells > 0.0)) return 0;
+    constexpr double kMost = 4611686018427387904.0;  // 2^62
+    return cells >= kMost ? static_cast<int64_t>(kMost) : static_cast<int64_t>(cells);
+}
+
+PathSegment RingPoint(FloatPoint p) {
+    return PathSegment{p, p, p, 0};
+}
+
+bool SameBits(FloatPoint a, FloatPoint b) {
+    return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
+           std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y);
+}
+
+// One edge of the ring as the row sweep sees it.
+struct Edge {
+    double x0, y0, x1, y1;
+    double band;     // half-width of the angle-sum band
+    int64_t endRow;  // one past the last row whose band it reaches
+};
+
+struct Crossing {
+    double x;
+    int32_t direction;  // +1 upward, -1 downward
+};
+
+struct Interval {
+    double lo, hi;
+};
+
+// One axis of the raster: sample k lies at float(origin + k·cell), which
+// does not decrease with k.
+struct Axis {
+    double origin;  // minX − 1 or minY − 1
+    double cell;
+    int64_t count;
+    float Sample(int64_t k) const { return static_cast<float>(origin + static_cast<double>(k) * cell); }
+
+    // The first sample index whose coordinate is >= v (lower) or > v (upper),
+    // count when there is none: guessed from the law, which the rounding of
+    // the coordinates rarely puts off; otherwise searched on the side where
+    // the answer lies.
+    int64_t Lower(double v) const {
+        return Search(v, [](double sample, double value) { return sample < value; });
+    }
+    int64_t Upper(double v) const {
+        return Search(v, [](double sample, double value) { return sample <= value; });
+    }
+
+private:
+    // The first k with !before(Sample(k), v); before holds for a prefix of the indices.
+    template <class Before>
+    int64_t Search(double v, Before before) const {
+        const double guess = std::ceil((v - origin) / cell);
+        int64_t k = guess <= 0.0 ? 0 : (guess >= static_cast<double>(count) ? count : static_cast<int64_t>(guess));
+        const bool rightOfGuess = k < count && before(Sample(k), v);
+        const bool leftOfGuess = k > 0 && !before(Sample(k - 1), v);
+        if (!rightOfGuess && !leftOfGuess) return k;
+        int64_t lo = rightOfGuess ? k + 1 : 0, hi = rightOfGuess ? count : k - 1;
+        while (lo < hi) {
+            const int64_t mid = lo + (hi - lo) / 2;
+            if (before(Sample(mid), v))
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo;
+    }
+};
+
+}  // namespace
+
+Raster RasterOfBox(float minX, float minY, float maxX, float maxY, bool curved) {
+    Raster raster;
+    raster.minX = minX;
+    raster.minY = minY;
+    const double width = static_cast<double>(maxX) - minX;
+    const double height = static_cast<double>(maxY) - minY;
+    const double product = width * height;
+    const double upper = curved ? kUpperBoundCurved : kUpperBoundStraight;
+    if (product < kLowerBound)
+        raster.density = kHighDensity;
+    else if (product > upper)
+        raster.density = kLowDensity;
+    else
+        raster.density = kHighDensity - (kHighDensity - kLowDensity) * (product - kLowerBound) / (upper - kLowerBound);
+    const double margin = curved ? kMarginCurved : kMarginStraight;
+    raster.cell = kPointsPerMillimetre / raster.density;
+    raster.columns = TruncatedCount((width + margin) * raster.density / kPointsPerMillimetre);
+    raster.rows = TruncatedCount((height + margin) * raster.density / kPointsPerMillimetre);
+    return raster;
+}
+
+int64_t CountInsideSamplesByAngleSum(std::span<const PathSegment> ring, const Raster& raster) {
+    int64_t count = 0;
+    for (int64_t j = 0; j < raster.rows; ++j) {
+        const float y = raster.SampleY(j);
+        for (int64_t i = 0; i < raster.columns; ++i)
+            if (PointInRingByAngleSum(ring, raster.SampleX(i), y) == 1) ++count;
+    }
+    return count;
+}
+
+int64_t CountInsideSamples(std::span<const PathSegment> ring, const Raster& raster) {
+    if (raster.rows <= 0 || raster.columns <= 0) return 0;
+    bool usable = ring.size() >= 2 && SameBits(ring.front().anchor, ring.back().anchor);
+    for (const PathSegment& s : ring)
+        if (!std::isfinite(s.anchor.x) || !std::isfinite(s.anchor.y)) usable = false;
+    if (!usable) return CountInsideSamplesByAngleSum(ring, raster);
+
+    const Axis columns{static_cast<double>(raster.minX) - 1.0, raster.cell, raster.columns};
+    const Axis rows{static_cast<double>(raster.minY) - 1.0, raster.cell, raster.rows};
+
+    // Bucket every edge by the first row its band reaches.
+    std::vector<Edge> edges;
+    std::vector<int64_t> startRow;
+    edges.reserve(ring.size() - 1);
+    startRow.reserve(ring.size() - 1);
+    for (std::size_t k = 0; k + 1 < ring.size(); ++k) {
+        const FloatPoint a = ring[k].anchor, b = ring[k + 1].anchor;
+        Edge e{a.x, a.y, b.x, b.y, 0.0, 0};
+        e.band = kBandPerLength * std::hypot(e.x1 - e.x0, e.y1 - e.y0) + kBandAbsolute;
+        const int64_t first = rows.Lower(std::min(e.y0, e.y1) - e.band);
+        e.endRow = rows.Upper(std::max(e.y0, e.y1) + e.band);
+        if (first >= e.endRow) continue;
+        edges.push_back(e);
+        startRow.push_back(first);
+    }
+    std::vector<std::size_t> order(edges.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return startRow[a] < startRow[b]; });
+
+    int64_t count = 0;
+    std::size_t nextEdge = 0;
+    std::vector<std::size_t> active;
+    std::vector<Crossing> crossings;
+    std::vector<double> crossingX;
+    std::vector<int32_t> winding;  // winding[p]: sum of the directions of crossings 0 .. p-1
+    std::vector<Interval> bands;
+    for (int64_t j = 0; j < raster.rows; ++j) {
+        if (active.empty()) {
+            if (nextEdge == order.size()) break;
+            j = startRow[order[nextEdge]];  // rows that no edge reaches hold no sample inside
+        }
+        while (nextEdge < order.size() && startRow[order[nextEdge]] == j) active.push_back(order[nextEdge++]);
+        const double y = raster.SampleY(j);
+        crossings.clear();
+        bands.clear();
+        for (std::size_t k = 0; k < active.size();) {
+            const Edge& e = edges[active[k]];
+            // Half-open in y, so that a vertex on the row counts once; horizontal edges never cross.
+            if ((e.y0 <= y && y < e.y1) || (e.y1 <= y && y < e.y0))
+                crossings.push_back({e.x0 + (y - e.y0) * (e.x1 - e.x0) / (e.y1 - e.y0), e.y1 > e.y0 ? 1 : -1});
+            // Every point of the row within e.band of the edge: the x extent of
+            // the edge's part inside the slab y ± band, widened by the band.
+            double lo, hi;
+            if (e.y0 == e.y1) {
+                lo = std::min(e.x0, e.x1);
+                hi = std::max(e.x0, e.x1);
+            } else {
+                const double t1 = (y - e.band - e.y0) / (e.y1 - e.y0);
+                const double t2 = (y + e.band - e.y0) / (e.y1 - e.y0);
+                const double tlo = std::clamp(std::min(t1, t2), 0.0, 1.0);
+                const double thi = std::clamp(std::max(t1, t2), 0.0, 1.0);
+                const double xa = e.x0 + tlo * (e.x1 - e.x0);
+                const double xb = e.x0 + thi * (e.x1 - e.x0);
+                lo = std::min(xa, xb);
+                hi = std::max(xa, xb);
+            }
+            bands.push_back({lo - e.band, hi + e.band});
+            if (e.endRow == j + 1) {
+                active[k] = active.back();
+                active.pop_back();
+            } else {
+                ++k;
+            }
+        }
+
+        // Runs of samples strictly between consecutive crossings of non-zero winding.
+        std::sort(crossings.begin(), crossings.end(), [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
+        crossingX.resize(crossings.size());
+        winding.assign(crossings.size() + 1, 0);
+        for (std::size_t p = 0; p < crossings.size(); ++p) {
+            crossingX[p] = crossings[p].x;
+            winding[p + 1] = winding[p] + crossings[p].direction;
+        }
+        for (std::size_t p = 1; p < crossings.size(); ++p) {
+            if (winding[p] == 0) continue;
+            const int64_t from = columns.Upper(crossingX[p - 1]);
+            const int64_t to = columns.Lower(crossingX[p]);
+            if (to > from) count += to - from;
+        }
+
+        // Samples in the bands: replace the run's decision by the angle sum's.
+        std::sort(bands.begin(), bands.end(), [](const Interval& a, const Interval& b) { return a.lo < b.lo; });
+        std::size_t b = 0;
+        while (b < bands.size()) {
+            Interval merged = bands[b++];
+            while (b < bands.size() && bands[b].lo <= merged.hi) merged.hi = std::max(merged.hi, bands[b++].hi);
+            const int64_t from = columns.Lower(merged.lo);
+            const int64_t to = columns.Upper(merged.hi);
+            for (int64_t i = from; i < to; ++i) {
+                const float x = raster.SampleX(i);
+                const auto p = static_cast<std::size_t>(
+                    std::lower_bound(crossingX.begin(), crossingX.end(), static_cast<double>(x)) - crossingX.begin());
+                const bool onCrossing = p < crossingX.size() && crossingX[p] == static_cast<double>(x);
+                const int64_t byRuns = (!onCrossing && winding[p] != 0) ? 1 : 0;
+                const int64_t byAngleSum = PointInRingByAngleSum(ring, x, static_cast<float>(y)) == 1 ? 1 : 0;
+                count += byAngleSum - byRuns;
+            }
+        }
+    }
+    return count;
+}
+
+bool IsCurved(std::span<const PathSegment> segments) {
+    if (segments.size() <= 1) return false;
+    for (const PathSegment& s : segments)
+        if (s.in.x != s.anchor.x || s.in.y != s.anchor.y || s.out.x != s.anchor.x || s.out.y != s.anchor.y) return true;
+    return false;
+}
+
+std::vector<PathSegment> RingOfOutline(std::span<const PathSegment> closedOutline, bool curved) {
+    std::vector<PathSegment> ring;
+    if (closedOutline.size() < 2) return ring;
+    if (!curved) {
+        ring.reserve(closedOutline.size());
+        for (const PathSegment& s : closedOutline) ring.push_back(RingPoint(s.anchor));
+        return ring;
+    }
+    const std::size_t n = closedOutline.size() - 1;
+    std::vector<SubdivisionPoint> piece(static_cast<std::size_t>(kBezierPieces) + 1);
+    for (std::size_t i = 0; i < n; ++i) {
+        const PathSegment& end = closedOutline[i + 1];
+        SubdivideBezier(BezierPieceOf(closedOutline[i], end), piece, kBezierPieces);
+        piece[kBezierPieces] = SubdivisionPoint{end.anchor, end.in, end.anchor, end.out, end.anchor};
+        int32_t last = kBezierPieces;
+        ThinPolyline(piece, last, kThinningTolerance);
+        for (int32_t k = 0; k < last; ++k) ring.push_back(RingPoint(piece[static_cast<std::size_t>(k)].anchor));
+    }
+    ring.push_back(ring.front());
+    return ring;
+}
+
+Measurement MeasureOutline(std::span<const PathSegment> closedOutline, std::vector<PathSegment>* ringOut) {
+    Measurement m;
+    if (closedOutline.size() < 2) return m;
+    const std::span<const PathSegment> anchors = closedOutline.first(closedOutline.size() - 1);
+    m.curved = IsCurved(anchors);
+    std::vector<PathSegment> ring = RingOfOutline(closedOutline, m.curved);
+    const std::span<const PathSegment> boxed = m.curved ? std::span<const PathSegment>(ring) : anchors;
+    m.minX = m.maxX = boxed.front().anchor.x;
+    m.minY = m.maxY = boxed.front().anchor.y;
+    for (const PathSegment& s : boxed) {
+        m.minX = std::min(m.minX, s.anchor.x);
+        m.maxX = std::max(m.maxX, s.anchor.x);
+        m.minY = std::min(m.minY, s.anchor.y);
+        m.maxY = std::max(m.maxY, s.anchor.y);
+    }
+    m.label = {static_cast<float>((static_cast<double>(m.minX) + m.maxX) / 2),
+               static_cast<float>((static_cast<double>(m.minY) + m.maxY) / 2)};
+    m.raster = RasterOfBox(m.minX, m.minY, m.maxX, m.maxY, m.curved);
+    m.count = CountInsideSamples(ring, m.raster);
+    m.area = static_cast<double>(m.count) / (m.raster.density * m.raster.density);
+    if (ringOut) *ringOut = std::move(ring);
+    return m;
+}
+
+double RasterErrorBound(std::span<const PathSegment> ring, const Raster& raster, float maxX, float maxY) {
+    const double side = 1.0 / raster.density;  // millimetres
+    double taxicab = 0.0;                      // points
+    for (std::size_t k = 0; k + 1 < ring.size(); ++k)
+        taxicab += std::fabs(static_cast<double>(ring[k + 1].anchor.x) - ring[k].anchor.x) +
+                   std::fabs(static_cast<double>(ring[k + 1].anchor.y) - ring[k].anchor.y);
+    const double edges = ring.empty() ? 0.0 : static_cast<double>(ring.size() - 1);
+    const double width = static_cast<double>(maxX) - raster.minX;
+    const double height = static_cast<double>(maxY) - raster.minY;
+    const double reachX = raster.columns > 0 ? raster.SampleX(raster.columns - 1) + raster.cell / 2 : raster.minX;
+    const double reachY = raster.rows > 0 ? raster.SampleY(raster.rows - 1) + raster.cell / 2 : raster.minY;
+    const double beyond = (std::max(0.0, maxX - reachX) * height + std::max(0.0, maxY - reachY) * width) /
+                          (kPointsPerMillimetre * kPointsPerMillimetre);
+    return side * taxicab / kPointsPerMillimetre + 4.0 * side * side * edges + beyond;
+}
+
+}  // namespace wendrik

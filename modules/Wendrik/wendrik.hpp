@@ -1,0 +1,46 @@
+// Area Calculation: measures every selected closed path on a raster (see
+// area_raster.hpp), in square millimetres, and writes each result as a
+// point-text label at the middle of its area into the layer
+// "calculated areas". A compound path gets one label: the area of its
+// largest closed member, less the members whose first anchor lies inside
+// that member (holes), plus the others. Every run appends one entry to the
+// document's message log.
+#ifndef WENDRIK_WENDRIK_HPP
+#define WENDRIK_WENDRIK_HPP
+
+#include "area_raster.hpp"
+
+#include <sdk/sdk.h>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace wendrik {
+
+inline constexpr const char* kCalculatedAreasLayer = "calculated areas";
+
+// Room for the text of any label, whatever the area: "%8.0f" or "%8.2f" of
+// the largest double needs 313 characters.
+inline constexpr std::size_t kLabelTextSize = 328;
+
+// The label text of an area a in mm²: above 1000 its whole part ("%8d"
+// style, also beyond the range of a 32-bit integer), from 50 to 1000 with
+// one decimal ("%8.1f"), below 50 with two ("%8.2f").
+void FormatAreaLabel(double area, char* text, std::size_t size);
+
+// What a run did.
+struct RunSummary {
+    int32_t areaCount = 0;      // closed paths measured, compound members included
+    int32_t compoundCount = 0;  // compound paths in the selection
+    int32_t labelCount = 0;     // labels written
+};
+
+// The operation on the current document and its selection. Host errors end
+// it at once (labels already written stay, nothing is logged); an empty
+// selection or one without paths ends with kSelectionInvalid after the
+// layer "calculated areas" has been made current.
+ErrorCode CalculateAreas(RunSummary* summary = nullptr);
+
+}  // namespace wendrik
+
+#endif

@@ -1,0 +1,261 @@
+// Area Calculation end to end: the module loaded from its shared object by
+// plughost on a fixture map, the transcript's message-log entry, and the
+// labels read back from the saved map; and the same run in-process through
+// the host's runtime, which counts what the module leaves behind.
+#include "exact_area.hpp"
+#include "wendrik.hpp"
+
+#include <host/document.hpp>
+#include <host/host.hpp>
+#include <host/runtime.hpp>
+#include <host/svg.hpp>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace wendrik::testing;
+
+namespace {
+
+struct RunResult {
+    int exitCode = -1;
+    std::string output;
+};
+
+// plughost with the arguments (and the build's plug-ins folder, except for "log").
+RunResult RunPlughost(const std::string& arguments) {
+    const fs::path out = fs::temp_directory_path() / ("wendrik_out_" + std::to_string(::getpid()) + ".txt");
+    const std::string plugins = arguments.rfind("log ", 0) == 0 ? "" : std::string(" --plugins '") + PLUGINS_DIR + "'";
+    const std::string command =
+        std::string("'") + PLUGHOST_EXE + "' " + arguments + plugins + " >'" + out.string() + "' 2>&1";
+    RunResult result;
+    const int status = std::system(command.c_str());
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream in(out);
+    std::stringstream text;
+    text << in.rdbuf();
+    result.output = text.str();
+    fs::remove(out);
+    return result;
+}
+
+fs::path TempFile(const std::string& name) {
+    return fs::temp_directory_path() / ("wendrik_" + std::to_string(::getpid()) + "_" + name);
+}
+
+const std::string kRun = "run --filter \"Area Calculation (incl. Bezier)\" ";
+const std::string kFixture = std::string(FIXTURE_DIR) + "/areas.svg";
+
+// What plughost prints for the fixture's entry: six closed paths (the square,
+// two members of each compound, the circle), two compound paths.
+const std::string kLogEntry =
+    "[message log] Area Calculation\n"
+    "    Anzahl berechneter Flaechen: 6\n"
+    "    davon zusammengesetzte Flächen: 2\n";
+
+host::Art* Named(const host::Document& doc, const std::string& name) {
+    host::Art* found = nullptr;
+    doc.walk([&](host::Art* a) {
+        if (!found && a->name == name) found = a;
+    });
+    return found;
+}
+
+struct Label {
+    std::string text;
+    FloatPoint anchor;
+};
+
+std::vector<Label> LabelsOf(const host::Document& doc) {
+    std::vector<Label> labels;
+    const host::Layer* layer = doc.layerByTitle(wendrik::kCalculatedAreasLayer);
+    if (!layer) return labels;
+    for (const auto& art : layer->root->children)
+        if (art->type == kTextFrameArt && art->text) labels.push_back({art->text->contents, art->text->anchor});
+    return labels;
+}
+
+// The fixture's measured objects: how each member goes into its label.
+struct Expected {
+    const char* name;
+    std::vector<int> signs;  // per member path (one entry for a path)
+};
+
+TEST(AreaCalculationRun, LogsTheCountsAndLabelsEveryAreaWithinItsBound) {
+    const fs::path out = TempFile("areas.svg");
+    const RunResult run = RunPlughost(kRun + "--in '" + kFixture + "' --out '" + out.string() + "'");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output, kLogEntry);
+
+    std::string error;
+    auto doc = host::readSvgFile(out.string(), error);
+    ASSERT_TRUE(doc) << error;
+    ASSERT_FALSE(doc->layers.empty());
+    EXPECT_EQ(doc->layers.front()->title, wendrik::kCalculatedAreasLayer);
+    EXPECT_EQ(doc->currentLayer, doc->layers.front().get());
+    const std::vector<Label> labels = LabelsOf(*doc);
+    EXPECT_EQ(labels.size(), 4u);
+
+    const Expected expected[] = {{"square", {1}}, {"ring", {1, -1}}, {"two-squares", {1, 1}}, {"circle", {1}}};
+    for (const Expected& e : expected) {
+        const host::Art* art = Named(*doc, e.name);
+        ASSERT_NE(art, nullptr) << e.name;
+        double exact = 0, bound = 0.01;  // the label's rounding
+        std::vector<const host::Art*> members;
+        if (art->type == kCompoundPathArt)
+            for (const auto& m : art->children) members.push_back(m.get());
+        else
+            members.push_back(art);
+        ASSERT_EQ(members.size(), e.signs.size()) << e.name;
+        const host::Art* largest = members.front();
+        double largestArea = 0;
+        for (std::size_t m = 0; m < members.size(); ++m) {
+            const std::vector<PathSegment> outline = Closed(members[m]->segments);
+            const double area = ExactArea(outline);
+            exact += e.signs[m] * area;
+            bound += MeasurementBound(outline);
+            if (area > largestArea) {
+                largestArea = area;
+                largest = members[m];
+            }
+        }
+        // The label at the centre of the largest member's box.
+        FloatRect box{};
+        doc->bounds(largest, box);
+        const Label* label = nullptr;
+        for (const Label& l : labels)
+            if (std::fabs(l.anchor.x - (box.left + box.right) / 2) < 0.01f &&
+                std::fabs(l.anchor.y - (box.top + box.bottom) / 2) < 0.01f)
+                label = &l;
+        ASSERT_NE(label, nullptr) << e.name;
+        EXPECT_NEAR(std::strtod(label->text.c_str(), nullptr), exact, bound) << e.name << ": " << label->text;
+    }
+    fs::remove(out);
+}
+
+TEST(AreaCalculationRun, ASecondRunAddsLabelsToTheSameLayerAndASecondEntry) {
+    const fs::path first = TempFile("first.svg"), second = TempFile("second.svg");
+    ASSERT_EQ(RunPlughost(kRun + "--in '" + kFixture + "' --out '" + first.string() + "'").exitCode, 0);
+    const RunResult run = RunPlughost(kRun + "--in '" + first.string() + "' --out '" + second.string() + "'");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output, kLogEntry);
+
+    const RunResult log = RunPlughost("log '" + second.string() + "'");
+    EXPECT_EQ(log.output,
+              "#0 Area Calculation\n"
+              "    Anzahl berechneter Flaechen: 6\n"
+              "    davon zusammengesetzte Flächen: 2\n"
+              "#1 Area Calculation\n"
+              "    Anzahl berechneter Flaechen: 6\n"
+              "    davon zusammengesetzte Flächen: 2\n");
+    std::string error;
+    auto doc = host::readSvgFile(second.string(), error);
+    ASSERT_TRUE(doc) << error;
+    int layers = 0;
+    for (const auto& l : doc->layers) layers += l->title == wendrik::kCalculatedAreasLayer;
+    EXPECT_EQ(layers, 1);
+    EXPECT_EQ(LabelsOf(*doc).size(), 8u);
+    fs::remove(first);
+    fs::remove(second);
+}
+
+TEST(AreaCalculationRun, NothingSelectedAnswersZeroShowsNothingAndLeavesTheLayer) {
+    // The operation ends with '!sel', which the filter does not pass on: no
+    // error box, no entry; the layer was made before the selection was read.
+    const fs::path out = TempFile("none.svg");
+    const RunResult run = RunPlughost(kRun + "--in '" + kFixture + "' --out '" + out.string() + "' --select none");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output, "");
+    std::string error;
+    auto doc = host::readSvgFile(out.string(), error);
+    ASSERT_TRUE(doc) << error;
+    EXPECT_EQ(doc->layers.front()->title, wendrik::kCalculatedAreasLayer);
+    EXPECT_TRUE(LabelsOf(*doc).empty());
+    EXPECT_EQ(doc->dictionary->find("ActuellMessages"), nullptr);
+    fs::remove(out);
+}
+
+// The module's shared object alone in a plug-ins folder of its own.
+class InProcess : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = TempFile("plugins");
+        fs::create_directories(dir_);
+        fs::copy_file(WENDRIK_SO, dir_ / "Wendrik.so", fs::copy_options::overwrite_existing);
+        host_ = std::make_unique<host::Host>(host::HostOptions{dir_.string(), ""});
+    }
+    void TearDown() override {
+        runtime_.reset();
+        host_.reset();
+        fs::remove_all(dir_);
+    }
+
+    void Start(const std::string& selection) {
+        std::string error;
+        auto doc = host::readSvgFile(kFixture, error);
+        ASSERT_TRUE(doc) << error;
+        if (!selection.empty()) {
+            ASSERT_TRUE(host::applySelection(*doc, {selection}, error)) << error;
+        }
+        host_->setDocument(std::move(doc));
+        runtime_ = std::make_unique<host::Runtime>(*host_);
+        ASSERT_TRUE(runtime_->startup().empty());
+    }
+
+    host::RunResult Run() {
+        std::string error;
+        host::FilterRecord* filter = runtime_->findFilter("Area Calculation (incl. Bezier)", error);
+        EXPECT_NE(filter, nullptr) << error;
+        return filter ? runtime_->runFilter(*filter) : host::RunResult{kNotFound, error};
+    }
+
+    void ExpectNothingLeft() {
+        const host::Counters& c = host_->counters();
+        EXPECT_EQ(c.liveHandles, 0);
+        EXPECT_EQ(c.liveArtSets, 0);
+        EXPECT_EQ(c.dictionaryRefs, 0);
+        EXPECT_EQ(c.suiteAcquisitions, 0);
+        EXPECT_EQ(c.textRanges, 0);
+    }
+
+    fs::path dir_;
+    std::unique_ptr<host::Host> host_;
+    std::unique_ptr<host::Runtime> runtime_;
+};
+
+TEST_F(InProcess, ARunGivesBackEverySetHandleAndSuite) {
+    Start("");
+    const host::RunResult result = Run();
+    EXPECT_EQ(result.code, kNoErr) << result.problem;
+    ExpectNothingLeft();
+    EXPECT_EQ(LabelsOf(*host_->document()).size(), 4u);
+    runtime_->shutdown();
+    EXPECT_EQ(host_->counters().liveBlocks, 0);
+}
+
+TEST_F(InProcess, AFailedRunGivesBackEverythingToo) {
+    // Only open paths are selected: the run logs zeroes; with a locked label
+    // layer it ends at the first label.
+    Start("name:open");
+    EXPECT_EQ(Run().code, kNoErr);
+    ExpectNothingLeft();
+    host::Layer* labels = host_->document()->layerByTitle(wendrik::kCalculatedAreasLayer);
+    ASSERT_NE(labels, nullptr);
+    labels->editable = false;
+    std::string error;
+    ASSERT_TRUE(host::applySelection(*host_->document(), {"name:square"}, error)) << error;
+    EXPECT_EQ(Run().code, kNoErr);  // the filter answers 0 whatever the operation returned
+    ExpectNothingLeft();
+    EXPECT_TRUE(LabelsOf(*host_->document()).empty());
+}
+
+}  // namespace
