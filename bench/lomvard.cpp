@@ -8,6 +8,7 @@
 // paths, the comparison that defines their results; both give the same
 // flags, checked before timing. BM_KeepPathsSelectedByGeometry is the whole
 // operation in-process against the host library.
+#include "bench_support.hpp"
 #include "lomvard.hpp"
 
 #include <host/document.hpp>
@@ -28,22 +29,19 @@ namespace {
 
 constexpr int kPaths = 10000;
 
-// The generator of the sheet: a linear congruential sequence, reproducible.
-struct Sequence {
-    uint32_t state = 20240611u;
-    uint32_t next(uint32_t bound) {
-        state = state * 214013u + 2531011u;
-        return ((state >> 16) & 0x7FFF) % bound;
-    }
-    float coordinate(float extent) { return static_cast<float>(next(static_cast<uint32_t>(extent * 2))) * 0.5f; }
-};
+using bench::Corner;
+using bench::Sequence;
 
-PathSegment Corner(float x, float y) { return PathSegment{{x, y}, {x, y}, {x, y}, 1}; }
+// The sheet's generator seed, and a coordinate from 0 to extent in half points.
+constexpr uint32_t kSeed = 20240611u;
+float Coordinate(Sequence& random, float extent) {
+    return static_cast<float>(random.next(static_cast<uint32_t>(extent * 2))) * 0.5f;
+}
 
 LayerHandle LayerToken(int n) { return reinterpret_cast<LayerHandle>(static_cast<uintptr_t>(0x1000 + n)); }
 
 std::vector<lomvard::ExaminedPath> Sheet() {
-    Sequence random;
+    Sequence random(kSeed);
     std::vector<lomvard::ExaminedPath> paths;
     paths.reserve(kPaths);
     auto reversed = [](lomvard::ExaminedPath p) {
@@ -66,8 +64,8 @@ std::vector<lomvard::ExaminedPath> Sheet() {
             const uint32_t n = kind == 6 ? 6 + random.next(25) : 4 + random.next(21);
             for (uint32_t k = 0; k < n; ++k) {
                 p.segments.push_back(Corner(x, y));
-                x += random.coordinate(8.0f) - 3.5f;
-                y += random.coordinate(8.0f) - 3.5f;
+                x += Coordinate(random, 8.0f) - 3.5f;
+                y += Coordinate(random, 8.0f) - 3.5f;
                 if (random.next(40) == 0) p.segments.push_back(Corner(x + 0.0004f, y));  // a doubled anchor
             }
             p.closed = kind == 6;
@@ -87,7 +85,7 @@ std::vector<lomvard::ExaminedPath> Sheet() {
             if (random.next(2)) p = reversed(p);
         } else {
             // A small path or a point.
-            const float x = random.coordinate(1000.0f), y = random.coordinate(1000.0f);
+            const float x = Coordinate(random, 1000.0f), y = Coordinate(random, 1000.0f);
             const uint32_t n = 1 + random.next(3);
             for (uint32_t k = 0; k < n; ++k) p.segments.push_back(Corner(x + 0.5f * static_cast<float>(k), y));
         }
@@ -175,7 +173,7 @@ std::unique_ptr<host::Document> SheetDocument() {
 
 void BM_KeepPathsSelectedByGeometry(benchmark::State& state) {
     host::Host host;
-    shell::AcquireSuiteTable(host.basicServices(), shell::kStandardSuiteTable);
+    const bench::SuiteScope suites(host, shell::kStandardSuiteTable);
     lomvard::GeometryKeepParameters parameters{};
     lomvard::WriteDefaults(&parameters);
     parameters.keepClosed = parameters.keepSinglePoint = parameters.keepTooSmall = 1;
@@ -190,7 +188,6 @@ void BM_KeepPathsSelectedByGeometry(benchmark::State& state) {
     state.counters["kept"] = summary.kept;
     state.counters["deleted"] = static_cast<double>(summary.deletedPoints.size());
     state.SetItemsProcessed(state.iterations() * kPaths);
-    shell::ReleaseSuiteTable(host.basicServices(), shell::kStandardSuiteTable);
 }
 BENCHMARK(BM_KeepPathsSelectedByGeometry)->Unit(benchmark::kMillisecond);
 

@@ -3,6 +3,7 @@
 // The reference benchmark tests every anchor against every area, which is
 // what the operation's result is defined by; the module reaches the same
 // selection with a bounding-box prefilter.
+#include "bench_support.hpp"
 #include "ostrevel.hpp"
 
 #include <geometry/geometry.hpp>
@@ -23,23 +24,18 @@ namespace {
 constexpr int kAreasX = 20, kAreasY = 10, kVertices = 1000, kCandidates = 10000, kAnchors = 6;
 constexpr float kCell = 100.0f;
 
-// The generator of the map: a linear congruential sequence, reproducible.
-struct Sequence {
-    uint32_t state = 12345;
-    float next() {
-        state = state * 214013u + 2531011u;
-        return static_cast<float>((state >> 16) & 0x7FFF) / 32767.0f;
-    }
-};
+using bench::Corner;
+using bench::Sequence;
 
-PathSegment Corner(float x, float y) { return PathSegment{{x, y}, {x, y}, {x, y}, 1}; }
+// The map's generator seed.
+constexpr uint32_t kSeed = 12345u;
 
 void BuildSheet(host::Document& doc, std::vector<std::vector<PathSegment>>* areasOut,
                 std::vector<std::vector<PathSegment>>* candidatesOut) {
     host::Layer* objects = doc.layers.front().get();
     objects->title = "Objekte";
     host::Layer* areas = doc.insertLayer(objects, kPlaceAbove, "Flächen");
-    Sequence random;
+    Sequence random(kSeed);
     for (int i = 0; i < kAreasX; ++i)
         for (int j = 0; j < kAreasY; ++j) {
             host::Art* art = doc.appendChild(areas->root.get(), kPathArt);
@@ -66,7 +62,7 @@ void BuildSheet(host::Document& doc, std::vector<std::vector<PathSegment>>* area
 void BM_SelectInsideAreas(benchmark::State& state) {
     const int16_t mode = static_cast<int16_t>(state.range(0));
     host::Host host;
-    shell::AcquireSuiteTable(host.basicServices(), shell::kStandardSuiteTable);
+    const bench::SuiteScope suites(host, shell::kStandardSuiteTable);
     shell::PopupChoiceParameters parameters{};
     std::snprintf(parameters.firstText, sizeof parameters.firstText, "Fl\xE4" "chen");  // as the host hands titles to modules
     parameters.secondEntry = mode;
@@ -81,7 +77,6 @@ void BM_SelectInsideAreas(benchmark::State& state) {
     }
     state.counters["selected"] = selected;
     state.SetItemsProcessed(state.iterations() * kCandidates);
-    shell::ReleaseSuiteTable(host.basicServices(), shell::kStandardSuiteTable);
 }
 BENCHMARK(BM_SelectInsideAreas)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 

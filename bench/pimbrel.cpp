@@ -1,6 +1,7 @@
 // Keep Selected by Name on a generated map sheet: 100,000 selected paths in
 // 1,000 named groups, in-process against the host library. One pass over the
 // selection: each path's name and, when it does not match, its parent's.
+#include "bench_support.hpp"
 #include "pimbrel.hpp"
 
 #include <host/document.hpp>
@@ -18,7 +19,7 @@ namespace {
 
 constexpr int kGroups = 1000, kPathsPerGroup = 100;
 
-PathSegment Corner(float x, float y) { return PathSegment{{x, y}, {x, y}, {x, y}, 1}; }
+using bench::Corner;
 
 std::unique_ptr<host::Document> Sheet() {
     auto doc = std::make_unique<host::Document>();
@@ -44,7 +45,7 @@ std::unique_ptr<host::Document> Sheet() {
 
 void BM_KeepSelectedByName(benchmark::State& state) {
     host::Host host;
-    shell::AcquireSuiteTable(host.basicServices(), shell::kStandardSuiteTable);
+    const bench::SuiteScope suites(host, shell::kStandardSuiteTable);
     pimbrel::PimbrelParameters parameters{};
     std::strcpy(parameters.text, "strasse");  // "Strasse" in no name, "strasse" in every tenth group's name
     pimbrel::KeepCounts counts;
@@ -57,7 +58,6 @@ void BM_KeepSelectedByName(benchmark::State& state) {
     state.counters["selected"] = counts.selected;
     state.counters["kept"] = counts.kept;
     state.SetItemsProcessed(state.iterations() * kGroups * kPathsPerGroup);
-    shell::ReleaseSuiteTable(host.basicServices(), shell::kStandardSuiteTable);
 }
 BENCHMARK(BM_KeepSelectedByName)->Unit(benchmark::kMillisecond);
 

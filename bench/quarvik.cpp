@@ -10,6 +10,7 @@
 // group again for every match (the reference) costs N * N selections; the
 // module walks each group once and counts the later matches from it, with
 // the same selection and the same counts.
+#include "bench_support.hpp"
 #include "quarvik.hpp"
 
 #include <geometry/selection.hpp>
@@ -26,16 +27,11 @@
 
 namespace {
 
-// The generator of the sheet: a linear congruential sequence, reproducible.
-struct Sequence {
-    uint32_t state = 12345;
-    float next() {
-        state = state * 214013u + 2531011u;
-        return static_cast<float>((state >> 16) & 0x7FFF) / 32767.0f;
-    }
-};
+using bench::Corner;
+using bench::Sequence;
 
-PathSegment Corner(float x, float y) { return PathSegment{{x, y}, {x, y}, {x, y}, 1}; }
+// The sheet's generator seed.
+constexpr uint32_t kSeed = 12345u;
 
 // A small house-shaped symbol with one curved side, at (x, y).
 std::vector<PathSegment> Symbol(float x, float y) {
@@ -62,7 +58,7 @@ host::Art* AddPath(host::Document& doc, host::Art* parent, std::vector<PathSegme
 std::unique_ptr<host::Document> Sheet(int otherPaths, int groups, int copiesPerGroup) {
     auto doc = std::make_unique<host::Document>();
     host::Art* root = doc->layers.front()->root.get();
-    Sequence random;
+    Sequence random(kSeed);
     AddPath(*doc, root, Symbol(0, 0))->attrs = kArtSelected;  // the reference
     for (int i = 0; i < otherPaths; ++i)
         AddPath(*doc, root, Scribble(random, random.next() * 10000.0f, random.next() * 10000.0f));
@@ -75,21 +71,10 @@ std::unique_ptr<host::Document> Sheet(int otherPaths, int groups, int copiesPerG
     return doc;
 }
 
-class SuiteScope {
-public:
-    explicit SuiteScope(host::Host& host) : host_(host) {
-        shell::AcquireSuiteTable(host_.basicServices(), shell::kStandardSuiteTable);
-    }
-    ~SuiteScope() { shell::ReleaseSuiteTable(host_.basicServices(), shell::kStandardSuiteTable); }
-
-private:
-    host::Host& host_;
-};
-
 void BM_SelectSameGeometry(benchmark::State& state) {
     const auto mode = static_cast<int16_t>(state.range(0));
     host::Host host;
-    SuiteScope suites(host);
+    const bench::SuiteScope suites(host, shell::kStandardSuiteTable);
     quarvik::SelectCounts counts;
     for (auto _ : state) {
         state.PauseTiming();
@@ -106,7 +91,7 @@ BENCHMARK(BM_SelectSameGeometry)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 void BM_CompleteGroupsOneLargeGroup(benchmark::State& state) {
     const int copies = static_cast<int>(state.range(0));
     host::Host host;
-    SuiteScope suites(host);
+    const bench::SuiteScope suites(host, shell::kStandardSuiteTable);
     quarvik::SelectCounts counts;
     for (auto _ : state) {
         state.PauseTiming();
@@ -123,7 +108,7 @@ BENCHMARK(BM_CompleteGroupsOneLargeGroup)->Arg(2000)->Arg(20000)->Unit(benchmark
 void BM_CompleteGroupsRewalkReference(benchmark::State& state) {
     const int copies = static_cast<int>(state.range(0));
     host::Host host;
-    SuiteScope suites(host);
+    const bench::SuiteScope suites(host, shell::kStandardSuiteTable);
     const std::vector<PathSegment> reference = Symbol(0, 0);
     int64_t paths = 0, groups = 0;
     for (auto _ : state) {

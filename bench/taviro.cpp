@@ -7,6 +7,7 @@
 // rules one after the other, which grows with it.
 // BM_ChangeNames runs the whole operation in-process against the host
 // library (host calls, renaming, selection, log).
+#include "bench_support.hpp"
 #include "taviro.hpp"
 
 #include <host/document.hpp>
@@ -25,14 +26,10 @@ namespace {
 
 constexpr int kNames = 100000;
 
-// The generator of the sheet: a linear congruential sequence, reproducible.
-struct Sequence {
-    uint32_t state = 4711;
-    uint32_t next(uint32_t bound) {
-        state = state * 214013u + 2531011u;
-        return ((state >> 16) & 0x7FFF) % bound;
-    }
-};
+using bench::Sequence;
+
+// The generator seeds of the names and of the rename tables.
+constexpr uint32_t kNameSeed = 4711, kTableSeed = 815;
 
 // Words of syllables from one list, so that names and rules meet: names of
 // two to four syllables, old texts of three to five (most names match no
@@ -48,8 +45,7 @@ std::string Word(Sequence& random, uint32_t fewest) {
 }
 
 std::string Table(int rules) {
-    Sequence random;
-    random.state = 815;
+    Sequence random(kTableSeed);
     std::string bytes;
     for (int i = 0; i < rules; ++i) bytes += Word(random, 3) + "\t" + Word(random, 2) + "\r\n";
     // The module reads Windows-1252: the generator writes UTF-8, so turn ü into 0xFC.
@@ -66,7 +62,7 @@ std::string Table(int rules) {
 }
 
 std::vector<std::u16string> Names() {
-    Sequence random;
+    Sequence random(kNameSeed);
     std::vector<std::u16string> names;
     names.reserve(kNames);
     for (int i = 0; i < kNames; ++i) {
@@ -124,12 +120,12 @@ BENCHMARK(BM_ReadTable)->Arg(99999)->Unit(benchmark::kMillisecond);
 
 void BM_ChangeNames(benchmark::State& state) {
     const taviro::RenameTable table = taviro::RenameTable::Read(Table(static_cast<int>(state.range(0))));
-    Sequence random;
+    Sequence random(kNameSeed);
     std::vector<std::string> names;
     for (int i = 0; i < kNames; ++i) names.push_back(Word(random, 2) + " " + std::to_string(random.next(500)));
 
     host::Host host;
-    shell::AcquireSuiteTable(host.basicServices(), shell::kQuenlorTaviroSuiteTable);
+    const bench::SuiteScope suites(host, shell::kQuenlorTaviroSuiteTable);
     taviro::ChangeNamesCounts counts;
     for (auto _ : state) {
         state.PauseTiming();
@@ -150,7 +146,6 @@ void BM_ChangeNames(benchmark::State& state) {
     }
     state.counters["renamed"] = counts.renamed;
     state.SetItemsProcessed(state.iterations() * kNames);
-    shell::ReleaseSuiteTable(host.basicServices(), shell::kQuenlorTaviroSuiteTable);
 }
 BENCHMARK(BM_ChangeNames)->Arg(1000)->Arg(99999)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -9,6 +9,7 @@
 // is the count's definition: compare the polygons per second. Both counts
 // are reported and are the same.
 #include "area_raster.hpp"
+#include "bench_support.hpp"
 #include "wendrik.hpp"
 
 #include <host/document.hpp>
@@ -30,22 +31,15 @@ constexpr int kPolygons = kColumns * kRows;
 constexpr float kMm = 2.834647f;
 constexpr float kSpacing = 45 * kMm;
 
-// The generator of the sheet: a linear congruential sequence, reproducible.
-struct Sequence {
-    uint32_t state = 12345;
-    float next() {
-        state = state * 214013u + 2531011u;
-        return static_cast<float>((state >> 16) & 0x7FFF) / 32767.0f;
-    }
-};
+using bench::Corner;
+using bench::Sequence;
 
-PathSegment Corner(float x, float y) {
-    return PathSegment{{x, y}, {x, y}, {x, y}, 1};
-}
+// The sheet's generator seed.
+constexpr uint32_t kSeed = 12345u;
 
 // The polygons as closed outlines (segments and the closing copy of the first).
 std::vector<std::vector<PathSegment>> Polygons() {
-    Sequence random;
+    Sequence random(kSeed);
     std::vector<std::vector<PathSegment>> polygons;
     for (int i = 0; i < kColumns; ++i)
         for (int j = 0; j < kRows; ++j) {
@@ -82,7 +76,7 @@ std::unique_ptr<host::Document> Sheet(const std::vector<std::vector<PathSegment>
 void BM_CalculateAreas(benchmark::State& state) {
     const auto polygons = Polygons();
     host::Host host;
-    shell::AcquireSuiteTable(host.basicServices(), shell::kWendrikSuiteTable);
+    const bench::SuiteScope suites(host, shell::kWendrikSuiteTable);
     wendrik::RunSummary summary;
     for (auto _ : state) {
         state.PauseTiming();
@@ -92,7 +86,6 @@ void BM_CalculateAreas(benchmark::State& state) {
     }
     state.counters["labels"] = summary.labelCount;
     state.SetItemsProcessed(state.iterations() * kPolygons);
-    shell::ReleaseSuiteTable(host.basicServices(), shell::kWendrikSuiteTable);
 }
 BENCHMARK(BM_CalculateAreas)->Unit(benchmark::kMillisecond);
 

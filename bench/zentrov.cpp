@@ -4,6 +4,7 @@
 // thinning, rewriting and the message-log entry), at the default deviation
 // with 10 and with 100 samples per segment. BM_BuildPolylines measures the
 // sampling and thinning alone on the same curves.
+#include "bench_support.hpp"
 #include "zentrov.hpp"
 
 #include <host/document.hpp>
@@ -23,14 +24,10 @@ namespace {
 constexpr int kPaths = 10'000;
 constexpr int kAnchors = 11;  // 10 segments per path
 
-// The generator of the sheet: a linear congruential sequence, reproducible.
-struct Sequence {
-    uint32_t state = 2024;
-    float next() {
-        state = state * 214013u + 2531011u;
-        return static_cast<float>((state >> 16) & 0x7FFF) / 32767.0f;
-    }
-};
+using bench::Sequence;
+
+// The sheet's generator seed.
+constexpr uint32_t kSeed = 2024u;
 
 // A wavy line: anchors 40 to 60 points apart, handles a third of the way
 // along, lifted to either side.
@@ -47,7 +44,7 @@ std::vector<PathSegment> WavyLine(Sequence& random, float x0, float y0) {
 }
 
 void BuildSheet(host::Document& doc) {
-    Sequence random;
+    Sequence random(kSeed);
     host::Layer* layer = doc.layers.front().get();
     for (int i = 0; i < kPaths; ++i) {
         host::Art* art = doc.appendChild(layer->root.get(), kPathArt);
@@ -59,7 +56,7 @@ void BuildSheet(host::Document& doc) {
 void BM_ConvertSelection(benchmark::State& state) {
     const auto points = static_cast<int32_t>(state.range(0));
     host::Host host;
-    shell::AcquireSuiteTable(host.basicServices(), shell::kStandardSuiteTable);
+    const bench::SuiteScope suites(host, shell::kStandardSuiteTable);
     const zentrov::ZentrovParameters parameters{zentrov::kDefaultDeviation, points, 0, 0};
     zentrov::RunCounts counts;
     for (auto _ : state) {
@@ -73,13 +70,12 @@ void BM_ConvertSelection(benchmark::State& state) {
     state.counters["segments"] = counts.segmentTotal - kPaths;  // the total counts anchors
     state.counters["points"] = counts.pointsWritten;
     state.SetItemsProcessed(state.iterations() * kPaths * (kAnchors - 1));
-    shell::ReleaseSuiteTable(host.basicServices(), shell::kStandardSuiteTable);
 }
 BENCHMARK(BM_ConvertSelection)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
 void BM_BuildPolylines(benchmark::State& state) {
     const auto points = static_cast<int32_t>(state.range(0));
-    Sequence random;
+    Sequence random(kSeed);
     std::vector<std::vector<zentrov::CurveAnchorRecord>> paths;
     for (int i = 0; i < kPaths; ++i) {
         std::vector<zentrov::CurveAnchorRecord> records;

@@ -9,7 +9,7 @@
 #include <vector>
 
 using e2e::fixture;
-using e2e::runPlughost;
+using testsupport::runPlughost;
 
 namespace {
 
@@ -21,7 +21,7 @@ std::vector<std::string> with(std::vector<std::string> args) {
 }
 
 TEST(Plughost, RunSavesTheResultAndPrintsDialogAndNewLogEntry) {
-    e2e::TempDir dir;
+    testsupport::TempDir dir;
     const std::string out = dir.file("out.svg");
     auto r = runPlughost(with({"run", "--filter", "Move Selection", "--in", fixture("map.svg"), "--out", out,
                                "--dialogs", fixture("move.json")}));
@@ -30,7 +30,7 @@ TEST(Plughost, RunSavesTheResultAndPrintsDialogAndNewLogEntry) {
     EXPECT_TRUE(contains(r.out, "[message log] TestPlugin\n    Verschobene Pfade: 1")) << r.out;
     EXPECT_FALSE(contains(r.out, "Wendrik")) << "only the entries the run added";
     EXPECT_LT(r.out.find("TestPlugin Plug-in Dialog"), r.out.find("[message log]"));
-    ASSERT_TRUE(e2e::fileExists(out));
+    ASSERT_TRUE(testsupport::fileExists(out));
 
     // The saved document carries the old and the new entry, newest last.
     auto log = runPlughost({"log", out});
@@ -52,8 +52,8 @@ TEST(Plughost, ExitStatusesAndNoOutputOnFailure) {
         const char* inErr;
         const char* inOut;
     };
-    e2e::TempDir dir;
-    e2e::writeFile(dir.file("broken.svg"), "<svg><g>");
+    testsupport::TempDir dir;
+    testsupport::writeFile(dir.file("broken.svg"), "<svg><g>");
     const std::string map = fixture("map.svg");
     const Case cases[] = {
         {"cancelled dialog", {"run", "--filter", "Move Selection", "--in", map, "--dialogs", fixture("cancel.json")},
@@ -84,16 +84,16 @@ TEST(Plughost, ExitStatusesAndNoOutputOnFailure) {
         EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.err;
         EXPECT_TRUE(contains(r.err, c.inErr)) << c.what << ": " << r.err;
         EXPECT_TRUE(contains(r.out, c.inOut)) << c.what << ": " << r.out;
-        EXPECT_FALSE(e2e::fileExists(out)) << c.what;
+        EXPECT_FALSE(testsupport::fileExists(out)) << c.what;
     }
 }
 
 // On a terminal a progress line is drawn while the filter polls, and wiped.
 TEST(Plughost, ProgressLineOnlyOnATerminal) {
-    e2e::TempDir dir;
+    testsupport::TempDir dir;
     const std::vector<std::string> args = with({"run", "--filter", "Move Selection", "--in", fixture("map.svg"),
                                                 "--out", dir.file("out.svg")});
-    auto terminal = runPlughost(args, true);
+    auto terminal = runPlughost(args, {.stderrTerminal = true});
     ASSERT_EQ(terminal.status, 0) << terminal.err;
     EXPECT_TRUE(contains(terminal.err, "\rworking 0/1")) << terminal.err;
     EXPECT_TRUE(contains(terminal.err, "\r\033[K")) << terminal.err;
@@ -115,14 +115,14 @@ TEST(Plughost, ListShowsWhatTheModuleRegistered) {
 }
 
 TEST(Plughost, EffectToolPaletteAndFileFormatCommands) {
-    e2e::TempDir dir;
+    testsupport::TempDir dir;
     const std::string map = fixture("map.svg");
     const std::string out = dir.file("out.svg");
 
     auto effect = runPlughost(
         with({"effect", "--effect", "Move Selection", "--in", map, "--out", out, "--dialogs", fixture("move.json")}));
     ASSERT_EQ(effect.status, 0) << effect.err;
-    EXPECT_TRUE(contains(e2e::readFile(out), "carto:effect")) << "the effect stays with the art";
+    EXPECT_TRUE(contains(testsupport::readFile(out), "carto:effect")) << "the effect stays with the art";
 
     auto tool = runPlughost(with({"tool", "--tool", "Test Move", "--in", map, "--out", out, "--drag", "0,0", "5,0",
                                   "10,0"}));
@@ -137,29 +137,30 @@ TEST(Plughost, EffectToolPaletteAndFileFormatCommands) {
     const std::string points = dir.file("road.tpt");
     auto exported = runPlughost(with({"export", "--format", "Test Points", "--file", points, "--in", map}));
     ASSERT_EQ(exported.status, 0) << exported.err;
-    EXPECT_EQ(e2e::readFile(points), "10 10\n60 10\n60 50\n");
+    EXPECT_EQ(testsupport::readFile(points), "10 10\n60 10\n60 50\n");
 
     const std::string opened = dir.file("opened.svg");
     auto open = runPlughost(with({"open", "--format", "Test Points", "--file", points, "--out", opened}));
     ASSERT_EQ(open.status, 0) << open.err;
-    EXPECT_TRUE(contains(e2e::readFile(opened), "Test Points"));
+    EXPECT_TRUE(contains(testsupport::readFile(opened), "Test Points"));
 }
 
 // run --place FORMAT=FILE places into the document before the filter, in the
 // same host run; the first placement that fails ends the command before the
 // filter runs.
 TEST(Plughost, RunPlacesFilesBeforeTheFilter) {
-    e2e::TempDir dir;
+    testsupport::TempDir dir;
     const std::string map = fixture("map.svg");
     const std::string out = dir.file("out.svg");
-    e2e::writeFile(dir.file("points.tpt"), "1 2\n3 4\n");
-    e2e::writeFile(dir.file("empty.tpt"), "no numbers\n");
+    testsupport::writeFile(dir.file("points.tpt"), "1 2\n3 4\n");
+    testsupport::writeFile(dir.file("empty.tpt"), "no numbers\n");
 
     auto placed = runPlughost(with({"run", "--filter", "Move Selection", "--in", map, "--out", out, "--place",
                                     "Test Points=" + dir.file("points.tpt"), "--dialogs", fixture("move.json")}));
     ASSERT_EQ(placed.status, 0) << placed.err;
     EXPECT_TRUE(contains(placed.out, "Verschobene Pfade: 1")) << placed.out;
-    EXPECT_TRUE(contains(e2e::readFile(out), "Test Points")) << "the placed art is saved with the filter's result";
+    EXPECT_TRUE(contains(testsupport::readFile(out), "Test Points"))
+        << "the placed art is saved with the filter's result";
 
     const std::string failedOut = dir.file("failed.svg");
     auto failed = runPlughost(with({"run", "--filter", "Move Selection", "--in", map, "--out", failedOut, "--place",
@@ -167,13 +168,13 @@ TEST(Plughost, RunPlacesFilesBeforeTheFilter) {
     EXPECT_EQ(failed.status, 1);
     EXPECT_TRUE(contains(failed.err, "'TPT?'")) << failed.err;
     EXPECT_FALSE(contains(failed.out, "Verschobene Pfade")) << failed.out;
-    EXPECT_FALSE(e2e::fileExists(failedOut));
+    EXPECT_FALSE(testsupport::fileExists(failedOut));
 
     for (const std::string& spec : {std::string("Test Points"), std::string("=x"), std::string("Nope=x")}) {
         auto bad = runPlughost(with({"run", "--filter", "Move Selection", "--in", map, "--out", failedOut,
                                      "--place", spec}));
         EXPECT_EQ(bad.status, 64) << spec << "\n" << bad.err;
-        EXPECT_FALSE(e2e::fileExists(failedOut)) << spec;
+        EXPECT_FALSE(testsupport::fileExists(failedOut)) << spec;
     }
 }
 

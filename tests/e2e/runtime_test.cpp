@@ -72,7 +72,7 @@ protected:
         std::string error;
         ASSERT_TRUE(host->dialogs().loadScript(json, error)) << error;
     }
-    void scriptFile(const std::string& name) { script(e2e::readFile(e2e::fixture(name))); }
+    void scriptFile(const std::string& name) { script(testsupport::readFile(e2e::fixture(name))); }
 
     Art* art(const std::string& name) {
         Art* found = nullptr;
@@ -288,14 +288,14 @@ TEST_F(RuntimeTest, ReapplyingALiveEffectEditsTheInstanceTheArtCarries) {
 }
 
 TEST_F(RuntimeTest, FileFormatExportsOpensAndPlaces) {
-    e2e::TempDir dir;
+    testsupport::TempDir dir;
     std::string error;
     FileFormatRecord* format = runtime->findFileFormat("Test Points", error);
     ASSERT_NE(format, nullptr) << error;
 
     const std::string points = dir.file("road.tpt");
     ASSERT_EQ(runtime->exportFile(*format, points).code, kNoErr);
-    EXPECT_EQ(e2e::readFile(points), "10 10\n60 10\n60 50\n");
+    EXPECT_EQ(testsupport::readFile(points), "10 10\n60 10\n60 50\n");
 
     const uint64_t before = host->document()->serial;
     ASSERT_EQ(runtime->openFile(*format, points).code, kNoErr);
@@ -314,7 +314,7 @@ TEST_F(RuntimeTest, FileFormatExportsOpensAndPlaces) {
 
     // A file the module cannot take answers its own code; a refusing check
     // leaves the document as it was.
-    e2e::writeFile(dir.file("empty.tpt"), "no numbers\n");
+    testsupport::writeFile(dir.file("empty.tpt"), "no numbers\n");
     EXPECT_EQ(errorCodeText(runtime->placeFile(*format, dir.file("empty.tpt")).code), "TPT?");
     const uint64_t current = host->document()->serial;
     EXPECT_EQ(errorCodeText(runtime->openFile(*format, dir.file("empty.tpt")).code), "TPT?");
@@ -367,7 +367,7 @@ TEST_F(RuntimeTest, PaletteIsFoundByItsItemAndDrivenByTheScript) {
 }
 
 TEST_F(RuntimeTest, ModulesAreKeyedByFileWhenTheyShareAFilterName) {
-    e2e::TempDir dir;
+    testsupport::TempDir dir;
     std::filesystem::copy_file(TEST_PLUGIN_SO, dir.file("A.so"));
     std::filesystem::copy_file(TEST_PLUGIN_SO, dir.file("B.so"));
     start(dir.path());

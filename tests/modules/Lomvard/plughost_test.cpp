@@ -1,70 +1,33 @@
 // Keep paths selected by geometry end to end: the module loaded by plughost
 // from its shared object, its dialog driven by a script, the result read back.
+#include "support.hpp"
+
 #include <host/document.hpp>
 #include <host/svg.hpp>
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <ostream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
 const std::string kFixture = std::string(FIXTURE_DIR) + "/keep_by_geometry.svg";
 
-// A folder of its own per test, removed afterwards.
-class Scratch {
-public:
-    Scratch() {
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("lomvard_") + info->test_suite_name() + "_" + info->name() + "_" +
-                           std::to_string(::getpid());
-        for (char& c : name)
-            if (c == '/') c = '_';
-        dir_ = fs::temp_directory_path() / name;
-        fs::create_directories(dir_);
-    }
-    ~Scratch() { fs::remove_all(dir_); }
-    std::string file(const std::string& name) const { return (dir_ / name).string(); }
+using testsupport::ProcessResult;
+using testsupport::TempDir;
 
-private:
-    fs::path dir_;
-};
-
-struct RunResult {
-    int exitCode = -1;
-    std::string output;
-};
-
-RunResult RunPlughost(const Scratch& scratch, const std::vector<std::string>& arguments) {
-    std::string command = std::string("'") + PLUGHOST_EXE + "'";
-    for (const std::string& a : arguments) command += " '" + a + "'";
-    const std::string out = scratch.file("transcript.txt");
-    command += std::string(" --plugins '") + PLUGINS_DIR + "' >'" + out + "' 2>&1";
-    RunResult result;
-    const int status = std::system(command.c_str());
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(out);
-    std::stringstream text;
-    text << in.rdbuf();
-    result.output = text.str();
-    return result;
+// plughost with the build's plug-ins folder; standard error in the same text.
+ProcessResult RunPlughost(std::vector<std::string> arguments) {
+    arguments.insert(arguments.end(), {"--plugins", testsupport::pluginsDir()});
+    return testsupport::runPlughost(arguments, {.mergeStderr = true});
 }
 
-std::string Script(const Scratch& scratch, const std::string& actions) {
+std::string Script(const TempDir& scratch, const std::string& actions) {
     const std::string path = scratch.file("dialogs.json");
-    std::ofstream(path) << R"({"dialogs":[{"dialog":"Dellmor Plug-in Dialog","actions":[)" << actions << "]}]}";
+    testsupport::writeFile(path, R"({"dialogs":[{"dialog":"Dellmor Plug-in Dialog","actions":[)" + actions + "]}]}");
     return path;
 }
 
@@ -101,12 +64,12 @@ class KeepByGeometry : public ::testing::TestWithParam<TestCase> {};
 
 TEST_P(KeepByGeometry, KeepsTheMatchesDeletesCoincidentAnchorsAndLogs) {
     const TestCase& c = GetParam();
-    Scratch scratch;
+    TempDir scratch;
     const std::string out = scratch.file("out.svg");
-    const RunResult run = RunPlughost(scratch, {"run", "--filter", "Lomvard", "--in", kFixture, "--out", out,
-                                                "--dialogs", Script(scratch, c.actions)});
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(run.output.find("[dialog script]"), std::string::npos) << run.output;
+    const ProcessResult run = RunPlughost(
+        {"run", "--filter", "Lomvard", "--in", kFixture, "--out", out, "--dialogs", Script(scratch, c.actions)});
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out.find("[dialog script]"), std::string::npos) << run.out;
 
     std::string error;
     auto doc = host::readSvgFile(out, error);
@@ -130,8 +93,7 @@ TEST_P(KeepByGeometry, KeepsTheMatchesDeletesCoincidentAnchorsAndLogs) {
     EXPECT_EQ(Entry(*doc, "PlugInMessageN0"), "1");
     EXPECT_EQ(Entry(*doc, "PlugInMessage10"), "Anzahl geloeschter Punkte: 2");
     EXPECT_EQ(Entry(*doc, "PlugInMessage20"), "<absent>");
-    EXPECT_NE(run.output.find("[message log] Lomvard\n    Anzahl geloeschter Punkte: 2\n"), std::string::npos)
-        << run.output;
+    EXPECT_NE(run.out.find("[message log] Lomvard\n    Anzahl geloeschter Punkte: 2\n"), std::string::npos) << run.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -157,38 +119,36 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KeepByGeometryDialog, ShowsTheDefaultsAndEnablesFieldsWithTheirCheckBoxes) {
-    Scratch scratch;
-    RunResult run = RunPlughost(scratch, {"run", "--filter", "Lomvard Filter", "--in", kFixture, "--out",
-                                          scratch.file("out.svg")});
-    ASSERT_EQ(run.exitCode, 0) << run.output;
+    TempDir scratch;
+    ProcessResult run =
+        RunPlughost({"run", "--filter", "Lomvard Filter", "--in", kFixture, "--out", scratch.file("out.svg")});
+    ASSERT_EQ(run.status, 0) << run.out;
     for (const char* line :
          {"[dialog] Dellmor Plug-in Dialog -> 1\n", "    7: [ ] Geschlossene Path- Objekte\n",
           "    12: [ ] Zu kleine Paths?  Quadratseite<\n", "    13: 0.50 (disabled)\n",
           "    10: [ ] ident. Tangentenpunkte? (disabled)\n",
           "    14: [x] Aufeinanderfolgende, lagegleiche Punkte löschen?\n",
           "    15: [x] Sollen die gelöschten Punkte markiert werden? \n"})
-        EXPECT_NE(run.output.find(line), std::string::npos) << line << run.output;
+        EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out;
 
-    run = RunPlughost(scratch, {"run", "--filter", "Lomvard", "--in", kFixture, "--out", scratch.file("out.svg"),
-                                "--dialogs",
-                                Script(scratch, R"({"check":9,"on":true},{"check":10,"on":true},)"
-                                                R"({"check":12,"on":true},{"set":13,"value":"0.4"},)"
-                                                R"({"check":12,"on":false})")});
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(run.output.find("[dialog script]"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("    10: [x] ident. Tangentenpunkte?\n"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("    13: 0.40 (disabled)\n"), std::string::npos) << run.output;
+    run = RunPlughost({"run", "--filter", "Lomvard", "--in", kFixture, "--out", scratch.file("out.svg"), "--dialogs",
+                       Script(scratch, R"({"check":9,"on":true},{"check":10,"on":true},)"
+                                       R"({"check":12,"on":true},{"set":13,"value":"0.4"},)"
+                                       R"({"check":12,"on":false})")});
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out.find("[dialog script]"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("    10: [x] ident. Tangentenpunkte?\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("    13: 0.40 (disabled)\n"), std::string::npos) << run.out;
 }
 
 TEST(KeepByGeometryDialog, WithoutDeletionTheLogEntryHasNoLine) {
-    Scratch scratch;
+    TempDir scratch;
     const std::string out = scratch.file("out.svg");
-    const RunResult run =
-        RunPlughost(scratch, {"run", "--filter", "Lomvard", "--in", kFixture, "--out", out, "--dialogs",
-                              Script(scratch, R"({"check":14,"on":false},{"check":15,"on":false})")});
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find("[message log] Lomvard\n"), std::string::npos) << run.output;
-    EXPECT_EQ(run.output.find("Anzahl"), std::string::npos) << run.output;
+    const ProcessResult run = RunPlughost({"run", "--filter", "Lomvard", "--in", kFixture, "--out", out, "--dialogs",
+                                           Script(scratch, R"({"check":14,"on":false},{"check":15,"on":false})")});
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("[message log] Lomvard\n"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("Anzahl"), std::string::npos) << run.out;
     std::string error;
     auto doc = host::readSvgFile(out, error);
     ASSERT_TRUE(doc) << error;
@@ -200,23 +160,23 @@ TEST(KeepByGeometryDialog, WithoutDeletionTheLogEntryHasNoLine) {
 }
 
 TEST(KeepByGeometryDialog, NothingSelectedShowsTheNoticeAndStops) {
-    Scratch scratch;
+    TempDir scratch;
     const std::string out = scratch.file("out.svg");
-    const RunResult run =
-        RunPlughost(scratch, {"run", "--filter", "Lomvard", "--in", kFixture, "--out", out, "--select", "none"});
-    EXPECT_EQ(run.exitCode, 2) << run.output;
-    EXPECT_NE(run.output.find("\"Plug-in Error\" -> 1\n    1: OK\n    2: Message\n    3: Code\n"), std::string::npos)
-        << run.output;
-    EXPECT_EQ(run.output.find("Dellmor Plug-in Dialog"), std::string::npos) << run.output;
-    EXPECT_EQ(run.output.find("[message log]"), std::string::npos) << run.output;
+    const ProcessResult run =
+        RunPlughost({"run", "--filter", "Lomvard", "--in", kFixture, "--out", out, "--select", "none"});
+    EXPECT_EQ(run.status, 2) << run.out;
+    EXPECT_NE(run.out.find("\"Plug-in Error\" -> 1\n    1: OK\n    2: Message\n    3: Code\n"), std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find("Dellmor Plug-in Dialog"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("[message log]"), std::string::npos) << run.out;
 }
 
 TEST(KeepByGeometryDialog, CancelChangesNothing) {
-    Scratch scratch;
-    const RunResult run = RunPlughost(scratch, {"run", "--filter", "Lomvard", "--in", kFixture, "--out",
-                                                scratch.file("out.svg"), "--dialogs", Script(scratch, R"({"press":2})")});
-    EXPECT_EQ(run.exitCode, 2) << run.output;
-    EXPECT_EQ(run.output.find("[message log]"), std::string::npos) << run.output;
+    TempDir scratch;
+    const ProcessResult run = RunPlughost({"run", "--filter", "Lomvard", "--in", kFixture, "--out",
+                                           scratch.file("out.svg"), "--dialogs", Script(scratch, R"({"press":2})")});
+    EXPECT_EQ(run.status, 2) << run.out;
+    EXPECT_EQ(run.out.find("[message log]"), std::string::npos) << run.out;
 }
 
 }  // namespace

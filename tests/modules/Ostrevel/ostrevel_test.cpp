@@ -1,46 +1,40 @@
 // Select Inside Areas end to end: the module loaded by plughost from its
 // shared object, its dialog driven by a script, the result read back.
+#include "support.hpp"
+
 #include <host/document.hpp>
 #include <host/svg.hpp>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct RunResult {
-    int exitCode = -1;
-    std::string output;
-};
+const std::string kFixture = FIXTURE_DIR "/select_inside_areas.svg";
 
-RunResult RunPlughost(const std::string& arguments) {
-    const fs::path out = fs::temp_directory_path() / ("ostrevel_out_" + std::to_string(::getpid()) + ".txt");
-    const std::string command = std::string("'") + PLUGHOST_EXE + "' " + arguments + " --plugins '" + PLUGINS_DIR +
-                                "' >'" + out.string() + "' 2>&1";
-    RunResult result;
-    const int status = std::system(command.c_str());
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(out);
-    std::stringstream text;
-    text << in.rdbuf();
-    result.output = text.str();
-    fs::remove(out);
-    return result;
+// plughost with the build's plug-ins folder; standard error in the same text.
+testsupport::ProcessResult RunPlughost(std::vector<std::string> args) {
+    args.insert(args.end(), {"--plugins", testsupport::pluginsDir()});
+    return testsupport::runPlughost(args, {.mergeStderr = true});
+}
+
+// A path in a folder of the test program's own, removed when it ends.
+fs::path TempFile(const std::string& name) {
+    static const testsupport::TempDir dir;
+    return dir.file(name);
 }
 
 std::string WriteScript(const std::string& name, const std::string& json) {
-    const fs::path path = fs::temp_directory_path() / (name + "_" + std::to_string(::getpid()) + ".json");
-    std::ofstream(path) << json;
-    return path.string();
+    const std::string path = TempFile(name + ".json").string();
+    testsupport::writeFile(path, json);
+    return path;
 }
 
 std::set<std::string> SelectedNames(const host::Document& doc) {
@@ -66,11 +60,10 @@ TEST_P(SelectInsideAreas, SelectsByModeAndLogsTheCountMinusOne) {
         "ostrevel_mode", R"({"dialogs":[{"dialog":"Dellmor Plug-in Dialog","actions":[{"pick":8,"text":"Flächen"},)"
                          R"({"pick":9,"position":)" +
                              std::to_string(c.mode) + "}]}]}");
-    const fs::path out = fs::temp_directory_path() / ("ostrevel_" + std::to_string(c.mode) + ".svg");
-    const RunResult run = RunPlughost("run --filter \"Select Inside Areas\" --in '" FIXTURE_DIR
-                                      "/select_inside_areas.svg' --out '" +
-                                      out.string() + "' --dialogs '" + script + "'");
-    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const fs::path out = TempFile("ostrevel_" + std::to_string(c.mode) + ".svg");
+    const testsupport::ProcessResult run = RunPlughost(
+        {"run", "--filter", "Select Inside Areas", "--in", kFixture, "--out", out.string(), "--dialogs", script});
+    ASSERT_EQ(run.status, 0) << run.out;
 
     std::string error;
     auto doc = host::readSvgFile(out.string(), error);
@@ -90,8 +83,7 @@ TEST_P(SelectInsideAreas, SelectsByModeAndLogsTheCountMinusOne) {
     EXPECT_EQ(doc->dictionary->find("PlugInMessageN0")->string, "1");
     EXPECT_EQ(doc->dictionary->find("PlugInMessage10")->string,
               "Anzahl selektierter Path - Objekte: " + std::to_string(counted - 1));
-    EXPECT_NE(run.output.find("Anzahl selektierter Path - Objekte: " + std::to_string(counted - 1)),
-              std::string::npos);
+    EXPECT_NE(run.out.find("Anzahl selektierter Path - Objekte: " + std::to_string(counted - 1)), std::string::npos);
     fs::remove(out);
     fs::remove(script);
 }
@@ -111,26 +103,24 @@ TEST(SelectInsideAreasDialog, OffersOnlyLayersWithSelectedArtAndKeepsDefaultsWit
     // Without a script OK is pressed on the defaults: position 0 of the layer
     // popup and mode 0. Layers are offered top first, and only those that hold
     // selected art: the top layer "Punkte" holds none, so "Flächen" comes first.
-    const fs::path out = fs::temp_directory_path() / "ostrevel_default.svg";
-    const RunResult run = RunPlughost("run --filter \"Ostrevel Filter\" --in '" FIXTURE_DIR
-                                      "/select_inside_areas.svg' --out '" +
-                                      out.string() + "'");
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find("8: Flächen"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("9: komplett"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("Anzahl selektierter Path - Objekte: 3"), std::string::npos) << run.output;
+    const fs::path out = TempFile("ostrevel_default.svg");
+    const testsupport::ProcessResult run =
+        RunPlughost({"run", "--filter", "Ostrevel Filter", "--in", kFixture, "--out", out.string()});
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("8: Flächen"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("9: komplett"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Anzahl selektierter Path - Objekte: 3"), std::string::npos) << run.out;
     fs::remove(out);
 }
 
 TEST(SelectInsideAreasDialog, CancelChangesNothingAndAnswersStop) {
     const std::string script =
         WriteScript("ostrevel_cancel", R"({"dialogs":[{"dialog":"Dellmor Plug-in Dialog","actions":[{"press":2}]}]})");
-    const fs::path out = fs::temp_directory_path() / "ostrevel_cancel.svg";
-    const RunResult run = RunPlughost("run --filter \"Select Inside Areas\" --in '" FIXTURE_DIR
-                                      "/select_inside_areas.svg' --out '" +
-                                      out.string() + "' --dialogs '" + script + "'");
-    EXPECT_EQ(run.exitCode, 2) << run.output;
-    EXPECT_EQ(run.output.find("Anzahl"), std::string::npos);
+    const fs::path out = TempFile("ostrevel_cancel.svg");
+    const testsupport::ProcessResult run = RunPlughost(
+        {"run", "--filter", "Select Inside Areas", "--in", kFixture, "--out", out.string(), "--dialogs", script});
+    EXPECT_EQ(run.status, 2) << run.out;
+    EXPECT_EQ(run.out.find("Anzahl"), std::string::npos);
     fs::remove(out);
     fs::remove(script);
 }

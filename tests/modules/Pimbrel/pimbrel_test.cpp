@@ -2,7 +2,7 @@
 // module's shared object through plughost with a dialog script.
 #include "pimbrel.hpp"
 
-#include "e2e_support.hpp"
+#include "support.hpp"
 
 #include <host/document.hpp>
 #include <host/host.hpp>
@@ -26,7 +26,9 @@ const std::string kLong100 = std::string(96, 'x') + "Road";
 const std::string kLong101 = std::string(97, 'x') + "Road";
 const std::set<std::string> kOtherSelectedArt = {"Road label", "Legend", "Legend text"};
 
-std::string Fixture() { return e2e::readFile(e2e::fixture("keep_selected_by_name.svg")); }
+const std::string kFixture = FIXTURE_DIR "/keep_selected_by_name.svg";
+
+std::string Fixture() { return testsupport::readFile(kFixture); }
 
 const std::string kSymbolLayer =
     R"(<g inkscape:groupmode="layer" inkscape:label="VRO_SYMBOL_REFERENCES">
@@ -158,30 +160,18 @@ TEST_F(KeepSelectedByName, WithoutASelectedPathTheSelectionIsInvalidAndNothingIs
 
 // ---- through plughost -------------------------------------------------------
 
-struct FilterRun {
-    e2e::ProcessResult process;
-    std::unique_ptr<host::Document> result;
-};
+using testsupport::FilterRun;
 
-FilterRun RunFilter(const e2e::TempDir& dir, const std::string& input, const std::string& script) {
-    std::vector<std::string> args = {"run",  "--filter",  "Keep Selected by Name", "--in", input,
-                                     "--out", dir.file("out.svg"), "--plugins", e2e::testPluginsDir()};
-    if (!script.empty()) {
-        e2e::writeFile(dir.file("script.json"), script);
-        args.insert(args.end(), {"--dialogs", dir.file("script.json")});
-    }
-    FilterRun run;
-    run.process = e2e::runPlughost(args);
-    std::string error;
-    if (e2e::fileExists(dir.file("out.svg"))) run.result = host::readSvgFile(dir.file("out.svg"), error);
-    return run;
+FilterRun RunFilter(const testsupport::TempDir& dir, const std::string& input, const std::string& script) {
+    return testsupport::runFilter(dir, "Keep Selected by Name", input, testsupport::pluginsDir(), script);
 }
 
 TEST(KeepSelectedByNamePlughost, TypedTextKeepsTheMatchesAndLogsTheExactEntry) {
-    e2e::TempDir dir;
-    const FilterRun run = RunFilter(dir, e2e::fixture("keep_selected_by_name.svg"),
-                              R"({"dialogs":[{"dialog":"Pimbrel Plug-in Dialog","actions":[{"set":4,"value":"Road"},)"
-                              R"({"press":1}]}]})");
+    testsupport::TempDir dir;
+    const FilterRun run =
+        RunFilter(dir, kFixture,
+                  R"({"dialogs":[{"dialog":"Pimbrel Plug-in Dialog","actions":[{"set":4,"value":"Road"},)"
+                  R"({"press":1}]}]})");
     ASSERT_EQ(run.process.status, 0) << run.process.out << run.process.err;
     EXPECT_NE(run.process.out.find("[message log] Pimbrel\n"
                                    "    Von 7 selektierten Path's\n"
@@ -201,8 +191,8 @@ TEST(KeepSelectedByNamePlughost, TypedTextKeepsTheMatchesAndLogsTheExactEntry) {
 }
 
 TEST(KeepSelectedByNamePlughost, FirstDialogShowsTheDefaultText) {
-    e2e::TempDir dir;
-    const FilterRun run = RunFilter(dir, e2e::fixture("keep_selected_by_name.svg"), "");
+    testsupport::TempDir dir;
+    const FilterRun run = RunFilter(dir, kFixture, "");
     ASSERT_EQ(run.process.status, 0) << run.process.out << run.process.err;
     EXPECT_NE(run.process.out.find("[dialog] Pimbrel Plug-in Dialog -> 1\n"), std::string::npos) << run.process.out;
     EXPECT_NE(run.process.out.find("    4: Object Name\n"), std::string::npos) << run.process.out;
@@ -210,17 +200,17 @@ TEST(KeepSelectedByNamePlughost, FirstDialogShowsTheDefaultText) {
 }
 
 TEST(KeepSelectedByNamePlughost, CancelChangesNothing) {
-    e2e::TempDir dir;
-    const FilterRun run = RunFilter(dir, e2e::fixture("keep_selected_by_name.svg"),
-                              R"({"dialogs":[{"dialog":"Pimbrel Plug-in Dialog","actions":[{"press":2}]}]})");
+    testsupport::TempDir dir;
+    const FilterRun run =
+        RunFilter(dir, kFixture, R"({"dialogs":[{"dialog":"Pimbrel Plug-in Dialog","actions":[{"press":2}]}]})");
     EXPECT_EQ(run.process.status, 2) << run.process.out << run.process.err;
     EXPECT_EQ(run.process.out.find("[message log]"), std::string::npos) << run.process.out;
 }
 
 // Silently: no error box, no log entry, answer 0.
 TEST(KeepSelectedByNamePlughost, WithoutTheSymbolReferenceLayerItSilentlyDoesNothing) {
-    e2e::TempDir dir;
-    e2e::writeFile(dir.file("in.svg"), FixtureWithSymbolLayer(""));
+    testsupport::TempDir dir;
+    testsupport::writeFile(dir.file("in.svg"), FixtureWithSymbolLayer(""));
     const FilterRun run = RunFilter(dir, dir.file("in.svg"), "");
     ASSERT_EQ(run.process.status, 0) << run.process.out << run.process.err;
     EXPECT_EQ(run.process.out.find("[message log]"), std::string::npos) << run.process.out;

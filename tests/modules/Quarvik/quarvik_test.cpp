@@ -2,7 +2,7 @@
 // a small map, and the module's shared object through plughost.
 #include "quarvik.hpp"
 
-#include "e2e_support.hpp"
+#include "support.hpp"
 
 #include <host/document.hpp>
 #include <host/host.hpp>
@@ -99,7 +99,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- the operation in-process ----------------------------------------------
 
-std::string Fixture() { return e2e::readFile(e2e::fixture("same_geometry.svg")); }
+const std::string kFixture = FIXTURE_DIR "/same_geometry.svg";
+
+std::string Fixture() { return testsupport::readFile(kFixture); }
 
 // Names of the selected paths; members of a compound path as "name#index".
 std::set<std::string> SelectedPaths(const host::Document& doc) {
@@ -251,29 +253,14 @@ TEST_F(SelectSameGeometry, LongReferencePathsAreComparedWhole) {
 
 // ---- through plughost -------------------------------------------------------
 
-struct FilterRun {
-    e2e::ProcessResult process;
-    std::unique_ptr<host::Document> result;
-};
+using testsupport::FilterRun;
 
-FilterRun RunFilter(const e2e::TempDir& dir, const std::string& script, std::vector<std::string> more = {}) {
-    std::vector<std::string> args = {"run",   "--filter",          "Select by same Geometry",
-                                     "--in",  e2e::fixture("same_geometry.svg"),
-                                     "--out", dir.file("out.svg"), "--plugins", e2e::testPluginsDir()};
-    args.insert(args.end(), more.begin(), more.end());
-    if (!script.empty()) {
-        e2e::writeFile(dir.file("script.json"), script);
-        args.insert(args.end(), {"--dialogs", dir.file("script.json")});
-    }
-    FilterRun run;
-    run.process = e2e::runPlughost(args);
-    std::string error;
-    if (e2e::fileExists(dir.file("out.svg"))) run.result = host::readSvgFile(dir.file("out.svg"), error);
-    return run;
+FilterRun RunFilter(const testsupport::TempDir& dir, const std::string& script, std::vector<std::string> more = {}) {
+    return testsupport::runFilter(dir, "Select by same Geometry", kFixture, testsupport::pluginsDir(), script, more);
 }
 
 TEST(SelectSameGeometryPlughost, DefaultsSelectTheSamePathsAndLogTheExactEntry) {
-    e2e::TempDir dir;
+    testsupport::TempDir dir;
     const FilterRun run = RunFilter(dir, "");
     ASSERT_EQ(run.process.status, 0) << run.process.out << run.process.err;
     const std::string& out = run.process.out;
@@ -294,7 +281,7 @@ TEST(SelectSameGeometryPlughost, DefaultsSelectTheSamePathsAndLogTheExactEntry) 
 }
 
 TEST(SelectSameGeometryPlughost, CompleteGroupsWithATypedTolerance) {
-    e2e::TempDir dir;
+    testsupport::TempDir dir;
     const FilterRun run = RunFilter(dir, R"({"dialogs":[{"dialog":"Quarvik Plug-in Dialog","actions":[)"
                                          R"({"pick":9,"text":"Select complete groups"},{"set":8,"value":"0.1"},)"
                                          R"({"press":1}]}]})");
@@ -314,7 +301,7 @@ TEST(SelectSameGeometryPlughost, CompleteGroupsWithATypedTolerance) {
 TEST(SelectSameGeometryPlughost, NoticeWhenNotExactlyOnePathIsSelected) {
     for (const char* selection : {"all", "name:Gruppe A", "none"}) {
         SCOPED_TRACE(selection);
-        e2e::TempDir dir;
+        testsupport::TempDir dir;
         const FilterRun run = RunFilter(dir, "", {"--select", selection});
         const std::string& out = run.process.out;
         EXPECT_NE(out.find("[dialog] dialog 16051 \"Plug-in Error\" -> 1\n"
@@ -330,7 +317,7 @@ TEST(SelectSameGeometryPlughost, NoticeWhenNotExactlyOnePathIsSelected) {
 }
 
 TEST(SelectSameGeometryPlughost, CancelChangesNothing) {
-    e2e::TempDir dir;
+    testsupport::TempDir dir;
     const FilterRun run =
         RunFilter(dir, R"({"dialogs":[{"dialog":"Quarvik Plug-in Dialog","actions":[{"press":2}]}]})");
     EXPECT_EQ(run.process.status, 2) << run.process.out << run.process.err;

@@ -3,6 +3,8 @@
 // host run, by plughost as a subprocess and by the host runtime in-process
 // (a table kept across unload and reload, a failed placement that keeps
 // the table, shutdown without leaks).
+#include "support.hpp"
+
 #include <host/dialogs.hpp>
 #include <host/document.hpp>
 #include <host/host.hpp>
@@ -12,21 +14,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -36,58 +29,13 @@ constexpr const char* kFormat = "Tab separated Excel ASCII text file";
 const std::string kFixture = FIXTURE_DIR "/change_names.svg";
 const std::string kTable = FIXTURE_DIR "/rename_table.txt";
 
-// A fresh folder, removed with its contents.
-struct TempDir {
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "taviro-XXXXXX").string();
-        path = mkdtemp(pattern.data()) ? pattern : std::string();
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    std::string file(const std::string& name) const { return path + "/" + name; }
-    std::string path;
-};
+using testsupport::TempDir;
+using Outcome = testsupport::ProcessResult;
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// plughost with the module's own folder and no preferences; no shell involved.
+// plughost with the module's own folder and no preferences.
 Outcome Plughost(std::vector<std::string> args) {
-    TempDir capture;
-    const std::string out = capture.file("out"), err = capture.file("err");
-    args.insert(args.begin(), PLUGHOST_EXE);
     args.insert(args.end(), {"--plugins", fs::path(TAVIRO_SO).parent_path().string(), "--no-preferences"});
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    Outcome run;
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    run.out = ReadFile(out);
-    run.err = ReadFile(err);
-    return run;
+    return testsupport::runPlughost(args);
 }
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -162,7 +110,7 @@ TEST(TaviroPlughost, FailuresAreReported) {
     TempDir dir;
     // A file that cannot be read: the error box with the code, no filter run, no output.
     const Outcome folder = Plughost({"run", "--filter", "Change Names", "--in", kFixture, "--out", dir.file("out.svg"),
-                                 "--place", std::string(kFormat) + "=" + dir.path});
+                                     "--place", std::string(kFormat) + "=" + dir.path()});
     EXPECT_EQ(folder.status, 1);
     EXPECT_TRUE(Contains(folder.out, "[error box]")) << folder.out;
     EXPECT_TRUE(Contains(folder.out, "FILE")) << folder.out;
@@ -203,7 +151,7 @@ class TaviroRuntime : public ::testing::Test {
 protected:
     void SetUp() override {
         fs::copy_file(TAVIRO_SO, plugins_.file("Taviro.so"));
-        host_ = std::make_unique<host::Host>(host::HostOptions{plugins_.path, ""});
+        host_ = std::make_unique<host::Host>(host::HostOptions{plugins_.path(), ""});
         runtime_ = std::make_unique<host::Runtime>(*host_);
         ASSERT_TRUE(runtime_->startup().empty());
         std::string error;
@@ -238,7 +186,7 @@ TEST_F(TaviroRuntime, TheTableStaysUntilAReadableOneReplacesItAndIsFreedAtShutdo
     EXPECT_EQ(RunOnFreshMap(), "Ausgetauschte Objektnamen 9");
 
     // A folder opens but cannot be read: reported, and the table stays.
-    const host::RunResult failed = runtime_->placeFile(*format_, plugins_.path);
+    const host::RunResult failed = runtime_->placeFile(*format_, plugins_.path());
     EXPECT_EQ(failed.code, kFileError);
     EXPECT_FALSE(failed.refusedByHost());
     EXPECT_EQ(RunOnFreshMap(), "Ausgetauschte Objektnamen 9");

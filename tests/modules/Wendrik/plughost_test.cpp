@@ -3,6 +3,7 @@
 // labels read back from the saved map; and the same run in-process through
 // the host's runtime, which counts what the module leaves behind.
 #include "exact_area.hpp"
+#include "support.hpp"
 #include "wendrik.hpp"
 
 #include <host/document.hpp>
@@ -12,12 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,33 +23,26 @@ using namespace wendrik::testing;
 
 namespace {
 
-struct RunResult {
-    int exitCode = -1;
-    std::string output;
-};
-
-// plughost with the arguments (and the build's plug-ins folder, except for "log").
-RunResult RunPlughost(const std::string& arguments) {
-    const fs::path out = fs::temp_directory_path() / ("wendrik_out_" + std::to_string(::getpid()) + ".txt");
-    const std::string plugins = arguments.rfind("log ", 0) == 0 ? "" : std::string(" --plugins '") + PLUGINS_DIR + "'";
-    const std::string command =
-        std::string("'") + PLUGHOST_EXE + "' " + arguments + plugins + " >'" + out.string() + "' 2>&1";
-    RunResult result;
-    const int status = std::system(command.c_str());
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(out);
-    std::stringstream text;
-    text << in.rdbuf();
-    result.output = text.str();
-    fs::remove(out);
-    return result;
+// plughost with the arguments (and the build's plug-ins folder, except for
+// "log"); standard error in the same text.
+testsupport::ProcessResult RunPlughost(std::vector<std::string> args) {
+    if (args.front() != "log") args.insert(args.end(), {"--plugins", testsupport::pluginsDir()});
+    return testsupport::runPlughost(args, {.mergeStderr = true});
 }
 
+// The filter run with more arguments.
+testsupport::ProcessResult RunFilter(const std::vector<std::string>& more) {
+    std::vector<std::string> args = {"run", "--filter", "Area Calculation (incl. Bezier)"};
+    args.insert(args.end(), more.begin(), more.end());
+    return RunPlughost(args);
+}
+
+// A path in a folder of the test program's own, removed when it ends.
 fs::path TempFile(const std::string& name) {
-    return fs::temp_directory_path() / ("wendrik_" + std::to_string(::getpid()) + "_" + name);
+    static const testsupport::TempDir dir;
+    return dir.file(name);
 }
 
-const std::string kRun = "run --filter \"Area Calculation (incl. Bezier)\" ";
 const std::string kFixture = std::string(FIXTURE_DIR) + "/areas.svg";
 
 // What plughost prints for the fixture's entry: six closed paths (the square,
@@ -92,9 +82,9 @@ struct Expected {
 
 TEST(AreaCalculationRun, LogsTheCountsAndLabelsEveryAreaWithinItsBound) {
     const fs::path out = TempFile("areas.svg");
-    const RunResult run = RunPlughost(kRun + "--in '" + kFixture + "' --out '" + out.string() + "'");
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(run.output, kLogEntry);
+    const testsupport::ProcessResult run = RunFilter({"--in", kFixture, "--out", out.string()});
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out, kLogEntry);
 
     std::string error;
     auto doc = host::readSvgFile(out.string(), error);
@@ -144,13 +134,13 @@ TEST(AreaCalculationRun, LogsTheCountsAndLabelsEveryAreaWithinItsBound) {
 
 TEST(AreaCalculationRun, ASecondRunAddsLabelsToTheSameLayerAndASecondEntry) {
     const fs::path first = TempFile("first.svg"), second = TempFile("second.svg");
-    ASSERT_EQ(RunPlughost(kRun + "--in '" + kFixture + "' --out '" + first.string() + "'").exitCode, 0);
-    const RunResult run = RunPlughost(kRun + "--in '" + first.string() + "' --out '" + second.string() + "'");
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(run.output, kLogEntry);
+    ASSERT_EQ(RunFilter({"--in", kFixture, "--out", first.string()}).status, 0);
+    const testsupport::ProcessResult run = RunFilter({"--in", first.string(), "--out", second.string()});
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out, kLogEntry);
 
-    const RunResult log = RunPlughost("log '" + second.string() + "'");
-    EXPECT_EQ(log.output,
+    const testsupport::ProcessResult log = RunPlughost({"log", second.string()});
+    EXPECT_EQ(log.out,
               "#0 Area Calculation\n"
               "    Anzahl berechneter Flaechen: 6\n"
               "    davon zusammengesetzte Flächen: 2\n"
@@ -172,9 +162,9 @@ TEST(AreaCalculationRun, NothingSelectedAnswersZeroShowsNothingAndLeavesTheLayer
     // The operation ends with '!sel', which the filter does not pass on: no
     // error box, no entry; the layer was made before the selection was read.
     const fs::path out = TempFile("none.svg");
-    const RunResult run = RunPlughost(kRun + "--in '" + kFixture + "' --out '" + out.string() + "' --select none");
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(run.output, "");
+    const testsupport::ProcessResult run = RunFilter({"--in", kFixture, "--out", out.string(), "--select", "none"});
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out, "");
     std::string error;
     auto doc = host::readSvgFile(out.string(), error);
     ASSERT_TRUE(doc) << error;

@@ -1,17 +1,14 @@
 // Bézier to polyline end to end: the module loaded by plughost from its
 // shared object, as filter ("run") and as live effect ("effect"), its
 // dialog driven by scripts, the result read back from the saved SVG.
+#include "support.hpp"
+
 #include <host/document.hpp>
 #include <host/svg.hpp>
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,33 +18,24 @@ namespace {
 
 constexpr float kPage = 600.0f;  // the fixture's page height: host y = 600 - SVG y
 
-struct RunResult {
-    int exitCode = -1;
-    std::string output;
-};
+using testsupport::ProcessResult;
 
+// A path in a folder of the test program's own, removed when it ends.
 std::string Unique(const std::string& name) {
-    return (fs::temp_directory_path() / ("zentrov_" + std::to_string(::getpid()) + "_" + name)).string();
+    static const testsupport::TempDir dir;
+    return dir.file(name);
 }
 
-RunResult RunPlughost(const std::string& arguments) {
-    const std::string out = Unique("plughost.txt");
-    const std::string command = std::string("'") + PLUGHOST_EXE + "' " + arguments + " --plugins '" + PLUGINS_DIR +
-                                "' --no-preferences >'" + out + "' 2>&1";
-    RunResult result;
-    const int status = std::system(command.c_str());
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(out);
-    std::stringstream text;
-    text << in.rdbuf();
-    result.output = text.str();
-    fs::remove(out);
-    return result;
+// plughost with the build's plug-ins folder and no preferences; standard
+// error in the same text.
+ProcessResult RunPlughost(std::vector<std::string> args) {
+    args.insert(args.end(), {"--plugins", testsupport::pluginsDir(), "--no-preferences"});
+    return testsupport::runPlughost(args, {.mergeStderr = true});
 }
 
 std::string WriteScript(const std::string& name, const std::string& json) {
     const std::string path = Unique(name + ".json");
-    std::ofstream(path) << json;
+    testsupport::writeFile(path, json);
     return path;
 }
 
@@ -121,24 +109,24 @@ FloatPoint Cubic(FloatPoint p0, FloatPoint p1, FloatPoint p2, FloatPoint p3, dou
 // ---- the filter ---------------------------------------------------------------------
 
 TEST(ZentrovModule, RegistersOneFilterAndOneLiveEffectFromItsTitleList) {
-    const RunResult run = RunPlughost("list");
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find("Zentrov.so  plug-in \"Zentrov\"\n"
-                              "  filter       Data Harmonization > Zentrov  [Zentrov Filter]\n"
-                              "  live effect  Data Harmonization > Zentrov  [Zentrov]\n"),
+    const ProcessResult run = RunPlughost({"list"});
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("Zentrov.so  plug-in \"Zentrov\"\n"
+                           "  filter       Data Harmonization > Zentrov  [Zentrov Filter]\n"
+                           "  live effect  Data Harmonization > Zentrov  [Zentrov]\n"),
               std::string::npos)
-        << run.output;
-    EXPECT_NE(run.output.find("About SDK Plug-ins > Zentrov..."), std::string::npos) << run.output;
+        << run.out;
+    EXPECT_NE(run.out.find("About SDK Plug-ins > Zentrov..."), std::string::npos) << run.out;
 }
 
 
 TEST(ZentrovFilter, ConvertsTheSelectionAtTheDefaults) {
     const std::string out = Unique("defaults.svg");
-    const RunResult run = RunPlughost("run --filter Zentrov --in '" + kFixture + "' --out '" + out + "'");
-    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const ProcessResult run = RunPlughost({"run", "--filter", "Zentrov", "--in", kFixture, "--out", out});
+    ASSERT_EQ(run.status, 0) << run.out;
     // The dialog opened on the defaults: 0.05 mm and 10 points.
-    EXPECT_NE(run.output.find("    4: 0.05\n"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("    5: 10\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.out.find("    4: 0.05\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("    5: 10\n"), std::string::npos) << run.out;
 
     auto doc = Read(out);
     ASSERT_TRUE(doc);
@@ -195,7 +183,7 @@ TEST(ZentrovFilter, ConvertsTheSelectionAtTheDefaults) {
                               "    Anzahl Bezier- Segmente: 24\n"
                               "    Anzahl interpolierter Punkte: " +
                               std::to_string(points) + "\n";
-    EXPECT_NE(run.output.find(entry), std::string::npos) << run.output;
+    EXPECT_NE(run.out.find(entry), std::string::npos) << run.out;
     EXPECT_EQ(doc->dictionary->find("ActuellMessages")->integer, 0);
     EXPECT_EQ(doc->dictionary->find("PlugInMessage00")->string, "Bezier To Line");
     EXPECT_EQ(doc->dictionary->find("PlugInMessageN0")->string, "3");
@@ -207,30 +195,30 @@ TEST(ZentrovFilter, OnePointPerSegmentSamplesAtTheMiddle) {
     const std::string script = WriteScript(
         "one", R"({"dialogs":[{"dialog":"Zentrov Plug-in Dialog","actions":[{"set":5,"value":"1"},{"press":1}]}]})");
     const std::string out = Unique("one.svg");
-    const RunResult run = RunPlughost("run --filter \"Zentrov Filter\" --in '" + kFixture + "' --out '" + out +
-                                      "' --select name:bogen-a --dialogs '" + script + "'");
-    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const ProcessResult run = RunPlughost({"run", "--filter", "Zentrov Filter", "--in", kFixture, "--out", out,
+                                           "--select", "name:bogen-a", "--dialogs", script});
+    ASSERT_EQ(run.status, 0) << run.out;
     auto doc = Read(out);
     ASSERT_TRUE(doc);
     // Each segment's single sample at t = 0.5, far from its chord, stays.
     ExpectPoints(Anchors(Named(*doc, "bogen-a")), {P(50, 300), P(100, 225), P(150, 300), P(200, 375), P(250, 300)},
                  "bogen-a");
-    EXPECT_NE(run.output.find("Anzahl interpolierter Punkte: 5\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.out.find("Anzahl interpolierter Punkte: 5\n"), std::string::npos) << run.out;
     fs::remove(out);
     fs::remove(script);
 }
 
 TEST(ZentrovFilter, TwoOpenPathsOfThreeAnchorsGiveTheDocumentedCounts) {
     const std::string out = Unique("two.svg");
-    const RunResult run = RunPlughost("run --filter Zentrov --in '" + kFixture + "' --out '" + out +
-                                      "' --select name:bogen-a --select name:bogen-b");
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find("[message log] Bezier To Line\n"
-                              "    Anzahl bearbeiteter Paths: 2\n"
-                              "    Anzahl Bezier- Segmente: 6\n"
-                              "    Anzahl interpolierter Punkte: 46\n"),
+    const ProcessResult run = RunPlughost({"run", "--filter", "Zentrov", "--in", kFixture, "--out", out, "--select",
+                                           "name:bogen-a", "--select", "name:bogen-b"});
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("[message log] Bezier To Line\n"
+                           "    Anzahl bearbeiteter Paths: 2\n"
+                           "    Anzahl Bezier- Segmente: 6\n"
+                           "    Anzahl interpolierter Punkte: 46\n"),
               std::string::npos)
-        << run.output;
+        << run.out;
     fs::remove(out);
 }
 
@@ -238,18 +226,18 @@ TEST(ZentrovFilter, CancelInTheDialogOrWhileReadingChangesNothing) {
     const std::string script =
         WriteScript("cancel", R"({"dialogs":[{"dialog":"Zentrov Plug-in Dialog","actions":[{"press":2}]}]})");
     const std::string out = Unique("cancel.svg");
-    const RunResult cancelled =
-        RunPlughost("run --filter Zentrov --in '" + kFixture + "' --out '" + out + "' --dialogs '" + script + "'");
-    EXPECT_EQ(cancelled.exitCode, 2) << cancelled.output;
-    EXPECT_EQ(cancelled.output.find("[message log]"), std::string::npos);
+    const ProcessResult cancelled =
+        RunPlughost({"run", "--filter", "Zentrov", "--in", kFixture, "--out", out, "--dialogs", script});
+    EXPECT_EQ(cancelled.status, 2) << cancelled.out;
+    EXPECT_EQ(cancelled.out.find("[message log]"), std::string::npos);
     EXPECT_FALSE(fs::exists(out));
 
     // The user cancels during the reading pass: the filter answers 0, but
     // no path has changed and no entry is written.
-    const RunResult stopped =
-        RunPlughost("run --filter Zentrov --in '" + kFixture + "' --out '" + out + "' --cancel-after 3");
-    ASSERT_EQ(stopped.exitCode, 0) << stopped.output;
-    EXPECT_EQ(stopped.output.find("[message log]"), std::string::npos) << stopped.output;
+    const ProcessResult stopped =
+        RunPlughost({"run", "--filter", "Zentrov", "--in", kFixture, "--out", out, "--cancel-after", "3"});
+    ASSERT_EQ(stopped.status, 0) << stopped.out;
+    EXPECT_EQ(stopped.out.find("[message log]"), std::string::npos) << stopped.out;
     auto doc = Read(out);
     auto source = Read(kFixture);
     ASSERT_TRUE(doc && source);
@@ -262,9 +250,10 @@ TEST(ZentrovFilter, CancelInTheDialogOrWhileReadingChangesNothing) {
 
 TEST(ZentrovFilter, NothingSelectedChangesNothingAndWritesNoEntry) {
     const std::string out = Unique("none.svg");
-    const RunResult run = RunPlughost("run --filter Zentrov --in '" + kFixture + "' --out '" + out + "' --select none");
-    ASSERT_EQ(run.exitCode, 0) << run.output;  // the filter answers 0 whatever its run returned
-    EXPECT_EQ(run.output.find("[message log]"), std::string::npos) << run.output;
+    const ProcessResult run =
+        RunPlughost({"run", "--filter", "Zentrov", "--in", kFixture, "--out", out, "--select", "none"});
+    ASSERT_EQ(run.status, 0) << run.out;  // the filter answers 0 whatever its run returned
+    EXPECT_EQ(run.out.find("[message log]"), std::string::npos) << run.out;
     auto doc = Read(out);
     auto source = Read(kFixture);
     ASSERT_TRUE(doc && source);
@@ -280,12 +269,12 @@ TEST(ZentrovEffect, ConvertsItsInputArtAndKeepsItsParametersWithTheArt) {
         "effect", R"({"dialogs":[{"dialog":"Zentrov Plug-in Dialog","actions":[{"set":4,"value":"0.1"},)"
                   R"({"set":5,"value":"3"},{"press":1}]}]})");
     const std::string out = Unique("effect.svg");
-    const RunResult run =
-        RunPlughost("effect --effect Zentrov --in '" + kFixture + "' --out '" + out + "' --dialogs '" + script + "'");
-    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const ProcessResult run =
+        RunPlughost({"effect", "--effect", "Zentrov", "--in", kFixture, "--out", out, "--dialogs", script});
+    ASSERT_EQ(run.status, 0) << run.out;
     // A new instance's dialog opens on the defaults; an effect writes no entry.
-    EXPECT_NE(run.output.find("    4: 0.10\n"), std::string::npos) << run.output;
-    EXPECT_EQ(run.output.find("[message log]"), std::string::npos) << run.output;
+    EXPECT_NE(run.out.find("    4: 0.10\n"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("[message log]"), std::string::npos) << run.out;
 
     auto doc = Read(out);
     auto source = Read(kFixture);
@@ -322,10 +311,10 @@ TEST(ZentrovEffect, ConvertsItsInputArtAndKeepsItsParametersWithTheArt) {
     // A second effect run on the saved file edits the stored instance: the
     // dialog shows the stored values, OK keeps them on the art.
     const std::string again = Unique("effect-again.svg");
-    const RunResult second = RunPlughost("effect --effect Zentrov --in '" + out + "' --out '" + again + "'");
-    ASSERT_EQ(second.exitCode, 0) << second.output;
-    EXPECT_NE(second.output.find("    4: 0.10\n"), std::string::npos) << second.output;
-    EXPECT_NE(second.output.find("    5: 3\n"), std::string::npos) << second.output;
+    const ProcessResult second = RunPlughost({"effect", "--effect", "Zentrov", "--in", out, "--out", again});
+    ASSERT_EQ(second.status, 0) << second.out;
+    EXPECT_NE(second.out.find("    4: 0.10\n"), std::string::npos) << second.out;
+    EXPECT_NE(second.out.find("    5: 3\n"), std::string::npos) << second.out;
     auto secondDoc = Read(again);
     ASSERT_TRUE(secondDoc);
     const host::Art* group = Named(*secondDoc, "gruppe");
@@ -343,9 +332,9 @@ TEST(ZentrovEffect, CancelStoresNothing) {
     const std::string script =
         WriteScript("effect-cancel", R"({"dialogs":[{"dialog":"Zentrov Plug-in Dialog","actions":[{"press":2}]}]})");
     const std::string out = Unique("effect-cancel.svg");
-    const RunResult run =
-        RunPlughost("effect --effect Zentrov --in '" + kFixture + "' --out '" + out + "' --dialogs '" + script + "'");
-    EXPECT_EQ(run.exitCode, 2) << run.output;
+    const ProcessResult run =
+        RunPlughost({"effect", "--effect", "Zentrov", "--in", kFixture, "--out", out, "--dialogs", script});
+    EXPECT_EQ(run.status, 2) << run.out;
     EXPECT_FALSE(fs::exists(out));
     fs::remove(script);
 }

@@ -1,14 +1,15 @@
-#include "e2e_support.hpp"
+#include "support.hpp"
+
+#include <host/svg.hpp>
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <poll.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,10 +17,10 @@
 
 extern char** environ;
 
-namespace e2e {
+namespace testsupport {
 
 TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "carto-e2e-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "carto-test-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
 }
@@ -43,11 +44,9 @@ void writeFile(const std::string& path, const std::string& text) {
 
 bool fileExists(const std::string& path) { return std::filesystem::exists(path); }
 
-std::string testPluginsDir() { return std::filesystem::path(TEST_PLUGIN_SO).parent_path().string(); }
+std::string pluginsDir() { return PLUGINS_DIR; }
 
-std::string fixture(const std::string& name) { return std::string(E2E_FIXTURES_DIR) + "/" + name; }
-
-ProcessResult runPlughost(const std::vector<std::string>& args, bool stderrTerminal) {
+ProcessResult runPlughost(const std::vector<std::string>& args, const RunOptions& options) {
     TempDir capture;
     const std::string outPath = capture.file("stdout");
     std::string errPath = capture.file("stderr");
@@ -55,7 +54,7 @@ ProcessResult runPlughost(const std::vector<std::string>& args, bool stderrTermi
     // that what the child wrote is still there after it exited.
     int master = -1;
     int slave = -1;
-    if (stderrTerminal) {
+    if (options.stderrTerminal) {
         master = posix_openpt(O_RDWR | O_NOCTTY);
         if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) throw std::runtime_error("no pty");
         errPath = ptsname(master);
@@ -69,8 +68,12 @@ ProcessResult runPlughost(const std::vector<std::string>& args, bool stderrTermi
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
-                                     stderrTerminal ? O_WRONLY | O_NOCTTY : O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (options.mergeStderr && !options.stderrTerminal)
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
+                                         options.stderrTerminal ? O_WRONLY | O_NOCTTY : O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
     std::vector<std::string> all{PLUGHOST_EXE};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -85,8 +88,8 @@ ProcessResult runPlughost(const std::vector<std::string>& args, bool stderrTermi
     }
     posix_spawn_file_actions_destroy(&actions);
     result.out = readFile(outPath);
-    if (!stderrTerminal) {
-        result.err = readFile(errPath);
+    if (!options.stderrTerminal) {
+        if (!options.mergeStderr) result.err = readFile(errPath);
         return result;
     }
     // The terminal passes data on asynchronously: read until it stays quiet.
@@ -102,4 +105,20 @@ ProcessResult runPlughost(const std::vector<std::string>& args, bool stderrTermi
     return result;
 }
 
-}  // namespace e2e
+FilterRun runFilter(const TempDir& dir, const std::string& filter, const std::string& input, const std::string& plugins,
+                    const std::string& script, const std::vector<std::string>& more) {
+    const std::string out = dir.file("out.svg");
+    std::vector<std::string> args = {"run", "--filter", filter, "--in", input, "--out", out, "--plugins", plugins};
+    args.insert(args.end(), more.begin(), more.end());
+    if (!script.empty()) {
+        writeFile(dir.file("script.json"), script);
+        args.insert(args.end(), {"--dialogs", dir.file("script.json")});
+    }
+    FilterRun run;
+    run.process = runPlughost(args);
+    std::string error;
+    if (fileExists(out)) run.result = host::readSvgFile(out, error);
+    return run;
+}
+
+}  // namespace testsupport
