@@ -116,6 +116,7 @@ struct Tracker {
 struct Icon {
     uintptr_t token = 0;
     int32_t id = 0;
+    int32_t type = kIconTypeUnknown;  // kIconType... from the resource's kind
     int32_t width = 0;
     int32_t height = 0;
 };

@@ -502,6 +502,10 @@ IconRef IconGetFromResource(PluginRef plugin, int32_t iconId, int32_t) {
     icon->id = iconId;
     icon->width = res->width > 0 ? res->width : kDefaultIconSize;
     icon->height = res->height > 0 ? res->height : kDefaultIconSize;
+    icon->type = res->kind == "icon"        ? kIconTypeIcon
+                 : res->kind == "icongroup" ? kIconTypeIconGroup
+                 : res->kind == "cursor"    ? kIconTypeCursor
+                                            : kIconTypeUnknown;
     auto token = icon->token;
     s->icons[token] = std::move(icon);
     return reinterpret_cast<IconRef>(token);
@@ -518,7 +522,12 @@ int32_t IconGetHeight(IconRef icon) {
     return i ? i->height : 0;
 }
 
-const ADMIconSuite kIcon = {IconGetFromResource, IconDestroy, IconGetWidth, IconGetHeight};
+int32_t IconGetType(IconRef icon) {
+    Icon* i = Ic(icon);
+    return i ? i->type : kIconTypeUnknown;
+}
+
+const ADMIconSuite kIcon = {IconGetFromResource, IconDestroy, IconGetWidth, IconGetHeight, IconGetType};
 
 // ---- ADM Tracker Suite -----------------------------------------------------------------------------
 

@@ -373,6 +373,7 @@ std::unique_ptr<Art> deepCopy(const Art& src, bool keepIds = false) {
     copy->name = src.name;
     copy->attrs = src.attrs;
     copy->segments = src.segments;
+    copy->segmentSelection = src.segmentSelection;
     copy->closed = src.closed;
     copy->style = src.style;
     copy->opacity = src.opacity;
@@ -504,11 +505,63 @@ bool Document::bounds(const Art* art, FloatRect& out) const {
 }
 
 void Document::setSelected(Art* art, bool selected) {
+    art->segmentSelection.clear();
     if (selected)
         art->attrs |= kArtSelected;
     else
         art->attrs &= ~kArtSelected;
     for (auto& c : art->children) setSelected(c.get(), selected);
+}
+
+int16_t Art::segmentSelectionAt(size_t index) const {
+    if (index >= segments.size()) return int16_t{kSegmentNotSelected};
+    if (segmentSelection.empty())
+        return (attrs & kArtSelected) ? int16_t{kSegmentAnchorSelected} : int16_t{kSegmentNotSelected};
+    return index < segmentSelection.size() ? int16_t{segmentSelection[index]} : int16_t{kSegmentNotSelected};
+}
+
+void Art::setSegmentSelection(size_t index, int16_t state) {
+    if (index >= segments.size()) return;
+    if (segmentSelection.empty())
+        segmentSelection.assign(segments.size(), static_cast<uint8_t>(segmentSelectionAt(0)));
+    segmentSelection[index] = static_cast<uint8_t>(state);
+    normaliseSegmentSelection();
+}
+
+void Art::normaliseSegmentSelection() {
+    if (segmentSelection.empty()) return;
+    segmentSelection.resize(segments.size(), kSegmentNotSelected);
+    if (segments.empty()) {
+        segmentSelection.clear();
+        return;
+    }
+    const bool all = std::all_of(segmentSelection.begin(), segmentSelection.end(),
+                                 [](uint8_t s) { return s == kSegmentAnchorSelected; });
+    const bool none = std::all_of(segmentSelection.begin(), segmentSelection.end(),
+                                  [](uint8_t s) { return s == kSegmentNotSelected; });
+    if (all || none) segmentSelection.clear();
+    if (none)
+        attrs &= ~kArtSelected;
+    else
+        attrs |= kArtSelected;
+    if (!all)
+        for (Art* a = parent; a; a = a->parent) a->attrs &= ~kArtSelected;
+}
+
+void Art::segmentsInserted(size_t position, size_t count) {
+    if (segmentSelection.empty()) return;
+    position = std::min(position, segmentSelection.size());
+    segmentSelection.insert(segmentSelection.begin() + static_cast<std::ptrdiff_t>(position), count,
+                            static_cast<uint8_t>(kSegmentNotSelected));
+    normaliseSegmentSelection();
+}
+
+void Art::segmentsErased(size_t position, size_t count) {
+    if (segmentSelection.empty() || position >= segmentSelection.size()) return;
+    count = std::min(count, segmentSelection.size() - position);
+    const auto first = segmentSelection.begin() + static_cast<std::ptrdiff_t>(position);
+    segmentSelection.erase(first, first + static_cast<std::ptrdiff_t>(count));
+    normaliseSegmentSelection();
 }
 
 }  // namespace host

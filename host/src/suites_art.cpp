@@ -11,7 +11,9 @@
 //
 // Selection: selecting art selects everything inside it; deselecting art
 // deselects everything inside it and the containers around it, which then
-// are no longer wholly selected. kArtFullySelected reads as kArtSelected.
+// are no longer wholly selected. kArtFullySelected reads as kArtSelected,
+// except on a path with only some of its segments selected (the path
+// suite's per-segment selection, Art::setSegmentSelection).
 //
 // Matching art and art sets walk the document as Document::walk does:
 // layers top first, each tree in pre-order, a container before its members;
@@ -53,7 +55,7 @@ int32_t userAttributes(const Art& art) {
         if (!art.layer->editable) attrs |= kArtLocked;
         if (!art.layer->visible) attrs |= kArtHidden;
     }
-    if (attrs & kArtSelected) attrs |= kArtFullySelected;
+    if ((attrs & kArtSelected) && !art.partlySelected()) attrs |= kArtFullySelected;
     return attrs;
 }
 
@@ -596,7 +598,12 @@ ErrorCode SetPathSegmentCount(ArtHandle handle, int16_t count) {
         if (ErrorCode err = writablePath(handle, art)) return err;
         if (count < 0) return kIndexOutOfRange;
         const PathSegment fill = art->segments.empty() ? PathSegment{} : art->segments.back();
+        const size_t old = art->segments.size();
         art->segments.resize(static_cast<size_t>(count), fill);
+        if (art->segments.size() > old)
+            art->segmentsInserted(old, art->segments.size() - old);
+        else
+            art->normaliseSegmentSelection();
         return kNoErr;
     });
 }
@@ -624,7 +631,10 @@ ErrorCode SetPathSegments(ArtHandle handle, int16_t first, int16_t count, const 
             return kIndexOutOfRange;
         if (count > 0 && !segments) return kBadParameter;
         const size_t end = static_cast<size_t>(first) + static_cast<size_t>(count);
-        if (end > art->segments.size()) art->segments.resize(end);
+        if (const size_t old = art->segments.size(); end > old) {
+            art->segments.resize(end);
+            art->segmentsInserted(old, end - old);
+        }
         std::copy_n(segments, count, art->segments.begin() + first);
         return kNoErr;
     });
@@ -640,6 +650,7 @@ ErrorCode InsertPathSegments(ArtHandle handle, int16_t afterIndex, int16_t count
             return kIndexOutOfRange;
         if (count > 0 && !segments) return kBadParameter;
         art->segments.insert(art->segments.begin() + (afterIndex + 1), segments, segments + count);
+        art->segmentsInserted(static_cast<size_t>(afterIndex + 1), static_cast<size_t>(count));
         return kNoErr;
     });
 }
@@ -651,6 +662,7 @@ ErrorCode DeletePathSegments(ArtHandle handle, int16_t index, int16_t count) {
         if (index < 0 || count < 0 || static_cast<size_t>(index) + static_cast<size_t>(count) > art->segments.size())
             return kIndexOutOfRange;
         art->segments.erase(art->segments.begin() + index, art->segments.begin() + index + count);
+        art->segmentsErased(static_cast<size_t>(index), static_cast<size_t>(count));
         return kNoErr;
     });
 }
@@ -680,6 +692,36 @@ ErrorCode ReversePathSegments(ArtHandle handle) {
         if (ErrorCode err = writablePath(handle, art)) return err;
         std::reverse(art->segments.begin(), art->segments.end());
         for (PathSegment& s : art->segments) std::swap(s.in, s.out);
+        // The handles swap roles, so do their selection states.
+        std::reverse(art->segmentSelection.begin(), art->segmentSelection.end());
+        for (uint8_t& state : art->segmentSelection) {
+            if (state == kSegmentInSelected)
+                state = kSegmentOutSelected;
+            else if (state == kSegmentOutSelected)
+                state = kSegmentInSelected;
+        }
+        return kNoErr;
+    });
+}
+
+ErrorCode GetPathSegmentSelected(ArtHandle handle, int16_t index, int16_t* state) {
+    return guarded([&]() -> ErrorCode {
+        Art* art;
+        if (ErrorCode err = readablePath(handle, art)) return err;
+        if (!state) return kBadParameter;
+        if (index < 0 || static_cast<size_t>(index) >= art->segments.size()) return kIndexOutOfRange;
+        *state = art->segmentSelectionAt(static_cast<size_t>(index));
+        return kNoErr;
+    });
+}
+
+ErrorCode SetPathSegmentSelected(ArtHandle handle, int16_t index, int16_t state) {
+    return guarded([&]() -> ErrorCode {
+        Art* art;
+        if (ErrorCode err = writablePath(handle, art)) return err;
+        if (index < 0 || static_cast<size_t>(index) >= art->segments.size()) return kIndexOutOfRange;
+        if (state < kSegmentNotSelected || state > kSegmentInOutSelected) return kBadParameter;
+        art->setSegmentSelection(static_cast<size_t>(index), state);
         return kNoErr;
     });
 }
@@ -799,7 +841,8 @@ const MatchingArtSuite& matchingArtSuite() {
 const PathSuite& pathSuite() {
     static const PathSuite suite = {GetPathSegmentCount, SetPathSegmentCount, GetPathSegments,
                                     SetPathSegments,     InsertPathSegments,  DeletePathSegments,
-                                    GetPathClosed,       SetPathClosed,       ReversePathSegments};
+                                    GetPathClosed,       SetPathClosed,       ReversePathSegments,
+                                    GetPathSegmentSelected, SetPathSegmentSelected};
     return suite;
 }
 

@@ -60,7 +60,7 @@ std::string shortened(string_view s) {
 struct Props {
     string_view fill, stroke, fillOpacity, strokeOpacity, opacity, fillRule, strokeWidth, dashArray, dashOffset,
         lineCap, lineJoin, miterLimit, display, fontSize, writingMode;
-    string_view transform, xmlSpace, dataName, label, id, selected, selectedMembers, insensitive, artType,
+    string_view transform, xmlSpace, dataName, label, id, selected, selectedMembers, selectedAnchors, insensitive, artType,
         groupmode, current, inPath, dataD, endHandles;
     string_view fillCmyk, fillSpot, fillTint, fillGray, fillRgb, fillOverprint;
     string_view strokeCmyk, strokeSpot, strokeTint, strokeGray, strokeRgb, strokeOverprint;
@@ -102,6 +102,7 @@ void collectProps(const pugi::xml_node& node, Props& p) {
             if (d == "name") slot = &p.dataName;
             else if (d == "selected") slot = &p.selected;
             else if (d == "selected-members") slot = &p.selectedMembers;
+            else if (d == "selected-anchors") slot = &p.selectedAnchors;
             else if (d == "art-type") slot = &p.artType;
             else if (d == "current") slot = &p.current;
             else if (d == "in-path") slot = &p.inPath;
@@ -748,6 +749,19 @@ int16_t artTypeOverride(string_view v) {
     }
 }
 
+// data-selected-anchors: one selection state per segment; entries that are
+// no state (or beyond the path) are ignored, missing ones read as 0.
+static void applySelectedAnchors(string_view list, Art& art) {
+    std::vector<double> states;
+    if (!parseNumberList(list, states) || art.segments.empty()) return;
+    art.segmentSelection.assign(art.segments.size(), static_cast<uint8_t>(kSegmentNotSelected));
+    for (size_t i = 0; i < states.size() && i < art.segments.size(); ++i)
+        if (states[i] >= double{kSegmentNotSelected} && states[i] <= double{kSegmentInOutSelected} &&
+            states[i] == std::floor(states[i]))
+            art.segmentSelection[i] = static_cast<uint8_t>(states[i]);
+    art.normaliseSegmentSelection();
+}
+
 Art* Reader::pathArt(Art* parent, std::vector<SubPath>& subpaths, const Inherited& s, const Props& props,
                      int16_t forcedType) {
     if (forcedType == kGroupArt) forcedType = 0;
@@ -760,6 +774,7 @@ Art* Reader::pathArt(Art* parent, std::vector<SubPath>& subpaths, const Inherite
             convert(subpaths[0], s.ctm, art->segments);
             art->closed = subpaths[0].closed;
         }
+        if (present(props.selectedAnchors)) applySelectedAnchors(props.selectedAnchors, *art);
         return art;
     }
     Art* art = newArt(parent, kCompoundPathArt);

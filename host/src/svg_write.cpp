@@ -385,6 +385,14 @@ void Writer::writeArt(const Art& art, int depth) {
         if (art.type != kPathArt) attr("data-art-type", std::to_string(art.type));
         writeStyle(art.style);
         writeEndHandles(art);
+        if (art.partlySelected()) {
+            std::string states;
+            for (size_t i = 0; i < art.segments.size(); ++i) {
+                if (i) states += ' ';
+                states += std::to_string(art.segmentSelectionAt(i));
+            }
+            attr("data-selected-anchors", states);
+        }
         out_ += " d=\"";
         appendPathData(out_, art.segments, art.closed, flipBase_);
         out_ += '"';

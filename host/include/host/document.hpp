@@ -77,6 +77,11 @@ struct Art {
     std::string name;       // UTF-8; empty means no name of its own
     int32_t attrs = 0;      // kArtSelected, kArtLocked, kArtHidden
     std::vector<PathSegment> segments;
+    // Per-segment selection (kSegmentNotSelected .. kSegmentInOutSelected),
+    // parallel to segments. Empty: every segment follows the art's selected
+    // bit (anchor selected when the art is selected). Kept non-empty only for
+    // a partial selection; see setSegmentSelection.
+    std::vector<uint8_t> segmentSelection;
     bool closed = false;
     PathStyle style{};
     float opacity = 1.0f;
@@ -92,6 +97,21 @@ struct Art {
     std::vector<std::unique_ptr<Art>> children;  // top first
 
     bool isContainer() const { return type == kGroupArt || type == kCompoundPathArt; }
+    // Selection state of segment index (no range check beyond answering 0).
+    int16_t segmentSelectionAt(size_t index) const;
+    // Sets segment index's state (kSegment...; index < segments.size()). A path
+    // whose segments are all kSegmentAnchorSelected is wholly selected, one
+    // with none selected is deselected; anything else selects the path partly
+    // (kArtSelected without kArtFullySelected) and deselects its containers.
+    void setSegmentSelection(size_t index, int16_t state);
+    // Keeps segmentSelection aligned with segments after count changes:
+    // count new unselected entries at position, or removal of count at position.
+    void segmentsInserted(size_t position, size_t count);
+    void segmentsErased(size_t position, size_t count);
+    bool partlySelected() const { return !segmentSelection.empty(); }
+    // After segments changed: aligns segmentSelection to them and applies the
+    // whole/none rule of setSegmentSelection.
+    void normaliseSegmentSelection();
     // Index of this art among its parent's children, or -1. Constant time
     // while the siblings stay in place (a walk over a layer of many thousand
     // paths by next-sibling stays linear); one scan after they moved.

@@ -44,6 +44,10 @@
 //   data-selected-members  compound paths: indexes of the selected member
 //                          paths (space separated) when not all follow
 //                          the compound
+//   data-selected-anchors  paths: selection state of each segment in order
+//                          (0 none, 1 anchor, 2 in handle, 3 out handle,
+//                          4 both handles), written only when some but not
+//                          all anchors are selected
 //   sodipodi:insensitive="true" / display="none"   locked / hidden art
 //   data-art-type          art type when the element alone does not say it
 //                          (a compound of one member, kinds 7, 8, 9, 13)

@@ -173,11 +173,17 @@ typedef struct ADMNotifierSuite {
 
 /* ---- "ADM Icon Suite" 1/2 ---------------------------------------------------- */
 
+/* Kinds of icon resources as GetType answers them. */
+enum { kIconTypeIcon = 1, kIconTypeIconGroup = 2, kIconTypeCursor = 3, kIconTypeUnknown = 7 };
+
 typedef struct ADMIconSuite {
     IconRef (*GetFromResource)(PluginRef plugin, int32_t iconId, int32_t iconIndex);
     void (*Destroy)(IconRef icon);
     int32_t (*GetWidth)(IconRef icon);
     int32_t (*GetHeight)(IconRef icon);
+    /* The kind of the icon's resource (kIconType...); kIconTypeUnknown for a
+     * null, foreign or destroyed icon. */
+    int32_t (*GetType)(IconRef icon);
 } ADMIconSuite;
 
 /* ---- "ADM Tracker Suite" 2 --------------------------------------------------- */

@@ -153,6 +153,17 @@ typedef struct MatchingArtSuite {
 
 /* ---- paths: "AI Path Suite" 7/8 -------------------------------------- */
 
+/* Selection state of one path segment. A path with some but not all anchors
+ * selected is selected (kArtSelected) but not fully selected; selecting or
+ * deselecting the whole art sets every segment to 1 or 0. */
+enum {
+    kSegmentNotSelected = 0,
+    kSegmentAnchorSelected = 1, /* the anchor point itself (moves with its handles) */
+    kSegmentInSelected = 2,     /* only the in handle */
+    kSegmentOutSelected = 3,    /* only the out handle */
+    kSegmentInOutSelected = 4   /* both handles, not the anchor */
+};
+
 typedef struct PathSuite {
     ErrorCode (*GetPathSegmentCount)(ArtHandle path, int16_t* count);
     ErrorCode (*SetPathSegmentCount)(ArtHandle path, int16_t count); /* new segments copy the last */
@@ -164,6 +175,13 @@ typedef struct PathSuite {
     ErrorCode (*GetPathClosed)(ArtHandle path, int32_t* closed);
     ErrorCode (*SetPathClosed)(ArtHandle path, int32_t closed);
     ErrorCode (*ReversePathSegments)(ArtHandle path);
+    /* The selection state (kSegment...) of segment index; kBadParameter for a
+     * bad handle or null out, kWrongType for art other than a path,
+     * kIndexOutOfRange for a bad index. */
+    ErrorCode (*GetPathSegmentSelected)(ArtHandle path, int16_t index, int16_t* state);
+    /* Sets it; the same answers, kBadParameter for a state outside kSegment...,
+     * kLayerLockedOrHidden when the path is locked or hidden or on such a layer. */
+    ErrorCode (*SetPathSegmentSelected)(ArtHandle path, int16_t index, int16_t state);
 } PathSuite;
 
 /* ---- path styles: "AI Path Style Suite" 9/10 -------------------------- */

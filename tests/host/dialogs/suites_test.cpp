@@ -111,6 +111,7 @@ TEST_F(DialogTest, NullAndForeignReferencesAreHarmless) {
         EXPECT_EQ(p.x, 0.0f);
         sTracker->Abort(t);
         EXPECT_EQ(sIcon->GetWidth(ic), 0);
+        EXPECT_EQ(sIcon->GetType(ic), kIconTypeUnknown);
         sIcon->Destroy(ic);
         EXPECT_EQ(sGroup->SetDialogGroupInfo(d, "x", 1), kBadParameter);
     }
@@ -186,8 +187,10 @@ TEST_F(DialogTest, IconsAboutBoxAndBeep) {
     IconRef icon = sIcon->GetFromResource(plugin, 16051, 0);
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(sIcon->GetWidth(icon), 16);
+    EXPECT_EQ(sIcon->GetType(icon), kIconTypeIconGroup);
     sIcon->Destroy(icon);
     EXPECT_EQ(sIcon->GetWidth(icon), 0);
+    EXPECT_EQ(sIcon->GetType(icon), kIconTypeUnknown);
     EXPECT_EQ(sIcon->GetFromResource(plugin, 1, 0), nullptr);
 
     sBasic->AboutBox(plugin, "About Darkune", "Felsb\xE4nder");

@@ -141,6 +141,7 @@ inline void expectSameArt(const Art& a, const Art& b, const std::string& path) {
     EXPECT_EQ(a.name, b.name) << where;
     EXPECT_EQ(a.attrs & (kArtSelected | kArtLocked | kArtHidden), b.attrs & (kArtSelected | kArtLocked | kArtHidden))
         << where;
+    EXPECT_EQ(a.segmentSelection, b.segmentSelection) << where;
     EXPECT_EQ(a.closed, b.closed) << where;
     EXPECT_TRUE(sameBits(a.opacity, b.opacity)) << where;
     ASSERT_EQ(a.segments.size(), b.segments.size()) << where;

@@ -168,6 +168,10 @@ std::unique_ptr<Document> richDocument() {
          {handles(0, 0, {-5, 5}, {0, 0}), corner(10, 0), handles(0, 0, {0, 0}, {5, -5})}, true);
     path(*doc, wasser->root.get(), "leer", {}, false);
     path(*doc, wasser->root.get(), "versteckt", {corner(1, 1), corner(2, 2)}, false)->attrs = kArtHidden;
+    // Some anchors and a handle selected, as a tool leaves them.
+    Art* teil = path(*doc, wasser->root.get(), "Teilauswahl", {corner(0, 0), corner(5, 0), corner(5, 5)}, false);
+    teil->setSegmentSelection(1, kSegmentAnchorSelected);
+    teil->setSegmentSelection(2, kSegmentInSelected);
 
     // Basis (locked layer): the kinds the modules only count.
     path(*doc, basis->root.get(), "fremd", {corner(1, 1), corner(2, 3)}, false, kForeignPathArt);
@@ -231,6 +235,38 @@ TEST(SvgWrite, SavingAgainGivesTheSameFile) {
     auto back = reread(*doc);
     ASSERT_TRUE(back);
     EXPECT_EQ(writeSvgString(*back), once);
+}
+
+// Per-segment selection is written only for partly selected paths and read
+// back onto the same segments; unusable entries of the list are ignored.
+TEST(SvgWrite, PartlySelectedPathsKeepTheirSegmentStates) {
+    auto doc = richDocument();
+    const std::string svg = writeSvgString(*doc);
+    EXPECT_NE(svg.find("data-selected-anchors=\"0 1 2\""), std::string::npos);
+    EXPECT_EQ(svg.find("data-selected-anchors", svg.find("data-selected-anchors") + 1), std::string::npos)
+        << "only the partly selected path carries the list";
+
+    const struct {
+        const char* list;
+        std::vector<int> expected;  // per segment; wholly or not selected paths keep no list
+        bool selected;
+    } cases[] = {
+        {"0 1 4", {0, 1, 4}, true},
+        {"1 1 1", {}, true},
+        {"0 0 0", {}, false},
+        {"9 -1 1.5 3", {}, false},  // no entry is a state of a segment of the path
+        {"3", {3, 0, 0}, true},
+        {"x y", {}, false},
+    };
+    for (const auto& tc : cases) {
+        auto back = readOk(page(std::string("<path data-name=\"p\" d=\"M0 0 L1 0 L2 0\" data-selected-anchors=\"") +
+                                tc.list + "\"/>"));
+        Art* p = byName(*back, "p");
+        ASSERT_NE(p, nullptr) << tc.list;
+        std::vector<int> got(p->segmentSelection.begin(), p->segmentSelection.end());
+        EXPECT_EQ(got, tc.expected) << tc.list;
+        EXPECT_EQ((p->attrs & kArtSelected) != 0, tc.selected) << tc.list;
+    }
 }
 
 TEST(SvgWrite, OutputIsPlainSvg) {
