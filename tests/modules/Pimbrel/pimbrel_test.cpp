@@ -6,6 +6,7 @@
 
 #include <host/document.hpp>
 #include <host/host.hpp>
+#include <module_fixture.hpp>
 #include <host/svg.hpp>
 #include <shell/shell.hpp>
 #include <shell/suite_table.hpp>
@@ -62,29 +63,7 @@ pimbrel::PimbrelParameters Search(const std::string& text) {
     return parameters;
 }
 
-class KeepSelectedByName : public ::testing::Test {
-protected:
-    void Open(const std::string& svg) {
-        std::string error;
-        auto doc = host::readSvgString(svg, error);
-        ASSERT_TRUE(doc) << error;
-        host.setDocument(std::move(doc));
-        ASSERT_EQ(shell::AcquireSuiteTable(host.basicServices(), shell::kStandardSuiteTable), kNoErr);
-        acquired = true;
-    }
-    void TearDown() override {
-        if (acquired) shell::ReleaseSuiteTable(host.basicServices(), shell::kStandardSuiteTable);
-        // Nothing left behind: art sets, the match handle, the log's dictionary.
-        EXPECT_EQ(host.counters().liveArtSets, 0);
-        EXPECT_EQ(host.counters().liveHandles, 0);
-        EXPECT_EQ(host.counters().dictionaryRefs, 0);
-        EXPECT_EQ(host.counters().suiteAcquisitions, 0);
-    }
-    host::Document& doc() { return *host.document(); }
-
-    host::Host host;
-    bool acquired = false;
-};
+using KeepSelectedByName = testsupport::InProcessModuleTest<shell::kStandardSuiteTable>;
 
 struct SearchCase {
     std::string text;
@@ -138,7 +117,6 @@ TEST_F(KeepSelectedByName, WithoutASymbolReferenceObjectNothingChanges) {
     for (const std::string& layer :
          {std::string(), std::string(R"(<g inkscape:groupmode="layer" inkscape:label="VRO_SYMBOL_REFERENCES"/>)")}) {
         SCOPED_TRACE(layer.empty() ? "no layer" : "empty layer");
-        if (acquired) shell::ReleaseSuiteTable(host.basicServices(), shell::kStandardSuiteTable);
         Open(FixtureWithSymbolLayer(layer));
         const std::set<std::string> before = SelectedNames(doc());
         EXPECT_NE(pimbrel::KeepSelectedByName(Search("Road")), kNoErr);

@@ -6,6 +6,7 @@
 
 #include <host/document.hpp>
 #include <host/host.hpp>
+#include <module_fixture.hpp>
 #include <host/svg.hpp>
 #include <shell/shell.hpp>
 #include <shell/suite_table.hpp>
@@ -121,27 +122,8 @@ std::string LogText(const host::Document& doc, const std::string& key) {
     return entry ? entry->string : "<absent>";
 }
 
-class SelectSameGeometry : public ::testing::Test {
+class SelectSameGeometry : public testsupport::InProcessModuleTest<shell::kStandardSuiteTable> {
 protected:
-    void Open(std::unique_ptr<host::Document> doc) {
-        host.setDocument(std::move(doc));
-        ASSERT_EQ(shell::AcquireSuiteTable(host.basicServices(), shell::kStandardSuiteTable), kNoErr);
-        acquired = true;
-    }
-    void Open(const std::string& svg) {
-        std::string error;
-        auto doc = host::readSvgString(svg, error);
-        ASSERT_TRUE(doc) << error;
-        Open(std::move(doc));
-    }
-    void TearDown() override {
-        if (acquired) shell::ReleaseSuiteTable(host.basicServices(), shell::kStandardSuiteTable);
-        EXPECT_EQ(host.counters().liveArtSets, 0);
-        EXPECT_EQ(host.counters().liveHandles, 0);
-        EXPECT_EQ(host.counters().dictionaryRefs, 0);
-        EXPECT_EQ(host.counters().suiteAcquisitions, 0);
-    }
-    host::Document& doc() { return *host.document(); }
     host::Art* Named(const std::string& name) {
         host::Art* found = nullptr;
         doc().walk([&](host::Art* art) {
@@ -149,9 +131,6 @@ protected:
         });
         return found;
     }
-
-    host::Host host;
-    bool acquired = false;
 };
 
 struct ModeCase {
