@@ -54,8 +54,8 @@ void OnCheckboxEnableItem8(ItemRef item, NotifierRef notifier) {
     if (ItemRef target = DialogItem(sADMItem->GetDialog(item), 8); target != nullptr) sADMItem->Enable(target, on != 0);
 }
 
-ErrorCode InitNoticeDialog(DialogRef dialog) {
-    HookItem(dialog, 16053, PassToDefaultNotify);
+ErrorCode HookNoticeItem(DialogRef dialog, int32_t itemId) {
+    HookItem(dialog, itemId, PassToDefaultNotify);
     return kNoErr;
 }
 

@@ -85,9 +85,15 @@ void ReadActiveEntryText(ItemRef item, char* text, std::size_t size);
 void OnCheckboxEnableItem8(ItemRef item, NotifierRef notifier);
 
 // Init procedure of the small notice dialogs: hooks PassToDefaultNotify on
-// item 16053 when the dialog has one (they normally do not, so OK keeps its
-// default handling). Returns 0.
-ErrorCode InitNoticeDialog(DialogRef dialog);
+// the dialog's text item (16053 unless the dialog names another, as 151,
+// 153, 171, 16051 or 16056) when the dialog has it (they normally do not, so
+// OK keeps its default handling). Returns 0. The item id is a template
+// argument because a dialog's init procedure has no slot for it.
+ErrorCode HookNoticeItem(DialogRef dialog, int32_t itemId);
+template <int32_t ItemId = 16053>
+ErrorCode InitNoticeDialog(DialogRef dialog) {
+    return HookNoticeItem(dialog, ItemId);
+}
 
 // ---- init and OK helpers (all safe on items a dialog does not have) --------
 

@@ -250,6 +250,11 @@ TEST_F(ItemProcedureTest, NoticeInitIsSafeWithoutItem16053) {
     host.dialogResources[7001] = {{1, kItemButton, "OK"}, {16053, kItemStaticText, ""}};
     EXPECT_EQ(Run(7001, InitNoticeDialog, nullptr), kDialogOK);
     EXPECT_EQ(host.lastDialog->item(16053)->notify, &PassToDefaultNotify);
+
+    host.dialogResources[7002] = {{1, kItemButton, "OK"}, {171, kItemStaticText, ""}, {16053, kItemStaticText, ""}};
+    EXPECT_EQ(Run(7002, InitNoticeDialog<171>, nullptr), kDialogOK);
+    EXPECT_EQ(host.lastDialog->item(171)->notify, &PassToDefaultNotify);
+    EXPECT_EQ(host.lastDialog->item(16053)->notify, nullptr);
 }
 
 TEST_F(ItemProcedureTest, PopupSetUpSelectsByNumberAndReadsBack) {
