@@ -2,7 +2,7 @@
 // corner anchors, and a suite table held while a benchmark's host runs.
 #pragma once
 
-#include <host/host.hpp>
+#include <host/runtime/host.hpp>
 #include <sdk/types.h>
 #include <shell/shell.hpp>
 #include <shell/suite_table.hpp>

@@ -11,8 +11,8 @@
 #include "bench_support.hpp"
 #include "lomvard.hpp"
 
-#include <host/document.hpp>
-#include <host/host.hpp>
+#include <host/model/document.hpp>
+#include <host/runtime/host.hpp>
 #include <shell/shell.hpp>
 #include <shell/suite_table.hpp>
 

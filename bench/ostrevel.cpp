@@ -7,8 +7,8 @@
 #include "ostrevel.hpp"
 
 #include <geometry/geometry.hpp>
-#include <host/document.hpp>
-#include <host/host.hpp>
+#include <host/model/document.hpp>
+#include <host/runtime/host.hpp>
 #include <shell/shell.hpp>
 #include <shell/suite_table.hpp>
 

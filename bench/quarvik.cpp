@@ -14,8 +14,8 @@
 #include "quarvik.hpp"
 
 #include <geometry/selection.hpp>
-#include <host/document.hpp>
-#include <host/host.hpp>
+#include <host/model/document.hpp>
+#include <host/runtime/host.hpp>
 #include <shell/shell.hpp>
 #include <shell/suite_table.hpp>
 

@@ -2,7 +2,7 @@
 // eight layers (about one million points, half of the segments curved),
 // named, some selected, some areas with holes. Reports points per second and
 // the process's peak resident memory (VmHWM).
-#include <host/svg.hpp>
+#include <host/svg/svg.hpp>
 
 #include <benchmark/benchmark.h>
 

@@ -2,12 +2,12 @@
 // version, every handle checked, the host's own menu groups present.
 #include "e2e_support.hpp"
 
-#include <host/document.hpp>
-#include <host/host.hpp>
-#include <host/memory.hpp>
-#include <host/plugin_manager.hpp>
-#include <host/registry.hpp>
-#include <host/suite_server.hpp>
+#include <host/model/document.hpp>
+#include <host/runtime/host.hpp>
+#include <host/runtime/memory.hpp>
+#include <host/loading/plugin_manager.hpp>
+#include <host/runtime/registry.hpp>
+#include <host/runtime/suite_server.hpp>
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 // memory handle, dictionary reference and suite.
 #pragma once
 
-#include <host/document.hpp>
-#include <host/host.hpp>
-#include <host/svg.hpp>
+#include <host/model/document.hpp>
+#include <host/runtime/host.hpp>
+#include <host/svg/svg.hpp>
 #include <shell/shell.hpp>
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "support.hpp"
 
-#include <host/svg.hpp>
+#include <host/svg/svg.hpp>
 
 #include <fcntl.h>
 #include <poll.h>

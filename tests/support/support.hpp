@@ -2,7 +2,7 @@
 // run as a subprocess (no shell involved).
 #pragma once
 
-#include <host/document.hpp>
+#include <host/model/document.hpp>
 
 #include <memory>
 #include <string>

@@ -1,12 +1,12 @@
 // The commands of plughost.
 #include "plughost.hpp"
 
-#include <host/dialogs.hpp>
-#include <host/document.hpp>
-#include <host/host.hpp>
-#include <host/registry.hpp>
-#include <host/runtime.hpp>
-#include <host/svg.hpp>
+#include <host/dialogs/dialogs.hpp>
+#include <host/model/document.hpp>
+#include <host/runtime/host.hpp>
+#include <host/runtime/registry.hpp>
+#include <host/runtime/runtime.hpp>
+#include <host/svg/svg.hpp>
 
 #include <unistd.h>
 

@@ -7,7 +7,7 @@
 // then 1 and no output file is left behind.
 #include "script.hpp"
 
-#include <host/resources.hpp>
+#include <host/loading/resources.hpp>
 
 #include <cstdio>
 #include <filesystem>

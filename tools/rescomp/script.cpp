@@ -4,7 +4,7 @@
 // problem of a script.
 #include "script.hpp"
 
-#include <host/text_encoding.hpp>
+#include <host/model/text_encoding.hpp>
 
 #include <sdk/adm.h>
 

@@ -4,7 +4,7 @@
 // returned as "FILE:LINE: message" diagnostics, never thrown.
 #pragma once
 
-#include <host/resources.hpp>
+#include <host/loading/resources.hpp>
 
 #include <string>
 #include <vector>

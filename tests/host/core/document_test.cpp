@@ -1,6 +1,6 @@
-#include <host/document.hpp>
-#include <host/host.hpp>
-#include <host/memory.hpp>
+#include <host/model/document.hpp>
+#include <host/runtime/host.hpp>
+#include <host/runtime/memory.hpp>
 
 #include <gtest/gtest.h>
 

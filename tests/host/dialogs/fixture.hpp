@@ -3,11 +3,11 @@
 // tests' procedures can be plain C functions.
 #pragma once
 
-#include <host/dialogs.hpp>
-#include <host/host.hpp>
-#include <host/resources.hpp>
-#include <host/suite_server.hpp>
-#include <host/transcript.hpp>
+#include <host/dialogs/dialogs.hpp>
+#include <host/runtime/host.hpp>
+#include <host/loading/resources.hpp>
+#include <host/runtime/suite_server.hpp>
+#include <host/dialogs/transcript.hpp>
 
 #include <sdk/sdk.h>
 

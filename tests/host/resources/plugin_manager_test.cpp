@@ -3,8 +3,8 @@
 #include "fixture_protocol.h"
 #include "test_support.hpp"
 
-#include <host/host.hpp>
-#include <host/plugin_manager.hpp>
+#include <host/runtime/host.hpp>
+#include <host/loading/plugin_manager.hpp>
 
 #include <gtest/gtest.h>
 

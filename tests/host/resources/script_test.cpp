@@ -3,7 +3,7 @@
 #include "script.hpp"
 #include "test_support.hpp"
 
-#include <host/resources.hpp>
+#include <host/loading/resources.hpp>
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // and file paths.
 #include "suite_fixture.hpp"
 
-#include <host/preferences.hpp>
+#include <host/runtime/preferences.hpp>
 
 #include <cmath>
 #include <cstdio>

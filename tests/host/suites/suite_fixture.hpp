@@ -2,9 +2,9 @@
 // module's suite table acquires them, and released again at the end.
 #pragma once
 
-#include <host/document.hpp>
-#include <host/handles.hpp>
-#include <host/host.hpp>
+#include <host/model/document.hpp>
+#include <host/suites/handles.hpp>
+#include <host/runtime/host.hpp>
 
 #include <sdk/sdk.h>
 

@@ -1,7 +1,7 @@
 // Windows-1252 at the module boundary, UTF-8 in the model.
 #include "suite_fixture.hpp"
 
-#include <host/text_encoding.hpp>
+#include <host/model/text_encoding.hpp>
 
 #include <cstring>
 

@@ -2,8 +2,8 @@
 // and comparing two documents field by field.
 #pragma once
 
-#include <host/document.hpp>
-#include <host/svg.hpp>
+#include <host/model/document.hpp>
+#include <host/svg/svg.hpp>
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "lomvard.hpp"
 
 #include <geometry/geometry.hpp>
-#include <host/document.hpp>
-#include <host/host.hpp>
+#include <host/model/document.hpp>
+#include <host/runtime/host.hpp>
 #include <shell/shell.hpp>
 #include <shell/suite_table.hpp>
 

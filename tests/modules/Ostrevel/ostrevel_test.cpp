@@ -2,8 +2,8 @@
 // shared object, its dialog driven by a script, the result read back.
 #include "support.hpp"
 
-#include <host/document.hpp>
-#include <host/svg.hpp>
+#include <host/model/document.hpp>
+#include <host/svg/svg.hpp>
 
 #include <gtest/gtest.h>
 

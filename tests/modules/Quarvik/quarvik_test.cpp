@@ -4,10 +4,10 @@
 
 #include "support.hpp"
 
-#include <host/document.hpp>
-#include <host/host.hpp>
+#include <host/model/document.hpp>
+#include <host/runtime/host.hpp>
 #include <module_fixture.hpp>
-#include <host/svg.hpp>
+#include <host/svg/svg.hpp>
 #include <shell/shell.hpp>
 #include <shell/suite_table.hpp>
 

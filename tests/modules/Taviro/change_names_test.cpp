@@ -3,10 +3,10 @@
 // that do nothing.
 #include "taviro.hpp"
 
-#include <host/document.hpp>
-#include <host/host.hpp>
-#include <host/runtime.hpp>
-#include <host/svg.hpp>
+#include <host/model/document.hpp>
+#include <host/runtime/host.hpp>
+#include <host/runtime/runtime.hpp>
+#include <host/svg/svg.hpp>
 #include <shell/shell.hpp>
 #include <shell/suite_table.hpp>
 #include <shell/suites.hpp>

@@ -5,12 +5,12 @@
 // the table, shutdown without leaks).
 #include "support.hpp"
 
-#include <host/dialogs.hpp>
-#include <host/document.hpp>
-#include <host/host.hpp>
-#include <host/registry.hpp>
-#include <host/runtime.hpp>
-#include <host/svg.hpp>
+#include <host/dialogs/dialogs.hpp>
+#include <host/model/document.hpp>
+#include <host/runtime/host.hpp>
+#include <host/runtime/registry.hpp>
+#include <host/runtime/runtime.hpp>
+#include <host/svg/svg.hpp>
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,10 @@
 #include "support.hpp"
 #include "wendrik.hpp"
 
-#include <host/document.hpp>
-#include <host/host.hpp>
-#include <host/runtime.hpp>
-#include <host/svg.hpp>
+#include <host/model/document.hpp>
+#include <host/runtime/host.hpp>
+#include <host/runtime/runtime.hpp>
+#include <host/svg/svg.hpp>
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // dialog driven by scripts, the result read back from the saved SVG.
 #include "support.hpp"
 
-#include <host/document.hpp>
-#include <host/svg.hpp>
+#include <host/model/document.hpp>
+#include <host/svg/svg.hpp>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Every suite that a module's table names is served by the host under that
 // name and version, so no module's acquisition fails on a missing row.
-#include <host/host.hpp>
-#include <host/suite_server.hpp>
+#include <host/runtime/host.hpp>
+#include <host/runtime/suite_server.hpp>
 #include <shell/class/class_shell.hpp>
 #include <shell/shell.hpp>
 #include <shell/suite_table.hpp>

@@ -1,0 +1,232 @@
+// The in-memory document of the stand-in host: layers, art trees, paths,
+// styles, dictionaries, swatches and text. Suites, the SVG reader/writer
+// and the command line all work on this model.
+//
+// Stacking order: a container's children are kept top first (children[0]
+// is painted last, on top), and the document's layers likewise (layers[0]
+// is the top layer). Every walk of the document (matching art, art sets)
+// visits layers top first and each layer's tree in pre-order, a container
+// before its members; a layer's root group itself is never matched.
+#pragma once
+
+#include <sdk/sdk.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace host::inline model {
+
+// A process-wide serial for the identities behind handles (art, layers,
+// documents, swatches and the suites' own handles). Serials are never reused,
+// so a handle of disposed art can never name art made later.
+uint64_t newSerial();
+
+// One typed entry of a dictionary.
+struct DictEntry {
+    int16_t type = kNoEntry;  // kIntegerEntry, kBooleanEntry, kRealEntry, kStringEntry
+    int32_t integer = 0;      // integer and boolean entries
+    float real = 0.0f;
+    std::string string;       // 8-bit (Windows-1252) as the modules wrote it
+};
+
+// A dictionary with its entries in insertion order. Reference counted through
+// the dictionary suite; the owner (document, art, effect instance) holds one
+// reference of its own that is not counted as a module's.
+struct Dictionary {
+    std::vector<std::pair<std::string, DictEntry>> entries;
+    const DictEntry* find(const std::string& key) const;
+    DictEntry* find(const std::string& key);
+    DictEntry& set(const std::string& key);  // existing entry or a new one at the end
+    bool erase(const std::string& key);
+    // A pointer to the string entry's text that stays valid until that entry
+    // changes or the dictionary goes (later insertions of other entries move
+    // `entries`, so the suites never hand out pointers into it). Null when the
+    // key has no string entry.
+    const char* stringView(const std::string& key) const;
+
+private:
+    mutable std::unordered_map<std::string, std::shared_ptr<const std::string>> stringViews_;
+};
+
+struct Layer;
+
+// Point text or text in a path.
+struct TextData {
+    FloatPoint anchor{0, 0};
+    int16_t orientation = kHorizontalText;
+    float fontSize = 12.0f;
+    std::string contents;  // UTF-8
+    bool inPath = false;
+};
+
+// A live effect attached to art: the effect's name and its parameter dictionary.
+struct EffectInstance {
+    std::string effectName;
+    std::shared_ptr<Dictionary> parameters;
+};
+
+struct Art {
+    int16_t type = kPathArt;
+    std::string name;       // UTF-8; empty means no name of its own
+    int32_t attrs = 0;      // kArtSelected, kArtLocked, kArtHidden
+    std::vector<PathSegment> segments;
+    // Per-segment selection (kSegmentNotSelected .. kSegmentInOutSelected),
+    // parallel to segments. Empty: every segment follows the art's selected
+    // bit (anchor selected when the art is selected). Kept non-empty only for
+    // a partial selection; see setSegmentSelection.
+    std::vector<uint8_t> segmentSelection;
+    bool closed = false;
+    PathStyle style{};
+    float opacity = 1.0f;
+    std::shared_ptr<Dictionary> dictionary;  // created on first request
+    std::optional<TextData> text;            // text frames (kTextFrameArt)
+    std::vector<EffectInstance> effects;
+    std::string svgId;                       // id read from the file, kept when unique
+
+    uint64_t serial = 0;    // identity behind the art's handle; given when the art joins a document
+
+    Art* parent = nullptr;  // null for a layer's root group
+    Layer* layer = nullptr;
+    std::vector<std::unique_ptr<Art>> children;  // top first
+
+    bool isContainer() const { return type == kGroupArt || type == kCompoundPathArt; }
+    // Selection state of segment index (no range check beyond answering 0).
+    int16_t segmentSelectionAt(size_t index) const;
+    // Sets segment index's state (kSegment...; index < segments.size()). A path
+    // whose segments are all kSegmentAnchorSelected is wholly selected, one
+    // with none selected is deselected; anything else selects the path partly
+    // (kArtSelected without kArtFullySelected) and deselects its containers.
+    void setSegmentSelection(size_t index, int16_t state);
+    // Keeps segmentSelection aligned with segments after count changes:
+    // count new unselected entries at position, or removal of count at position.
+    void segmentsInserted(size_t position, size_t count);
+    void segmentsErased(size_t position, size_t count);
+    bool partlySelected() const { return !segmentSelection.empty(); }
+    // After segments changed: aligns segmentSelection to them and applies the
+    // whole/none rule of setSegmentSelection.
+    void normaliseSegmentSelection();
+    // Index of this art among its parent's children, or -1. Constant time
+    // while the siblings stay in place (a walk over a layer of many thousand
+    // paths by next-sibling stays linear); one scan after they moved.
+    int indexInParent() const;
+    mutable size_t indexHint = 0;  // where indexInParent last found this art
+};
+
+struct Layer {
+    std::string title;  // UTF-8
+    bool visible = true;
+    bool editable = true;  // false: locked
+    std::unique_ptr<Art> root;  // a group holding the layer's art
+    uint64_t serial = 0;        // identity behind the layer's handle; kept by Document::clone
+};
+
+struct Swatch {
+    std::string name;  // UTF-8
+    Color color{};
+    uint64_t serial = 0;  // identity behind the swatch's handle
+};
+
+// The whole document. Art and layer pointers stay valid until the art or
+// layer is disposed; isLive() tells whether a pointer still names live art.
+class Document {
+public:
+    Document();
+    ~Document();
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+
+    FloatPoint pageSize{612.0f, 792.0f};
+    FloatPoint rulerOrigin{0.0f, 0.0f};
+    std::string fileName;
+    std::vector<std::unique_ptr<Layer>> layers;  // top first
+    Layer* currentLayer = nullptr;
+    std::shared_ptr<Dictionary> dictionary = std::make_shared<Dictionary>();
+    std::vector<Swatch> swatches;       // a new document has the default swatches (defaultSwatches())
+    PathStyle currentStyle = defaultPathStyle();
+    const uint64_t serial = newSerial();  // identity behind the document's handle
+
+    // Black 1 pt stroke (process black), no fill: the style of a new document.
+    static PathStyle defaultPathStyle();
+    // [None], [Registration], white, black and a range of process CMYK colours.
+    static std::vector<Swatch> defaultSwatches();
+
+    // A deep copy: layers (with their serials, so that they keep their
+    // identity), art (with new serials), dictionaries, swatches, styles.
+    std::unique_ptr<Document> clone() const;
+    // Makes this document's layers and art those of snapshot (for undo): a
+    // layer that exists in both keeps its object and handle, layers made since
+    // are removed, layers removed since come back; all art is new copies, so
+    // handles of the art before the restore are dead. Document dictionary,
+    // swatches and styles stay as they are.
+    void restoreArtwork(const Document& snapshot);
+
+    // Layers. Inserting with paint order kPlaceAbove/kPlaceBelow relative to
+    // reference, or kPlaceAboveAll/kPlaceBelowAll (reference ignored).
+    Layer* insertLayer(Layer* reference, int16_t paintOrder, const std::string& title = {});
+    void deleteLayer(Layer* layer);
+    Layer* layerByTitle(const std::string& title) const;
+    int layerIndex(const Layer* layer) const;  // -1 when not a layer of this document
+    bool isLiveLayer(const Layer* layer) const;
+    Layer* layerBySerial(uint64_t serial) const;  // null when no live layer has it
+
+    // Art. New art goes relative to prep by paint order (kPlaceAbove,
+    // kPlaceBelow, kPlaceInsideOnTop, kPlaceInsideOnBottom, kPlaceAboveAll,
+    // kPlaceBelowAll); a null prep means the current layer's root group
+    // with kPlaceInsideOnTop. Returns null on a bad prep or order.
+    Art* newArt(int16_t type, int16_t paintOrder, Art* prep);
+    // Appends new art as the bottom-most child of parent (used by readers
+    // that build trees top to bottom).
+    Art* appendChild(Art* parent, int16_t type);
+    // Removes art and its whole subtree.
+    void disposeArt(Art* art);
+    // Moves art relative to prep; false when the move is impossible
+    // (prep inside art, bad order).
+    bool reorderArt(Art* art, int16_t paintOrder, Art* prep);
+    // Deep copy placed relative to prep.
+    Art* duplicateArt(const Art* art, int16_t paintOrder, Art* prep);
+
+    // The container that art placed by paint order relative to prep goes into
+    // (prep null: as newArt); null when the placement is impossible.
+    Art* destination(int16_t paintOrder, Art* prep) const;
+
+    bool isLive(const Art* art) const { return art && live_.count(art) != 0; }
+    Art* artBySerial(uint64_t serial) const;  // null when no live art has it
+    // Art that is locked or hidden itself, or sits on a locked or hidden layer,
+    // or inside a locked or hidden container.
+    bool isEditable(const Art* art) const;
+
+    // Pre-order walk of every art below the layers' root groups, layers top first.
+    void walk(const std::function<void(Art*)>& visit) const;
+    // The same walk over one layer.
+    static void walkLayer(const Layer& layer, const std::function<void(Art*)>& visit);
+    // Bounds of art (control points included for paths; union for containers).
+    bool bounds(const Art* art, FloatRect& out) const;
+
+    // Sets or clears the selected bit on art and all of its descendants.
+    static void setSelected(Art* art, bool selected);
+
+    size_t liveArtCount() const { return live_.size(); }
+
+private:
+    Art* adopt(std::unique_ptr<Art> art, Art* parent, size_t position, Layer* layer);
+    void track(Art* art, Layer* layer);  // marks a subtree live, gives serials to new art
+    void forget(Art* art);
+    Layer* addLayer(size_t position, uint64_t serial);
+    void copyArtworkFrom(const Document& source);
+    std::unordered_set<const Art*> live_;
+    std::unordered_set<const Layer*> liveLayers_;
+    std::unordered_map<uint64_t, Art*> artBySerial_;
+    std::unordered_map<uint64_t, Layer*> layerBySerial_;
+};
+
+// Geometric helpers shared by the suites and the SVG code.
+FloatRect segmentsBounds(const std::vector<PathSegment>& segments);
+
+}  // namespace host::model

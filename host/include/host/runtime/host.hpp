@@ -1,0 +1,119 @@
+// The stand-in host application: one object that owns the open document,
+// the memory manager, the loaded modules, the registrations, the dialog
+// manager, preferences, user services and the transcript, and serves the
+// suites to the modules. The suites' C functions reach it through
+// Host::current(); one Host is current at a time.
+#pragma once
+
+#include <host/model/document.hpp>
+#include <host/dialogs/transcript.hpp>
+
+#include <sdk/sdk.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace host::inline loading {
+class PluginManager;
+}
+namespace host::inline dialogs {
+class DialogManager;
+}
+
+namespace host::inline runtime {
+
+class MemoryManager;
+class Registry;
+class Preferences;
+class SuiteServer;
+
+// Live resources, so that a test can assert that a run left nothing behind.
+struct Counters {
+    int64_t liveHandles = 0;        // memory handles not yet disposed (module-made and host-made)
+    int64_t liveBlocks = 0;         // blocks from the basic services not yet freed
+    int64_t liveArtSets = 0;
+    int64_t dictionaryRefs = 0;     // dictionary references handed to modules, not yet released
+    int64_t suiteAcquisitions = 0;  // acquisitions not yet released
+    int64_t textRanges = 0;
+    int64_t unicodeStrings = 0;
+    int64_t filePaths = 0;
+};
+
+// Cancel check and progress, scriptable for tests and the command line.
+struct UserServices {
+    int64_t cancelAfter = -1;  // the cancel check answers yes from its N-th poll (1-based); -1 never
+    int64_t polls = 0;
+    std::function<void(int32_t current, int32_t maximum, const std::string& text)> progress;
+    std::string progressText;
+};
+
+struct HostOptions {
+    std::string pluginsDir;       // where the plug-in manager looks for modules
+    std::string preferencesFile;  // empty: no persistence
+};
+
+class Host {
+public:
+    explicit Host(HostOptions options = {});
+    ~Host();
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    // The host whose suites are served (the most recently constructed live one).
+    static Host& current();
+    static Host* currentOrNull();
+
+    const HostOptions& options() const { return options_; }
+
+    // The open document; null when none is open.
+    Document* document() { return document_.get(); }
+    void setDocument(std::unique_ptr<Document> document);
+    std::unique_ptr<Document> takeDocument();
+
+    MemoryManager& memory() { return *memory_; }
+    PluginManager& plugins() { return *plugins_; }
+    Registry& registry() { return *registry_; }
+    DialogManager& dialogs() { return *dialogs_; }
+    Preferences& preferences() { return *preferences_; }
+    SuiteServer& suites() { return *suites_; }
+    Transcript& transcript() { return transcript_; }
+    UserServices& user() { return user_; }
+    Counters& counters() { return counters_; }
+
+    // The basic-services table that every message carries.
+    const BasicServices* basicServices() const;
+
+    // Undo: a snapshot of the current document's artwork taken at the start
+    // of an undoable action (a tool's press). undoChanges brings the artwork
+    // back to it, as often as asked, until the next action or forgetUndo;
+    // art handles of the art it replaces are dead afterwards. It does nothing
+    // when there is no snapshot or the snapshot is of another document.
+    void beginUndoableAction();
+    ErrorCode undoChanges();
+    void forgetUndo();
+    void setUndoText(std::string undoText, std::string redoText);
+    const std::string& undoText() const { return undoText_; }
+    const std::string& redoText() const { return redoText_; }
+
+private:
+    HostOptions options_;
+    std::unique_ptr<Document> document_;
+    std::unique_ptr<MemoryManager> memory_;
+    std::unique_ptr<SuiteServer> suites_;
+    std::unique_ptr<Registry> registry_;
+    std::unique_ptr<DialogManager> dialogs_;
+    std::unique_ptr<Preferences> preferences_;
+    std::unique_ptr<PluginManager> plugins_;
+    Transcript transcript_;
+    UserServices user_;
+    Counters counters_;
+    Host* previous_ = nullptr;
+    std::unique_ptr<Document> undoSnapshot_;
+    uint64_t undoDocument_ = 0;  // serial of the document the snapshot is of
+    std::string undoText_;
+    std::string redoText_;
+};
+
+}  // namespace host::runtime

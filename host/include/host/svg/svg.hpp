@@ -1,0 +1,141 @@
+// Reading and writing documents as SVG.
+//
+// What is read: layers are the top-level <g inkscape:groupmode="layer">
+// elements (title from inkscape:label, else data-name, else id; the last one
+// is the top layer; sodipodi:insensitive="true" locks, display:none hides;
+// the current layer is the one marked data-current, else the top); runs of other
+// top-level drawable elements go into layers of their own titled
+// "Layer N". <g>, <a>, <switch> and nested <svg> become groups; <path>
+// becomes a path (one subpath) or a compound path (one member path per
+// subpath); <rect>, <circle>, <ellipse>, <line>, <polyline>, <polygon>
+// become paths; <text> becomes point text (tspans that carry x, y, dy or
+// sodipodi:role="line" start a new line, lines are joined with '\r');
+// <image> with an embedded "data:" picture becomes raster art holding its
+// outline. <use> of a local "#id" is expanded into a group that holds a copy
+// of the referenced element (a <symbol>'s children). Content of <defs>,
+// <symbol>, <clipPath>, <mask>, <pattern>, <marker>, gradients, <style>,
+// <script>, <foreignObject> and unknown elements is not drawn; clip paths,
+// masks, filters, markers and CSS style sheets are ignored.
+//
+// Geometry: 1 user unit = 1 point; transforms are applied; y is flipped
+// against the page height as the file writes it. The page is the viewBox (its origin is the
+// page's lower left corner), else width/height (pt, px and plain numbers
+// 1:1, mm, cm, in, pc converted to points), else 612 x 792. Quadratics are
+// raised to cubics, arcs become cubics of at most 90 degrees. A subpath
+// closed with Z whose last anchor equals its first is one segment shorter
+// (the closing curve's handle goes to the first segment). A segment is a
+// corner when its handles are not on one line through the anchor or one of
+// them coincides with it. Stroke width, dashes and font size scale with the
+// transform; text keeps only its anchor, orientation, size and contents.
+// Malformed path data is read up to the error, as SVG renders it.
+//
+// Styles come from presentation attributes and style="" (style wins),
+// inherited the SVG way. Paint: none, #rgb, #rrggbb, rgb()/rgba(), basic
+// colour names, url(#gradient) (first stop colour) with its fallback.
+// opacity times fill-opacity (or stroke-opacity for unfilled art) becomes
+// the art's opacity.
+//
+// Host data kept on the elements (written by writeSvg*, read back):
+//   data-name              art name (present, even empty, wins over
+//                          inkscape:label and id)
+//   data-selected          "true" selects the art and its descendants;
+//                          "false" keeps a descendant of selected art
+//                          unselected
+//   data-selected-members  compound paths: indexes of the selected member
+//                          paths (space separated) when not all follow
+//                          the compound
+//   data-selected-anchors  paths: selection state of each segment in order
+//                          (0 none, 1 anchor, 2 in handle, 3 out handle,
+//                          4 both handles), written only when some but not
+//                          all anchors are selected
+//   sodipodi:insensitive="true" / display="none"   locked / hidden art
+//   data-art-type          art type when the element alone does not say it
+//                          (a compound of one member, kinds 7, 8, 9, 13)
+//   data-fill-cmyk, data-stroke-cmyk      "c,m,y,k" process colour
+//   data-fill-spot, data-fill-tint (and stroke-)  spot colour name, tint
+//                          (with its CMYK in data-*-cmyk)
+//   data-fill-gray, data-fill-rgb (and stroke-)   exact grey / RGB floats
+//   data-fill-overprint, data-stroke-overprint, data-clip, data-lock-clip
+//   data-end-handles       "x,y x,y": an open path's outer handles (first
+//                          segment's in, last segment's out) when they are
+//                          off their anchors; compound paths: one entry per
+//                          member, separated by ';'
+//   data-in-path, data-d   text in a path and the text frame's path
+//   data-current="true"    on a layer: the current layer
+//   data-ruler-origin="x,y" on the root
+// Floats are written in the shortest form that reads back as the same
+// 32-bit float; a y value as the shortest text that flips back to the same
+// float. Only y values nearer to 0 than page height / 2^28 (and not 0) can
+// come back off by the flip's double rounding (below 1e-12 points on a map
+// page). Swatches are written only when they differ from a new document's;
+// swatches in a file replace the defaults.
+//
+// Not kept: names, locks and styles of single compound members (they take
+// the compound's), corner flags (recomputed from the handles), text anchor
+// alignment and rotation, <use> (written back expanded), clip paths.
+//
+// Dictionaries live in <metadata> elements, the document's as a child of the
+// root, art's as the element's first child:
+//   <metadata>
+//     <carto:dictionary>
+//       <carto:entry key="ActuellMessages" type="integer" value="2"/>
+//       <carto:entry key="VRO_XOffset" type="real" value="12.5"/>
+//       <carto:entry key="flag" type="boolean" value="1"/>
+//       <carto:entry key="PlugInMessage00" type="string" value="Fläche"/>
+//     </carto:dictionary>
+//     <carto:effect name="Ravisk">            (art only; one per live effect)
+//       <carto:entry .../>                    (its parameter dictionary)
+//     </carto:effect>
+//     <carto:swatch name="Wald" color="#..." data-color-cmyk="..."/>  (document only)
+//   </metadata>
+// with xmlns:carto="urn:x-carto-host:svg". Dictionary keys and strings and
+// spot colour names are the modules' 8-bit Windows-1252 text, stored as
+// UTF-8 with "\\" and "\xHH" escapes for backslashes and control characters.
+// Names, layer titles and text contents are UTF-8 already.
+//
+// Safety: input is never trusted. A file that is not XML, truncated, not
+// rooted in <svg>, or beyond one of the SvgReadLimits (size, elements,
+// attributes, nesting, art objects, path segments, text) gives one error and
+// no document.
+// So does any DOCTYPE (entity declarations, external entities; the plain
+// SVG 1.1 DOCTYPE line too), XInclude,
+// an xml-stylesheet instruction, an href to anything but a local "#id"
+// (or a "data:" picture in <image>), a url() to anything but "#id", and
+// CSS @import. Nothing is ever fetched.
+#pragma once
+
+#include <host/model/document.hpp>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace host::inline svg {
+
+// Bounds on what one read may make, so that a hostile file cannot exhaust
+// memory or time. The defaults take maps of millions of points. Elements and
+// attributes are counted in the raw text before it is parsed.
+struct SvgReadLimits {
+    size_t maxFileBytes = size_t{128} << 20;
+    size_t maxElements = 1'000'000;
+    size_t maxAttributes = 4'000'000;
+    int maxDepth = 256;  // element nesting, <use> expansion included
+    size_t maxArt = 500'000;
+    size_t maxSegments = 10'000'000;
+    size_t maxTextBytes = size_t{64} << 20;  // names, text, dictionary strings
+};
+
+// Reads a document; on failure returns null and sets error to one line.
+// The file name is kept in the document.
+std::unique_ptr<Document> readSvgFile(const std::string& path, std::string& error,
+                                      const SvgReadLimits& limits = {});
+std::unique_ptr<Document> readSvgString(const std::string& text, std::string& error,
+                                        const SvgReadLimits& limits = {});
+
+// Writes a document. The file goes to a temporary file in the same folder
+// that is renamed into place; on failure no file is left and an existing
+// file keeps its contents.
+bool writeSvgFile(const Document& document, const std::string& path, std::string& error);
+std::string writeSvgString(const Document& document);
+
+}  // namespace host::svg

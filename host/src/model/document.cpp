@@ -1,0 +1,567 @@
+// The document model: layer and art trees with handle checking.
+#include <host/model/document.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <limits>
+#include <unordered_map>
+
+namespace host::inline model {
+
+uint64_t newSerial() {
+    // Starts well above small integers so that a made-up handle value is foreign.
+    static std::atomic<uint64_t> next{0x10000};
+    return next++;
+}
+
+const DictEntry* Dictionary::find(const std::string& key) const {
+    for (const auto& [k, v] : entries)
+        if (k == key) return &v;
+    return nullptr;
+}
+
+DictEntry* Dictionary::find(const std::string& key) {
+    for (auto& [k, v] : entries)
+        if (k == key) return &v;
+    return nullptr;
+}
+
+DictEntry& Dictionary::set(const std::string& key) {
+    if (DictEntry* e = find(key)) return *e;
+    entries.emplace_back(key, DictEntry{});
+    return entries.back().second;
+}
+
+bool Dictionary::erase(const std::string& key) {
+    auto it = std::find_if(entries.begin(), entries.end(), [&](const auto& p) { return p.first == key; });
+    if (it == entries.end()) return false;
+    entries.erase(it);
+    stringViews_.erase(key);
+    return true;
+}
+
+const char* Dictionary::stringView(const std::string& key) const {
+    const DictEntry* e = find(key);
+    if (!e || e->type != kStringEntry) {
+        stringViews_.erase(key);
+        return nullptr;
+    }
+    auto& view = stringViews_[key];
+    if (!view || *view != e->string) view = std::make_shared<const std::string>(e->string);
+    return view->c_str();
+}
+
+int Art::indexInParent() const {
+    if (!parent) return -1;
+    const auto& siblings = parent->children;
+    if (indexHint < siblings.size() && siblings[indexHint].get() == this) return static_cast<int>(indexHint);
+    // Refresh every sibling's hint in the same scan.
+    int found = -1;
+    for (size_t i = 0; i < siblings.size(); ++i) {
+        siblings[i]->indexHint = i;
+        if (siblings[i].get() == this) found = static_cast<int>(i);
+    }
+    return found;
+}
+
+Document::Document() : swatches(defaultSwatches()) {
+    // A new document has one layer, as a drawing application's does.
+    insertLayer(nullptr, kPlaceAboveAll, "Layer 1");
+}
+
+Document::~Document() = default;
+
+PathStyle Document::defaultPathStyle() {
+    PathStyle s{};
+    s.fillPaint = 0;
+    s.fill.color.kind = kNoColor;
+    s.strokePaint = 1;
+    s.stroke.color.kind = kProcessColor;
+    s.stroke.color.cmyk = {0.0f, 0.0f, 0.0f, 1.0f};
+    s.stroke.color.gray = 1.0f;
+    s.stroke.color.tint = 1.0f;
+    s.stroke.width = 1.0f;
+    s.stroke.cap = kButtCap;
+    s.stroke.join = kMiterJoin;
+    s.stroke.miterLimit = 4.0f;
+    return s;
+}
+
+std::vector<Swatch> Document::defaultSwatches() {
+    auto process = [](const char* name, float c, float m, float y, float k) {
+        Swatch s;
+        s.name = name;
+        s.color.kind = kProcessColor;
+        s.color.cmyk = {c, m, y, k};
+        s.color.tint = 1.0f;
+        return s;
+    };
+    std::vector<Swatch> list;
+    Swatch none;
+    none.name = "[None]";
+    none.color.kind = kNoColor;
+    list.push_back(none);
+    Swatch registration;
+    registration.name = "[Registration]";
+    registration.color.kind = kSpotColor;
+    registration.color.cmyk = {1.0f, 1.0f, 1.0f, 1.0f};
+    std::strncpy(registration.color.spotName, "[Registration]", sizeof registration.color.spotName - 1);
+    registration.color.tint = 1.0f;
+    list.push_back(registration);
+    // Process colours in the order of a drawing application's default list:
+    // white and black first, then hues and tints a map legend can step through.
+    const struct {
+        const char* name;
+        float c, m, y, k;
+    } colours[] = {
+        {"White", 0, 0, 0, 0},
+        {"Black", 0, 0, 0, 1},
+        {"C=0 M=100 Y=100 K=0", 0, 1, 1, 0},
+        {"C=0 M=75 Y=100 K=0", 0, 0.75f, 1, 0},
+        {"C=0 M=10 Y=95 K=0", 0, 0.1f, 0.95f, 0},
+        {"C=85 M=10 Y=100 K=10", 0.85f, 0.1f, 1, 0.1f},
+        {"C=100 M=90 Y=10 K=0", 1, 0.9f, 0.1f, 0},
+        {"C=60 M=90 Y=0 K=0", 0.6f, 0.9f, 0, 0},
+        {"C=0 M=50 Y=100 K=0", 0, 0.5f, 1, 0},
+        {"C=0 M=35 Y=85 K=0", 0, 0.35f, 0.85f, 0},
+        {"C=5 M=0 Y=90 K=0", 0.05f, 0, 0.9f, 0},
+        {"C=20 M=0 Y=100 K=0", 0.2f, 0, 1, 0},
+        {"C=50 M=0 Y=100 K=0", 0.5f, 0, 1, 0},
+        {"C=75 M=0 Y=100 K=0", 0.75f, 0, 1, 0},
+        {"C=90 M=30 Y=95 K=30", 0.9f, 0.3f, 0.95f, 0.3f},
+        {"C=75 M=0 Y=75 K=0", 0.75f, 0, 0.75f, 0},
+        {"C=80 M=10 Y=45 K=0", 0.8f, 0.1f, 0.45f, 0},
+        {"C=70 M=15 Y=0 K=0", 0.7f, 0.15f, 0, 0},
+        {"C=85 M=50 Y=0 K=0", 0.85f, 0.5f, 0, 0},
+        {"C=100 M=95 Y=5 K=0", 1, 0.95f, 0.05f, 0},
+        {"C=100 M=100 Y=25 K=25", 1, 1, 0.25f, 0.25f},
+        {"C=75 M=100 Y=0 K=0", 0.75f, 1, 0, 0},
+        {"C=50 M=100 Y=0 K=0", 0.5f, 1, 0, 0},
+        {"C=35 M=100 Y=35 K=10", 0.35f, 1, 0.35f, 0.1f},
+        {"C=10 M=100 Y=50 K=0", 0.1f, 1, 0.5f, 0},
+        {"C=0 M=95 Y=20 K=0", 0, 0.95f, 0.2f, 0},
+        {"C=25 M=25 Y=40 K=0", 0.25f, 0.25f, 0.4f, 0},
+        {"C=40 M=45 Y=50 K=5", 0.4f, 0.45f, 0.5f, 0.05f},
+        {"C=50 M=50 Y=60 K=25", 0.5f, 0.5f, 0.6f, 0.25f},
+        {"C=55 M=60 Y=65 K=40", 0.55f, 0.6f, 0.65f, 0.4f},
+        {"C=25 M=40 Y=65 K=0", 0.25f, 0.4f, 0.65f, 0},
+        {"C=30 M=50 Y=75 K=10", 0.3f, 0.5f, 0.75f, 0.1f},
+        {"C=35 M=60 Y=80 K=25", 0.35f, 0.6f, 0.8f, 0.25f},
+        {"C=40 M=65 Y=90 K=35", 0.4f, 0.65f, 0.9f, 0.35f},
+        {"C=40 M=70 Y=100 K=50", 0.4f, 0.7f, 1, 0.5f},
+        {"C=50 M=70 Y=80 K=70", 0.5f, 0.7f, 0.8f, 0.7f},
+        {"C=0 M=0 Y=0 K=90", 0, 0, 0, 0.9f},
+        {"C=0 M=0 Y=0 K=80", 0, 0, 0, 0.8f},
+        {"C=0 M=0 Y=0 K=70", 0, 0, 0, 0.7f},
+        {"C=0 M=0 Y=0 K=60", 0, 0, 0, 0.6f},
+        {"C=0 M=0 Y=0 K=50", 0, 0, 0, 0.5f},
+        {"C=0 M=0 Y=0 K=40", 0, 0, 0, 0.4f},
+        {"C=0 M=0 Y=0 K=30", 0, 0, 0, 0.3f},
+        {"C=0 M=0 Y=0 K=20", 0, 0, 0, 0.2f},
+        {"C=0 M=0 Y=0 K=10", 0, 0, 0, 0.1f},
+    };
+    for (const auto& c : colours) list.push_back(process(c.name, c.c, c.m, c.y, c.k));
+    return list;
+}
+
+Layer* Document::addLayer(size_t position, uint64_t serial) {
+    auto layer = std::make_unique<Layer>();
+    layer->serial = serial;
+    layer->root = std::make_unique<Art>();
+    layer->root->type = kGroupArt;
+    Layer* raw = layer.get();
+    track(raw->root.get(), raw);
+    liveLayers_.insert(raw);
+    layerBySerial_[serial] = raw;
+    position = std::min(position, layers.size());
+    layers.insert(layers.begin() + static_cast<std::ptrdiff_t>(position), std::move(layer));
+    return raw;
+}
+
+Layer* Document::insertLayer(Layer* reference, int16_t paintOrder, const std::string& title) {
+    size_t position = 0;
+    switch (paintOrder) {
+        case kPlaceAboveAll: position = 0; break;
+        case kPlaceBelowAll: position = layers.size(); break;
+        case kPlaceAbove:
+        case kPlaceBelow: {
+            int index = layerIndex(reference);
+            if (index < 0) return nullptr;
+            position = static_cast<size_t>(index) + (paintOrder == kPlaceBelow ? 1 : 0);
+            break;
+        }
+        default: return nullptr;
+    }
+    Layer* raw = addLayer(position, newSerial());
+    raw->title = title;
+    if (!currentLayer) currentLayer = raw;
+    return raw;
+}
+
+void Document::deleteLayer(Layer* layer) {
+    int index = layerIndex(layer);
+    if (index < 0) return;
+    forget(layer->root.get());
+    liveLayers_.erase(layer);
+    layerBySerial_.erase(layer->serial);
+    layers.erase(layers.begin() + index);
+    if (currentLayer == layer) currentLayer = layers.empty() ? nullptr : layers.front().get();
+}
+
+Layer* Document::layerByTitle(const std::string& title) const {
+    for (const auto& l : layers)
+        if (l->title == title) return l.get();
+    return nullptr;
+}
+
+int Document::layerIndex(const Layer* layer) const {
+    if (!layer || !liveLayers_.count(layer)) return -1;
+    for (size_t i = 0; i < layers.size(); ++i)
+        if (layers[i].get() == layer) return static_cast<int>(i);
+    return -1;
+}
+
+bool Document::isLiveLayer(const Layer* layer) const { return layer && liveLayers_.count(layer) != 0; }
+
+Layer* Document::layerBySerial(uint64_t serial) const {
+    auto it = layerBySerial_.find(serial);
+    return it == layerBySerial_.end() ? nullptr : it->second;
+}
+
+Art* Document::artBySerial(uint64_t serial) const {
+    auto it = artBySerial_.find(serial);
+    return it == artBySerial_.end() ? nullptr : it->second;
+}
+
+void Document::track(Art* art, Layer* layer) {
+    // Children of a subtree belong to the same layer.
+    art->layer = layer;
+    if (art->serial == 0) art->serial = newSerial();
+    live_.insert(art);
+    artBySerial_[art->serial] = art;
+    for (auto& c : art->children) {
+        c->parent = art;
+        track(c.get(), layer);
+    }
+}
+
+Art* Document::adopt(std::unique_ptr<Art> art, Art* parent, size_t position, Layer* layer) {
+    Art* raw = art.get();
+    raw->parent = parent;
+    track(raw, layer);
+    position = std::min(position, parent->children.size());
+    parent->children.insert(parent->children.begin() + static_cast<std::ptrdiff_t>(position), std::move(art));
+    return raw;
+}
+
+void Document::forget(Art* art) {
+    live_.erase(art);
+    artBySerial_.erase(art->serial);
+    for (auto& c : art->children) forget(c.get());
+}
+
+namespace {
+// The container and index where art placed by paint order relative to prep goes.
+bool placement(const Document& doc, int16_t paintOrder, Art* prep, Art*& parent, size_t& position) {
+    switch (paintOrder) {
+        case kPlaceInsideOnTop:
+        case kPlaceInsideOnBottom:
+            if (!prep || !prep->isContainer()) return false;
+            parent = prep;
+            position = paintOrder == kPlaceInsideOnTop ? 0 : prep->children.size();
+            return true;
+        case kPlaceAbove:
+        case kPlaceBelow: {
+            if (!prep || !prep->parent) return false;  // a root group has no siblings
+            parent = prep->parent;
+            int index = prep->indexInParent();
+            if (index < 0) return false;
+            position = static_cast<size_t>(index) + (paintOrder == kPlaceBelow ? 1 : 0);
+            return true;
+        }
+        case kPlaceAboveAll:
+        case kPlaceBelowAll: {
+            if (doc.layers.empty()) return false;
+            Layer* layer = paintOrder == kPlaceAboveAll ? doc.layers.front().get() : doc.layers.back().get();
+            parent = layer->root.get();
+            position = paintOrder == kPlaceAboveAll ? 0 : parent->children.size();
+            return true;
+        }
+        default: return false;
+    }
+}
+}  // namespace
+
+Art* Document::destination(int16_t paintOrder, Art* prep) const {
+    if (!prep) {
+        if (paintOrder != kPlaceAboveAll && paintOrder != kPlaceBelowAll) {
+            if (!currentLayer) return nullptr;
+            prep = currentLayer->root.get();
+            paintOrder = kPlaceInsideOnTop;
+        }
+    } else if (!isLive(prep)) {
+        return nullptr;
+    }
+    Art* parent = nullptr;
+    size_t position = 0;
+    return placement(*this, paintOrder, prep, parent, position) ? parent : nullptr;
+}
+
+Art* Document::newArt(int16_t type, int16_t paintOrder, Art* prep) {
+    if (!prep) {
+        if (!currentLayer) return nullptr;
+        if (paintOrder != kPlaceAboveAll && paintOrder != kPlaceBelowAll) {
+            prep = currentLayer->root.get();
+            paintOrder = kPlaceInsideOnTop;
+        }
+    } else if (!isLive(prep)) {
+        return nullptr;
+    }
+    if (layers.empty()) return nullptr;
+    Art* parent = nullptr;
+    size_t position = 0;
+    if (!placement(*this, paintOrder, prep, parent, position)) return nullptr;
+    auto art = std::make_unique<Art>();
+    art->type = type;
+    art->style = currentStyle;
+    return adopt(std::move(art), parent, position, parent->layer);
+}
+
+Art* Document::appendChild(Art* parent, int16_t type) {
+    if (!isLive(parent)) return nullptr;
+    auto art = std::make_unique<Art>();
+    art->type = type;
+    return adopt(std::move(art), parent, parent->children.size(), parent->layer);
+}
+
+void Document::disposeArt(Art* art) {
+    if (!isLive(art) || !art->parent) return;  // root groups go with their layer
+    forget(art);
+    Art* parent = art->parent;
+    int index = art->indexInParent();
+    if (index >= 0) parent->children.erase(parent->children.begin() + index);
+}
+
+bool Document::reorderArt(Art* art, int16_t paintOrder, Art* prep) {
+    if (!isLive(art) || !art->parent || !isLive(prep)) return false;
+    for (Art* a = prep; a; a = a->parent)
+        if (a == art) return false;  // cannot move art into itself
+    // Detach first, then compute the target (indexes may shift).
+    Art* oldParent = art->parent;
+    int index = art->indexInParent();
+    std::unique_ptr<Art> owned = std::move(oldParent->children[static_cast<size_t>(index)]);
+    oldParent->children.erase(oldParent->children.begin() + index);
+    Art* parent = nullptr;
+    size_t position = 0;
+    if (!placement(*this, paintOrder, prep, parent, position)) {
+        oldParent->children.insert(oldParent->children.begin() + index, std::move(owned));
+        return false;
+    }
+    adopt(std::move(owned), parent, position, parent->layer);
+    return true;
+}
+
+namespace {
+// A copy of a subtree with new identities (serial 0 until it joins a
+// document). keepIds also keeps the ids read from a file: right for a
+// snapshot that replaces the original, wrong for a duplicate beside it.
+std::unique_ptr<Art> deepCopy(const Art& src, bool keepIds = false) {
+    auto copy = std::make_unique<Art>();
+    if (keepIds) copy->svgId = src.svgId;
+    copy->type = src.type;
+    copy->name = src.name;
+    copy->attrs = src.attrs;
+    copy->segments = src.segments;
+    copy->segmentSelection = src.segmentSelection;
+    copy->closed = src.closed;
+    copy->style = src.style;
+    copy->opacity = src.opacity;
+    if (src.dictionary) copy->dictionary = std::make_shared<Dictionary>(*src.dictionary);
+    copy->text = src.text;
+    for (const auto& e : src.effects)
+        copy->effects.push_back({e.effectName, e.parameters ? std::make_shared<Dictionary>(*e.parameters) : nullptr});
+    for (const auto& c : src.children) copy->children.push_back(deepCopy(*c, keepIds));
+    return copy;
+}
+}  // namespace
+
+Art* Document::duplicateArt(const Art* art, int16_t paintOrder, Art* prep) {
+    if (!isLive(art) || !isLive(prep)) return nullptr;
+    Art* parent = nullptr;
+    size_t position = 0;
+    if (!placement(*this, paintOrder, prep, parent, position)) return nullptr;
+    return adopt(deepCopy(*art), parent, position, parent->layer);
+}
+
+bool Document::isEditable(const Art* art) const {
+    if (!isLive(art)) return false;
+    if (art->layer && (!art->layer->visible || !art->layer->editable)) return false;
+    for (const Art* a = art; a; a = a->parent)
+        if (a->attrs & (kArtLocked | kArtHidden)) return false;
+    return true;
+}
+
+namespace {
+void visitTree(Art* art, const std::function<void(Art*)>& visit) {
+    visit(art);
+    for (auto& c : art->children) visitTree(c.get(), visit);
+}
+}  // namespace
+
+void Document::walk(const std::function<void(Art*)>& visit) const {
+    for (const auto& l : layers) walkLayer(*l, visit);
+}
+
+void Document::walkLayer(const Layer& layer, const std::function<void(Art*)>& visit) {
+    if (!layer.root) return;
+    for (auto& c : layer.root->children) visitTree(c.get(), visit);
+}
+
+void Document::copyArtworkFrom(const Document& source) {
+    // Layers of this document that the source does not have go first.
+    std::unordered_map<uint64_t, const Layer*> wanted;
+    for (const auto& l : source.layers) wanted[l->serial] = l.get();
+    for (size_t i = layers.size(); i-- > 0;) {
+        if (!wanted.count(layers[i]->serial)) deleteLayer(layers[i].get());
+    }
+    // Then every source layer, in the source's order, with a copy of its art.
+    std::vector<std::unique_ptr<Layer>> ordered;
+    for (const auto& src : source.layers) {
+        Layer* layer = layerBySerial(src->serial);
+        if (!layer) layer = addLayer(layers.size(), src->serial);
+        layer->title = src->title;
+        layer->visible = src->visible;
+        layer->editable = src->editable;
+        forget(layer->root.get());
+        layer->root = deepCopy(*src->root, true);
+        track(layer->root.get(), layer);
+        int index = layerIndex(layer);
+        ordered.push_back(std::move(layers[static_cast<size_t>(index)]));
+        layers.erase(layers.begin() + index);
+    }
+    layers = std::move(ordered);
+    currentLayer = source.currentLayer ? layerBySerial(source.currentLayer->serial) : nullptr;
+    if (!currentLayer && !layers.empty()) currentLayer = layers.front().get();
+}
+
+std::unique_ptr<Document> Document::clone() const {
+    auto copy = std::make_unique<Document>();
+    copy->pageSize = pageSize;
+    copy->rulerOrigin = rulerOrigin;
+    copy->fileName = fileName;
+    copy->dictionary = std::make_shared<Dictionary>(*dictionary);
+    copy->swatches = swatches;
+    copy->currentStyle = currentStyle;
+    copy->copyArtworkFrom(*this);
+    return copy;
+}
+
+void Document::restoreArtwork(const Document& snapshot) { copyArtworkFrom(snapshot); }
+
+FloatRect segmentsBounds(const std::vector<PathSegment>& segments) {
+    FloatRect r{std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
+                -std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
+    for (const auto& s : segments) {
+        for (const FloatPoint& p : {s.anchor, s.in, s.out}) {
+            r.left = std::min(r.left, p.x);
+            r.right = std::max(r.right, p.x);
+            r.bottom = std::min(r.bottom, p.y);
+            r.top = std::max(r.top, p.y);
+        }
+    }
+    return r;
+}
+
+bool Document::bounds(const Art* art, FloatRect& out) const {
+    bool any = false;
+    FloatRect r{};
+    std::function<void(const Art*)> rec = [&](const Art* a) {
+        FloatRect b{};
+        bool has = false;
+        if (!a->segments.empty()) {
+            b = segmentsBounds(a->segments);
+            has = true;
+        } else if (a->text) {
+            b = {a->text->anchor.x, a->text->anchor.y, a->text->anchor.x, a->text->anchor.y};
+            has = true;
+        }
+        if (has) {
+            if (!any) {
+                r = b;
+                any = true;
+            } else {
+                r.left = std::min(r.left, b.left);
+                r.right = std::max(r.right, b.right);
+                r.bottom = std::min(r.bottom, b.bottom);
+                r.top = std::max(r.top, b.top);
+            }
+        }
+        for (const auto& c : a->children) rec(c.get());
+    };
+    rec(art);
+    if (any) out = r;
+    return any;
+}
+
+void Document::setSelected(Art* art, bool selected) {
+    art->segmentSelection.clear();
+    if (selected)
+        art->attrs |= kArtSelected;
+    else
+        art->attrs &= ~kArtSelected;
+    for (auto& c : art->children) setSelected(c.get(), selected);
+}
+
+int16_t Art::segmentSelectionAt(size_t index) const {
+    if (index >= segments.size()) return int16_t{kSegmentNotSelected};
+    if (segmentSelection.empty())
+        return (attrs & kArtSelected) ? int16_t{kSegmentAnchorSelected} : int16_t{kSegmentNotSelected};
+    return index < segmentSelection.size() ? int16_t{segmentSelection[index]} : int16_t{kSegmentNotSelected};
+}
+
+void Art::setSegmentSelection(size_t index, int16_t state) {
+    if (index >= segments.size()) return;
+    if (segmentSelection.empty())
+        segmentSelection.assign(segments.size(), static_cast<uint8_t>(segmentSelectionAt(0)));
+    segmentSelection[index] = static_cast<uint8_t>(state);
+    normaliseSegmentSelection();
+}
+
+void Art::normaliseSegmentSelection() {
+    if (segmentSelection.empty()) return;
+    segmentSelection.resize(segments.size(), kSegmentNotSelected);
+    if (segments.empty()) {
+        segmentSelection.clear();
+        return;
+    }
+    const bool all = std::all_of(segmentSelection.begin(), segmentSelection.end(),
+                                 [](uint8_t s) { return s == kSegmentAnchorSelected; });
+    const bool none = std::all_of(segmentSelection.begin(), segmentSelection.end(),
+                                  [](uint8_t s) { return s == kSegmentNotSelected; });
+    if (all || none) segmentSelection.clear();
+    if (none)
+        attrs &= ~kArtSelected;
+    else
+        attrs |= kArtSelected;
+    if (!all)
+        for (Art* a = parent; a; a = a->parent) a->attrs &= ~kArtSelected;
+}
+
+void Art::segmentsInserted(size_t position, size_t count) {
+    if (segmentSelection.empty()) return;
+    position = std::min(position, segmentSelection.size());
+    segmentSelection.insert(segmentSelection.begin() + static_cast<std::ptrdiff_t>(position), count,
+                            static_cast<uint8_t>(kSegmentNotSelected));
+    normaliseSegmentSelection();
+}
+
+void Art::segmentsErased(size_t position, size_t count) {
+    if (segmentSelection.empty() || position >= segmentSelection.size()) return;
+    count = std::min(count, segmentSelection.size() - position);
+    const auto first = segmentSelection.begin() + static_cast<std::ptrdiff_t>(position);
+    segmentSelection.erase(first, first + static_cast<std::ptrdiff_t>(count));
+    normaliseSegmentSelection();
+}
+
+}  // namespace host::model

@@ -1,0 +1,136 @@
+// Internals shared by the SVG reader and writer: numbers, transforms, path
+// data, colours and text encodings. Not part of the host's interface.
+#pragma once
+
+#include <host/model/document.hpp>
+
+#include <sdk/sdk.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host::inline svg {
+
+// ---- numbers and transforms (path.cpp) ------------------------------
+
+// 2-D affine matrix in doubles: x' = a*x + c*y + e, y' = b*x + d*y + f.
+struct Matrix {
+    double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
+    // The matrix that applies other first, then this.
+    Matrix operator*(const Matrix& other) const;
+    double scale() const;  // sqrt(|det|): how lengths scale on average
+};
+
+// Skips white space (and one comma with "Comma" variants).
+void skipSpace(const char*& p, const char* end);
+void skipCommaSpace(const char*& p, const char* end);
+// Scans one SVG number ([sign] digits [. digits] [e [sign] digits]); false
+// and p unchanged when there is none or it is out of range.
+bool scanNumber(const char*& p, const char* end, double& value);
+// A number list separated by spaces and/or commas; false on anything else.
+bool parseNumberList(std::string_view text, std::vector<double>& out);
+// A length with an optional unit (px, pt: 1; mm, cm, in, pc; em with fontSize).
+bool parseLength(std::string_view text, double fontSize, double& value);
+// transform="" syntax; false (and out unchanged) when malformed.
+bool parseTransform(std::string_view text, Matrix& out);
+std::string_view trim(std::string_view text);
+
+// ---- path data (path.cpp) --------------------------------------------
+
+struct DPoint {
+    double x = 0, y = 0;
+};
+struct DSegment {
+    DPoint anchor, in, out;
+};
+struct SubPath {
+    std::vector<DSegment> segments;
+    bool closed = false;
+};
+
+// Builds subpaths of cubic segments in user space. Counts segments against a
+// budget shared by the whole read; once it is spent, further segments are
+// dropped and exhausted() tells.
+class PathBuilder {
+public:
+    explicit PathBuilder(size_t& budget) : budget_(budget) {}
+    void moveTo(DPoint p);
+    void lineTo(DPoint p);
+    void cubicTo(DPoint c1, DPoint c2, DPoint p);
+    void quadTo(DPoint q, DPoint p);
+    void arcTo(double rx, double ry, double angleDegrees, bool largeArc, bool sweep, DPoint p);
+    void close();
+    DPoint current() const { return current_; }
+    bool hasCurrent() const { return hasCurrent_; }
+    bool exhausted() const { return exhausted_; }
+    std::vector<SubPath> subpaths;
+
+private:
+    bool take();
+    DSegment& start();  // the open subpath's first segment
+    size_t& budget_;
+    bool exhausted_ = false;
+    bool hasCurrent_ = false;
+    bool open_ = false;  // a subpath is being drawn
+    DPoint current_;
+    DPoint subpathStart_;
+};
+
+// Reads path data; stops at the first error (what came before is kept) and
+// then answers false.
+bool parsePathData(std::string_view data, PathBuilder& builder);
+void addRect(PathBuilder& b, double x, double y, double w, double h, double rx, double ry);
+void addEllipse(PathBuilder& b, double cx, double cy, double rx, double ry);
+
+// A corner: handles not on one line through the anchor, or one on it.
+uint8_t cornerFlag(const PathSegment& s);
+
+// ---- writing numbers and paths (path.cpp) ----------------------------
+
+// Shortest text that reads back as the same float.
+void appendFloat(std::string& out, float value);
+// Text t such that float(flipBase - t) == y, as short as possible.
+void appendFlippedY(std::string& out, float y, double flipBase);
+// Absolute path data: M, L for straight segments, C for curves, Z.
+void appendPathData(std::string& out, const std::vector<PathSegment>& segments, bool closed, double flipBase);
+
+// The outer handles of an open path (first segment's in, last segment's
+// out), which path data cannot hold: "x,y x,y" when either is off its
+// anchor, else nothing (and false).
+bool appendEndHandles(std::string& out, const std::vector<PathSegment>& segments, bool closed, double flipBase);
+// Reads data-end-handles: one "x,y x,y" entry per subpath, separated by ';'.
+void applyEndHandles(std::string_view text, std::vector<SubPath>& subpaths);
+
+// ---- colours and text (style.cpp) ------------------------------------
+
+enum class PaintKind { Invalid, None, Color, Url, CurrentColor, Inherit };
+struct Paint {
+    PaintKind kind = PaintKind::Invalid;
+    RGBColor rgb{0, 0, 0};
+    std::string_view urlId;     // Url: the id after '#'
+    PaintKind fallback = PaintKind::Invalid;  // Url: None or Color after the url
+    RGBColor fallbackRgb{0, 0, 0};
+};
+Paint parsePaint(std::string_view text);
+bool parseColor(std::string_view text, RGBColor& rgb);
+// "#rrggbb"
+void appendHexColor(std::string& out, const RGBColor& rgb);
+// The colour's look in RGB (process and spot colours converted naively).
+RGBColor displayRgb(const Color& color);
+
+// Valid UTF-8 that XML can hold: invalid bytes are read as Windows-1252,
+// control characters other than tab, newline and return are dropped.
+std::string xmlSafeUtf8(std::string_view text);
+// 8-bit dictionary text <-> escaped UTF-8 (see svg.hpp).
+std::string encodeBytes(std::string_view bytes);
+std::string decodeBytes(std::string_view utf8);
+
+// XML escaping of an attribute value (quotes, tab, newline and return as
+// character references) and of character data.
+void appendAttributeEscaped(std::string& out, std::string_view text);
+void appendTextEscaped(std::string& out, std::string_view text);
+
+}  // namespace host::svg

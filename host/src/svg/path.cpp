@@ -1,0 +1,713 @@
+// SVG numbers, transforms and path data: reading them into cubic subpaths
+// and writing the host's segments back as exact, absolute path data.
+#include "internal.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <numbers>
+
+namespace host::inline svg {
+
+// ---- numbers -------------------------------------------------------------
+
+namespace {
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+}  // namespace
+
+std::string_view trim(std::string_view text) {
+    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+void skipSpace(const char*& p, const char* end) {
+    while (p < end && isSpace(*p)) ++p;
+}
+
+void skipCommaSpace(const char*& p, const char* end) {
+    skipSpace(p, end);
+    if (p < end && *p == ',') {
+        ++p;
+        skipSpace(p, end);
+    }
+}
+
+bool scanNumber(const char*& p, const char* end, double& value) {
+    const char* q = p;
+    bool negative = false;
+    if (q < end && (*q == '+' || *q == '-')) {
+        negative = *q == '-';
+        ++q;
+    }
+    const char* digits = q;
+    // The digits as an integer and a power of ten, while that is exact.
+    uint64_t mantissa = 0;
+    int significant = 0, exponent = 0;
+    bool any = false, exact = true;
+    auto digit = [&](int d, bool fraction) {
+        any = true;
+        if (mantissa == 0 && d == 0) {
+            if (fraction) --exponent;
+        } else if (significant < 19) {
+            mantissa = mantissa * 10 + static_cast<uint64_t>(d);
+            ++significant;
+            if (fraction) --exponent;
+        } else {
+            exact = false;
+        }
+    };
+    while (q < end && isDigit(*q)) digit(*q++ - '0', false);
+    if (q < end && *q == '.') {
+        ++q;
+        while (q < end && isDigit(*q)) digit(*q++ - '0', true);
+    }
+    if (!any) return false;
+    // An exponent only when digits follow ("1em" and "1e" stop before the e).
+    if (q < end && (*q == 'e' || *q == 'E')) {
+        const char* r = q + 1;
+        bool minus = false;
+        if (r < end && (*r == '+' || *r == '-')) minus = *r++ == '-';
+        if (r < end && isDigit(*r)) {
+            int e = 0;
+            while (r < end && isDigit(*r)) {
+                if (e < 10000) e = e * 10 + (*r - '0');
+                ++r;
+            }
+            exponent += minus ? -e : e;
+            q = r;
+        }
+    }
+    double v = 0;
+    static const double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (exact && significant <= 15 && exponent >= -22 && exponent <= 22) {
+        // Both operands exact, one rounding: the correctly rounded value.
+        v = static_cast<double>(mantissa);
+        v = exponent < 0 ? v / kPowers[-exponent] : v * kPowers[exponent];
+    } else {
+        auto [ptr, ec] = std::from_chars(digits, q, v, std::chars_format::general);
+        if (ec != std::errc() || ptr != q) return false;
+    }
+    if (!std::isfinite(v)) return false;
+    value = negative ? -v : v;
+    p = q;
+    return true;
+}
+
+bool parseNumberList(std::string_view text, std::vector<double>& out) {
+    out.clear();
+    const char* p = text.data();
+    const char* end = p + text.size();
+    skipSpace(p, end);
+    while (p < end) {
+        double v;
+        if (!scanNumber(p, end, v)) return false;
+        out.push_back(v);
+        skipCommaSpace(p, end);
+    }
+    return true;
+}
+
+bool parseLength(std::string_view text, double fontSize, double& value) {
+    text = trim(text);
+    const char* p = text.data();
+    const char* end = p + text.size();
+    double v;
+    if (!scanNumber(p, end, v)) return false;
+    std::string_view unit(p, static_cast<size_t>(end - p));
+    double factor = 1;
+    if (unit.empty() || unit == "px" || unit == "pt")
+        factor = 1;  // 1 user unit = 1 px = 1 point
+    else if (unit == "mm")
+        factor = 72.0 / 25.4;
+    else if (unit == "cm")
+        factor = 72.0 / 2.54;
+    else if (unit == "in")
+        factor = 72.0;
+    else if (unit == "pc")
+        factor = 12.0;
+    else if (unit == "em")
+        factor = fontSize;
+    else
+        return false;  // percentages and the rest: not a length we can place
+    value = v * factor;
+    return std::isfinite(value);
+}
+
+// ---- transforms -----------------------------------------------------------
+
+Matrix Matrix::operator*(const Matrix& o) const {
+    Matrix r;
+    r.a = a * o.a + c * o.b;
+    r.b = b * o.a + d * o.b;
+    r.c = a * o.c + c * o.d;
+    r.d = b * o.c + d * o.d;
+    r.e = a * o.e + c * o.f + e;
+    r.f = b * o.e + d * o.f + f;
+    return r;
+}
+
+double Matrix::scale() const { return std::sqrt(std::fabs(a * d - b * c)); }
+
+namespace {
+// Cosine and sine of an angle in degrees, exact at multiples of 90.
+void cosSin(double degrees, double& cs, double& sn) {
+    double q = degrees / 90.0;
+    if (std::isfinite(q) && q == std::floor(q) && std::fabs(q) < 1e9) {
+        static const double table[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+        long long k = static_cast<long long>(q) % 4;
+        if (k < 0) k += 4;
+        cs = table[k][0];
+        sn = table[k][1];
+        return;
+    }
+    double r = degrees * std::numbers::pi / 180.0;
+    cs = std::cos(r);
+    sn = std::sin(r);
+}
+}  // namespace
+
+bool parseTransform(std::string_view text, Matrix& out) {
+    const char* p = text.data();
+    const char* end = p + text.size();
+    Matrix result;
+    skipSpace(p, end);
+    while (p < end) {
+        const char* nameStart = p;
+        while (p < end && ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z'))) ++p;
+        std::string_view name(nameStart, static_cast<size_t>(p - nameStart));
+        skipSpace(p, end);
+        if (p >= end || *p != '(') return false;
+        ++p;
+        double args[6];
+        int n = 0;
+        skipSpace(p, end);
+        while (p < end && *p != ')') {
+            if (n == 6 || !scanNumber(p, end, args[n])) return false;
+            ++n;
+            skipCommaSpace(p, end);
+        }
+        if (p >= end) return false;
+        ++p;  // ')'
+        Matrix m;
+        if (name == "matrix" && n == 6) {
+            m = {args[0], args[1], args[2], args[3], args[4], args[5]};
+        } else if (name == "translate" && (n == 1 || n == 2)) {
+            m.e = args[0];
+            m.f = n == 2 ? args[1] : 0;
+        } else if (name == "scale" && (n == 1 || n == 2)) {
+            m.a = args[0];
+            m.d = n == 2 ? args[1] : args[0];
+        } else if (name == "rotate" && (n == 1 || n == 3)) {
+            double cs, sn;
+            cosSin(args[0], cs, sn);
+            m = {cs, sn, -sn, cs, 0, 0};
+            if (n == 3) {
+                Matrix to{1, 0, 0, 1, args[1], args[2]};
+                Matrix back{1, 0, 0, 1, -args[1], -args[2]};
+                m = to * m * back;
+            }
+        } else if (name == "skewX" && n == 1) {
+            m.c = std::tan(args[0] * std::numbers::pi / 180.0);
+        } else if (name == "skewY" && n == 1) {
+            m.b = std::tan(args[0] * std::numbers::pi / 180.0);
+        } else {
+            return false;
+        }
+        result = result * m;
+        skipCommaSpace(p, end);
+    }
+    out = result;
+    return true;
+}
+
+// ---- path builder -----------------------------------------------------------
+
+bool PathBuilder::take() {
+    if (exhausted_) return false;
+    if (budget_ == 0) {
+        exhausted_ = true;
+        return false;
+    }
+    --budget_;
+    return true;
+}
+
+DSegment& PathBuilder::start() { return subpaths.back().segments.front(); }
+
+void PathBuilder::moveTo(DPoint p) {
+    current_ = p;
+    hasCurrent_ = true;
+    subpathStart_ = p;
+    open_ = false;
+    if (!take()) return;
+    subpaths.emplace_back();
+    subpaths.back().segments.push_back({p, p, p});
+    open_ = true;
+}
+
+void PathBuilder::lineTo(DPoint p) {
+    if (!open_) {
+        // After Z the next subpath starts where the last one did.
+        moveTo(current_);
+        if (!open_) return;
+    }
+    current_ = p;
+    if (!take()) return;
+    subpaths.back().segments.push_back({p, p, p});
+}
+
+void PathBuilder::cubicTo(DPoint c1, DPoint c2, DPoint p) {
+    if (!open_) {
+        moveTo(current_);
+        if (!open_) return;
+    }
+    current_ = p;
+    if (!take()) return;
+    auto& segs = subpaths.back().segments;
+    segs.back().out = c1;
+    segs.push_back({p, c2, p});
+}
+
+void PathBuilder::quadTo(DPoint q, DPoint p) {
+    DPoint p0 = current_;
+    DPoint c1{p0.x + 2.0 / 3.0 * (q.x - p0.x), p0.y + 2.0 / 3.0 * (q.y - p0.y)};
+    DPoint c2{p.x + 2.0 / 3.0 * (q.x - p.x), p.y + 2.0 / 3.0 * (q.y - p.y)};
+    cubicTo(c1, c2, p);
+}
+
+void PathBuilder::arcTo(double rx, double ry, double angleDegrees, bool largeArc, bool sweep, DPoint p) {
+    DPoint p0 = current_;
+    if (p0.x == p.x && p0.y == p.y) return;  // no arc at all
+    rx = std::fabs(rx);
+    ry = std::fabs(ry);
+    if (rx == 0 || ry == 0) {
+        lineTo(p);
+        return;
+    }
+    double cphi, sphi;
+    cosSin(angleDegrees, cphi, sphi);
+    // Endpoint to centre parameterisation.
+    double dx2 = (p0.x - p.x) / 2, dy2 = (p0.y - p.y) / 2;
+    double x1 = cphi * dx2 + sphi * dy2;
+    double y1 = -sphi * dx2 + cphi * dy2;
+    double lambda = (x1 * x1) / (rx * rx) + (y1 * y1) / (ry * ry);
+    if (lambda > 1) {
+        double s = std::sqrt(lambda);
+        rx *= s;
+        ry *= s;
+    }
+    double rx2 = rx * rx, ry2 = ry * ry;
+    double num = rx2 * ry2 - rx2 * y1 * y1 - ry2 * x1 * x1;
+    double den = rx2 * y1 * y1 + ry2 * x1 * x1;
+    double coef = den > 0 ? std::sqrt(std::max(0.0, num / den)) : 0;
+    if (largeArc == sweep) coef = -coef;
+    double cxp = coef * rx * y1 / ry;
+    double cyp = -coef * ry * x1 / rx;
+    double cx = cphi * cxp - sphi * cyp + (p0.x + p.x) / 2;
+    double cy = sphi * cxp + cphi * cyp + (p0.y + p.y) / 2;
+    auto angle = [](double ux, double uy, double vx, double vy) {
+        return std::atan2(ux * vy - uy * vx, ux * vx + uy * vy);
+    };
+    double ux = (x1 - cxp) / rx, uy = (y1 - cyp) / ry;
+    double vx = (-x1 - cxp) / rx, vy = (-y1 - cyp) / ry;
+    double theta = angle(1, 0, ux, uy);
+    double delta = angle(ux, uy, vx, vy);
+    if (!sweep && delta > 0) delta -= 2 * std::numbers::pi;
+    if (sweep && delta < 0) delta += 2 * std::numbers::pi;
+    if (!std::isfinite(theta) || !std::isfinite(delta)) {
+        lineTo(p);
+        return;
+    }
+    // Pieces of at most 90 degrees.
+    int n = static_cast<int>(std::ceil(std::fabs(delta) / (std::numbers::pi / 2) - 1e-9));
+    n = std::max(n, 1);
+    double step = delta / n;
+    double t = 4.0 / 3.0 * std::tan(step / 4);
+    auto map = [&](double x, double y) {
+        return DPoint{cx + rx * cphi * x - ry * sphi * y, cy + rx * sphi * x + ry * cphi * y};
+    };
+    for (int i = 0; i < n; ++i) {
+        double a0 = theta + step * i, a1 = a0 + step;
+        double c0 = std::cos(a0), s0 = std::sin(a0), c1 = std::cos(a1), s1 = std::sin(a1);
+        DPoint h1 = map(c0 - t * s0, s0 + t * c0);
+        DPoint h2 = map(c1 + t * s1, s1 - t * c1);
+        DPoint end = i == n - 1 ? p : map(c1, s1);
+        cubicTo(h1, h2, end);
+    }
+}
+
+void PathBuilder::close() {
+    if (!open_) return;
+    auto& sp = subpaths.back();
+    sp.closed = true;
+    auto& segs = sp.segments;
+    if (segs.size() >= 2 && segs.back().anchor.x == segs.front().anchor.x &&
+        segs.back().anchor.y == segs.front().anchor.y) {
+        // The closing segment was drawn explicitly: its handle belongs to the first anchor.
+        segs.front().in = segs.back().in;
+        segs.pop_back();
+        ++budget_;
+    }
+    open_ = false;
+    current_ = subpathStart_;
+}
+
+// ---- path data -------------------------------------------------------------
+
+bool parsePathData(std::string_view data, PathBuilder& b) {
+    const char* p = data.data();
+    const char* end = p + data.size();
+    char cmd = 0;
+    char previous = 0;       // the command of the last segment, for S and T
+    DPoint lastControl;      // its second cubic or its quadratic control point
+    auto number = [&](double& v) {
+        skipSpace(p, end);
+        if (!scanNumber(p, end, v)) return false;
+        skipCommaSpace(p, end);
+        return true;
+    };
+    auto flag = [&](bool& f) {
+        skipSpace(p, end);
+        if (p >= end || (*p != '0' && *p != '1')) return false;
+        f = *p == '1';
+        ++p;
+        skipCommaSpace(p, end);
+        return true;
+    };
+    auto point = [&](DPoint& q, bool relative) {
+        double x, y;
+        if (!number(x) || !number(y)) return false;
+        DPoint base = relative ? b.current() : DPoint{};
+        q = {base.x + x, base.y + y};
+        return true;
+    };
+    skipSpace(p, end);
+    while (p < end) {
+        char c = *p;
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+            cmd = c;
+            ++p;
+        } else if (cmd == 0 || cmd == 'Z' || cmd == 'z') {
+            return false;  // numbers without a command
+        }
+        if (!b.hasCurrent() && cmd != 'M' && cmd != 'm') return false;  // must start with M
+        bool rel = cmd >= 'a';
+        switch (cmd) {
+            case 'M':
+            case 'm': {
+                DPoint q;
+                if (!point(q, rel)) return false;
+                b.moveTo(q);
+                cmd = rel ? 'l' : 'L';  // further pairs are line-tos
+                previous = 'M';
+                break;
+            }
+            case 'L':
+            case 'l': {
+                DPoint q;
+                if (!point(q, rel)) return false;
+                b.lineTo(q);
+                previous = 'L';
+                break;
+            }
+            case 'H':
+            case 'h': {
+                double x;
+                if (!number(x)) return false;
+                b.lineTo({rel ? b.current().x + x : x, b.current().y});
+                previous = 'L';
+                break;
+            }
+            case 'V':
+            case 'v': {
+                double y;
+                if (!number(y)) return false;
+                b.lineTo({b.current().x, rel ? b.current().y + y : y});
+                previous = 'L';
+                break;
+            }
+            case 'C':
+            case 'c': {
+                DPoint c1, c2, q;
+                if (!point(c1, rel) || !point(c2, rel) || !point(q, rel)) return false;
+                b.cubicTo(c1, c2, q);
+                lastControl = c2;
+                previous = 'C';
+                break;
+            }
+            case 'S':
+            case 's': {
+                DPoint c2, q;
+                if (!point(c2, rel) || !point(q, rel)) return false;
+                DPoint cur = b.current();
+                DPoint c1 = previous == 'C' ? DPoint{2 * cur.x - lastControl.x, 2 * cur.y - lastControl.y} : cur;
+                b.cubicTo(c1, c2, q);
+                lastControl = c2;
+                previous = 'C';
+                break;
+            }
+            case 'Q':
+            case 'q': {
+                DPoint c, q;
+                if (!point(c, rel) || !point(q, rel)) return false;
+                b.quadTo(c, q);
+                lastControl = c;
+                previous = 'Q';
+                break;
+            }
+            case 'T':
+            case 't': {
+                DPoint q;
+                if (!point(q, rel)) return false;
+                DPoint cur = b.current();
+                DPoint c = previous == 'Q' ? DPoint{2 * cur.x - lastControl.x, 2 * cur.y - lastControl.y} : cur;
+                b.quadTo(c, q);
+                lastControl = c;
+                previous = 'Q';
+                break;
+            }
+            case 'A':
+            case 'a': {
+                double rx, ry, angle;
+                bool large, sweep;
+                DPoint q;
+                if (!number(rx) || !number(ry) || !number(angle) || !flag(large) || !flag(sweep) || !point(q, rel))
+                    return false;
+                b.arcTo(rx, ry, angle, large, sweep, q);
+                previous = 'A';
+                break;
+            }
+            case 'Z':
+            case 'z':
+                b.close();
+                previous = 'Z';
+                skipCommaSpace(p, end);
+                break;
+            default: return false;
+        }
+        if (b.exhausted()) return false;
+        skipSpace(p, end);
+    }
+    return true;
+}
+
+void addRect(PathBuilder& b, double x, double y, double w, double h, double rx, double ry) {
+    auto line = [&](DPoint q) {
+        if (q.x != b.current().x || q.y != b.current().y) b.lineTo(q);
+    };
+    if (rx <= 0 || ry <= 0) {
+        b.moveTo({x, y});
+        line({x + w, y});
+        line({x + w, y + h});
+        line({x, y + h});
+        b.close();
+        return;
+    }
+    b.moveTo({x + rx, y});
+    line({x + w - rx, y});
+    b.arcTo(rx, ry, 0, false, true, {x + w, y + ry});
+    line({x + w, y + h - ry});
+    b.arcTo(rx, ry, 0, false, true, {x + w - rx, y + h});
+    line({x + rx, y + h});
+    b.arcTo(rx, ry, 0, false, true, {x, y + h - ry});
+    line({x, y + ry});
+    b.arcTo(rx, ry, 0, false, true, {x + rx, y});
+    b.close();
+}
+
+void addEllipse(PathBuilder& b, double cx, double cy, double rx, double ry) {
+    b.moveTo({cx + rx, cy});
+    b.arcTo(rx, ry, 0, false, true, {cx, cy + ry});
+    b.arcTo(rx, ry, 0, false, true, {cx - rx, cy});
+    b.arcTo(rx, ry, 0, false, true, {cx, cy - ry});
+    b.arcTo(rx, ry, 0, false, true, {cx + rx, cy});
+    b.close();
+}
+
+uint8_t cornerFlag(const PathSegment& s) {
+    double ux = double(s.in.x) - s.anchor.x, uy = double(s.in.y) - s.anchor.y;
+    double vx = double(s.out.x) - s.anchor.x, vy = double(s.out.y) - s.anchor.y;
+    if ((ux == 0 && uy == 0) || (vx == 0 && vy == 0)) return 1;
+    double dot = ux * vx + uy * vy;
+    if (dot >= 0) return 1;  // both handles on one side: a cusp
+    double cross = ux * vy - uy * vx;
+    return std::fabs(cross) > 1e-3 * std::hypot(ux, uy) * std::hypot(vx, vy) ? 1 : 0;
+}
+
+// ---- writing ----------------------------------------------------------------
+
+namespace {
+// Reads text as the reader does: a double, then rounded to a float.
+bool readsBackAs(const char* first, const char* last, float value) {
+    double parsed = 0;
+    return scanNumber(first, last, parsed) && first == last && static_cast<float>(parsed) == value;
+}
+}  // namespace
+
+void appendFloat(std::string& out, float value) {
+    if (!std::isfinite(value) || value == 0) {
+        out += '0';
+        return;
+    }
+    char buf[40];
+    auto r = std::to_chars(buf, buf + sizeof buf, value);
+    // The shortest form names the float, but the reader goes through a double.
+    // Over all floats that double rounding changes only +-7.038531e-26 (checked
+    // exhaustively), so only tiny values are checked; they get exact digits.
+    if (std::fabs(value) < 1e-20f) {
+        for (int precision = 9; r.ec != std::errc() || !readsBackAs(buf, r.ptr, value); ++precision) {
+            r = std::to_chars(buf, buf + sizeof buf, static_cast<double>(value), std::chars_format::general, precision);
+            if (precision == 17) break;
+        }
+    }
+    out.append(buf, r.ec == std::errc() ? r.ptr : buf);
+}
+
+namespace {
+// Reads text as the reader does and flips it back.
+bool flipsBackTo(const char* first, const char* last, float y, double flipBase) {
+    double parsed = 0;
+    if (!scanNumber(first, last, parsed) || first != last) return false;
+    return static_cast<float>(flipBase - parsed) == y;
+}
+}  // namespace
+
+namespace {
+constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
+                            1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17};
+
+// v rounded to the given number of decimals, without trailing zeros; null
+// when v is too large for that.
+char* formatFixed(char* buf, double v, int decimals) {
+    double scaled = v * kTens[decimals];
+    if (!(std::fabs(scaled) < 9.0e18)) return nullptr;
+    long long n = std::llround(scaled);
+    unsigned long long u = n < 0 ? 0ull - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+    char digits[24];
+    int len = 0;
+    do {
+        digits[len++] = static_cast<char>('0' + u % 10);
+        u /= 10;
+    } while (u);
+    while (len <= decimals) digits[len++] = '0';
+    int skip = 0;  // trailing zeros of the fraction
+    while (skip < decimals && digits[skip] == '0') ++skip;
+    char* p = buf;
+    if (n < 0) *p++ = '-';
+    for (int i = len - 1; i >= decimals; --i) *p++ = digits[i];
+    if (skip < decimals) {
+        *p++ = '.';
+        for (int i = decimals - 1; i >= skip; --i) *p++ = digits[i];
+    }
+    return p;
+}
+}  // namespace
+
+void appendFlippedY(std::string& out, float y, double flipBase) {
+    if (!std::isfinite(y)) {
+        out += '0';
+        return;
+    }
+    double v = flipBase - static_cast<double>(y);
+    char buf[48];
+    auto emit = [&](const char* end) {
+        if (!end || !flipsBackTo(buf, end, y, flipBase)) return false;
+        if (end - buf == 2 && buf[0] == '-' && buf[1] == '0')
+            out += '0';
+        else
+            out.append(buf, static_cast<size_t>(end - buf));
+        return true;
+    };
+    auto general = [&](int precision) {
+        auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, precision);
+        return r.ec == std::errc() ? r.ptr : nullptr;
+    };
+    if (y == 0) {
+        auto r = std::to_chars(buf, buf + sizeof buf, v);  // the page height as written
+        if (emit(r.ec == std::errc() ? r.ptr : nullptr)) return;
+    } else {
+        // Any text within half a float step of v flips back to y; the shortest
+        // is v rounded to the coarsest power of ten that fits in that step.
+        int e = 0;
+        std::frexp(y, &e);
+        int coarsest = static_cast<int>(std::floor(std::max(e - 24, -149) * 0.30102999566398120));
+        for (int power = coarsest + 1; power >= coarsest - 1; --power) {
+            if (power <= 0 && power >= -17) {
+                if (emit(formatFixed(buf, v, -power))) return;
+            } else if (v != 0) {
+                int lead = static_cast<int>(std::floor(std::log10(std::fabs(v))));
+                int precision = std::max(lead - power + 1, 1);
+                if (precision <= 17 && emit(general(precision))) return;
+            }
+        }
+    }
+    // Values that the flip cannot tell apart from their neighbours: the nearest.
+    for (int precision = 9; precision <= 17; ++precision)
+        if (emit(general(precision))) return;
+    const char* end = general(17);
+    out.append(buf, end ? static_cast<size_t>(end - buf) : 0);
+}
+
+namespace {
+bool same(const FloatPoint& a, const FloatPoint& b) { return a.x == b.x && a.y == b.y; }
+
+void appendPoint(std::string& out, const FloatPoint& p, double flipBase) {
+    appendFloat(out, p.x);
+    out += ',';
+    appendFlippedY(out, p.y, flipBase);
+}
+
+void appendSegment(std::string& out, const PathSegment& from, const PathSegment& to, double flipBase) {
+    if (same(from.out, from.anchor) && same(to.in, to.anchor)) {
+        out += " L";
+    } else {
+        out += " C";
+        appendPoint(out, from.out, flipBase);
+        out += ' ';
+        appendPoint(out, to.in, flipBase);
+        out += ' ';
+    }
+    appendPoint(out, to.anchor, flipBase);
+}
+}  // namespace
+
+void appendPathData(std::string& out, const std::vector<PathSegment>& s, bool closed, double flipBase) {
+    if (s.empty()) return;
+    out += 'M';
+    appendPoint(out, s[0].anchor, flipBase);
+    for (size_t i = 1; i < s.size(); ++i) appendSegment(out, s[i - 1], s[i], flipBase);
+    if (closed) {
+        const PathSegment& last = s.back();
+        bool straight = same(last.out, last.anchor) && same(s[0].in, s[0].anchor);
+        // An explicit closing segment when it is curved, or when the last anchor
+        // lies on the first (the reader folds an explicit closing segment away).
+        if (!straight || (s.size() >= 2 && same(last.anchor, s[0].anchor))) appendSegment(out, last, s[0], flipBase);
+        out += " Z";
+    }
+}
+
+bool appendEndHandles(std::string& out, const std::vector<PathSegment>& s, bool closed, double flipBase) {
+    if (closed || s.empty() || (same(s.front().in, s.front().anchor) && same(s.back().out, s.back().anchor)))
+        return false;
+    appendPoint(out, s.front().in, flipBase);
+    out += ' ';
+    appendPoint(out, s.back().out, flipBase);
+    return true;
+}
+
+void applyEndHandles(std::string_view text, std::vector<SubPath>& subpaths) {
+    std::vector<double> v;
+    for (SubPath& sp : subpaths) {
+        size_t cut = text.find(';');
+        std::string_view entry = text.substr(0, cut);
+        text = cut == std::string_view::npos ? std::string_view() : text.substr(cut + 1);
+        if (sp.closed || sp.segments.empty() || !parseNumberList(entry, v) || v.size() != 4) continue;
+        sp.segments.front().in = {v[0], v[1]};
+        sp.segments.back().out = {v[2], v[3]};
+    }
+}
+
+}  // namespace host::svg

@@ -1,0 +1,1179 @@
+// Reads SVG into a new document (format and limits in host/svg/svg.hpp).
+#include <host/svg/svg.hpp>
+
+#include "internal.hpp"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+#include <sys/stat.h>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace host::inline svg {
+namespace {
+
+using std::string_view;
+
+constexpr int kMaxUseNesting = 32;
+
+struct ReadError {
+    std::string message;
+};
+
+[[noreturn]] void fail(std::string message) { throw ReadError{std::move(message)}; }
+
+bool present(string_view v) { return v.data() != nullptr; }
+
+string_view view(const pugi::xml_attribute& a) { return a ? string_view(a.value()) : string_view(); }
+
+bool startsWith(string_view s, string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+bool endsWith(string_view s, string_view suffix) {
+    return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+
+// The SVG element name without an "svg:" prefix; empty for other namespaces.
+string_view localName(const pugi::xml_node& node) {
+    string_view name = node.name();
+    if (startsWith(name, "svg:")) return name.substr(4);
+    if (name.find(':') != string_view::npos) return {};
+    return name;
+}
+
+std::string shortened(string_view s) {
+    std::string out(s.substr(0, 60));
+    if (s.size() > 60) out += "...";
+    return xmlSafeUtf8(out);
+}
+
+// ---- per-element properties ------------------------------------------------
+
+// What an element says about itself: presentation attributes overridden by
+// style="" declarations, and the attributes the host reads.
+struct Props {
+    string_view fill, stroke, fillOpacity, strokeOpacity, opacity, fillRule, strokeWidth, dashArray, dashOffset,
+        lineCap, lineJoin, miterLimit, display, fontSize, writingMode;
+    string_view transform, xmlSpace, dataName, label, id, selected, selectedMembers, selectedAnchors, insensitive, artType,
+        groupmode, current, inPath, dataD, endHandles;
+    string_view fillCmyk, fillSpot, fillTint, fillGray, fillRgb, fillOverprint;
+    string_view strokeCmyk, strokeSpot, strokeTint, strokeGray, strokeRgb, strokeOverprint;
+    string_view clip, lockClip;
+};
+
+// Presentation properties by name (shared by attributes and style="").
+string_view* presentation(Props& p, string_view name) {
+    if (name == "fill") return &p.fill;
+    if (name == "stroke") return &p.stroke;
+    if (name == "fill-opacity") return &p.fillOpacity;
+    if (name == "stroke-opacity") return &p.strokeOpacity;
+    if (name == "opacity") return &p.opacity;
+    if (name == "fill-rule") return &p.fillRule;
+    if (name == "stroke-width") return &p.strokeWidth;
+    if (name == "stroke-dasharray") return &p.dashArray;
+    if (name == "stroke-dashoffset") return &p.dashOffset;
+    if (name == "stroke-linecap") return &p.lineCap;
+    if (name == "stroke-linejoin") return &p.lineJoin;
+    if (name == "stroke-miterlimit") return &p.miterLimit;
+    if (name == "display") return &p.display;
+    if (name == "font-size") return &p.fontSize;
+    if (name == "writing-mode") return &p.writingMode;
+    return nullptr;
+}
+
+void collectProps(const pugi::xml_node& node, Props& p) {
+    string_view style;
+    for (const pugi::xml_attribute& a : node.attributes()) {
+        string_view name = a.name();
+        string_view value = a.value();
+        if (string_view* slot = presentation(p, name)) {
+            *slot = value;
+            continue;
+        }
+        if (startsWith(name, "data-")) {
+            string_view d = name.substr(5);
+            string_view* slot = nullptr;
+            if (d == "name") slot = &p.dataName;
+            else if (d == "selected") slot = &p.selected;
+            else if (d == "selected-members") slot = &p.selectedMembers;
+            else if (d == "selected-anchors") slot = &p.selectedAnchors;
+            else if (d == "art-type") slot = &p.artType;
+            else if (d == "current") slot = &p.current;
+            else if (d == "in-path") slot = &p.inPath;
+            else if (d == "d") slot = &p.dataD;
+            else if (d == "end-handles") slot = &p.endHandles;
+            else if (d == "fill-cmyk") slot = &p.fillCmyk;
+            else if (d == "fill-spot") slot = &p.fillSpot;
+            else if (d == "fill-tint") slot = &p.fillTint;
+            else if (d == "fill-gray") slot = &p.fillGray;
+            else if (d == "fill-rgb") slot = &p.fillRgb;
+            else if (d == "fill-overprint") slot = &p.fillOverprint;
+            else if (d == "stroke-cmyk") slot = &p.strokeCmyk;
+            else if (d == "stroke-spot") slot = &p.strokeSpot;
+            else if (d == "stroke-tint") slot = &p.strokeTint;
+            else if (d == "stroke-gray") slot = &p.strokeGray;
+            else if (d == "stroke-rgb") slot = &p.strokeRgb;
+            else if (d == "stroke-overprint") slot = &p.strokeOverprint;
+            else if (d == "clip") slot = &p.clip;
+            else if (d == "lock-clip") slot = &p.lockClip;
+            if (slot) *slot = value;
+            continue;
+        }
+        if (name == "style") style = value;
+        else if (name == "transform") p.transform = value;
+        else if (name == "xml:space") p.xmlSpace = value;
+        else if (name == "inkscape:label") p.label = value;
+        else if (name == "id") p.id = value;
+        else if (name == "sodipodi:insensitive") p.insensitive = value;
+        else if (name == "inkscape:groupmode") p.groupmode = value;
+    }
+    // style="name: value; ..." wins over the attributes.
+    while (!style.empty()) {
+        size_t semi = style.find(';');
+        string_view decl = style.substr(0, semi);
+        style = semi == string_view::npos ? string_view() : style.substr(semi + 1);
+        size_t colon = decl.find(':');
+        if (colon == string_view::npos) continue;
+        string_view name = trim(decl.substr(0, colon));
+        string_view value = trim(decl.substr(colon + 1));
+        if (size_t bang = value.find("!important"); bang != string_view::npos) value = trim(value.substr(0, bang));
+        if (string_view* slot = presentation(p, name)) *slot = value;
+    }
+}
+
+// ---- inherited state -------------------------------------------------------
+
+struct PaintState {
+    bool none = false;
+    Color color{};
+    uint8_t overprint = 0;
+};
+
+Color rgbColor(const RGBColor& rgb) {
+    Color c{};
+    c.kind = kRGBColor;
+    c.rgb = rgb;
+    return c;
+}
+
+struct Inherited {
+    Matrix ctm;
+    PaintState fill{false, rgbColor({0, 0, 0}), 0};  // SVG's initial fill: black
+    PaintState stroke{true, Color{}, 0};             // and no stroke
+    double fillOpacity = 1, strokeOpacity = 1;
+    bool evenOdd = false;
+    double strokeWidth = 1;
+    int dashCount = 0;
+    double dash[6] = {};
+    double dashOffset = 0;
+    int16_t cap = kButtCap, join = kMiterJoin;
+    double miterLimit = 4;
+    double fontSize = 16;
+    bool vertical = false;
+    bool preserve = false;
+    bool selected = false;
+};
+
+bool parseReal(string_view text, double& v) {
+    text = trim(text);
+    const char* p = text.data();
+    const char* end = p + text.size();
+    return scanNumber(p, end, v) && p == end;
+}
+
+bool parseFloats(string_view text, float* out, size_t count) {
+    std::vector<double> values;
+    if (!parseNumberList(text, values) || values.size() != count) return false;
+    for (size_t i = 0; i < count; ++i) out[i] = static_cast<float>(std::clamp(values[i], 0.0, 1.0));
+    return true;
+}
+
+// An opacity: a number or a percentage, clamped to 0..1.
+bool parseOpacity(string_view text, double& v) {
+    text = trim(text);
+    bool percent = !text.empty() && text.back() == '%';
+    if (percent) text.remove_suffix(1);
+    if (!parseReal(text, v)) return false;
+    if (percent) v /= 100;
+    v = std::clamp(v, 0.0, 1.0);
+    return true;
+}
+
+// The exact colour attributes on top of the RGB look.
+void applyExactColor(Color& color, string_view cmyk, string_view spot, string_view tint, string_view gray,
+                     string_view rgb) {
+    float v[4];
+    if (present(spot)) {
+        Color c{};
+        c.kind = kSpotColor;
+        std::string name = decodeBytes(spot);
+        size_t n = std::min(name.size(), sizeof c.spotName - 1);
+        std::memcpy(c.spotName, name.data(), n);
+        double t = 1;
+        c.tint = present(tint) && parseOpacity(tint, t) ? static_cast<float>(t) : 1.0f;
+        if (present(cmyk) && parseFloats(cmyk, v, 4)) {
+            c.cmyk = {v[0], v[1], v[2], v[3]};
+        } else {  // no CMYK given: the complement of the look
+            c.cmyk = {1 - color.rgb.red, 1 - color.rgb.green, 1 - color.rgb.blue, 0};
+        }
+        c.rgb = color.rgb;
+        color = c;
+    } else if (present(cmyk) && parseFloats(cmyk, v, 4)) {
+        Color c{};
+        c.kind = kProcessColor;
+        c.cmyk = {v[0], v[1], v[2], v[3]};
+        color = c;
+    } else if (present(gray) && parseFloats(gray, v, 1)) {
+        Color c{};
+        c.kind = kGrayColor;
+        c.gray = v[0];
+        color = c;
+    } else if (present(rgb) && parseFloats(rgb, v, 3)) {
+        color.kind = kRGBColor;
+        color.rgb = {v[0], v[1], v[2]};
+    }
+}
+
+bool isTrue(string_view v) { return trim(v) == "true" || trim(v) == "1"; }
+
+// ---- text ------------------------------------------------------------------
+
+// Gathers the characters of a <text> into lines.
+struct TextCollector {
+    std::vector<std::string> lines{1};
+    bool seen = false;
+    void add(string_view s, bool preserve) {
+        std::string& line = lines.back();
+        for (char c : s) {
+            if (preserve) {
+                line += c;
+                seen = true;
+                continue;
+            }
+            if (c == '\n' || c == '\r') continue;
+            if (c == '\t') c = ' ';
+            if (c == ' ' && (line.empty() || line.back() == ' ')) continue;
+            line += c;
+            seen = true;
+        }
+    }
+};
+
+// ---- the reader ------------------------------------------------------------
+
+enum class Kind { Skip, Group, Path, Rect, Circle, Ellipse, Line, Polyline, Polygon, Text, Use, Image, NestedSvg };
+
+Kind classify(string_view name) {
+    if (name == "g" || name == "a" || name == "switch") return Kind::Group;
+    if (name == "path") return Kind::Path;
+    if (name == "rect") return Kind::Rect;
+    if (name == "circle") return Kind::Circle;
+    if (name == "ellipse") return Kind::Ellipse;
+    if (name == "line") return Kind::Line;
+    if (name == "polyline") return Kind::Polyline;
+    if (name == "polygon") return Kind::Polygon;
+    if (name == "text") return Kind::Text;
+    if (name == "use") return Kind::Use;
+    if (name == "image") return Kind::Image;
+    if (name == "svg") return Kind::NestedSvg;
+    return Kind::Skip;
+}
+
+// Builds a new document from one file. The whole tree is checked first
+// (scanTree: depth, element count, external references, ids), then layers
+// and art are made top-level element by element. Anything hostile or beyond
+// a limit throws ReadError; readBuffer turns that into the one error line
+// and the half-built document is dropped.
+class Reader {
+public:
+    explicit Reader(const SvgReadLimits& limits)
+        : limits_(limits), segmentBudget_(limits.maxSegments), maxVisits_(4 * limits.maxElements) {}
+    std::unique_ptr<Document> read(char* buffer, size_t size);
+
+private:
+    void checkPrologue();
+    void scanTree(const pugi::xml_node& root);
+    void readPage(const pugi::xml_node& root, Inherited& state);
+    void readMetadata(const pugi::xml_node& metadata, Dictionary* dictionary, Art* art);
+    void readDictionary(const pugi::xml_node& node, Dictionary& dictionary);
+    Inherited derive(const Inherited& parent, const Props& props);
+    PaintState paint(const PaintState& inherited, string_view value, string_view cmyk, string_view spot,
+                     string_view tint, string_view gray, string_view rgb, string_view overprint);
+    bool gradientColor(string_view id, RGBColor& rgb);
+    void readElement(const pugi::xml_node& node, Art* parent, const Inherited& inherited, int depth);
+    void readChildren(const pugi::xml_node& node, Art* art, const Inherited& state, int depth);
+    Art* newArt(Art* parent, int16_t type);
+    void common(Art* art, const pugi::xml_node& node, const Props& props, const Inherited& state);
+    PathStyle style(const Inherited& s, const Props& props) const;
+    Art* pathArt(Art* parent, std::vector<SubPath>& subpaths, const Inherited& s, const Props& props,
+                 int16_t forcedType);
+    void convert(const SubPath& sp, const Matrix& m, std::vector<PathSegment>& out) const;
+    FloatPoint map(const Matrix& m, DPoint p) const;
+    void readText(const pugi::xml_node& node, Art* art, const Inherited& s, const Props& props);
+    void collectText(const pugi::xml_node& node, bool preserve, TextCollector& tc, int depth);
+    void readUse(const pugi::xml_node& node, Art* art, const Inherited& s, const Props& props, int depth);
+    Matrix viewBoxMatrix(const pugi::xml_node& node, double width, double height) const;
+    void addText(size_t bytes);
+    double length(const pugi::xml_node& node, const char* name, double fontSize, double fallback = 0) const;
+
+    const SvgReadLimits& limits_;
+    pugi::xml_document xml_;
+    std::unique_ptr<Document> doc_;
+    std::unordered_map<string_view, pugi::xml_node> ids_;
+    std::unordered_set<string_view> seenIds_;
+    std::vector<pugi::xml_node> useStack_;
+    size_t segmentBudget_;
+    size_t maxVisits_;
+    size_t artCount_ = 0;
+    size_t textBytes_ = 0;
+    size_t visits_ = 0;
+    bool swatchesRead_ = false;
+};
+
+void Reader::checkPrologue() {
+    for (const pugi::xml_node& n : xml_.children()) {
+        if (n.type() == pugi::node_doctype)
+            fail("DOCTYPE declarations are not accepted (they can declare entities that expand without limit "
+                 "or load external files)");
+        if (n.type() == pugi::node_pi && string_view(n.name()) == "xml-stylesheet")
+            fail("external style sheets are not accepted (xml-stylesheet)");
+    }
+}
+
+// Checks every node of the file before anything is built: size, depth,
+// external references; and records the elements by id.
+void Reader::scanTree(const pugi::xml_node& root) {
+    size_t elements = 0;
+    int depth = 1;
+    pugi::xml_node n = root;
+    while (n) {
+        if (n.type() == pugi::node_element) {
+            if (++elements > limits_.maxElements)
+                fail("too many elements (more than " + std::to_string(limits_.maxElements) + ")");
+            if (depth > limits_.maxDepth) fail("elements nested too deeply (more than " + std::to_string(limits_.maxDepth) + ")");
+            string_view name = n.name();
+            if (name == "include" || endsWith(name, ":include")) fail("XInclude is not accepted");
+            string_view local = localName(n);
+            for (const pugi::xml_attribute& a : n.attributes()) {
+                string_view an = a.name();
+                string_view value = a.value();
+                if (an == "href" || endsWith(an, ":href")) {
+                    string_view v = trim(value);
+                    bool local_ = !v.empty() && v[0] == '#';
+                    bool embedded = local == "image" && startsWith(v, "data:");
+                    if (!local_ && !embedded)
+                        fail("external reference not accepted: " + std::string(an) + "=\"" + shortened(v) + "\" on <" +
+                             shortened(name) + ">");
+                }
+                if (startsWith(an, "xmlns") && trim(value) == "http://www.w3.org/2001/XInclude")
+                    fail("XInclude is not accepted");
+                bool refers = an == "style" || an == "fill" || an == "stroke" || an == "clip-path" || an == "mask" ||
+                              an == "filter" || startsWith(an, "marker") || an == "cursor";
+                for (size_t at = refers ? value.find("url(") : string_view::npos; at != string_view::npos;
+                     at = value.find("url(", at + 4)) {
+                    string_view ref = trim(value.substr(at + 4));
+                    if (!ref.empty() && (ref[0] == '"' || ref[0] == '\'')) ref = trim(ref.substr(1));
+                    if (ref.empty() || ref[0] != '#')
+                        fail("external reference not accepted: " + std::string(an) + "=\"" + shortened(value) + "\"");
+                }
+                if (an == "id" && !value.empty()) ids_.emplace(value, n);
+            }
+            if (local == "style") {
+                std::string css;
+                for (const pugi::xml_node& t : n.children())
+                    if (t.type() == pugi::node_pcdata || t.type() == pugi::node_cdata) css += t.value();
+                if (css.find("@import") != std::string::npos) fail("CSS @import is not accepted");
+                for (size_t at = css.find("url("); at != std::string::npos; at = css.find("url(", at + 4)) {
+                    string_view ref = trim(string_view(css).substr(at + 4));
+                    if (!ref.empty() && (ref[0] == '"' || ref[0] == '\'')) ref = trim(ref.substr(1));
+                    if (ref.empty() || ref[0] != '#') fail("external reference in a style sheet not accepted");
+                }
+            }
+        } else if (n.type() == pugi::node_pi && string_view(n.name()) == "xml-stylesheet") {
+            fail("external style sheets are not accepted (xml-stylesheet)");
+        }
+        // Next node in document order, without recursion.
+        if (n.first_child()) {
+            n = n.first_child();
+            ++depth;
+            continue;
+        }
+        while (n && n != root && !n.next_sibling()) {
+            n = n.parent();
+            --depth;
+        }
+        if (!n || n == root) break;
+        n = n.next_sibling();
+    }
+}
+
+double Reader::length(const pugi::xml_node& node, const char* name, double fontSize, double fallback) const {
+    string_view v = view(node.attribute(name));
+    if (!present(v)) return fallback;
+    // Lists (text x="1 2 3") use their first value.
+    v = trim(v);
+    size_t cut = v.find_first_of(" ,\t\n\r");
+    if (cut != string_view::npos) v = v.substr(0, cut);
+    double value;
+    return parseLength(v, fontSize, value) ? value : fallback;
+}
+
+void Reader::readPage(const pugi::xml_node& root, Inherited& state) {
+    double minX = 0, minY = 0;
+    double width = 612, height = 792;
+    std::vector<double> vb;
+    if (parseNumberList(view(root.attribute("viewBox")), vb) && vb.size() == 4 && vb[2] > 0 && vb[3] > 0) {
+        minX = vb[0];
+        minY = vb[1];
+        width = vb[2];
+        height = vb[3];
+    } else {
+        double w, h;
+        if (parseLength(view(root.attribute("width")), 16, w) && w > 0) width = w;
+        if (parseLength(view(root.attribute("height")), 16, h) && h > 0) height = h;
+    }
+    doc_->pageSize = {static_cast<float>(width), static_cast<float>(height)};
+    if (!std::isfinite(doc_->pageSize.x) || !std::isfinite(doc_->pageSize.y)) fail("page size out of range");
+    // User space to the host's: x from the page's left edge, y up from its
+    // bottom edge as the file gives it.
+    state.ctm = {1, 0, 0, -1, -minX, minY + height};
+    std::vector<double> origin;
+    if (parseNumberList(view(root.attribute("data-ruler-origin")), origin) && origin.size() == 2)
+        doc_->rulerOrigin = {static_cast<float>(origin[0]), static_cast<float>(origin[1])};
+}
+
+void Reader::addText(size_t bytes) {
+    textBytes_ += bytes;
+    if (textBytes_ > limits_.maxTextBytes) fail("too much text (more than " + std::to_string(limits_.maxTextBytes) + " bytes)");
+}
+
+void Reader::readDictionary(const pugi::xml_node& node, Dictionary& dictionary) {
+    for (const pugi::xml_node& e : node.children("carto:entry")) {
+        string_view key = view(e.attribute("key"));
+        string_view type = view(e.attribute("type"));
+        string_view value = view(e.attribute("value"));
+        if (!present(key) || !present(value)) continue;
+        DictEntry entry;
+        if (type == "integer" || type == "boolean") {
+            string_view v = trim(value);
+            int64_t n = 0;
+            if (type == "boolean" && (v == "true" || v == "false")) {
+                n = v == "true";
+            } else {
+                auto [ptr, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+                if (ec != std::errc() || ptr != v.data() + v.size() || n < INT32_MIN || n > INT32_MAX) continue;
+            }
+            entry.type = type == "integer" ? kIntegerEntry : kBooleanEntry;
+            entry.integer = static_cast<int32_t>(n);
+        } else if (type == "real") {
+            double v;
+            if (!parseReal(value, v)) continue;
+            entry.type = kRealEntry;
+            entry.real = static_cast<float>(v);
+        } else if (type == "string") {
+            entry.type = kStringEntry;
+            entry.string = decodeBytes(value);
+            addText(entry.string.size());
+        } else {
+            continue;
+        }
+        std::string k = decodeBytes(key);
+        addText(k.size());
+        dictionary.set(k) = std::move(entry);
+    }
+}
+
+// <metadata> of the document (dictionary, swatches) or of art (dictionary, effects).
+void Reader::readMetadata(const pugi::xml_node& metadata, Dictionary* dictionary, Art* art) {
+    for (const pugi::xml_node& c : metadata.children()) {
+        string_view name = c.name();
+        if (name == "carto:dictionary") {
+            if (art) {
+                if (!art->dictionary) art->dictionary = std::make_shared<Dictionary>();
+                readDictionary(c, *art->dictionary);
+            } else if (dictionary) {
+                readDictionary(c, *dictionary);
+            }
+        } else if (name == "carto:effect" && art) {
+            EffectInstance effect;
+            effect.effectName = xmlSafeUtf8(view(c.attribute("name")));
+            effect.parameters = std::make_shared<Dictionary>();
+            readDictionary(c, *effect.parameters);
+            art->effects.push_back(std::move(effect));
+        } else if (name == "carto:swatch" && !art) {
+            // Swatches in the file replace the new document's defaults.
+            if (!swatchesRead_) doc_->swatches.clear();
+            swatchesRead_ = true;
+            Swatch swatch;
+            swatch.name = xmlSafeUtf8(view(c.attribute("name")));
+            addText(swatch.name.size());
+            string_view color = trim(view(c.attribute("color")));
+            RGBColor rgb{0, 0, 0};
+            parseColor(color, rgb);
+            swatch.color = color == "none" ? Color{} : rgbColor(rgb);
+            applyExactColor(swatch.color, view(c.attribute("data-color-cmyk")), view(c.attribute("data-color-spot")),
+                            view(c.attribute("data-color-tint")), view(c.attribute("data-color-gray")),
+                            view(c.attribute("data-color-rgb")));
+            doc_->swatches.push_back(std::move(swatch));
+        }
+    }
+}
+
+bool Reader::gradientColor(string_view id, RGBColor& rgb) {
+    for (int hops = 0; hops < 8; ++hops) {
+        auto it = ids_.find(id);
+        if (it == ids_.end()) return false;
+        pugi::xml_node g = it->second;
+        string_view local = localName(g);
+        if (local != "linearGradient" && local != "radialGradient") return false;
+        for (const pugi::xml_node& stop : g.children()) {
+            if (localName(stop) != "stop") continue;
+            string_view color = view(stop.attribute("stop-color"));
+            string_view style = view(stop.attribute("style"));
+            if (size_t at = style.find("stop-color"); at != string_view::npos) {
+                string_view rest = style.substr(at + 10);
+                size_t colon = rest.find(':');
+                if (colon != string_view::npos) {
+                    rest = rest.substr(colon + 1);
+                    color = trim(rest.substr(0, rest.find(';')));
+                }
+            }
+            rgb = {0, 0, 0};
+            if (present(color)) parseColor(color, rgb);
+            return true;
+        }
+        string_view href = view(g.attribute("xlink:href"));
+        if (!present(href)) href = view(g.attribute("href"));
+        href = trim(href);
+        if (href.empty() || href[0] != '#') return false;
+        id = href.substr(1);
+    }
+    return false;
+}
+
+PaintState Reader::paint(const PaintState& inherited, string_view value, string_view cmyk, string_view spot,
+                         string_view tint, string_view gray, string_view rgb, string_view overprint) {
+    PaintState s = inherited;
+    if (present(value)) {
+        Paint p = parsePaint(value);
+        switch (p.kind) {
+            case PaintKind::None: s = {true, Color{}, 0}; break;
+            case PaintKind::Color: s = {false, rgbColor(p.rgb), 0}; break;
+            case PaintKind::CurrentColor: s = {false, rgbColor({0, 0, 0}), 0}; break;
+            case PaintKind::Url: {
+                RGBColor c;
+                if (gradientColor(p.urlId, c))
+                    s = {false, rgbColor(c), 0};
+                else if (p.fallback == PaintKind::Color)
+                    s = {false, rgbColor(p.fallbackRgb), 0};
+                else
+                    s = {true, Color{}, 0};
+                break;
+            }
+            case PaintKind::Inherit:
+            case PaintKind::Invalid: break;  // an invalid value is ignored
+        }
+    }
+    if (!s.none) applyExactColor(s.color, cmyk, spot, tint, gray, rgb);
+    if (present(overprint)) s.overprint = isTrue(overprint);
+    return s;
+}
+
+Inherited Reader::derive(const Inherited& parent, const Props& p) {
+    Inherited s = parent;
+    if (present(p.transform)) {
+        Matrix t;
+        if (parseTransform(p.transform, t)) s.ctm = s.ctm * t;
+    }
+    s.fill = paint(parent.fill, p.fill, p.fillCmyk, p.fillSpot, p.fillTint, p.fillGray, p.fillRgb, p.fillOverprint);
+    s.stroke = paint(parent.stroke, p.stroke, p.strokeCmyk, p.strokeSpot, p.strokeTint, p.strokeGray, p.strokeRgb,
+                     p.strokeOverprint);
+    double v;
+    if (present(p.fontSize) && parseLength(p.fontSize, parent.fontSize, v) && v >= 0) s.fontSize = v;
+    if (present(p.fillOpacity) && parseOpacity(p.fillOpacity, v)) s.fillOpacity = v;
+    if (present(p.strokeOpacity) && parseOpacity(p.strokeOpacity, v)) s.strokeOpacity = v;
+    if (present(p.fillRule)) {
+        string_view r = trim(p.fillRule);
+        if (r == "evenodd") s.evenOdd = true;
+        else if (r == "nonzero") s.evenOdd = false;
+    }
+    if (present(p.strokeWidth) && parseLength(p.strokeWidth, s.fontSize, v) && v >= 0) s.strokeWidth = v;
+    if (present(p.dashArray)) {
+        string_view d = trim(p.dashArray);
+        if (d == "none") {
+            s.dashCount = 0;
+        } else {
+            std::vector<double> values;
+            bool ok = true;
+            const char* q = d.data();
+            const char* end = q + d.size();
+            while (q < end && ok) {
+                const char* startTok = q;
+                while (q < end && *q != ',' && *q != ' ' && *q != '\t' && *q != '\n' && *q != '\r') ++q;
+                double len;
+                ok = parseLength(string_view(startTok, static_cast<size_t>(q - startTok)), s.fontSize, len) && len >= 0;
+                if (ok) values.push_back(len);
+                skipCommaSpace(q, end);
+            }
+            if (ok) {
+                // An odd list repeats; the host's dash arrays repeat cyclically too,
+                // so the list is kept as it is (at most six entries).
+                double sum = 0;
+                for (double x : values) sum += x;
+                s.dashCount = sum > 0 ? static_cast<int>(std::min<size_t>(values.size(), 6)) : 0;
+                for (int i = 0; i < s.dashCount; ++i) s.dash[i] = values[static_cast<size_t>(i)];
+            }
+        }
+    }
+    if (present(p.dashOffset) && parseLength(p.dashOffset, s.fontSize, v)) s.dashOffset = v;
+    if (present(p.lineCap)) {
+        string_view c = trim(p.lineCap);
+        if (c == "butt") s.cap = kButtCap;
+        else if (c == "round") s.cap = kRoundCap;
+        else if (c == "square") s.cap = kProjectingCap;
+    }
+    if (present(p.lineJoin)) {
+        string_view j = trim(p.lineJoin);
+        if (j == "miter" || j == "miter-clip" || j == "arcs") s.join = kMiterJoin;
+        else if (j == "round") s.join = kRoundJoin;
+        else if (j == "bevel") s.join = kBevelJoin;
+    }
+    if (present(p.miterLimit) && parseReal(p.miterLimit, v) && v >= 0) s.miterLimit = v;
+    if (present(p.writingMode)) {
+        string_view w = trim(p.writingMode);
+        if (w == "tb" || w == "tb-rl" || w == "vertical-rl" || w == "vertical-lr") s.vertical = true;
+        else if (w == "lr" || w == "lr-tb" || w == "rl" || w == "rl-tb" || w == "horizontal-tb") s.vertical = false;
+    }
+    if (present(p.xmlSpace)) s.preserve = trim(p.xmlSpace) == "preserve";
+    if (present(p.selected)) {
+        string_view sel = trim(p.selected);
+        if (sel == "true") s.selected = true;
+        else if (sel == "false") s.selected = false;
+    }
+    return s;
+}
+
+PathStyle Reader::style(const Inherited& s, const Props& props) const {
+    PathStyle st{};
+    double scale = s.ctm.scale();
+    st.fillPaint = !s.fill.none;
+    if (st.fillPaint) st.fill.color = s.fill.color;
+    st.fill.overprint = s.fill.overprint;
+    st.evenOdd = s.evenOdd;
+    st.strokePaint = !s.stroke.none;
+    if (st.strokePaint) st.stroke.color = s.stroke.color;
+    st.stroke.overprint = s.stroke.overprint;
+    st.stroke.width = static_cast<float>(s.strokeWidth * scale);
+    st.stroke.dash.length = static_cast<int16_t>(s.dashCount);
+    for (int i = 0; i < s.dashCount; ++i) st.stroke.dash.array[i] = static_cast<float>(s.dash[i] * scale);
+    st.stroke.dash.offset = static_cast<float>(s.dashOffset * scale);
+    st.stroke.cap = s.cap;
+    st.stroke.join = s.join;
+    st.stroke.miterLimit = static_cast<float>(s.miterLimit);
+    st.clip = present(props.clip) && isTrue(props.clip);
+    st.lockClip = present(props.lockClip) && isTrue(props.lockClip);
+    return st;
+}
+
+Art* Reader::newArt(Art* parent, int16_t type) {
+    if (++artCount_ > limits_.maxArt) fail("too many objects (more than " + std::to_string(limits_.maxArt) + ")");
+    return doc_->appendChild(parent, type);
+}
+
+// Name, id, selection, lock, visibility, opacity and metadata of art.
+void Reader::common(Art* art, const pugi::xml_node& node, const Props& p, const Inherited& s) {
+    string_view name = present(p.dataName) ? p.dataName : present(p.label) ? p.label : p.id;
+    if (present(name)) {
+        art->name = name;
+        addText(name.size());
+    }
+    // An id belongs to its first element in document order (and to one copy of it).
+    if (present(p.id) && !p.id.empty()) {
+        auto it = ids_.find(p.id);
+        if (it != ids_.end() && it->second == node && seenIds_.insert(p.id).second) art->svgId = p.id;
+    }
+    // Members get their own bits as they are made (selection is inherited state).
+    if (s.selected) art->attrs |= kArtSelected;
+    if (present(p.insensitive) && trim(p.insensitive) == "true") art->attrs |= kArtLocked;
+    if (present(p.display) && trim(p.display) == "none") art->attrs |= kArtHidden;
+    double opacity = 1, v;
+    if (present(p.opacity) && parseOpacity(p.opacity, v)) opacity = v;
+    if (art->type != kGroupArt) {
+        if (!s.fill.none)
+            opacity *= s.fillOpacity;
+        else if (!s.stroke.none)
+            opacity *= s.strokeOpacity;
+    }
+    art->opacity = static_cast<float>(opacity);
+    for (const pugi::xml_node& c : node.children())
+        if (localName(c) == "metadata") readMetadata(c, nullptr, art);
+}
+
+FloatPoint Reader::map(const Matrix& m, DPoint p) const {
+    FloatPoint r{static_cast<float>(m.a * p.x + m.c * p.y + m.e), static_cast<float>(m.b * p.x + m.d * p.y + m.f)};
+    if (!std::isfinite(r.x) || !std::isfinite(r.y)) fail("coordinate out of range");
+    return r;
+}
+
+void Reader::convert(const SubPath& sp, const Matrix& m, std::vector<PathSegment>& out) const {
+    out.resize(sp.segments.size());
+    for (size_t i = 0; i < sp.segments.size(); ++i) {
+        const DSegment& d = sp.segments[i];
+        PathSegment& s = out[i];
+        s.anchor = map(m, d.anchor);
+        s.in = map(m, d.in);
+        s.out = map(m, d.out);
+        s.corner = cornerFlag(s);
+    }
+}
+
+int16_t artTypeOverride(string_view v) {
+    if (!present(v)) return 0;
+    double t;
+    if (!parseReal(v, t)) return 0;
+    switch (static_cast<int>(t)) {
+        case kGroupArt: return kGroupArt;
+        case kPathArt: return kPathArt;
+        case kCompoundPathArt: return kCompoundPathArt;
+        case kPlacedArt: return kPlacedArt;
+        case kForeignPathArt: return kForeignPathArt;
+        case kRasterArt: return kRasterArt;
+        case kSymbolArt: return kSymbolArt;
+        default: return 0;
+    }
+}
+
+// data-selected-anchors: one selection state per segment; entries that are
+// no state (or beyond the path) are ignored, missing ones read as 0.
+static void applySelectedAnchors(string_view list, Art& art) {
+    std::vector<double> states;
+    if (!parseNumberList(list, states) || art.segments.empty()) return;
+    art.segmentSelection.assign(art.segments.size(), static_cast<uint8_t>(kSegmentNotSelected));
+    for (size_t i = 0; i < states.size() && i < art.segments.size(); ++i)
+        if (states[i] >= double{kSegmentNotSelected} && states[i] <= double{kSegmentInOutSelected} &&
+            states[i] == std::floor(states[i]))
+            art.segmentSelection[i] = static_cast<uint8_t>(states[i]);
+    art.normaliseSegmentSelection();
+}
+
+Art* Reader::pathArt(Art* parent, std::vector<SubPath>& subpaths, const Inherited& s, const Props& props,
+                     int16_t forcedType) {
+    if (forcedType == kGroupArt) forcedType = 0;
+    bool compound = forcedType == kCompoundPathArt || (subpaths.size() >= 2 && (forcedType == 0 || forcedType == kPathArt));
+    PathStyle st = style(s, props);
+    if (!compound) {
+        Art* art = newArt(parent, forcedType ? forcedType : int16_t{kPathArt});
+        art->style = st;
+        if (!subpaths.empty()) {
+            convert(subpaths[0], s.ctm, art->segments);
+            art->closed = subpaths[0].closed;
+        }
+        if (present(props.selectedAnchors)) applySelectedAnchors(props.selectedAnchors, *art);
+        return art;
+    }
+    Art* art = newArt(parent, kCompoundPathArt);
+    art->style = st;
+    std::vector<bool> memberSelected(subpaths.size(), s.selected);
+    if (present(props.selectedMembers)) {
+        std::fill(memberSelected.begin(), memberSelected.end(), false);
+        std::vector<double> idx;
+        if (parseNumberList(props.selectedMembers, idx))
+            for (double i : idx)
+                if (i >= 0 && i < static_cast<double>(subpaths.size())) memberSelected[static_cast<size_t>(i)] = true;
+    }
+    for (size_t i = 0; i < subpaths.size(); ++i) {
+        Art* member = newArt(art, kPathArt);
+        member->style = st;
+        convert(subpaths[i], s.ctm, member->segments);
+        member->closed = subpaths[i].closed;
+        if (memberSelected[i]) member->attrs |= kArtSelected;
+    }
+    return art;
+}
+
+void Reader::collectText(const pugi::xml_node& node, bool preserve, TextCollector& tc, int depth) {
+    if (depth > limits_.maxDepth) fail("elements nested too deeply");
+    for (const pugi::xml_node& c : node.children()) {
+        if (++visits_ > maxVisits_) fail("too many elements to visit");
+        if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) {
+            tc.add(c.value(), preserve);
+            continue;
+        }
+        if (c.type() != pugi::node_element) continue;
+        string_view local = localName(c);
+        if (local != "tspan" && local != "a" && local != "textPath") continue;
+        bool startsLine = c.attribute("x") || c.attribute("y") || c.attribute("dy") ||
+                          string_view(c.attribute("sodipodi:role").value()) == "line";
+        if (startsLine && tc.seen) tc.lines.emplace_back();
+        tc.seen = true;
+        bool childPreserve = preserve;
+        if (pugi::xml_attribute sp = c.attribute("xml:space")) childPreserve = string_view(sp.value()) == "preserve";
+        collectText(c, childPreserve, tc, depth + 1);
+    }
+}
+
+void Reader::readText(const pugi::xml_node& node, Art* art, const Inherited& s, const Props& props) {
+    TextData td;
+    double x = length(node, "x", s.fontSize, NAN), y = length(node, "y", s.fontSize, NAN);
+    if (std::isnan(x) || std::isnan(y)) {
+        for (const pugi::xml_node& c : node.children()) {
+            if (localName(c) != "tspan") continue;
+            if (std::isnan(x)) x = length(c, "x", s.fontSize, NAN);
+            if (std::isnan(y)) y = length(c, "y", s.fontSize, NAN);
+            break;
+        }
+    }
+    if (std::isnan(x)) x = 0;
+    if (std::isnan(y)) y = 0;
+    td.anchor = map(s.ctm, {x, y});
+    td.fontSize = static_cast<float>(s.fontSize * s.ctm.scale());
+    td.orientation = s.vertical ? kVerticalText : kHorizontalText;
+    TextCollector tc;
+    collectText(node, s.preserve, tc, 0);
+    for (size_t i = 0; i < tc.lines.size(); ++i) {
+        std::string& line = tc.lines[i];
+        if (!s.preserve)
+            while (!line.empty() && line.back() == ' ') line.pop_back();
+        if (i) td.contents += '\r';
+        td.contents += line;
+    }
+    addText(td.contents.size());
+    td.inPath = present(props.inPath) && isTrue(props.inPath);
+    art->text = std::move(td);
+    art->style = style(s, props);
+}
+
+Matrix Reader::viewBoxMatrix(const pugi::xml_node& node, double width, double height) const {
+    std::vector<double> vb;
+    Matrix m;
+    if (!parseNumberList(view(node.attribute("viewBox")), vb) || vb.size() != 4 || vb[2] <= 0 || vb[3] <= 0) return m;
+    if (width <= 0 || height <= 0) {
+        m.e = -vb[0];
+        m.f = -vb[1];
+        return m;
+    }
+    // preserveAspectRatio's default: uniform scale, centred.
+    double scale = std::min(width / vb[2], height / vb[3]);
+    m.a = m.d = scale;
+    m.e = (width - vb[2] * scale) / 2 - vb[0] * scale;
+    m.f = (height - vb[3] * scale) / 2 - vb[1] * scale;
+    return m;
+}
+
+void Reader::readUse(const pugi::xml_node& node, Art* art, const Inherited& s, const Props&, int depth) {
+    string_view href = view(node.attribute("href"));
+    if (!present(href)) href = view(node.attribute("xlink:href"));
+    href = trim(href);
+    if (href.size() < 2 || href[0] != '#') return;
+    auto it = ids_.find(href.substr(1));
+    if (it == ids_.end()) return;
+    pugi::xml_node target = it->second;
+    // A reference to itself or an ancestor, directly or through other uses, draws nothing.
+    for (pugi::xml_node a = node; a; a = a.parent())
+        if (a == target) return;
+    if (std::find(useStack_.begin(), useStack_.end(), target) != useStack_.end()) return;
+    if (static_cast<int>(useStack_.size()) >= kMaxUseNesting) fail("<use> elements nested too deeply");
+    Inherited placed = s;
+    Matrix shift{1, 0, 0, 1, length(node, "x", s.fontSize), length(node, "y", s.fontSize)};
+    placed.ctm = placed.ctm * shift;
+    useStack_.push_back(target);
+    if (localName(target) == "symbol") {
+        Props tp;
+        collectProps(target, tp);
+        Inherited inner = derive(placed, tp);
+        inner.ctm = inner.ctm * viewBoxMatrix(target, length(node, "width", s.fontSize), length(node, "height", s.fontSize));
+        readChildren(target, art, inner, depth + 1);
+    } else {
+        readElement(target, art, placed, depth + 1);
+    }
+    useStack_.pop_back();
+}
+
+void Reader::readChildren(const pugi::xml_node& node, Art* art, const Inherited& state, int depth) {
+    // SVG lists bottom first; the model keeps children top first.
+    for (pugi::xml_node c = node.last_child(); c; c = c.previous_sibling())
+        if (c.type() == pugi::node_element) readElement(c, art, state, depth + 1);
+}
+
+void Reader::readElement(const pugi::xml_node& node, Art* parent, const Inherited& inherited, int depth) {
+    if (++visits_ > maxVisits_) fail("too many elements to visit");
+    if (depth > limits_.maxDepth) fail("elements nested too deeply (more than " + std::to_string(limits_.maxDepth) + ")");
+    Kind kind = classify(localName(node));
+    if (kind == Kind::Skip) return;
+    Props props;
+    collectProps(node, props);
+    Inherited s = derive(inherited, props);
+    int16_t forcedType = artTypeOverride(props.artType);
+    Art* art = nullptr;
+    PathBuilder builder(segmentBudget_);
+    auto fontSize = s.fontSize;
+    // The path of art that is not a path element (data-d on groups and texts).
+    auto dataPath = [&]() {
+        if (!present(props.dataD)) return;
+        parsePathData(props.dataD, builder);
+        if (present(props.endHandles)) applyEndHandles(props.endHandles, builder.subpaths);
+        if (!builder.subpaths.empty()) {
+            convert(builder.subpaths[0], s.ctm, art->segments);
+            art->closed = builder.subpaths[0].closed;
+        }
+    };
+    switch (kind) {
+        case Kind::Skip: return;
+        case Kind::Group:
+        case Kind::NestedSvg: {
+            int16_t type = kGroupArt;
+            if (forcedType == kPlacedArt || forcedType == kRasterArt || forcedType == kSymbolArt ||
+                forcedType == kForeignPathArt)
+                type = forcedType;
+            art = newArt(parent, type);
+            if (kind == Kind::NestedSvg) {
+                Matrix shift{1, 0, 0, 1, length(node, "x", fontSize), length(node, "y", fontSize)};
+                s.ctm = s.ctm * shift *
+                        viewBoxMatrix(node, length(node, "width", fontSize), length(node, "height", fontSize));
+            }
+            if (present(props.dataD)) {
+                dataPath();
+                art->style = style(s, props);
+            }
+            common(art, node, props, s);
+            readChildren(node, art, s, depth);
+            break;
+        }
+        case Kind::Use: {
+            art = newArt(parent, kGroupArt);
+            common(art, node, props, s);
+            readUse(node, art, s, props, depth);
+            break;
+        }
+        case Kind::Text: {
+            art = newArt(parent, kTextFrameArt);
+            dataPath();
+            readText(node, art, s, props);
+            common(art, node, props, s);
+            break;
+        }
+        default: {
+            // Shapes: path data in user space, then one path or compound path.
+            auto num = [&](const char* name, double fallback = 0) { return length(node, name, fontSize, fallback); };
+            bool draw = true;
+            switch (kind) {
+                case Kind::Path:
+                    parsePathData(view(node.attribute("d")), builder);
+                    if (present(props.endHandles)) applyEndHandles(props.endHandles, builder.subpaths);
+                    break;
+                case Kind::Rect:
+                case Kind::Image: {
+                    double w = num("width"), h = num("height");
+                    if (!(w > 0 && h > 0)) {
+                        draw = false;
+                        break;
+                    }
+                    double rx = num("rx", -1), ry = num("ry", -1);
+                    if (kind == Kind::Image || (rx < 0 && ry < 0)) rx = ry = 0;
+                    else if (rx < 0) rx = ry;
+                    else if (ry < 0) ry = rx;
+                    rx = std::min(rx, w / 2);
+                    ry = std::min(ry, h / 2);
+                    addRect(builder, num("x"), num("y"), w, h, rx, ry);
+                    if (kind == Kind::Image && !forcedType) forcedType = kRasterArt;
+                    break;
+                }
+                case Kind::Circle: {
+                    double r = num("r");
+                    if (r > 0) addEllipse(builder, num("cx"), num("cy"), r, r);
+                    else draw = false;
+                    break;
+                }
+                case Kind::Ellipse: {
+                    double rx = num("rx"), ry = num("ry");
+                    if (rx > 0 && ry > 0) addEllipse(builder, num("cx"), num("cy"), rx, ry);
+                    else draw = false;
+                    break;
+                }
+                case Kind::Line:
+                    builder.moveTo({num("x1"), num("y1")});
+                    builder.lineTo({num("x2"), num("y2")});
+                    break;
+                case Kind::Polyline:
+                case Kind::Polygon: {
+                    std::vector<double> pts;
+                    string_view text = view(node.attribute("points"));
+                    // A malformed list draws up to the error, as in path data.
+                    const char* q = text.data();
+                    const char* end = q + text.size();
+                    skipSpace(q, end);
+                    double v;
+                    while (q < end && scanNumber(q, end, v)) {
+                        pts.push_back(v);
+                        skipCommaSpace(q, end);
+                    }
+                    for (size_t i = 0; i + 1 < pts.size(); i += 2) {
+                        if (i == 0) builder.moveTo({pts[0], pts[1]});
+                        else builder.lineTo({pts[i], pts[i + 1]});
+                        if (builder.exhausted()) break;
+                    }
+                    if (kind == Kind::Polygon && pts.size() >= 2) builder.close();
+                    if (pts.size() < 2) draw = false;
+                    break;
+                }
+                default: break;
+            }
+            if (builder.exhausted())
+                fail("too many path segments (more than " + std::to_string(limits_.maxSegments) + ")");
+            if (!draw) return;
+            art = pathArt(parent, builder.subpaths, s, props, forcedType);
+            common(art, node, props, s);
+            break;
+        }
+    }
+    if (builder.exhausted()) fail("too many path segments (more than " + std::to_string(limits_.maxSegments) + ")");
+}
+
+std::unique_ptr<Document> Reader::read(char* buffer, size_t size) {
+    unsigned options = pugi::parse_default | pugi::parse_doctype | pugi::parse_pi | pugi::parse_ws_pcdata_single;
+    pugi::xml_parse_result result = xml_.load_buffer_inplace(buffer, size, options, pugi::encoding_auto);
+    if (!result) {
+        if (result.status == pugi::status_no_document_element) fail("not an SVG document (no root element)");
+        fail(std::string("not well-formed XML: ") + result.description() + " at byte " +
+             std::to_string(result.offset));
+    }
+    checkPrologue();
+    pugi::xml_node root = xml_.document_element();
+    if (localName(root) != "svg") fail("not an SVG document (the root element is <" + shortened(root.name()) + ">)");
+    scanTree(root);
+
+    doc_ = std::make_unique<Document>();
+    while (!doc_->layers.empty()) doc_->deleteLayer(doc_->layers.front().get());
+    Inherited base;
+    readPage(root, base);
+    Props rootProps;
+    collectProps(root, rootProps);
+    rootProps.selected = {};
+    base = derive(base, rootProps);
+
+    // Top-level elements bottom first: layers, and runs of loose art between them.
+    std::vector<pugi::xml_node> loose;
+    int looseLayers = 0;
+    Layer* current = nullptr;
+    auto flushLoose = [&]() {
+        if (loose.empty()) return;
+        Layer* layer = doc_->insertLayer(nullptr, kPlaceAboveAll, "Layer " + std::to_string(++looseLayers));
+        for (auto it = loose.rbegin(); it != loose.rend(); ++it) readElement(*it, layer->root.get(), base, 1);
+        loose.clear();
+    };
+    for (const pugi::xml_node& c : root.children()) {
+        if (c.type() != pugi::node_element) continue;
+        string_view local = localName(c);
+        if (local == "metadata") {
+            readMetadata(c, doc_->dictionary.get(), nullptr);
+            continue;
+        }
+        Props props;
+        collectProps(c, props);
+        if (local == "g" && trim(props.groupmode) == "layer") {
+            flushLoose();
+            string_view title = present(props.label) ? props.label : present(props.dataName) ? props.dataName : props.id;
+            std::string name = present(title) ? std::string(title) : "Layer " + std::to_string(doc_->layers.size() + 1);
+            addText(name.size());
+            Layer* layer = doc_->insertLayer(nullptr, kPlaceAboveAll, name);
+            layer->visible = !(present(props.display) && trim(props.display) == "none");
+            layer->editable = !(present(props.insensitive) && trim(props.insensitive) == "true");
+            if (present(props.current) && isTrue(props.current)) current = layer;
+            props.display = {};
+            props.selected = {};
+            Inherited s = derive(base, props);
+            readChildren(c, layer->root.get(), s, 1);
+        } else if (classify(local) != Kind::Skip) {
+            loose.push_back(c);
+        }
+    }
+    flushLoose();
+    if (doc_->layers.empty()) doc_->insertLayer(nullptr, kPlaceAboveAll, "Layer 1");
+    doc_->currentLayer = current ? current : doc_->layers.front().get();
+    return std::move(doc_);
+}
+
+// Element and attribute counts bounded from the raw text: every element
+// needs a '<' and every attribute an '=', so the parsed tree stays small.
+void checkMarkupCounts(const std::string& text, const SvgReadLimits& limits) {
+    auto count = [&](char c) {
+        size_t n = 0;
+        for (const char* p = text.data(); (p = static_cast<const char*>(std::memchr(p, c, text.data() + text.size() - p)));
+             ++p)
+            ++n;
+        return n;
+    };
+    size_t lt = count('<'), eq = count('=');
+    if (lt > limits.maxElements) fail("too many elements (more than " + std::to_string(limits.maxElements) + ")");
+    if (eq > limits.maxAttributes)
+        fail("too many attributes (more than " + std::to_string(limits.maxAttributes) + ")");
+}
+
+std::unique_ptr<Document> readBuffer(std::string& buffer, std::string& error, const SvgReadLimits& limits) {
+    try {
+        if (buffer.size() > limits.maxFileBytes)
+            fail("file too large (more than " + std::to_string(limits.maxFileBytes) + " bytes)");
+        checkMarkupCounts(buffer, limits);
+        Reader reader(limits);
+        return reader.read(buffer.data(), buffer.size());
+    } catch (const ReadError& e) {
+        error = e.message;
+    } catch (const std::bad_alloc&) {
+        error = "out of memory while reading the document";
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<Document> readSvgString(const std::string& text, std::string& error, const SvgReadLimits& limits) {
+    if (text.size() > limits.maxFileBytes) {
+        error = "file too large (more than " + std::to_string(limits.maxFileBytes) + " bytes)";
+        return nullptr;
+    }
+    std::string buffer = text;
+    return readBuffer(buffer, error, limits);
+}
+
+std::unique_ptr<Document> readSvgFile(const std::string& path, std::string& error, const SvgReadLimits& limits) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        error = path + ": cannot open: " + std::strerror(errno);
+        return nullptr;
+    }
+    struct stat st {};
+    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+        std::fclose(f);
+        error = path + ": not a regular file";
+        return nullptr;
+    }
+    if (static_cast<uint64_t>(st.st_size) > limits.maxFileBytes) {
+        std::fclose(f);
+        error = path + ": file too large (more than " + std::to_string(limits.maxFileBytes) + " bytes)";
+        return nullptr;
+    }
+    std::string buffer;
+    buffer.resize(static_cast<size_t>(st.st_size));
+    size_t got = buffer.empty() ? 0 : std::fread(buffer.data(), 1, buffer.size(), f);
+    bool readError = std::ferror(f) != 0;
+    std::fclose(f);
+    if (readError || got != buffer.size()) {
+        error = path + ": cannot read the file";
+        return nullptr;
+    }
+    std::string reason;
+    auto doc = readBuffer(buffer, reason, limits);
+    if (!doc) {
+        error = path + ": " + reason;
+        return nullptr;
+    }
+    doc->fileName = path;
+    return doc;
+}
+
+}  // namespace host::svg
