@@ -15,6 +15,8 @@
 set(CARTO_MODULE_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 # The About box, error box and error list of every template-based module.
 set(CARTO_TEMPLATE_RESOURCES ${CMAKE_CURRENT_LIST_DIR}/../shell/resources/template.rc)
+# The fly-out menu of the palette modules, beside the template's resources.
+set(CARTO_PALETTE_RESOURCES ${CMAKE_CURRENT_LIST_DIR}/../shell/resources/palette.rc)
 
 # The dynamic symbol table of a module: PluginMain only. Hidden visibility
 # keeps the module's own code out; this version script keeps out whatever the

@@ -125,6 +125,9 @@ struct ModuleHooks {
     ErrorCode (*fileFormatCheck)(FileFormatMessage* message) = nullptr;
 };
 
+// A palette module's constants and procedures (shell/palette.hpp).
+struct PaletteDescription;
+
 struct ModuleDescription {
     const char* pluginName = nullptr;
     std::span<const SuiteTableEntry> suiteTable = {};
@@ -139,6 +142,8 @@ struct ModuleDescription {
     GlobalsLayout globals = {};
     ParameterDialog parameters = {};
     ModuleHooks hooks = {};
+    // Palette modules: their palette (with the hooks shell::kPaletteHooks).
+    const PaletteDescription* palette = nullptr;
 };
 
 // The module's description; defined by SHELL_MODULE.

@@ -190,7 +190,13 @@ void DialogGetBoundsRect(DialogRef dialog, FloatRect* bounds) {
 }
 void DialogSetBoundsRect(DialogRef dialog, const FloatRect* bounds) {
     Dialog* d = D(dialog);
-    if (d && bounds) d->bounds = *bounds;
+    if (!d || !bounds) return;
+    d->bounds = *bounds;
+    if (!d->modal) {
+        // A floating dialog's frame sits below its title bar.
+        d->bounds.top += DialogManager::kFloatingTitleBarHeight;
+        d->bounds.bottom += DialogManager::kFloatingTitleBarHeight;
+    }
 }
 void DialogSetText(DialogRef dialog, const char* text) {
     if (Dialog* d = D(dialog)) d->caption = fromModuleText(text);

@@ -103,9 +103,11 @@ TEST_F(PaletteTest, CreatedDrivenAndDestroyed) {
     auto list = host.dialogs().floatingDialogs();
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].resourceId, 16000);
-    // Placed at the bottom right of the layout area, 6 units up.
+    // Set at the bottom right of the layout area, 6 units up; reported below
+    // its title bar, 6 units down, with the size it was set to.
     EXPECT_EQ(list[0].bounds.left, 1920.0f - 212);
-    EXPECT_EQ(list[0].bounds.top, 1080.0f - 264 - 6);
+    EXPECT_EQ(list[0].bounds.top, 1080.0f - 264);
+    EXPECT_EQ(list[0].bounds.bottom, 1080.0f - 264 + 264);
 
     script(R"({"dialogs": [{"dialog": "Darkune", "actions": [{"check": 40, "on": true}, {"press": 3},
                                                            {"check": 6, "on": true}]}]})");
@@ -198,6 +200,36 @@ TEST_F(PaletteTest, HiddenPaletteCannotBeUsedAndModuleShutdownDestroysIt) {
     EXPECT_EQ(gLog.destroys, 0);
     host.dialogs().destroyFloatingDialogs(plugin);
     EXPECT_EQ(gLog.destroys, 1);
+}
+
+// A floating dialog reports the rectangle it was set to moved down by its
+// title bar, size kept; a palette that sets what it read back less 6 stays
+// where it is. A modal dialog reports what it was set to.
+TEST_F(PaletteTest, FloatingDialogReportsItsFrameBelowItsTitleBar) {
+    DialogRef d = create();
+    ASSERT_NE(d, nullptr);
+    FloatRect set{100, 200, 312, 464};
+    for (int run = 0; run < 3; ++run) {
+        FloatRect b;
+        sDialog->SetBoundsRect(d, &set);
+        sDialog->GetBoundsRect(d, &b);
+        EXPECT_EQ(b.left, 100.0f);
+        EXPECT_EQ(b.top, 206.0f);
+        EXPECT_EQ(b.right, 312.0f);
+        EXPECT_EQ(b.bottom, 470.0f);
+        set = FloatRect{b.left, b.top - 6, b.right, b.bottom - 6};
+    }
+    static FloatRect modalBounds;
+    sDialog->Modal(plugin, "Error Dialog", 16051, kDialogModal,
+                   [](DialogRef m) -> ErrorCode {
+                       const FloatRect set{10, 20, 30, 40};
+                       sDialog->SetBoundsRect(m, &set);
+                       sDialog->GetBoundsRect(m, &modalBounds);
+                       return kNoErr;
+                   },
+                   nullptr, 0);
+    EXPECT_EQ(modalBounds.top, 20.0f);
+    EXPECT_EQ(modalBounds.bottom, 40.0f);
 }
 
 ErrorCode InitPaletteFails(DialogRef d) {

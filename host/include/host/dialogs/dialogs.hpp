@@ -33,7 +33,9 @@
 //   are not shown; Modal answers -1 and the transcript says why.
 // - Floating dialogs are visible once created; 1 dialog unit = 1 screen
 //   unit; a dialog starts at 0,0 with its resource's size; the palette
-//   layout area is kPaletteLayoutBounds.
+//   layout area is kPaletteLayoutBounds. A floating dialog set to a
+//   rectangle reports it moved down by kFloatingTitleBarHeight (its title
+//   bar), top and bottom alike, so its size is what was set.
 // - The error box (modal "Error Dialog") is recorded as Kind::ErrorBox with
 //   the texts of items 2 and 3; the modal "About Dialog" as Kind::AboutBox.
 #pragma once
@@ -144,6 +146,7 @@ public:
 
     // The palette layout area (screen units, top < bottom).
     static constexpr FloatRect kPaletteLayoutBounds{0.0f, 0.0f, 1920.0f, 1080.0f};
+    static constexpr float kFloatingTitleBarHeight = 6.0f;
     static constexpr double kPointsPerMillimetre = 2.834647;
 
     int64_t beeps() const;
