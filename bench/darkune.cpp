@@ -12,8 +12,8 @@
 #include "darkune.hpp"
 #include "rock_band.hpp"
 
-#include <host/document.hpp>
-#include <host/host.hpp>
+#include <host/model/document.hpp>
+#include <host/runtime/host.hpp>
 #include <shell/suite_table.hpp>
 
 #include <benchmark/benchmark.h>

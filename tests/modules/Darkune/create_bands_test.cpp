@@ -4,8 +4,8 @@
 #include "darkune.hpp"
 #include "module_fixture.hpp"
 
-#include <host/document.hpp>
-#include <host/svg.hpp>
+#include <host/model/document.hpp>
+#include <host/svg/svg.hpp>
 #include <shell/suite_table.hpp>
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 // SVG. The palette writes no message-log entry.
 #include "support.hpp"
 
-#include <host/document.hpp>
-#include <host/svg.hpp>
+#include <host/model/document.hpp>
+#include <host/svg/svg.hpp>
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include "rock_band.hpp"
 
 #include <geometry/random.hpp>
-#include <host/document.hpp>
-#include <host/handles.hpp>
+#include <host/model/document.hpp>
+#include <host/suites/handles.hpp>
 #include <shell/suite_table.hpp>
 #include <shell/suites.hpp>
 
@@ -144,6 +144,23 @@ TEST(RockBandGenerator, ZeroLengthSegmentStaysFiniteAndKeepsTheDraws) {
             EXPECT_TRUE(SamePoints(band.strokes[1], reference.strokes[1]));
             EXPECT_TRUE(SamePoints(band.strokes[4], reference.strokes[4]));
         }
+    }
+}
+
+// Edges at 170 and 200 degrees give the mean direction 365 degrees, in no
+// sector: the band's strokes keep the indexes every band starts with, 0,
+// which the index draws cannot raise.
+TEST(RockBandGenerator, FirstSegmentInNoSectorStartsFromIndexesZero) {
+    const double a = 170 / (180 / darkune::kPi), b = 200 / (180 / darkune::kPi);
+    const std::array<FloatPoint, 2> upper = {
+        {{0, 0}, {static_cast<float>(100 * std::cos(a)), static_cast<float>(100 * std::sin(a))}}};
+    const std::array<FloatPoint, 2> lower = {
+        {{0, 50}, {static_cast<float>(100 * std::cos(b)), static_cast<float>(50 + 100 * std::sin(b))}}};
+    for (int32_t light : {darkune::kShadowSideCode, darkune::kLightSideCode}) {
+        const RockBandDrawing band = ComputeRockBand(upper, lower, light, darkune::kConvexCode);
+        ASSERT_EQ(band.strokes.size(), 4u);
+        EXPECT_EQ(band.strokes[0].points[0].y, 0.0);  // not exchanged
+        for (const BandStroke& stroke : band.strokes) EXPECT_EQ(stroke.indexes, (WidthIndexSet{0, 0, 0, 0, 0}));
     }
 }
 

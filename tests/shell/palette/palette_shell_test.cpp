@@ -5,13 +5,13 @@
 // and what a palette holds while it lives.
 #include "support.hpp"
 
-#include <host/dialogs.hpp>
-#include <host/host.hpp>
-#include <host/preferences.hpp>
-#include <host/registry.hpp>
-#include <host/runtime.hpp>
-#include <host/suite_server.hpp>
-#include <host/transcript.hpp>
+#include <host/dialogs/dialogs.hpp>
+#include <host/runtime/host.hpp>
+#include <host/runtime/preferences.hpp>
+#include <host/runtime/registry.hpp>
+#include <host/runtime/runtime.hpp>
+#include <host/runtime/suite_server.hpp>
+#include <host/dialogs/transcript.hpp>
 
 #include <gtest/gtest.h>
 
