@@ -80,7 +80,7 @@ darkune::BandChoices ShadowLargeWithMask() {
     choices.lighting = darkune::kShadowSide;
     choices.size = darkune::kLarge;
     choices.cavity = darkune::kConvex;
-    choices.widthEdits = {0.07, 0.08, 0.10, 0.11, 0.13, 0.15, 0.17, 0.19, 0.21, 0.23};
+    choices.widthEdits = darkune::PresetWidths(choices.lighting, choices.size);
     choices.mask = true;
     return choices;
 }

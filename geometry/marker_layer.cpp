@@ -1,3 +1,4 @@
+#include <geometry/layers.hpp>
 #include <geometry/marker_layer.hpp>
 
 #include <shell/suites.hpp>
@@ -26,19 +27,7 @@ bool IsOnMarkerLayer(ArtHandle art) {
 }
 
 ErrorCode EnsureMarkerLayer(const char* title, LayerHandle* layer) {
-    if (!layer) return kBadParameter;
-    *layer = nullptr;
-    if (!sLayer) return kSuiteNotFound;
-    LayerHandle found = nullptr;
-    if (sLayer->GetLayerByTitle(&found, title) == kNoErr && found) {
-        *layer = found;
-        return kNoErr;
-    }
-    LayerHandle fresh = nullptr;
-    if (ErrorCode err = sLayer->InsertLayer(nullptr, kPlaceAboveAll, &fresh)) return err;
-    if (ErrorCode err = sLayer->SetLayerTitle(fresh, title)) return err;
-    *layer = fresh;
-    return kNoErr;
+    return FindOrInsertLayer(title, nullptr, kPlaceAboveAll, layer);
 }
 
 ErrorCode NewMarkerArt(LayerHandle markerLayer, int16_t type, ArtHandle* art) {

@@ -1,5 +1,6 @@
 #include "darkune.hpp"
 
+#include <geometry/layers.hpp>
 #include <geometry/selection.hpp>
 #include <shell/filters.hpp>
 #include <shell/module.hpp>
@@ -71,11 +72,7 @@ struct SelectionGuard {
 // The band layer, found or inserted above all layers, made current; its group.
 ErrorCode PrepareBandLayer(const char* title, ArtHandle* layerGroup) {
     LayerHandle layer = nullptr;
-    if (sLayer->GetLayerByTitle(&layer, title) != kNoErr || layer == nullptr) {
-        layer = nullptr;
-        if (ErrorCode error = sLayer->InsertLayer(nullptr, kPlaceAboveAll, &layer)) return error;
-        if (ErrorCode error = sLayer->SetLayerTitle(layer, title)) return error;
-    }
+    if (ErrorCode error = FindOrInsertLayer(title, nullptr, kPlaceAboveAll, &layer)) return error;
     if (ErrorCode error = sLayer->SetCurrentLayer(layer)) return error;
     return sArt->GetFirstArtOfLayer(layer, layerGroup);
 }
@@ -120,6 +117,14 @@ int32_t CavityCode(int32_t cavity) {
         case kLinear: return kLinearCode;
         default: return kConvexCode;
     }
+}
+
+std::array<double, kWidthCount> PresetWidths(int32_t lighting, int32_t size) {
+    const std::size_t row = static_cast<std::size_t>(std::clamp<int32_t>(size, kSmall, kLarge));
+    if (lighting == kShadowSide) return kShadowPresets[row];
+    std::array<double, kWidthCount> widths{};
+    std::copy(kLightPresets[row].begin(), kLightPresets[row].end(), widths.begin());
+    return widths;
 }
 
 std::array<double, kWidthCount> ScaledWidths(const BandChoices& choices) {
@@ -231,21 +236,16 @@ void SetWidthPresets(ItemRef item, NotifierRef notifier) {
     if (!shell::IsUserChanged(notifier) || sADMItem == nullptr) return;
     const DialogRef dialog = sADMItem->GetDialog(item);
     const int32_t lighting = shell::ReadActiveEntryPosition(shell::DialogItem(dialog, kLightingPopup));
-    const std::size_t size = static_cast<std::size_t>(std::clamp<int32_t>(
-        shell::ReadActiveEntryPosition(shell::DialogItem(dialog, kSizePopup)), kSmall, kLarge));
-    if (lighting == kShadowSide) {
-        for (int32_t k = 5; k < kWidthCount; ++k)
-            if (ItemRef edit = shell::DialogItem(dialog, kFirstWidthEdit + k); edit != nullptr)
-                sADMItem->Enable(edit, 1);
-        for (int32_t k = 0; k < kWidthCount; ++k)
-            SetItemValue(dialog, kFirstWidthEdit + k, kShadowPresets[size][static_cast<std::size_t>(k)]);
-    } else {
-        for (int32_t k = 0; k < 5; ++k)
-            SetItemValue(dialog, kFirstWidthEdit + k, kLightPresets[size][static_cast<std::size_t>(k)]);
-        for (int32_t k = 5; k < kWidthCount; ++k)
-            if (ItemRef edit = shell::DialogItem(dialog, kFirstWidthEdit + k); edit != nullptr)
-                sADMItem->Enable(edit, 0);
-    }
+    const int32_t size = shell::ReadActiveEntryPosition(shell::DialogItem(dialog, kSizePopup));
+    const std::array<double, kWidthCount> presets = PresetWidths(lighting, size);
+    const bool shadow = lighting == kShadowSide;
+    // The light side leaves the values of widths 6 to 10 as they are.
+    for (int32_t k = 5; k < kWidthCount; ++k)
+        if (ItemRef edit = shell::DialogItem(dialog, kFirstWidthEdit + k); edit != nullptr)
+            sADMItem->Enable(edit, shadow ? 1 : 0);
+    const int32_t filled = shadow ? kWidthCount : 5;
+    for (int32_t k = 0; k < filled; ++k)
+        SetItemValue(dialog, kFirstWidthEdit + k, presets[static_cast<std::size_t>(k)]);
 }
 
 void SetUpPaletteItems(DialogRef dialog) {
@@ -257,8 +257,8 @@ void SetUpPaletteItems(DialogRef dialog) {
         sADMItem->SetNotifyProc(box, shell::palette::CheckBoxNotify);
         sADMItem->SetBooleanValue(box, 0);
     }
-    for (int32_t k = 0; k < 5; ++k)
-        SetItemValue(dialog, kFirstWidthEdit + k, kLightPresets[kLarge][static_cast<std::size_t>(k)]);
+    const std::array<double, kWidthCount> presets = PresetWidths(kLightSide, kLarge);
+    for (int32_t k = 0; k < 5; ++k) SetItemValue(dialog, kFirstWidthEdit + k, presets[static_cast<std::size_t>(k)]);
     for (int32_t k = 5; k < kWidthCount; ++k)
         if (ItemRef edit = shell::DialogItem(dialog, kFirstWidthEdit + k); edit != nullptr) sADMItem->Enable(edit, 0);
     SetItemValue(dialog, kScaleEdit, 100);

@@ -60,6 +60,10 @@ const char* BandLayerTitle(int32_t lighting, int32_t size);
 int32_t LightCode(int32_t lighting);
 int32_t CavityCode(int32_t cavity);
 
+// The widths that the preset button puts into the edits (millimetres); the
+// light side fills widths 1 to 5 only (the rest read 0 here).
+std::array<double, kWidthCount> PresetWidths(int32_t lighting, int32_t size);
+
 // The widths handed to the generator: each edit × scale / 100.
 std::array<double, kWidthCount> ScaledWidths(const BandChoices& choices);
 

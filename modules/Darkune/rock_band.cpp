@@ -1,5 +1,6 @@
 #include "rock_band.hpp"
 
+#include <geometry/layers.hpp>
 #include <geometry/random.hpp>
 #include <shell/suites.hpp>
 
@@ -338,11 +339,7 @@ ErrorCode DrawBandMask(std::span<const FloatPoint> outline) {
     CurrentLayerScope current(remembered);
 
     LayerHandle maskLayer = nullptr;
-    if (sLayer->GetLayerByTitle(&maskLayer, kMaskLayerTitle) != kNoErr || maskLayer == nullptr) {
-        maskLayer = nullptr;
-        if (ErrorCode error = sLayer->InsertLayer(remembered, kPlaceBelow, &maskLayer)) return error;
-        if (ErrorCode error = sLayer->SetLayerTitle(maskLayer, kMaskLayerTitle)) return error;
-    }
+    if (ErrorCode error = FindOrInsertLayer(kMaskLayerTitle, remembered, kPlaceBelow, &maskLayer)) return error;
     if (ErrorCode error = sLayer->SetCurrentLayer(maskLayer)) return error;
     ArtHandle maskGroup = nullptr;
     if (ErrorCode error = sArt->GetFirstArtOfLayer(maskLayer, &maskGroup)) return error;

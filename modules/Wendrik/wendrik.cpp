@@ -1,6 +1,7 @@
 #include "wendrik.hpp"
 
 #include <geometry/geometry.hpp>
+#include <geometry/layers.hpp>
 #include <geometry/selection.hpp>
 #include <messagelog/message_log.hpp>
 #include <shell/module.hpp>
@@ -51,11 +52,7 @@ struct Label {
 // current; the container of the labels is its root group as read back.
 ErrorCode PrepareLabelLayer(ArtHandle* container) {
     LayerHandle layer = nullptr;
-    if (sLayer->GetLayerByTitle(&layer, kCalculatedAreasLayer) != kNoErr || layer == nullptr) {
-        layer = nullptr;
-        if (ErrorCode err = sLayer->InsertLayer(nullptr, kPlaceAboveAll, &layer)) return err;
-        if (ErrorCode err = sLayer->SetLayerTitle(layer, kCalculatedAreasLayer)) return err;
-    }
+    if (ErrorCode err = FindOrInsertLayer(kCalculatedAreasLayer, nullptr, kPlaceAboveAll, &layer)) return err;
     if (ErrorCode err = sLayer->SetCurrentLayer(layer)) return err;
     LayerHandle current = nullptr;
     if (ErrorCode err = sLayer->GetCurrentLayer(&current)) return err;

@@ -1,0 +1,19 @@
+#include <geometry/layers.hpp>
+
+#include <shell/suites.hpp>
+
+ErrorCode FindOrInsertLayer(const char* title, LayerHandle reference, int16_t paintOrder, LayerHandle* layer) {
+    if (!layer) return kBadParameter;
+    *layer = nullptr;
+    if (!sLayer) return kSuiteNotFound;
+    LayerHandle found = nullptr;
+    if (sLayer->GetLayerByTitle(&found, title) == kNoErr && found) {
+        *layer = found;
+        return kNoErr;
+    }
+    LayerHandle fresh = nullptr;
+    if (ErrorCode err = sLayer->InsertLayer(reference, paintOrder, &fresh)) return err;
+    if (ErrorCode err = sLayer->SetLayerTitle(fresh, title)) return err;
+    *layer = fresh;
+    return kNoErr;
+}

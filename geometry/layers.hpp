@@ -1,0 +1,17 @@
+// Layers looked up by title, made when missing: the layers that operations
+// draw into ("calculated areas", the rock-band layers and "Maske", marker
+// layers) are found again by their titles on a later run.
+#ifndef CARTO_GEOMETRY_LAYERS_HPP
+#define CARTO_GEOMETRY_LAYERS_HPP
+
+#include <sdk/types.h>
+
+#include <cstdint>
+
+// The layer with this title; when there is none, a new layer placed by
+// paintOrder relative to reference (kPlaceAboveAll and kPlaceBelowAll need
+// none) and given the title. Null with the host's error when the insertion
+// or the titling fails (a failed lookup counts as "none").
+ErrorCode FindOrInsertLayer(const char* title, LayerHandle reference, int16_t paintOrder, LayerHandle* layer);
+
+#endif
