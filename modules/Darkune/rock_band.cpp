@@ -64,30 +64,12 @@ public:
             stroke.indexes = indexes_;
             return stroke;
         }
-        const double s = Direction(a, b);
-        double radius = chord;
-        if (cavity_ >= 1 && cavity_ <= 7)
-            radius = cavity_ * chord;
-        else if (cavity_ != 0)
-            radius = (16 - cavity_) * chord;
-
-        const bool steep = 3 * kPi / 4 <= chordDirection_ && chordDirection_ <= 7 * kPi / 4;
-        const bool hollow = 0 <= cavity_ && cavity_ <= 7;
-        bool left = steep == hollow;
-        if (lightSide_) left = !left;
-        double centreDirection = s + (left ? kPi / 2 : 3 * kPi / 2);
-        if (centreDirection >= kTwoPi) centreDirection -= kTwoPi;
-
-        double h = std::asin((chord / 2) / radius);
-        if (h < 0) h += kTwoPi;
-        const BandPoint middle{(a.x + b.x) / 2, (a.y + b.y) / 2};
-        const BandPoint centre = PolarOffset(middle, centreDirection, std::cos(h) * radius);
-
+        const EdgeArc arcOfStroke = EdgeStrokeArc(a, b, lightSide_, cavity_, chordDirection_);
         std::array<BandPoint, 4> arc{};
-        double angle = Direction(centre, a);
+        double angle = Direction(arcOfStroke.centre, a);
         for (BandPoint& q : arc) {
-            angle = left ? angle + 2 * h / 5 : angle - 2 * h / 5;
-            q = PolarOffset(centre, angle, radius);
+            angle = arcOfStroke.left ? angle + 2 * arcOfStroke.h / 5 : angle - 2 * arcOfStroke.h / 5;
+            q = PolarOffset(arcOfStroke.centre, angle, arcOfStroke.radius);
         }
 
         const double step = chord / 5;
@@ -233,6 +215,29 @@ double DirectionAngle2Pi(double dx, double dy) {
     // Below 0 only for dy < 0 (and for dy = -0 with dx < 0, where atan2 gives -π).
     if (angle < 0) angle += kFullTurn;
     return angle;
+}
+
+EdgeArc EdgeStrokeArc(const BandPoint& a, const BandPoint& b, bool lightSide, int32_t cavityCode,
+                      double chordDirection) {
+    const double chord = Distance(a, b);
+    const double s = Direction(a, b);
+    double radius = chord;
+    if (cavityCode >= 1 && cavityCode <= 7)
+        radius = cavityCode * chord;
+    else if (cavityCode != 0)
+        radius = (16 - cavityCode) * chord;
+
+    const bool steep = 3 * kPi / 4 <= chordDirection && chordDirection <= 7 * kPi / 4;
+    const bool hollow = 0 <= cavityCode && cavityCode <= 7;
+    bool left = steep == hollow;
+    if (lightSide) left = !left;
+    double centreDirection = s + (left ? kPi / 2 : 3 * kPi / 2);
+    if (centreDirection >= kTwoPi) centreDirection -= kTwoPi;
+
+    double h = std::asin((chord / 2) / radius);
+    if (h < 0) h += kTwoPi;
+    const BandPoint middle{(a.x + b.x) / 2, (a.y + b.y) / 2};
+    return EdgeArc{PolarOffset(middle, centreDirection, std::cos(h) * radius), radius, h, left};
 }
 
 RockBandDrawing ComputeRockBand(std::span<const FloatPoint> upper, std::span<const FloatPoint> lower,

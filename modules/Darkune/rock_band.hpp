@@ -70,6 +70,21 @@ constexpr int64_t OutlinePointCount(int64_t n) {
 // for the zero vector.
 double DirectionAngle2Pi(double dx, double dy);
 
+// The circle that an edge stroke from a to b (not coincident) follows: its
+// radius is the chord for the cavity codes 0 and 8 to 15 (16 - code times
+// the chord) and code times the chord for 1 to 7; its centre lies on the
+// chord's left or right by the band's chord direction and cavity, sides
+// exchanged on the light side. The stroke runs from a through 2h of arc,
+// angles growing on the left, shrinking on the right.
+struct EdgeArc {
+    BandPoint centre;
+    double radius;
+    double h;   // half the angle the chord spans, asin(chord / 2 / radius)
+    bool left;  // the centre on the chord's left
+};
+EdgeArc EdgeStrokeArc(const BandPoint& a, const BandPoint& b, bool lightSide, int32_t cavityCode,
+                      double chordDirection);
+
 // The band's strokes and outline, without touching the document. The edges
 // are exchanged first when the lower edge's mean point lies in the direction
 // 0 to π/4 or 5π/4 to 2π from the upper edge's. Fewer than 2 points per

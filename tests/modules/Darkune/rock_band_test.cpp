@@ -91,6 +91,45 @@ TEST(RockBandGenerator, FirstUpperStrokeByHand) {
     EXPECT_EQ(band.strokes[3].points[5].y, 50.0);
 }
 
+// The arc of an edge stroke from (0,0) to (100,0): radius and span by the
+// cavity ("konkav" and "konvex" span 60 degrees, "linear" 2 asin(1/14)), the
+// centre's side by lighting, cavity and the band's chord direction.
+TEST(RockBandGenerator, EdgeStrokeArcs) {
+    struct Case {
+        const char* what;
+        bool lightSide;
+        int32_t cavity;
+        double chordDirection;
+        double radius;
+        double h;
+        double centreY;
+    };
+    const double deg30 = darkune::kPi / 6;
+    const double flat = std::asin(1.0 / 14);
+    const double up = 86.60254;  // 100 cos 30°
+    const double far = 700 * std::cos(flat);
+    const Case cases[] = {
+        {"shadow, convex, chord east", false, darkune::kConvexCode, 0, 100, deg30, up},
+        {"shadow, concave, chord east", false, darkune::kConcaveCode, 0, 100, deg30, -up},
+        {"shadow, linear, chord east", false, darkune::kLinearCode, 0, 700, flat, -far},
+        {"light, convex, chord east", true, darkune::kConvexCode, 0, 100, deg30, -up},
+        {"light, concave, chord east", true, darkune::kConcaveCode, 0, 100, deg30, up},
+        {"shadow, convex, chord west", false, darkune::kConvexCode, darkune::kPi, 100, deg30, -up},
+        {"shadow, convex, chord at 7pi/4", false, darkune::kConvexCode, 7 * darkune::kPi / 4, 100, deg30, -up},
+        {"shadow, convex, chord just past 7pi/4", false, darkune::kConvexCode, 7 * darkune::kPi / 4 + 1e-9, 100,
+         deg30, up},
+    };
+    for (const Case& c : cases) {
+        const darkune::EdgeArc arc =
+            darkune::EdgeStrokeArc({0, 0}, {100, 0}, c.lightSide, c.cavity, c.chordDirection);
+        EXPECT_NEAR(arc.radius, c.radius, 1e-9) << c.what;
+        EXPECT_NEAR(arc.h, c.h, 1e-9) << c.what;
+        EXPECT_NEAR(arc.centre.x, 50, 1e-6) << c.what;
+        EXPECT_NEAR(arc.centre.y, c.centreY, 1e-4) << c.what;
+        EXPECT_EQ(arc.left, c.centreY > 0) << c.what;
+    }
+}
+
 TEST(RockBandGenerator, ExchangedEdgesAndRepeatableDrawing) {
     const RockBandDrawing band = ShadowConvex(kUpper, kLower);
     // Drawn twice: identical.
