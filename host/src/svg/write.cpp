@@ -217,6 +217,8 @@ private:
     void writeLeafContent(const Art& art, const Context& ctx, const pugi::xml_node& kept, unsigned aspects,
                           bool pretty, const std::string& name);
     void writeNewChildren(const Art& art, const Context& inner);
+    enum class Placement { Rectangle, Transform, AsRead };
+    Placement imagePlacement(const Art& art, const pugi::xml_node& kept, const Frame& frame, std::string& out);
     void collectMembers(const Art& art, std::vector<const Art*>& members) const;
     void writeNewLayer(const Layer& layer, bool markCurrent);
 
@@ -229,6 +231,7 @@ private:
     void writeItem(const Art& art, const Context& ctx);
     void writeKept(const Art& art, const SourceRecord& r, const Context& ctx);
     void writeUseAsGroup(const Art& art, const SourceRecord& r, const Context& ctx);
+    uint32_t useGroupFrame(const Art& art, const SourceRecord& r, const Context& ctx);
     void writeMerged(const pugi::xml_node& node, const std::vector<const Art*>& items, const Context& inner,
                      const Art* metadataOf);
     void writeMetadataChild(const pugi::xml_node& metadata, const Art* art, const Context& inner, bool& placed);
@@ -252,6 +255,7 @@ private:
     std::vector<Fingerprint> now_;
     std::vector<const Art*> artOf_;
     std::vector<const Art*> uses_;
+    std::unordered_map<uint32_t, std::pair<std::string, uint32_t>> useGroups_;  // transform and frame by source index
     std::unordered_map<const void*, uint32_t> recordOf_;  // element -> source index
     std::unordered_map<const void*, bool> targetMemo_;
     bool patchCurrent_ = false;
@@ -733,44 +737,25 @@ void Writer::writeArt(const Art& art, const Context& ctx, const pugi::xml_node& 
     const std::string name = kept && (!geometry || image) ? std::string(kept.name()) : elementName("path");
     out_ += '<';
     out_ += name;
-    if (kept) keptAttributes(kept, image && geometry ? (aspects & ~kGeometry) | kImageShape : aspects);
+    // A picture stays a picture: its outline's change becomes its placement.
+    std::string placement;
+    unsigned dropped = aspects;
+    if (image && geometry) {
+        switch (imagePlacement(art, kept, frame, placement)) {
+            case Placement::Rectangle: break;
+            case Placement::Transform: dropped = (aspects & ~kGeometry) | kImageShape; break;
+            case Placement::AsRead: dropped = aspects & ~kGeometry; break;
+        }
+    }
+    if (kept) keptAttributes(kept, dropped);
     else attr("id", keepsId_.count(&art) ? art.svgId : newId(art.type == kCompoundPathArt ? "compound" : "path"));
     if (aspects & kName) attr("data-name", xmlSafeUtf8(art.name));
     if (aspects & kSelection) writeSelected(art, ctx.selected);
     if (aspects & kFlags) writeFlags(art);
-    if ((style || (image && geometry)) && art.opacity != 1.0f) attrFloat("opacity", art.opacity);
-    if (image && geometry) {
-        // The picture stays; its outline, moved by an affine map, becomes the placement.
-        const pugi::xml_node& n = kept;
-        auto number = [&](const char* name) {
-            double v = 0;
-            parseLength(n.attribute(name).value(), 16, v);
-            return v;
-        };
-        double x = number("x"), y = number("y"), w = number("width"), h = number("height");
-        if (art.segments.size() == 4 && w > 0 && h > 0) {
-            const Matrix& inv = frame.toLocal;
-            auto local = [&](const FloatPoint& p) {
-                return DPoint{inv.a * p.x + inv.c * p.y + inv.e, inv.b * p.x + inv.d * p.y + inv.f};
-            };
-            DPoint p0 = local(art.segments[0].anchor), p1 = local(art.segments[1].anchor),
-                   p3 = local(art.segments[3].anchor);
-            Matrix t;
-            t.a = (p1.x - p0.x) / w;
-            t.b = (p1.y - p0.y) / w;
-            t.c = (p3.x - p0.x) / h;
-            t.d = (p3.y - p0.y) / h;
-            t.e = p0.x - t.a * x - t.c * y;
-            t.f = p0.y - t.b * x - t.d * y;
-            std::string m = "matrix(";
-            for (double v : {t.a, t.b, t.c, t.d, t.e, t.f}) {
-                char buf[32];
-                auto r = std::to_chars(buf, buf + sizeof buf, v);
-                if (m.size() > 7) m += ',';
-                m.append(buf, r.ptr);
-            }
-            attr("transform", m + ")");
-        }
+    if ((style || (aspects & kOpacity) || (image && geometry)) && art.opacity != 1.0f) attrFloat("opacity", art.opacity);
+    if (image) {
+        out_ += placement;
+        if (style) writeStyle(art.style, frame, !ctx.plain);
     } else if (art.type == kCompoundPathArt) {
         std::vector<const Art*> members;
         collectMembers(art, members);
@@ -825,6 +810,84 @@ void Writer::writeArt(const Art& art, const Context& ctx, const pugi::xml_node& 
         }
     }
     writeLeafContent(art, ctx, kept, aspects, true, name);
+}
+
+namespace {
+// Shortest text t with float(a * (base + t) + e) == target, as the reader
+// computes the far side of a rectangle.
+void appendExtent(std::string& out, float target, double a, double e, double base) {
+    double t = (static_cast<double>(target) - e) / a - base;
+    char buf[32];
+    char* end = buf;
+    for (int precision = 1; precision <= 17; ++precision) {
+        end = std::to_chars(buf, buf + sizeof buf, t, std::chars_format::general, precision).ptr;
+        double parsed = 0;
+        const char* p = buf;
+        if (scanNumber(p, end, parsed) && static_cast<float>(a * (base + parsed) + e) == target) break;
+    }
+    out.append(buf, end);
+}
+}  // namespace
+
+// The placement of a picture whose outline changed: x, y, width and height
+// when the outline is still an upright rectangle in the frame, else a
+// transform that maps the rectangle as read onto the outline, else (no
+// rectangle to map) the placement as read.
+Writer::Placement Writer::imagePlacement(const Art& art, const pugi::xml_node& kept, const Frame& frame, std::string& out) {
+    const std::vector<PathSegment>& s = art.segments;
+    const Matrix& m = frame.toModel;
+    const Matrix& inv = frame.toLocal;
+    auto local = [&](const FloatPoint& p) {
+        return DPoint{inv.a * p.x + inv.c * p.y + inv.e, inv.b * p.x + inv.d * p.y + inv.f};
+    };
+    bool straight = s.size() == 4;
+    for (const PathSegment& g : s)
+        straight = straight && g.in.x == g.anchor.x && g.in.y == g.anchor.y && g.out.x == g.anchor.x && g.out.y == g.anchor.y;
+    if (straight && m.axisAligned() && s[0].anchor.y == s[1].anchor.y && s[1].anchor.x == s[2].anchor.x &&
+        s[2].anchor.y == s[3].anchor.y && s[3].anchor.x == s[0].anchor.x) {
+        DPoint p0 = local(s[0].anchor), p2 = local(s[2].anchor);
+        if (p2.x > p0.x && p2.y > p0.y) {
+            std::string xy;
+            appendPoint(xy, s[0].anchor, frame);
+            size_t comma = xy.find(',');
+            double x = 0, y = 0;
+            const char* p = xy.data();
+            scanNumber(p, p + comma, x);
+            p = xy.data() + comma + 1;
+            scanNumber(p, xy.data() + xy.size(), y);
+            out += " x=\"" + xy.substr(0, comma) + "\" y=\"" + xy.substr(comma + 1) + "\" width=\"";
+            appendExtent(out, s[2].anchor.x, m.a, m.e, x);
+            out += "\" height=\"";
+            appendExtent(out, s[2].anchor.y, m.d, m.f, y);
+            out += '"';
+            return Placement::Rectangle;
+        }
+    }
+    auto number = [&](const char* name) {
+        double v = 0;
+        parseLength(kept.attribute(name).value(), 16, v);
+        return v;
+    };
+    double x = number("x"), y = number("y"), w = number("width"), h = number("height");
+    if (s.size() != 4 || !(w > 0) || !(h > 0)) return Placement::AsRead;
+    DPoint p0 = local(s[0].anchor), p1 = local(s[1].anchor), p3 = local(s[3].anchor);
+    Matrix t;
+    t.a = (p1.x - p0.x) / w;
+    t.b = (p1.y - p0.y) / w;
+    t.c = (p3.x - p0.x) / h;
+    t.d = (p3.y - p0.y) / h;
+    t.e = p0.x - t.a * x - t.c * y;
+    t.f = p0.y - t.b * x - t.d * y;
+    out += " transform=\"matrix(";
+    bool first = true;
+    for (double v : {t.a, t.b, t.c, t.d, t.e, t.f}) {
+        char buf[32];
+        if (!first) out += ',';
+        out.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+        first = false;
+    }
+    out += ")\"";
+    return Placement::Transform;
 }
 
 void Writer::writeNewChildren(const Art& art, const Context& inner) {
@@ -889,10 +952,15 @@ void Writer::plan(const Art& art, const Context& ctx) {
         state_[i] = s;
         return;
     }
-    if (r->kind == SourceKind::Use) uses_.push_back(&art);
     state_[i] = unchanged ? State::Verbatim
                 : r->kind == SourceKind::Use && (!same || now_[i].geometry != r->read.geometry) ? State::Regenerated
                                                                                                : State::Kept;
+    if (r->kind == SourceKind::Use) {
+        uses_.push_back(&art);
+        // Art moved into a clone is planned where the clone, written as a group, puts it.
+        Context inner = ctx.inside({}, useGroupFrame(art, *r, ctx), ctx.plain && r->plain, selected);
+        for (const auto& c : art.children) plan(*c, inner);
+    }
 }
 
 // Whether what an element shows is still what it showed when read: every
@@ -1010,6 +1078,10 @@ void Writer::writeKept(const Art& art, const SourceRecord& r, const Context& ctx
             writeStyle(art.style, frame, !ctx.plain);
         }
     }
+    if (!r.node.first_child() && art.children.empty() && !((aspects & kMeta) && hasMetadata(art))) {
+        out_ += "/>";
+        return;
+    }
     out_ += '>';
     Context inner = same ? ctx.inside(r.node, r.frame, r.plain, selected)
                          : ctx.inside({}, ctx.frame, ctx.plain && r.plain, selected);
@@ -1021,9 +1093,11 @@ void Writer::writeKept(const Art& art, const SourceRecord& r, const Context& ctx
     out_ += '>';
 }
 
-// A <use> whose clone changed (or whose original did): a group in its place
-// that holds what the model shows, placed as the <use> placed its original.
-void Writer::writeUseAsGroup(const Art& art, const SourceRecord& r, const Context& ctx) {
+// The frame of the group that a <use> becomes: placed as the <use> placed
+// its original (its transform, then x and y), where it still stands where
+// it was read.
+uint32_t Writer::useGroupFrame(const Art& art, const SourceRecord& r, const Context& ctx) {
+    if (auto it = useGroups_.find(art.sourceIndex); it != useGroups_.end()) return it->second.second;
     uint32_t frame = ctx.frame;
     std::string transform;
     if (sameContext(r, ctx)) {
@@ -1047,6 +1121,15 @@ void Writer::writeUseAsGroup(const Art& art, const SourceRecord& r, const Contex
             transform.clear();
         }
     }
+    useGroups_.emplace(art.sourceIndex, std::pair{transform, frame});
+    return frame;
+}
+
+// A <use> whose clone changed (or whose original did): a group in its place
+// that holds what the model shows.
+void Writer::writeUseAsGroup(const Art& art, const SourceRecord& r, const Context& ctx) {
+    const uint32_t frame = useGroupFrame(art, r, ctx);
+    const std::string& transform = useGroups_.at(art.sourceIndex).first;
     const std::string name = elementName("g");
     out_ += '<';
     out_ += name;
@@ -1198,6 +1281,10 @@ void Writer::writeLayerElement(const Layer& layer, const SourceRecord& r, bool m
     }
     if ((aspects & kCurrent) && markCurrent) attr("data-current", "true");
     if ((aspects & kOpacity) && root.opacity != 1.0f) attrFloat("opacity", root.opacity);
+    if (!r.node.first_child() && root.children.empty()) {
+        out_ += "/>";
+        return;
+    }
     out_ += '>';
     Context inner{r.node, r.frame, r.plain, false, 2};
     std::vector<const Art*> items;
