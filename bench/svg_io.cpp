@@ -1,7 +1,8 @@
 // Reading and writing a large map as SVG: 10,000 paths of 100 points in
 // eight layers (about one million points, half of the segments curved),
 // named, some selected, some areas with holes. Reports points per second and
-// the process's peak resident memory (VmHWM).
+// the process's peak resident memory (VmHWM). Each benchmark runs best in a
+// process of its own (--benchmark_filter), as peak memory is per process.
 #include <host/svg/svg.hpp>
 
 #include <benchmark/benchmark.h>
@@ -118,6 +119,40 @@ void BM_WriteSvg(benchmark::State& state) {
     state.counters["peak_MB"] = peakMegabytes();
 }
 BENCHMARK(BM_WriteSvg)->Unit(benchmark::kMillisecond);
+
+// A map read and saved again as a cartographer's run does: unchanged, and
+// with every path moved (every element written anew).
+void readWrite(benchmark::State& state, bool change) {
+    const std::string& text = mapText();
+    size_t points = 0, bytes = 0;
+    for (auto _ : state) {
+        std::string error;
+        auto doc = host::readSvgString(text, error);
+        if (!doc) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        points = 0;
+        doc->walk([&](host::Art* a) {
+            points += a->segments.size();
+            if (change)
+                for (PathSegment& s : a->segments)
+                    for (FloatPoint* p : {&s.anchor, &s.in, &s.out}) p->x += 1.5f;
+        });
+        std::string out = host::writeSvgString(*doc);
+        bytes = out.size();
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * points));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * (text.size() + bytes)));
+    state.counters["peak_MB"] = peakMegabytes();
+}
+
+void BM_ReadWriteSvg(benchmark::State& state) { readWrite(state, false); }
+BENCHMARK(BM_ReadWriteSvg)->Unit(benchmark::kMillisecond);
+
+void BM_ReadChangeWriteSvg(benchmark::State& state) { readWrite(state, true); }
+BENCHMARK(BM_ReadChangeWriteSvg)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -364,11 +364,15 @@ bool Document::reorderArt(Art* art, int16_t paintOrder, Art* prep) {
 
 namespace {
 // A copy of a subtree with new identities (serial 0 until it joins a
-// document). keepIds also keeps the ids read from a file: right for a
-// snapshot that replaces the original, wrong for a duplicate beside it.
+// document). keepIds also keeps the ids and source elements read from a
+// file: right for a snapshot that replaces the original, wrong for a
+// duplicate beside it.
 std::unique_ptr<Art> deepCopy(const Art& src, bool keepIds = false) {
     auto copy = std::make_unique<Art>();
-    if (keepIds) copy->svgId = src.svgId;
+    if (keepIds) {
+        copy->svgId = src.svgId;
+        copy->sourceIndex = src.sourceIndex;
+    }
     copy->type = src.type;
     copy->name = src.name;
     copy->attrs = src.attrs;
@@ -453,6 +457,7 @@ std::unique_ptr<Document> Document::clone() const {
     copy->dictionary = std::make_shared<Dictionary>(*dictionary);
     copy->swatches = swatches;
     copy->currentStyle = currentStyle;
+    copy->source = source;
     copy->copyArtworkFrom(*this);
     return copy;
 }

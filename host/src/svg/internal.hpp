@@ -22,6 +22,9 @@ struct Matrix {
     // The matrix that applies other first, then this.
     Matrix operator*(const Matrix& other) const;
     double scale() const;  // sqrt(|det|): how lengths scale on average
+    Matrix inverse() const;  // the identity for a singular matrix
+    bool axisAligned() const { return b == 0 && c == 0; }
+    bool operator==(const Matrix&) const = default;
 };
 
 // Skips white space (and one comma with "Comma" variants).
@@ -34,6 +37,10 @@ bool scanNumber(const char*& p, const char* end, double& value);
 bool parseNumberList(std::string_view text, std::vector<double>& out);
 // A length with an optional unit (px, pt: 1; mm, cm, in, pc; em with fontSize).
 bool parseLength(std::string_view text, double fontSize, double& value);
+// The root's width or height in points when it carries an absolute unit
+// (mm, cm, in, pt, pc, px at 96 per inch); false for plain numbers,
+// percentages and anything else.
+bool parsePhysicalLength(std::string_view text, double& points);
 // transform="" syntax; false (and out unchanged) when malformed.
 bool parseTransform(std::string_view text, Matrix& out);
 std::string_view trim(std::string_view text);
@@ -90,17 +97,33 @@ uint8_t cornerFlag(const PathSegment& s);
 
 // ---- writing numbers and paths (path.cpp) ----------------------------
 
+// A coordinate system that art is written in: toModel is what the reader
+// will compute for the element's content (its CTM, y flip included), so
+// that every number written reads back as the same float.
+struct Frame {
+    Matrix toModel;
+    Matrix toLocal;  // toModel's inverse
+    double scale = 1;  // toModel.scale(): lengths (stroke widths, font sizes)
+    explicit Frame(const Matrix& m) : toModel(m), toLocal(m.inverse()), scale(m.scale()) {}
+    // The host's own: 1 user unit = 1 point, y flipped against flipBase.
+    static Frame flipped(double flipBase) { return Frame(Matrix{1, 0, 0, -1, -0.0, flipBase}); }
+};
+
 // Shortest text that reads back as the same float.
 void appendFloat(std::string& out, float value);
-// Text t such that float(flipBase - t) == y, as short as possible.
-void appendFlippedY(std::string& out, float y, double flipBase);
+// Text t such that float(a * t + e) == value, as short as possible.
+void appendMapped(std::string& out, float value, double a, double e);
+// A length: text t such that float(t * frame.scale) == value.
+void appendLength(std::string& out, float value, const Frame& frame);
+// "x,y" in the frame's local coordinates.
+void appendPoint(std::string& out, const FloatPoint& p, const Frame& frame);
 // Absolute path data: M, L for straight segments, C for curves, Z.
-void appendPathData(std::string& out, const std::vector<PathSegment>& segments, bool closed, double flipBase);
+void appendPathData(std::string& out, const std::vector<PathSegment>& segments, bool closed, const Frame& frame);
 
 // The outer handles of an open path (first segment's in, last segment's
 // out), which path data cannot hold: "x,y x,y" when either is off its
 // anchor, else nothing (and false).
-bool appendEndHandles(std::string& out, const std::vector<PathSegment>& segments, bool closed, double flipBase);
+bool appendEndHandles(std::string& out, const std::vector<PathSegment>& segments, bool closed, const Frame& frame);
 // Reads data-end-handles: one "x,y x,y" entry per subpath, separated by ';'.
 void applyEndHandles(std::string_view text, std::vector<SubPath>& subpaths);
 

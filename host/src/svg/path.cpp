@@ -136,6 +136,25 @@ bool parseLength(std::string_view text, double fontSize, double& value) {
     return std::isfinite(value);
 }
 
+bool parsePhysicalLength(std::string_view text, double& points) {
+    text = trim(text);
+    const char* p = text.data();
+    const char* end = p + text.size();
+    double v;
+    if (!scanNumber(p, end, v)) return false;
+    std::string_view unit(p, static_cast<size_t>(end - p));
+    double factor = 0;
+    if (unit == "pt") factor = 1;
+    else if (unit == "px") factor = 0.75;  // 96 px to the inch
+    else if (unit == "mm") factor = 72.0 / 25.4;
+    else if (unit == "cm") factor = 72.0 / 2.54;
+    else if (unit == "in") factor = 72.0;
+    else if (unit == "pc") factor = 12.0;
+    else return false;
+    points = v * factor;
+    return std::isfinite(points) && points > 0;
+}
+
 // ---- transforms -----------------------------------------------------------
 
 Matrix Matrix::operator*(const Matrix& o) const {
@@ -150,6 +169,19 @@ Matrix Matrix::operator*(const Matrix& o) const {
 }
 
 double Matrix::scale() const { return std::sqrt(std::fabs(a * d - b * c)); }
+
+Matrix Matrix::inverse() const {
+    double det = a * d - b * c;
+    if (det == 0 || !std::isfinite(det)) return {};
+    Matrix r;
+    r.a = d / det;
+    r.b = -b / det;
+    r.c = -c / det;
+    r.d = a / det;
+    r.e = (c * f - d * e) / det;
+    r.f = (b * e - a * f) / det;
+    return r;
+}
 
 namespace {
 // Cosine and sine of an angle in degrees, exact at multiples of 90.
@@ -567,11 +599,11 @@ void appendFloat(std::string& out, float value) {
 }
 
 namespace {
-// Reads text as the reader does and flips it back.
-bool flipsBackTo(const char* first, const char* last, float y, double flipBase) {
+// Reads text as the reader does and maps it back: float(a * t + e).
+bool mapsBackTo(const char* first, const char* last, float value, double a, double e) {
     double parsed = 0;
     if (!scanNumber(first, last, parsed) || first != last) return false;
-    return static_cast<float>(flipBase - parsed) == y;
+    return static_cast<float>(a * parsed + e) == value;
 }
 }  // namespace
 
@@ -606,15 +638,19 @@ char* formatFixed(char* buf, double v, int decimals) {
 }
 }  // namespace
 
-void appendFlippedY(std::string& out, float y, double flipBase) {
-    if (!std::isfinite(y)) {
+void appendMapped(std::string& out, float value, double a, double e) {
+    if (a == 1 && e == 0) {
+        appendFloat(out, value);
+        return;
+    }
+    if (!std::isfinite(value) || !std::isfinite(a) || a == 0) {
         out += '0';
         return;
     }
-    double v = flipBase - static_cast<double>(y);
+    double v = (static_cast<double>(value) - e) / a;
     char buf[48];
     auto emit = [&](const char* end) {
-        if (!end || !flipsBackTo(buf, end, y, flipBase)) return false;
+        if (!end || !mapsBackTo(buf, end, value, a, e)) return false;
         if (end - buf == 2 && buf[0] == '-' && buf[1] == '0')
             out += '0';
         else
@@ -625,15 +661,17 @@ void appendFlippedY(std::string& out, float y, double flipBase) {
         auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, precision);
         return r.ec == std::errc() ? r.ptr : nullptr;
     };
-    if (y == 0) {
-        auto r = std::to_chars(buf, buf + sizeof buf, v);  // the page height as written
+    if (value == 0) {
+        auto r = std::to_chars(buf, buf + sizeof buf, v);  // for a flip: the page height as written
         if (emit(r.ec == std::errc() ? r.ptr : nullptr)) return;
     } else {
-        // Any text within half a float step of v flips back to y; the shortest
-        // is v rounded to the coarsest power of ten that fits in that step.
-        int e = 0;
-        std::frexp(y, &e);
-        int coarsest = static_cast<int>(std::floor(std::max(e - 24, -149) * 0.30102999566398120));
+        // Any text within half a float step (over |a|) of v maps back to the
+        // value; the shortest is v rounded to the coarsest power of ten that
+        // fits in that step.
+        int exponent = 0;
+        std::frexp(value, &exponent);
+        int coarsest = static_cast<int>(
+            std::floor(std::max(exponent - 24, -149) * 0.30102999566398120 - std::log10(std::fabs(a))));
         for (int power = coarsest + 1; power >= coarsest - 1; --power) {
             if (power <= 0 && power >= -17) {
                 if (emit(formatFixed(buf, v, -power))) return;
@@ -644,57 +682,83 @@ void appendFlippedY(std::string& out, float y, double flipBase) {
             }
         }
     }
-    // Values that the flip cannot tell apart from their neighbours: the nearest.
+    // Values that the mapping cannot tell apart from their neighbours: the nearest.
     for (int precision = 9; precision <= 17; ++precision)
         if (emit(general(precision))) return;
     const char* end = general(17);
     out.append(buf, end ? static_cast<size_t>(end - buf) : 0);
 }
 
+void appendLength(std::string& out, float value, const Frame& frame) { appendMapped(out, value, frame.scale, 0); }
+
+void appendPoint(std::string& out, const FloatPoint& p, const Frame& frame) {
+    const Matrix& m = frame.toModel;
+    if (m.axisAligned()) {
+        appendMapped(out, p.x, m.a, m.e);
+        out += ',';
+        appendMapped(out, p.y, m.d, m.f);
+        return;
+    }
+    // Rotated or skewed: both coordinates together, at the fewest digits that map back.
+    const Matrix& inv = frame.toLocal;
+    double u = inv.a * p.x + inv.c * p.y + inv.e, v = inv.b * p.x + inv.d * p.y + inv.f;
+    char bu[32], bv[32];
+    char *eu = bu, *ev = bv;
+    for (int precision = 6; precision <= 17; ++precision) {
+        auto ru = std::to_chars(bu, bu + sizeof bu, u, std::chars_format::general, precision);
+        auto rv = std::to_chars(bv, bv + sizeof bv, v, std::chars_format::general, precision);
+        if (ru.ec != std::errc() || rv.ec != std::errc()) break;
+        eu = ru.ptr;
+        ev = rv.ptr;
+        double pu = 0, pv = 0;
+        const char *qu = bu, *qv = bv;
+        if (!scanNumber(qu, eu, pu) || !scanNumber(qv, ev, pv)) break;
+        if (static_cast<float>(m.a * pu + m.c * pv + m.e) == p.x && static_cast<float>(m.b * pu + m.d * pv + m.f) == p.y)
+            break;
+    }
+    out.append(bu, eu);
+    out += ',';
+    out.append(bv, ev);
+}
+
 namespace {
 bool same(const FloatPoint& a, const FloatPoint& b) { return a.x == b.x && a.y == b.y; }
 
-void appendPoint(std::string& out, const FloatPoint& p, double flipBase) {
-    appendFloat(out, p.x);
-    out += ',';
-    appendFlippedY(out, p.y, flipBase);
-}
-
-void appendSegment(std::string& out, const PathSegment& from, const PathSegment& to, double flipBase) {
+void appendSegment(std::string& out, const PathSegment& from, const PathSegment& to, const Frame& frame) {
     if (same(from.out, from.anchor) && same(to.in, to.anchor)) {
         out += " L";
     } else {
         out += " C";
-        appendPoint(out, from.out, flipBase);
+        appendPoint(out, from.out, frame);
         out += ' ';
-        appendPoint(out, to.in, flipBase);
+        appendPoint(out, to.in, frame);
         out += ' ';
     }
-    appendPoint(out, to.anchor, flipBase);
+    appendPoint(out, to.anchor, frame);
 }
 }  // namespace
 
-void appendPathData(std::string& out, const std::vector<PathSegment>& s, bool closed, double flipBase) {
+void appendPathData(std::string& out, const std::vector<PathSegment>& s, bool closed, const Frame& frame) {
     if (s.empty()) return;
     out += 'M';
-    appendPoint(out, s[0].anchor, flipBase);
-    for (size_t i = 1; i < s.size(); ++i) appendSegment(out, s[i - 1], s[i], flipBase);
+    appendPoint(out, s[0].anchor, frame);
+    for (size_t i = 1; i < s.size(); ++i) appendSegment(out, s[i - 1], s[i], frame);
     if (closed) {
         const PathSegment& last = s.back();
         bool straight = same(last.out, last.anchor) && same(s[0].in, s[0].anchor);
         // An explicit closing segment when it is curved, or when the last anchor
         // lies on the first (the reader folds an explicit closing segment away).
-        if (!straight || (s.size() >= 2 && same(last.anchor, s[0].anchor))) appendSegment(out, last, s[0], flipBase);
+        if (!straight || (s.size() >= 2 && same(last.anchor, s[0].anchor))) appendSegment(out, last, s[0], frame);
         out += " Z";
     }
 }
 
-bool appendEndHandles(std::string& out, const std::vector<PathSegment>& s, bool closed, double flipBase) {
+bool appendEndHandles(std::string& out, const std::vector<PathSegment>& s, bool closed, const Frame& frame) {
     if (closed || s.empty() || (same(s.front().in, s.front().anchor) && same(s.back().out, s.back().anchor)))
         return false;
-    appendPoint(out, s.front().in, flipBase);
+    appendPoint(out, s.front().in, frame);
     out += ' ';
-    appendPoint(out, s.back().out, flipBase);
+    appendPoint(out, s.back().out, frame);
     return true;
 }
 

@@ -2,6 +2,7 @@
 #include <host/svg/svg.hpp>
 
 #include "internal.hpp"
+#include "source.hpp"
 
 #include <pugixml.hpp>
 
@@ -177,6 +178,8 @@ struct Inherited {
     bool vertical = false;
     bool preserve = false;
     bool selected = false;
+    bool plain = true;   // nothing inherited differs from SVG's initial style
+    uint32_t frame = 0;  // ctm's index in the source's frames (elements in their own place)
 };
 
 bool parseReal(string_view text, double& v) {
@@ -293,7 +296,7 @@ class Reader {
 public:
     explicit Reader(const SvgReadLimits& limits)
         : limits_(limits), segmentBudget_(limits.maxSegments), maxVisits_(4 * limits.maxElements) {}
-    std::unique_ptr<Document> read(char* buffer, size_t size);
+    std::unique_ptr<Document> read(std::string&& text);
 
 private:
     void checkPrologue();
@@ -318,13 +321,17 @@ private:
     void collectText(const pugi::xml_node& node, bool preserve, TextCollector& tc, int depth);
     void readUse(const pugi::xml_node& node, Art* art, const Inherited& s, const Props& props, int depth);
     Matrix viewBoxMatrix(const pugi::xml_node& node, double width, double height) const;
+    uint32_t frameFor(const Inherited& parent, const Matrix& ctm);
+    void record(Art* art, const pugi::xml_node& node, SourceKind kind, const Inherited& parent, const Inherited& own);
+    void fingerprintAll();
     void addText(size_t bytes);
     double length(const pugi::xml_node& node, const char* name, double fontSize, double fallback = 0) const;
 
     const SvgReadLimits& limits_;
-    pugi::xml_document xml_;
+    std::shared_ptr<SvgSource> src_ = std::make_shared<SvgSource>();
+    pugi::xml_document& xml_ = src_->xml;
     std::unique_ptr<Document> doc_;
-    std::unordered_map<string_view, pugi::xml_node> ids_;
+    std::unordered_map<string_view, pugi::xml_node>& ids_ = src_->ids;
     std::unordered_set<string_view> seenIds_;
     std::vector<pugi::xml_node> useStack_;
     size_t segmentBudget_;
@@ -340,8 +347,6 @@ void Reader::checkPrologue() {
         if (n.type() == pugi::node_doctype)
             fail("DOCTYPE declarations are not accepted (they can declare entities that expand without limit "
                  "or load external files)");
-        if (n.type() == pugi::node_pi && string_view(n.name()) == "xml-stylesheet")
-            fail("external style sheets are not accepted (xml-stylesheet)");
     }
 }
 
@@ -362,40 +367,20 @@ void Reader::scanTree(const pugi::xml_node& root) {
             for (const pugi::xml_attribute& a : n.attributes()) {
                 string_view an = a.name();
                 string_view value = a.value();
-                if (an == "href" || endsWith(an, ":href")) {
+                // Only what the model is built from is dereferenced: a <use>
+                // must name an element of this file. Other references (linked
+                // pictures, links, paint servers of other files, style
+                // sheets) are kept as they stand and never opened.
+                if (local == "use" && (an == "href" || endsWith(an, ":href"))) {
                     string_view v = trim(value);
-                    bool local_ = !v.empty() && v[0] == '#';
-                    bool embedded = local == "image" && startsWith(v, "data:");
-                    if (!local_ && !embedded)
+                    if (v.empty() || v[0] != '#')
                         fail("external reference not accepted: " + std::string(an) + "=\"" + shortened(v) + "\" on <" +
                              shortened(name) + ">");
                 }
                 if (startsWith(an, "xmlns") && trim(value) == "http://www.w3.org/2001/XInclude")
                     fail("XInclude is not accepted");
-                bool refers = an == "style" || an == "fill" || an == "stroke" || an == "clip-path" || an == "mask" ||
-                              an == "filter" || startsWith(an, "marker") || an == "cursor";
-                for (size_t at = refers ? value.find("url(") : string_view::npos; at != string_view::npos;
-                     at = value.find("url(", at + 4)) {
-                    string_view ref = trim(value.substr(at + 4));
-                    if (!ref.empty() && (ref[0] == '"' || ref[0] == '\'')) ref = trim(ref.substr(1));
-                    if (ref.empty() || ref[0] != '#')
-                        fail("external reference not accepted: " + std::string(an) + "=\"" + shortened(value) + "\"");
-                }
                 if (an == "id" && !value.empty()) ids_.emplace(value, n);
             }
-            if (local == "style") {
-                std::string css;
-                for (const pugi::xml_node& t : n.children())
-                    if (t.type() == pugi::node_pcdata || t.type() == pugi::node_cdata) css += t.value();
-                if (css.find("@import") != std::string::npos) fail("CSS @import is not accepted");
-                for (size_t at = css.find("url("); at != std::string::npos; at = css.find("url(", at + 4)) {
-                    string_view ref = trim(string_view(css).substr(at + 4));
-                    if (!ref.empty() && (ref[0] == '"' || ref[0] == '\'')) ref = trim(ref.substr(1));
-                    if (ref.empty() || ref[0] != '#') fail("external reference in a style sheet not accepted");
-                }
-            }
-        } else if (n.type() == pugi::node_pi && string_view(n.name()) == "xml-stylesheet") {
-            fail("external style sheets are not accepted (xml-stylesheet)");
         }
         // Next node in document order, without recursion.
         if (n.first_child()) {
@@ -424,24 +409,41 @@ double Reader::length(const pugi::xml_node& node, const char* name, double fontS
 }
 
 void Reader::readPage(const pugi::xml_node& root, Inherited& state) {
-    double minX = 0, minY = 0;
-    double width = 612, height = 792;
+    double pageWidth, pageHeight;
     std::vector<double> vb;
-    if (parseNumberList(view(root.attribute("viewBox")), vb) && vb.size() == 4 && vb[2] > 0 && vb[3] > 0) {
-        minX = vb[0];
-        minY = vb[1];
-        width = vb[2];
-        height = vb[3];
+    bool hasViewBox =
+        parseNumberList(view(root.attribute("viewBox")), vb) && vb.size() == 4 && vb[2] > 0 && vb[3] > 0;
+    if (parsePhysicalLength(view(root.attribute("width")), pageWidth) &&
+        parsePhysicalLength(view(root.attribute("height")), pageHeight)) {
+        // A page of a physical size: user units scale to points through the
+        // viewBox (uniformly, centred), or are CSS pixels without one.
+        doc_->pageSize = {static_cast<float>(pageWidth), static_cast<float>(pageHeight)};
+        if (!std::isfinite(doc_->pageSize.x) || !std::isfinite(doc_->pageSize.y)) fail("page size out of range");
+        Matrix user = hasViewBox ? viewBoxMatrix(root, pageWidth, pageHeight) : Matrix{0.75, 0, 0, 0.75, 0, 0};
+        state.ctm = Matrix{1, 0, 0, -1, 0, pageHeight} * user;
     } else {
-        double w, h;
-        if (parseLength(view(root.attribute("width")), 16, w) && w > 0) width = w;
-        if (parseLength(view(root.attribute("height")), 16, h) && h > 0) height = h;
+        // The host's own convention: 1 user unit = 1 point; the page is the
+        // viewBox, else width and height, else US Letter.
+        double minX = 0, minY = 0;
+        double width = 612, height = 792;
+        if (hasViewBox) {
+            minX = vb[0];
+            minY = vb[1];
+            width = vb[2];
+            height = vb[3];
+        } else {
+            double w, h;
+            if (parseLength(view(root.attribute("width")), 16, w) && w > 0) width = w;
+            if (parseLength(view(root.attribute("height")), 16, h) && h > 0) height = h;
+        }
+        doc_->pageSize = {static_cast<float>(width), static_cast<float>(height)};
+        if (!std::isfinite(doc_->pageSize.x) || !std::isfinite(doc_->pageSize.y)) fail("page size out of range");
+        // User space to the host's: x from the page's left edge, y up from its
+        // bottom edge as the file gives it.
+        state.ctm = {1, 0, 0, -1, -minX, minY + height};
     }
-    doc_->pageSize = {static_cast<float>(width), static_cast<float>(height)};
-    if (!std::isfinite(doc_->pageSize.x) || !std::isfinite(doc_->pageSize.y)) fail("page size out of range");
-    // User space to the host's: x from the page's left edge, y up from its
-    // bottom edge as the file gives it.
-    state.ctm = {1, 0, 0, -1, -minX, minY + height};
+    for (double v : {state.ctm.a, state.ctm.d, state.ctm.e, state.ctm.f})
+        if (!std::isfinite(v) || state.ctm.scale() == 0) fail("page size out of range");
     std::vector<double> origin;
     if (parseNumberList(view(root.attribute("data-ruler-origin")), origin) && origin.size() == 2)
         doc_->rulerOrigin = {static_cast<float>(origin[0]), static_cast<float>(origin[1])};
@@ -586,6 +588,11 @@ PaintState Reader::paint(const PaintState& inherited, string_view value, string_
 
 Inherited Reader::derive(const Inherited& parent, const Props& p) {
     Inherited s = parent;
+    for (string_view v : {p.fill, p.stroke, p.fillOpacity, p.strokeOpacity, p.fillRule, p.strokeWidth, p.dashArray,
+                          p.dashOffset, p.lineCap, p.lineJoin, p.miterLimit, p.fontSize, p.writingMode, p.xmlSpace,
+                          p.fillCmyk, p.fillSpot, p.fillTint, p.fillGray, p.fillRgb, p.fillOverprint, p.strokeCmyk,
+                          p.strokeSpot, p.strokeTint, p.strokeGray, p.strokeRgb, p.strokeOverprint})
+        if (present(v)) s.plain = false;
     if (present(p.transform)) {
         Matrix t;
         if (parseTransform(p.transform, t)) s.ctm = s.ctm * t;
@@ -692,8 +699,9 @@ void Reader::common(Art* art, const pugi::xml_node& node, const Props& p, const 
         art->name = name;
         addText(name.size());
     }
-    // An id belongs to its first element in document order (and to one copy of it).
-    if (present(p.id) && !p.id.empty()) {
+    // An id belongs to the art made from its element in its own place, never
+    // to a <use>'s copy of it.
+    if (present(p.id) && !p.id.empty() && useStack_.empty()) {
         auto it = ids_.find(p.id);
         if (it != ids_.end() && it->second == node && seenIds_.insert(p.id).second) art->svgId = p.id;
     }
@@ -801,7 +809,11 @@ void Reader::collectText(const pugi::xml_node& node, bool preserve, TextCollecto
     for (const pugi::xml_node& c : node.children()) {
         if (++visits_ > maxVisits_) fail("too many elements to visit");
         if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) {
-            tc.add(c.value(), preserve);
+            // White space between elements is layout of the file, not text
+            // (white space alone in an element is text).
+            bool between = c.type() == pugi::node_pcdata && (c.previous_sibling() || c.next_sibling()) &&
+                           string_view(c.value()).find_first_not_of(" \t\r\n") == string_view::npos;
+            if (!between) tc.add(c.value(), preserve);
             continue;
         }
         if (c.type() != pugi::node_element) continue;
@@ -908,6 +920,9 @@ void Reader::readElement(const pugi::xml_node& node, Art* parent, const Inherite
     Props props;
     collectProps(node, props);
     Inherited s = derive(inherited, props);
+    // Art made from an element in its own place (not inside a <use>'s
+    // expansion) is remembered for the writer.
+    const bool own = useStack_.empty();
     int16_t forcedType = artTypeOverride(props.artType);
     Art* art = nullptr;
     PathBuilder builder(segmentBudget_);
@@ -941,12 +956,22 @@ void Reader::readElement(const pugi::xml_node& node, Art* parent, const Inherite
                 art->style = style(s, props);
             }
             common(art, node, props, s);
+            if (own) {
+                s.frame = frameFor(inherited, s.ctm);
+                record(art, node, SourceKind::Element, inherited, s);
+            }
             readChildren(node, art, s, depth);
             break;
         }
         case Kind::Use: {
             art = newArt(parent, kGroupArt);
             common(art, node, props, s);
+            if (own) {
+                Inherited placed = s;
+                placed.ctm = s.ctm * Matrix{1, 0, 0, 1, length(node, "x", fontSize), length(node, "y", fontSize)};
+                placed.frame = frameFor(inherited, placed.ctm);
+                record(art, node, SourceKind::Use, inherited, placed);
+            }
             readUse(node, art, s, props, depth);
             break;
         }
@@ -955,6 +980,7 @@ void Reader::readElement(const pugi::xml_node& node, Art* parent, const Inherite
             dataPath();
             readText(node, art, s, props);
             common(art, node, props, s);
+            if (own) record(art, node, SourceKind::Element, inherited, s);
             break;
         }
         default: {
@@ -1028,15 +1054,21 @@ void Reader::readElement(const pugi::xml_node& node, Art* parent, const Inherite
             if (!draw) return;
             art = pathArt(parent, builder.subpaths, s, props, forcedType);
             common(art, node, props, s);
+            if (own) record(art, node, kind == Kind::Image ? SourceKind::Image : SourceKind::Element, inherited, s);
             break;
         }
     }
     if (builder.exhausted()) fail("too many path segments (more than " + std::to_string(limits_.maxSegments) + ")");
 }
 
-std::unique_ptr<Document> Reader::read(char* buffer, size_t size) {
-    unsigned options = pugi::parse_default | pugi::parse_doctype | pugi::parse_pi | pugi::parse_ws_pcdata_single;
-    pugi::xml_parse_result result = xml_.load_buffer_inplace(buffer, size, options, pugi::encoding_auto);
+std::unique_ptr<Document> Reader::read(std::string&& text) {
+    // Comments and white space are kept for the writer, which gives back
+    // what nobody changed as it was.
+    unsigned options = pugi::parse_default | pugi::parse_doctype | pugi::parse_pi | pugi::parse_comments |
+                       pugi::parse_ws_pcdata;
+    src_->text = std::move(text);
+    pugi::xml_parse_result result =
+        xml_.load_buffer_inplace(src_->text.data(), src_->text.size(), options, pugi::encoding_auto);
     if (!result) {
         if (result.status == pugi::status_no_document_element) fail("not an SVG document (no root element)");
         fail(std::string("not well-formed XML: ") + result.description() + " at byte " +
@@ -1045,6 +1077,7 @@ std::unique_ptr<Document> Reader::read(char* buffer, size_t size) {
     checkPrologue();
     pugi::xml_node root = xml_.document_element();
     if (localName(root) != "svg") fail("not an SVG document (the root element is <" + shortened(root.name()) + ">)");
+    if (startsWith(root.name(), "svg:")) src_->prefix = "svg:";
     scanTree(root);
 
     doc_ = std::make_unique<Document>();
@@ -1055,6 +1088,9 @@ std::unique_ptr<Document> Reader::read(char* buffer, size_t size) {
     collectProps(root, rootProps);
     rootProps.selected = {};
     base = derive(base, rootProps);
+    src_->frames.push_back(base.ctm);
+    base.frame = 0;
+    src_->rootPlain = base.plain;
 
     // Top-level elements bottom first: layers, and runs of loose art between them.
     std::vector<pugi::xml_node> loose;
@@ -1063,6 +1099,7 @@ std::unique_ptr<Document> Reader::read(char* buffer, size_t size) {
     auto flushLoose = [&]() {
         if (loose.empty()) return;
         Layer* layer = doc_->insertLayer(nullptr, kPlaceAboveAll, "Layer " + std::to_string(++looseLayers));
+        record(layer->root.get(), pugi::xml_node(), SourceKind::LooseLayer, base, base);
         for (auto it = loose.rbegin(); it != loose.rend(); ++it) readElement(*it, layer->root.get(), base, 1);
         loose.clear();
     };
@@ -1084,9 +1121,14 @@ std::unique_ptr<Document> Reader::read(char* buffer, size_t size) {
             layer->visible = !(present(props.display) && trim(props.display) == "none");
             layer->editable = !(present(props.insensitive) && trim(props.insensitive) == "true");
             if (present(props.current) && isTrue(props.current)) current = layer;
+            double opacity;
+            if (present(props.opacity) && parseOpacity(props.opacity, opacity))
+                layer->root->opacity = static_cast<float>(opacity);
             props.display = {};
             props.selected = {};
             Inherited s = derive(base, props);
+            s.frame = frameFor(base, s.ctm);
+            record(layer->root.get(), c, SourceKind::Layer, base, s);
             readChildren(c, layer->root.get(), s, 1);
         } else if (classify(local) != Kind::Skip) {
             loose.push_back(c);
@@ -1095,7 +1137,43 @@ std::unique_ptr<Document> Reader::read(char* buffer, size_t size) {
     flushLoose();
     if (doc_->layers.empty()) doc_->insertLayer(nullptr, kPlaceAboveAll, "Layer 1");
     doc_->currentLayer = current ? current : doc_->layers.front().get();
+    fingerprintAll();
+    doc_->source = std::move(src_);
     return std::move(doc_);
+}
+
+uint32_t Reader::frameFor(const Inherited& parent, const Matrix& ctm) {
+    if (ctm == src_->frames[parent.frame]) return parent.frame;
+    src_->frames.push_back(ctm);
+    return static_cast<uint32_t>(src_->frames.size() - 1);
+}
+
+// Remembers the element that art was made from in its own place.
+void Reader::record(Art* art, const pugi::xml_node& node, SourceKind kind, const Inherited& parent,
+                    const Inherited& own) {
+    SourceRecord r;
+    r.node = node;
+    r.kind = kind;
+    r.frame = own.frame;
+    r.parentFrame = parent.frame;
+    r.plain = own.plain;
+    r.parentPlain = parent.plain;
+    art->sourceIndex = static_cast<uint32_t>(src_->records.size());
+    src_->records.push_back(r);
+}
+
+void Reader::fingerprintAll() {
+    auto take = [&](Art* a) {
+        if (!a->sourceIndex) return;
+        SourceRecord& r = src_->records[a->sourceIndex];
+        r.read = fingerprint(*a, r.kind == SourceKind::Use);
+    };
+    for (const auto& layer : doc_->layers) {
+        take(layer->root.get());
+        Document::walkLayer(*layer, take);
+    }
+    src_->documentHash = documentHash(*doc_);
+    src_->rulerOrigin = doc_->rulerOrigin;
 }
 
 // Element and attribute counts bounded from the raw text: every element
@@ -1120,7 +1198,7 @@ std::unique_ptr<Document> readBuffer(std::string& buffer, std::string& error, co
             fail("file too large (more than " + std::to_string(limits.maxFileBytes) + " bytes)");
         checkMarkupCounts(buffer, limits);
         Reader reader(limits);
-        return reader.read(buffer.data(), buffer.size());
+        return reader.read(std::move(buffer));
     } catch (const ReadError& e) {
         error = e.message;
     } catch (const std::bad_alloc&) {

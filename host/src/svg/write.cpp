@@ -1,11 +1,21 @@
 // Writes a document as SVG (format in host/svg/svg.hpp). The output is streamed
 // into one string; the file is replaced atomically.
+//
+// A document made in the host is written whole in the host's own form. A
+// document read from a file is written back over that file's tree: what
+// nobody changed comes back as it was read (elements, their attributes,
+// comments and white space), art the modules changed keeps its element, id
+// and every attribute the host does not own while the aspects that changed
+// (geometry and style, selection, lock and visibility, name, dictionary) are
+// written anew, and new art is written in the host's form with fresh ids.
 #include <host/svg/svg.hpp>
 
 #include "internal.hpp"
+#include "source.hpp"
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -53,39 +63,221 @@ double flipBase(float height) {
     return value;
 }
 
-// Streams one document into SVG text: layers bottom first, each tree in
-// SVG order (bottom first), ids unique, floats exact. Cannot fail.
+bool startsWith(string_view s, string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+// ---- what the host owns of an element ------------------------------------
+
+// Aspects of an element that are written anew; the attributes (and style=""
+// declarations) that say them are dropped from the element as read.
+constexpr unsigned kGeometry = 1;  // a leaf's kind, path or placement (its own transform folded in)
+constexpr unsigned kImageShape = 2;  // an <image>'s placement and opacity (its picture stays)
+constexpr unsigned kOpacity = 4;  // a container's opacity
+constexpr unsigned kGroupShape = 8;  // a container that is art of another kind: its path and style
+constexpr unsigned kSelection = 16;
+constexpr unsigned kFlags = 32;  // locked, hidden
+constexpr unsigned kName = 64;
+constexpr unsigned kTitle = 128;  // a layer's title
+constexpr unsigned kCurrent = 256;  // the current-layer mark
+constexpr unsigned kUse = 512;  // what makes a <use> one (it is written as a group)
+constexpr unsigned kText = 1024;  // a text's glyph positions and writing mode (with kGeometry)
+constexpr unsigned kMeta = 2048;  // the dictionary and live effects in <metadata>
+constexpr unsigned kTransform = 4096;  // a container written into another coordinate system
+constexpr unsigned kStyle = 8192;  // paint, stroke, opacity, font size
+constexpr unsigned kAllAspects = kGeometry | kStyle | kSelection | kFlags | kName | kMeta;
+
+bool isStyleProperty(string_view n) {
+    static const std::unordered_set<string_view> names = {
+        "fill", "stroke", "fill-opacity", "stroke-opacity", "opacity", "fill-rule", "stroke-width",
+        "stroke-dasharray", "stroke-dashoffset", "stroke-linecap", "stroke-linejoin", "stroke-miterlimit",
+        "font-size"};
+    return names.count(n) != 0;
+}
+
+bool isHostStyleData(string_view n) {
+    return startsWith(n, "data-fill-") || startsWith(n, "data-stroke-") || n == "data-clip" || n == "data-lock-clip";
+}
+
+bool ownedAttribute(string_view n, unsigned aspects) {
+    if ((aspects & kSelection) && (n == "data-selected" || n == "data-selected-members" || n == "data-selected-anchors"))
+        return true;
+    if ((aspects & kFlags) && (n == "sodipodi:insensitive" || n == "display")) return true;
+    if ((aspects & kName) && n == "data-name") return true;
+    if ((aspects & kTitle) && n == "inkscape:label") return true;
+    if ((aspects & kCurrent) && n == "data-current") return true;
+    if ((aspects & (kOpacity | kImageShape)) && n == "opacity") return true;
+    if ((aspects & (kTransform | kImageShape)) && n == "transform") return true;
+    if ((aspects & kUse) && (n == "href" || n.ends_with(":href") || n == "x" || n == "y" || n == "width" ||
+                             n == "height" || n == "transform"))
+        return true;
+    if ((aspects & (kStyle | kGroupShape)) && (isStyleProperty(n) || isHostStyleData(n))) return true;
+    if ((aspects & (kGeometry | kGroupShape)) && (n == "data-art-type" || n == "data-d" || n == "data-end-handles"))
+        return true;
+    if (aspects & kGeometry) {
+        static const std::unordered_set<string_view> geometry = {
+            "transform", "d", "x", "y", "width", "height", "rx", "ry", "cx", "cy", "r", "x1", "y1", "x2", "y2",
+            "points", "pathLength", "data-in-path", "inkscape:original-d", "inkscape:path-effect"};
+        if (geometry.count(n)) return true;
+        // Shape parameters of another program, which it would draw from instead of d.
+        if (startsWith(n, "sodipodi:") && n != "sodipodi:insensitive") return true;
+        if ((aspects & kText) && (n == "xml:space" || n == "dx" || n == "dy" || n == "rotate" || n == "textLength" ||
+                                  n == "lengthAdjust" || n == "writing-mode"))
+            return true;
+    }
+    return false;
+}
+
+bool ownedDeclaration(string_view property, unsigned aspects) {
+    if ((aspects & kFlags) && property == "display") return true;
+    if ((aspects & (kOpacity | kImageShape)) && property == "opacity") return true;
+    if ((aspects & kGeometry) && (aspects & kText) && property == "writing-mode") return true;
+    return (aspects & (kStyle | kGroupShape)) && isStyleProperty(property);
+}
+
+// style="" without the declarations of the given aspects.
+std::string filteredStyle(string_view style, unsigned aspects) {
+    std::string out;
+    while (!style.empty()) {
+        size_t semi = style.find(';');
+        string_view decl = style.substr(0, semi);
+        style = semi == string_view::npos ? string_view() : style.substr(semi + 1);
+        string_view trimmed = trim(decl);
+        if (trimmed.empty()) continue;
+        size_t colon = trimmed.find(':');
+        if (colon != string_view::npos && ownedDeclaration(trim(trimmed.substr(0, colon)), aspects)) continue;
+        if (!out.empty()) out += ';';
+        out += trimmed;
+    }
+    return out;
+}
+
+bool isElement(const pugi::xml_node& n) { return n.type() == pugi::node_element; }
+
+string_view localName(const pugi::xml_node& n) {
+    string_view name = n.name();
+    if (startsWith(name, "svg:")) return name.substr(4);
+    if (name.find(':') != string_view::npos) return {};
+    return name;
+}
+
+bool isContainerElement(const pugi::xml_node& n) {
+    string_view l = localName(n);
+    return l == "g" || l == "a" || l == "switch" || l == "svg";
+}
+
+bool isCartoMetadata(const pugi::xml_node& n) {
+    string_view name = n.name();
+    return name == "carto:dictionary" || name == "carto:effect" || name == "carto:swatch";
+}
+
+// Streams one document into SVG text: layers bottom first, each tree in SVG
+// order (bottom first), ids unique, floats exact. Cannot fail.
 class Writer {
 public:
-    explicit Writer(const Document& doc) : doc_(doc), flipBase_(flipBase(doc.pageSize.y)) {}
+    explicit Writer(const Document& doc);
     std::string write();
 
 private:
+    // Where content goes: the element as read that it is written into (null
+    // inside an element written anew), the coordinate system it is written
+    // in, whether it inherits SVG's initial style, the selection it inherits.
+    struct Context {
+        pugi::xml_node node;
+        uint32_t frame = 0;
+        bool plain = true;
+        bool selected = false;
+        int depth = 1;
+        Context inside(const pugi::xml_node& n, uint32_t f, bool p, bool s) const { return {n, f, p, s, depth + 1}; }
+    };
+    // How art with an element as read is written.
+    enum class State : uint8_t { Verbatim, Kept, Regenerated };
+
+    // Output.
+    void indent(int depth);
+    void attr(string_view name, string_view value);
+    void attrFloat(string_view name, float value);
+    void attrLength(string_view name, float value, const Frame& frame);
+    void verbatim(const pugi::xml_node& node);
+    void keptAttributes(const pugi::xml_node& node, unsigned aspects);
     void reserveIds();
     std::string newId(const char* prefix);
-    void indent(int depth);
-    void attr(string_view name, string_view value);  // value escaped
-    void attrFloat(string_view name, float value);
+    std::string elementName(string_view local) const { return prefix_ + std::string(local); }
+
+    // The host's form.
     void writePaint(const char* prefix, bool painted, const Color& color, uint8_t overprint);
-    void writeStyle(const PathStyle& style);
+    void writeStyle(const PathStyle& style, const Frame& frame, bool explicitAll);
     void writeEntries(const Dictionary& dictionary, int depth, bool pretty);
+    void writeCartoMetadata(const Art& art, int depth, bool pretty);
     void writeArtMetadata(const Art& art, int depth, bool pretty);
     bool hasMetadata(const Art& art) const;
-    void writeCommon(const Art& art, const char* idPrefix);
-    void writeEndHandles(const Art& art);
-    void writeArt(const Art& art, int depth);
-    void writeText(const Art& art, int depth);
+    void writeSelected(const Art& art, bool inherited);
+    void writeFlags(const Art& art);
+    void writeEndHandles(const Art& art, const Frame& frame);
+    void writeArt(const Art& art, const Context& ctx, const pugi::xml_node& kept, unsigned aspects);
+    void writeText(const Art& art, const Context& ctx, const pugi::xml_node& kept, unsigned aspects);
+    void writeLeafContent(const Art& art, const Context& ctx, const pugi::xml_node& kept, unsigned aspects,
+                          bool pretty, const std::string& name);
+    void writeNewChildren(const Art& art, const Context& inner);
+    enum class Placement { Rectangle, Transform, AsRead };
+    Placement imagePlacement(const Art& art, const pugi::xml_node& kept, const Frame& frame, std::string& out);
     void collectMembers(const Art& art, std::vector<const Art*>& members) const;
+    void writeNewLayer(const Layer& layer, bool markCurrent);
+
+    // Over the file as read.
+    const SourceRecord* record(const Art& art) const { return src_ ? src_->record(art) : nullptr; }
+    bool sameContext(const SourceRecord& r, const Context& ctx) const;
+    void plan(const Art& art, const Context& ctx);
+    bool targetUnchanged(const pugi::xml_node& target, int depth);
+    void demote(const Art* art);
+    void writeItem(const Art& art, const Context& ctx);
+    void writeKept(const Art& art, const SourceRecord& r, const Context& ctx);
+    void writeUseAsGroup(const Art& art, const SourceRecord& r, const Context& ctx);
+    uint32_t useGroupFrame(const Art& art, const SourceRecord& r, const Context& ctx);
+    void writeMerged(const pugi::xml_node& node, const std::vector<const Art*>& items, const Context& inner,
+                     const Art* metadataOf);
+    void writeMetadataChild(const pugi::xml_node& metadata, const Art* art, const Context& inner, bool& placed);
+    bool documentHasMetadata() const;
+    void writeDocumentEntries(int depth);
+    void writeWhole();
+    void writeSourced();
+    void writeSourcedRoot(const pugi::xml_node& root, const std::vector<uint8_t>& loose);
+    void writeLayerElement(const Layer& layer, const SourceRecord& r, bool markCurrent);
 
     const Document& doc_;
-    double flipBase_;
+    const SvgSource* src_ = nullptr;
+    std::string prefix_;
+    std::vector<Frame> frames_;
     std::string out_;
     std::unordered_set<std::string> usedIds_;
     std::unordered_set<const Art*> keepsId_;
     std::unordered_map<std::string, uint64_t> nextId_;  // per prefix, so that ids are stable across saves
+    // Planning, by source index.
+    std::vector<State> state_;
+    std::vector<Fingerprint> now_;
+    std::vector<const Art*> artOf_;
+    std::vector<const Art*> uses_;
+    std::unordered_map<uint32_t, std::pair<std::string, uint32_t>> useGroups_;  // transform and frame by source index
+    std::unordered_map<const void*, uint32_t> recordOf_;  // element -> source index
+    std::unordered_map<const void*, bool> targetMemo_;
+    bool patchCurrent_ = false;
+    bool usesInkscape_ = false, usesSodipodi_ = false, usesCarto_ = false;
 };
 
+Writer::Writer(const Document& doc) : doc_(doc), src_(dynamic_cast<const SvgSource*>(doc.source.get())) {
+    if (src_ && !src_->xml.document_element()) src_ = nullptr;
+    if (src_) {
+        prefix_ = src_->prefix;
+        for (const Matrix& m : src_->frames) frames_.emplace_back(m);
+    } else {
+        frames_.push_back(Frame::flipped(flipBase(doc.pageSize.y)));
+    }
+}
+
 void Writer::reserveIds() {
+    if (src_) {
+        // Every id of the file stays taken, also those of elements no art came from.
+        for (const auto& [id, node] : src_->ids) usedIds_.insert(std::string(id));
+        return;
+    }
     // Ids read from a file stay when they are valid and unique; the first one wins.
     doc_.walk([&](Art* a) {
         if (validId(a->svgId) && usedIds_.insert(a->svgId).second) keepsId_.insert(a);
@@ -111,6 +303,8 @@ void Writer::attr(string_view name, string_view value) {
     out_ += "=\"";
     appendAttributeEscaped(out_, value);
     out_ += '"';
+    if (startsWith(name, "inkscape:")) usesInkscape_ = true;
+    else if (startsWith(name, "sodipodi:")) usesSodipodi_ = true;
 }
 
 void Writer::attrFloat(string_view name, float value) {
@@ -119,6 +313,88 @@ void Writer::attrFloat(string_view name, float value) {
     out_ += "=\"";
     appendFloat(out_, value);
     out_ += '"';
+}
+
+void Writer::attrLength(string_view name, float value, const Frame& frame) {
+    out_ += ' ';
+    out_ += name;
+    out_ += "=\"";
+    appendLength(out_, value, frame);
+    out_ += '"';
+}
+
+// A node as read, escaped as the host escapes (so that a file the host
+// wrote comes back byte for byte).
+void Writer::verbatim(const pugi::xml_node& node) {
+    switch (node.type()) {
+        case pugi::node_element: {
+            out_ += '<';
+            out_ += node.name();
+            for (const pugi::xml_attribute& a : node.attributes()) {
+                out_ += ' ';
+                out_ += a.name();
+                out_ += "=\"";
+                appendAttributeEscaped(out_, a.value());
+                out_ += '"';
+            }
+            if (!node.first_child()) {
+                out_ += "/>";
+                return;
+            }
+            out_ += '>';
+            for (const pugi::xml_node& c : node.children()) verbatim(c);
+            out_ += "</";
+            out_ += node.name();
+            out_ += '>';
+            return;
+        }
+        case pugi::node_pcdata: {
+            // White space outside text is the file's layout, written as it was.
+            string_view text = node.value();
+            string_view parent = localName(node.parent());
+            bool inText = parent == "text" || parent == "tspan" || parent == "textPath";
+            if (!inText && text.find_first_not_of(" \t\r\n") == string_view::npos) {
+                for (char c : text) out_ += c == '\r' ? "&#13;" : std::string_view(&c, 1);
+            } else {
+                appendTextEscaped(out_, text);
+            }
+            return;
+        }
+        case pugi::node_cdata:
+            out_ += "<![CDATA[";
+            out_ += node.value();
+            out_ += "]]>";
+            return;
+        case pugi::node_comment:
+            out_ += "<!--";
+            out_ += node.value();
+            out_ += "-->";
+            return;
+        case pugi::node_pi:
+            out_ += "<?";
+            out_ += node.name();
+            if (*node.value()) {
+                out_ += ' ';
+                out_ += node.value();
+            }
+            out_ += "?>";
+            return;
+        default: return;  // the declaration is the host's own; a DOCTYPE is never read
+    }
+}
+
+// The element's attributes as read, less those of the aspects written anew.
+void Writer::keptAttributes(const pugi::xml_node& node, unsigned aspects) {
+    for (const pugi::xml_attribute& a : node.attributes()) {
+        string_view name = a.name();
+        if (ownedAttribute(name, aspects)) continue;
+        if (name == "style") {
+            std::string style = filteredStyle(a.value(), aspects);
+            if (!style.empty()) attr(name, style);
+            continue;
+        }
+        attr(name, a.value());
+    }
 }
 
 std::string floatList(std::initializer_list<float> values) {
@@ -164,27 +440,41 @@ void Writer::writePaint(const char* prefix, bool painted, const Color& color, ui
     if (overprint) attr("data-" + p + "-overprint", "true");
 }
 
-void Writer::writeStyle(const PathStyle& st) {
+// A style in the host's form. Values at SVG's initial ones are left out,
+// unless the element inherits another style (explicitAll).
+void Writer::writeStyle(const PathStyle& st, const Frame& frame, bool explicitAll) {
     writePaint("fill", st.fillPaint, st.fill.color, st.fill.overprint);
+    if (explicitAll && !st.fill.overprint) attr("data-fill-overprint", "false");
     if (st.evenOdd) attr("fill-rule", "evenodd");
+    else if (explicitAll) attr("fill-rule", "nonzero");
     writePaint("stroke", st.strokePaint, st.stroke.color, st.stroke.overprint);
+    if (explicitAll && !st.stroke.overprint) attr("data-stroke-overprint", "false");
     const StrokeStyle& s = st.stroke;
-    if (s.width != 1.0f) attrFloat("stroke-width", s.width);
+    if (explicitAll || s.width != static_cast<float>(frame.scale)) attrLength("stroke-width", s.width, frame);
     int dashes = std::clamp<int>(s.dash.length, 0, 6);
     if (dashes > 0) {
         std::string list;
         for (int i = 0; i < dashes; ++i) {
             if (i) list += ',';
-            appendFloat(list, s.dash.array[i]);
+            appendLength(list, s.dash.array[i], frame);
         }
         attr("stroke-dasharray", list);
+    } else if (explicitAll) {
+        attr("stroke-dasharray", "none");
     }
-    if (s.dash.offset != 0) attrFloat("stroke-dashoffset", s.dash.offset);
+    if (s.dash.offset != 0 || explicitAll) attrLength("stroke-dashoffset", s.dash.offset, frame);
     if (s.cap == kRoundCap) attr("stroke-linecap", "round");
     else if (s.cap == kProjectingCap) attr("stroke-linecap", "square");
+    else if (explicitAll) attr("stroke-linecap", "butt");
     if (s.join == kRoundJoin) attr("stroke-linejoin", "round");
     else if (s.join == kBevelJoin) attr("stroke-linejoin", "bevel");
-    if (s.miterLimit != 4.0f) attrFloat("stroke-miterlimit", s.miterLimit);
+    else if (explicitAll) attr("stroke-linejoin", "miter");
+    if (s.miterLimit != 4.0f || explicitAll) attrFloat("stroke-miterlimit", s.miterLimit);
+    if (explicitAll) {
+        // Opacities that the element would inherit are part of the art's own.
+        attr("fill-opacity", "1");
+        attr("stroke-opacity", "1");
+    }
     if (st.clip) attr("data-clip", "true");
     if (st.lockClip) attr("data-lock-clip", "true");
 }
@@ -213,46 +503,55 @@ bool Writer::hasMetadata(const Art& art) const {
     return (art.dictionary && !art.dictionary->entries.empty()) || !art.effects.empty();
 }
 
-void Writer::writeArtMetadata(const Art& art, int depth, bool pretty) {
-    if (!hasMetadata(art)) return;
-    if (pretty) indent(depth);
-    out_ += "<metadata>";
+// The host's children of an art's <metadata>: its dictionary and live effects.
+void Writer::writeCartoMetadata(const Art& art, int depth, bool pretty) {
+    usesCarto_ = true;
     if (art.dictionary && !art.dictionary->entries.empty()) {
-        if (pretty) indent(depth + 1);
+        if (pretty) indent(depth);
         out_ += "<carto:dictionary>";
-        writeEntries(*art.dictionary, depth + 2, pretty);
-        if (pretty) indent(depth + 1);
+        writeEntries(*art.dictionary, depth + 1, pretty);
+        if (pretty) indent(depth);
         out_ += "</carto:dictionary>";
     }
     for (const EffectInstance& effect : art.effects) {
-        if (pretty) indent(depth + 1);
+        if (pretty) indent(depth);
         out_ += "<carto:effect";
         attr("name", xmlSafeUtf8(effect.effectName));
         out_ += '>';
-        if (effect.parameters) writeEntries(*effect.parameters, depth + 2, pretty);
-        if (pretty) indent(depth + 1);
+        if (effect.parameters) writeEntries(*effect.parameters, depth + 1, pretty);
+        if (pretty) indent(depth);
         out_ += "</carto:effect>";
     }
-    if (pretty) indent(depth);
-    out_ += "</metadata>";
 }
 
-void Writer::writeCommon(const Art& art, const char* idPrefix) {
-    attr("id", keepsId_.count(&art) ? art.svgId : newId(idPrefix));
-    attr("data-name", xmlSafeUtf8(art.name));
+void Writer::writeArtMetadata(const Art& art, int depth, bool pretty) {
+    if (!hasMetadata(art)) return;
+    if (pretty) indent(depth);
+    out_ += '<';
+    out_ += elementName("metadata");
+    out_ += '>';
+    writeCartoMetadata(art, depth + 1, pretty);
+    if (pretty) indent(depth);
+    out_ += "</";
+    out_ += elementName("metadata");
+    out_ += '>';
+}
+
+// data-selected where the art's selection differs from what it inherits.
+void Writer::writeSelected(const Art& art, bool inherited) {
     bool selected = art.attrs & kArtSelected;
-    // The reader selects the members of selected containers; say so where that is wrong.
-    bool parentSelected = art.parent && art.parent->parent && (art.parent->attrs & kArtSelected);
     if (selected) attr("data-selected", "true");
-    else if (parentSelected) attr("data-selected", "false");
+    else if (inherited) attr("data-selected", "false");
+}
+
+void Writer::writeFlags(const Art& art) {
     if (art.attrs & kArtLocked) attr("sodipodi:insensitive", "true");
     if (art.attrs & kArtHidden) attr("display", "none");
-    if (art.opacity != 1.0f) attrFloat("opacity", art.opacity);
 }
 
-void Writer::writeEndHandles(const Art& art) {
+void Writer::writeEndHandles(const Art& art, const Frame& frame) {
     std::string ends;
-    if (appendEndHandles(ends, art.segments, art.closed, flipBase_)) attr("data-end-handles", ends);
+    if (appendEndHandles(ends, art.segments, art.closed, frame)) attr("data-end-handles", ends);
 }
 
 // The paths that make up a compound path, in order.
@@ -265,126 +564,238 @@ void Writer::collectMembers(const Art& art, std::vector<const Art*>& members) co
     }
 }
 
-void Writer::writeText(const Art& art, int depth) {
-    TextData td = art.text ? *art.text : TextData{};
-    indent(depth);
-    out_ += "<text";
-    writeCommon(art, "text");
-    if (art.type != kTextFrameArt) attr("data-art-type", std::to_string(art.type));
-    out_ += " x=\"";
-    appendFloat(out_, td.anchor.x);
-    out_ += "\" y=\"";
-    appendFlippedY(out_, td.anchor.y, flipBase_);
-    out_ += '"';
-    attrFloat("font-size", td.fontSize);
-    if (td.orientation == kVerticalText) attr("writing-mode", "tb");
-    writeStyle(art.style);
-    if (td.inPath) attr("data-in-path", "true");
-    if (!art.segments.empty()) {
-        std::string d;
-        appendPathData(d, art.segments, art.closed, flipBase_);
-        attr("data-d", d);
-        writeEndHandles(art);
-    }
-    attr("xml:space", "preserve");
+// The children of a leaf element and its end: what the element held as read
+// (its <metadata> with the host's entries replaced, a text's characters
+// unless the text is written anew), else only the host's <metadata>.
+void Writer::writeLeafContent(const Art& art, const Context& ctx, const pugi::xml_node& kept, unsigned aspects,
+                              bool pretty, const std::string& name) {
+    const size_t open = out_.size();
     out_ += '>';
-    // No white space of our own inside: it would be text.
-    writeArtMetadata(art, depth + 1, false);
-    std::string contents = xmlSafeUtf8(td.contents);
-    if (contents.find('\r') == std::string::npos) {
-        appendTextEscaped(out_, contents);
-    } else {
-        // One tspan per line, each a line below the one before.
-        string_view rest = contents;
-        bool first = true;
-        for (;;) {
-            size_t cut = rest.find('\r');
-            out_ += "<tspan x=\"";
-            appendFloat(out_, td.anchor.x);
-            if (first) {
-                out_ += "\" y=\"";
-                appendFlippedY(out_, td.anchor.y, flipBase_);
-            } else {
-                out_ += "\" dy=\"";
-                appendFloat(out_, static_cast<float>(td.fontSize * 1.2));
+    bool placed = false;
+    bool textAnew = art.type == kTextFrameArt && (aspects & kGeometry);
+    if (kept) {
+        bool hostMetaInFile = false;
+        for (const pugi::xml_node& c : kept.children())
+            if (localName(c) == "metadata")
+                for (const pugi::xml_node& m : c.children()) hostMetaInFile |= isCartoMetadata(m);
+        if ((aspects & kMeta) && !hostMetaInFile && hasMetadata(art)) {
+            writeArtMetadata(art, ctx.depth + 1, pretty);
+            placed = true;
+        }
+        for (const pugi::xml_node& c : kept.children()) {
+            if ((aspects & kMeta) && localName(c) == "metadata") {
+                writeMetadataChild(c, &art, ctx.inside({}, ctx.frame, ctx.plain, false), placed);
+                continue;
             }
-            out_ += "\">";
-            appendTextEscaped(out_, rest.substr(0, cut));
-            out_ += "</tspan>";
-            first = false;
-            if (cut == string_view::npos) break;
-            rest = rest.substr(cut + 1);
+            if (textAnew) {
+                string_view l = localName(c);
+                if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata || l == "tspan" || l == "textPath" ||
+                    l == "a" || l == "tref")
+                    continue;
+            }
+            verbatim(c);
+        }
+    } else {
+        writeArtMetadata(art, ctx.depth + 1, pretty);
+    }
+    if (art.type == kTextFrameArt && (!kept || textAnew)) {
+        const TextData td = art.text ? *art.text : TextData{};
+        const Frame& frame = frames_[ctx.frame];
+        std::string contents = xmlSafeUtf8(td.contents);
+        if (contents.find('\r') == std::string::npos) {
+            appendTextEscaped(out_, contents);
+        } else {
+            // One tspan per line, each a line below the one before.
+            std::string xy;
+            appendPoint(xy, td.anchor, frame);
+            size_t comma = xy.find(',');
+            string_view x = string_view(xy).substr(0, comma), y = string_view(xy).substr(comma + 1);
+            string_view rest = contents;
+            bool first = true;
+            for (;;) {
+                size_t cut = rest.find('\r');
+                out_ += '<';
+                out_ += elementName("tspan");
+                out_ += " x=\"";
+                out_ += x;
+                if (first) {
+                    out_ += "\" y=\"";
+                    out_ += y;
+                } else {
+                    out_ += "\" dy=\"";
+                    appendFloat(out_, static_cast<float>(td.fontSize / frame.scale * 1.2));
+                }
+                if (cut == 0 || rest.empty()) {
+                    out_ += "\"/>";
+                } else {
+                    out_ += "\">";
+                    appendTextEscaped(out_, rest.substr(0, cut));
+                    out_ += "</";
+                    out_ += elementName("tspan");
+                    out_ += '>';
+                }
+                first = false;
+                if (cut == string_view::npos) break;
+                rest = rest.substr(cut + 1);
+            }
         }
     }
-    out_ += "</text>";
-}
-
-void Writer::writeArt(const Art& art, int depth) {
-    if (art.type == kTextFrameArt) {
-        writeText(art, depth);
+    if (out_.size() == open + 1) {
+        out_.back() = '/';
+        out_ += '>';
         return;
     }
+    if (pretty && !kept) indent(ctx.depth);
+    out_ += "</";
+    out_ += name;
+    out_ += '>';
+}
+
+void Writer::writeText(const Art& art, const Context& ctx, const pugi::xml_node& kept, unsigned aspects) {
+    const TextData td = art.text ? *art.text : TextData{};
+    const Frame& frame = frames_[ctx.frame];
+    const bool geometry = aspects & kGeometry, style = aspects & kStyle;
+    if (!kept) indent(ctx.depth);
+    const std::string name = kept && !geometry ? std::string(kept.name()) : elementName("text");
+    out_ += '<';
+    out_ += name;
+    if (kept) keptAttributes(kept, aspects | (geometry ? kText : 0));
+    else attr("id", keepsId_.count(&art) ? art.svgId : newId("text"));
+    if (aspects & kName) attr("data-name", xmlSafeUtf8(art.name));
+    if (aspects & kSelection) writeSelected(art, ctx.selected);
+    if (aspects & kFlags) writeFlags(art);
+    if (style && art.opacity != 1.0f) attrFloat("opacity", art.opacity);
+    if (geometry) {
+        if (art.type != kTextFrameArt) attr("data-art-type", std::to_string(art.type));
+        std::string xy;
+        appendPoint(xy, td.anchor, frame);
+        size_t comma = xy.find(',');
+        attr("x", string_view(xy).substr(0, comma));
+        attr("y", string_view(xy).substr(comma + 1));
+    }
+    if (style) attrLength("font-size", td.fontSize, frame);
+    if (geometry) {
+        if (td.orientation == kVerticalText) attr("writing-mode", "tb");
+        else if (!ctx.plain) attr("writing-mode", "lr");
+    }
+    if (style) writeStyle(art.style, frame, !ctx.plain);
+    if (geometry) {
+        if (td.inPath) attr("data-in-path", "true");
+        if (!art.segments.empty()) {
+            std::string d;
+            appendPathData(d, art.segments, art.closed, frame);
+            attr("data-d", d);
+            writeEndHandles(art, frame);
+        }
+        attr("xml:space", "preserve");
+    }
+    // No white space of our own inside: it would be text.
+    writeLeafContent(art, ctx, kept, aspects, false, name);
+}
+
+// Art in the host's form. With a kept element: that element's name (the
+// host's for a leaf written anew) and its attributes but those of the
+// aspects written anew; without one: a new element with a fresh id.
+void Writer::writeArt(const Art& art, const Context& ctx, const pugi::xml_node& kept, unsigned aspects) {
+    if (art.type == kTextFrameArt) {
+        writeText(art, ctx, kept, aspects);
+        return;
+    }
+    const Frame& frame = frames_[ctx.frame];
+    const bool geometry = aspects & kGeometry, style = aspects & kStyle;
     bool group = art.type == kGroupArt || (art.type != kPathArt && art.type != kCompoundPathArt && !art.children.empty());
-    indent(depth);
-    if (group) {
-        out_ += "<g";
-        writeCommon(art, "g");
+    if (!kept) indent(ctx.depth);
+    if (group && !kept) {
+        // A group made in the host (groups as read are written by writeKept).
+        out_ += '<';
+        out_ += elementName("g");
+        attr("id", keepsId_.count(&art) ? art.svgId : newId("g"));
+        attr("data-name", xmlSafeUtf8(art.name));
+        writeSelected(art, ctx.selected);
+        writeFlags(art);
+        if (art.opacity != 1.0f) attrFloat("opacity", art.opacity);
         if (art.type != kGroupArt) {
             attr("data-art-type", std::to_string(art.type));
             if (!art.segments.empty()) {
                 std::string d;
-                appendPathData(d, art.segments, art.closed, flipBase_);
+                appendPathData(d, art.segments, art.closed, frame);
                 attr("data-d", d);
-                writeEndHandles(art);
-                writeStyle(art.style);
+                writeEndHandles(art, frame);
+                writeStyle(art.style, frame, !ctx.plain);
             }
         }
         out_ += '>';
-        writeArtMetadata(art, depth + 1, true);
-        for (auto it = art.children.rbegin(); it != art.children.rend(); ++it) writeArt(**it, depth + 1);
-        indent(depth);
-        out_ += "</g>";
+        writeArtMetadata(art, ctx.depth + 1, true);
+        writeNewChildren(art, ctx.inside({}, ctx.frame, ctx.plain, art.attrs & kArtSelected));
+        indent(ctx.depth);
+        out_ += "</";
+        out_ += elementName("g");
+        out_ += '>';
         return;
     }
-    out_ += "<path";
-    if (art.type == kCompoundPathArt) {
+    const bool image = kept && localName(kept) == "image";
+    const std::string name = kept && (!geometry || image) ? std::string(kept.name()) : elementName("path");
+    out_ += '<';
+    out_ += name;
+    // A picture stays a picture: its outline's change becomes its placement.
+    std::string placement;
+    unsigned dropped = aspects;
+    if (image && geometry) {
+        switch (imagePlacement(art, kept, frame, placement)) {
+            case Placement::Rectangle: break;
+            case Placement::Transform: dropped = (aspects & ~kGeometry) | kImageShape; break;
+            case Placement::AsRead: dropped = aspects & ~kGeometry; break;
+        }
+    }
+    if (kept) keptAttributes(kept, dropped);
+    else attr("id", keepsId_.count(&art) ? art.svgId : newId(art.type == kCompoundPathArt ? "compound" : "path"));
+    if (aspects & kName) attr("data-name", xmlSafeUtf8(art.name));
+    if (aspects & kSelection) writeSelected(art, ctx.selected);
+    if (aspects & kFlags) writeFlags(art);
+    if ((style || (aspects & kOpacity) || (image && geometry)) && art.opacity != 1.0f) attrFloat("opacity", art.opacity);
+    if (image) {
+        out_ += placement;
+        if (style) writeStyle(art.style, frame, !ctx.plain);
+    } else if (art.type == kCompoundPathArt) {
         std::vector<const Art*> members;
         collectMembers(art, members);
-        writeCommon(art, "compound");
-        if (members.size() < 2) attr("data-art-type", "3");
-        // Members that do not follow the compound's selection.
-        bool selected = art.attrs & kArtSelected;
-        bool uniform = true;
-        for (const Art* m : members) uniform = uniform && (bool(m->attrs & kArtSelected) == selected);
-        if (!uniform) {
-            std::string list;
-            for (size_t i = 0; i < members.size(); ++i) {
-                if (!(members[i]->attrs & kArtSelected)) continue;
-                if (!list.empty()) list += ' ';
-                list += std::to_string(i);
+        if (geometry && members.size() < 2) attr("data-art-type", "3");
+        if (aspects & kSelection) {
+            // Members that do not follow the compound's selection.
+            bool selected = art.attrs & kArtSelected;
+            bool uniform = true;
+            for (const Art* m : members) uniform = uniform && (bool(m->attrs & kArtSelected) == selected);
+            if (!uniform) {
+                std::string list;
+                for (size_t i = 0; i < members.size(); ++i) {
+                    if (!(members[i]->attrs & kArtSelected)) continue;
+                    if (!list.empty()) list += ' ';
+                    list += std::to_string(i);
+                }
+                attr("data-selected-members", list);
             }
-            attr("data-selected-members", list);
         }
-        writeStyle(members.empty() ? art.style : members.front()->style);
-        std::string ends;
-        bool anyEnds = false;
-        for (size_t i = 0; i < members.size(); ++i) {
-            if (i) ends += ';';
-            anyEnds |= appendEndHandles(ends, members[i]->segments, members[i]->closed, flipBase_);
+        if (style) writeStyle(members.empty() ? art.style : members.front()->style, frame, !ctx.plain);
+        if (geometry) {
+            std::string ends;
+            bool anyEnds = false;
+            for (size_t i = 0; i < members.size(); ++i) {
+                if (i) ends += ';';
+                anyEnds |= appendEndHandles(ends, members[i]->segments, members[i]->closed, frame);
+            }
+            if (anyEnds) attr("data-end-handles", ends);
+            out_ += " d=\"";
+            for (size_t i = 0; i < members.size(); ++i) {
+                if (i && !members[i]->segments.empty()) out_ += ' ';
+                appendPathData(out_, members[i]->segments, members[i]->closed, frame);
+            }
+            out_ += '"';
         }
-        if (anyEnds) attr("data-end-handles", ends);
-        out_ += " d=\"";
-        for (size_t i = 0; i < members.size(); ++i) {
-            if (i && !members[i]->segments.empty()) out_ += ' ';
-            appendPathData(out_, members[i]->segments, members[i]->closed, flipBase_);
-        }
-        out_ += '"';
     } else {
-        writeCommon(art, "path");
-        if (art.type != kPathArt) attr("data-art-type", std::to_string(art.type));
-        writeStyle(art.style);
-        writeEndHandles(art);
-        if (art.partlySelected()) {
+        if (geometry && art.type != kPathArt) attr("data-art-type", std::to_string(art.type));
+        if (style) writeStyle(art.style, frame, !ctx.plain);
+        if (geometry) writeEndHandles(art, frame);
+        if ((aspects & kSelection) && art.partlySelected()) {
             std::string states;
             for (size_t i = 0; i < art.segments.size(); ++i) {
                 if (i) states += ' ';
@@ -392,27 +803,685 @@ void Writer::writeArt(const Art& art, int depth) {
             }
             attr("data-selected-anchors", states);
         }
-        out_ += " d=\"";
-        appendPathData(out_, art.segments, art.closed, flipBase_);
-        out_ += '"';
+        if (geometry) {
+            out_ += " d=\"";
+            appendPathData(out_, art.segments, art.closed, frame);
+            out_ += '"';
+        }
     }
-    if (hasMetadata(art)) {
-        out_ += '>';
-        writeArtMetadata(art, depth + 1, true);
+    writeLeafContent(art, ctx, kept, aspects, true, name);
+}
+
+namespace {
+// Shortest text t with float(a * (base + t) + e) == target, as the reader
+// computes the far side of a rectangle.
+void appendExtent(std::string& out, float target, double a, double e, double base) {
+    double t = (static_cast<double>(target) - e) / a - base;
+    char buf[32];
+    char* end = buf;
+    for (int precision = 1; precision <= 17; ++precision) {
+        end = std::to_chars(buf, buf + sizeof buf, t, std::chars_format::general, precision).ptr;
+        double parsed = 0;
+        const char* p = buf;
+        if (scanNumber(p, end, parsed) && static_cast<float>(a * (base + parsed) + e) == target) break;
+    }
+    out.append(buf, end);
+}
+}  // namespace
+
+// The placement of a picture whose outline changed: x, y, width and height
+// when the outline is still an upright rectangle in the frame, else a
+// transform that maps the rectangle as read onto the outline, else (no
+// rectangle to map) the placement as read.
+Writer::Placement Writer::imagePlacement(const Art& art, const pugi::xml_node& kept, const Frame& frame, std::string& out) {
+    const std::vector<PathSegment>& s = art.segments;
+    const Matrix& m = frame.toModel;
+    const Matrix& inv = frame.toLocal;
+    auto local = [&](const FloatPoint& p) {
+        return DPoint{inv.a * p.x + inv.c * p.y + inv.e, inv.b * p.x + inv.d * p.y + inv.f};
+    };
+    bool straight = s.size() == 4;
+    for (const PathSegment& g : s)
+        straight = straight && g.in.x == g.anchor.x && g.in.y == g.anchor.y && g.out.x == g.anchor.x && g.out.y == g.anchor.y;
+    if (straight && m.axisAligned() && s[0].anchor.y == s[1].anchor.y && s[1].anchor.x == s[2].anchor.x &&
+        s[2].anchor.y == s[3].anchor.y && s[3].anchor.x == s[0].anchor.x) {
+        DPoint p0 = local(s[0].anchor), p2 = local(s[2].anchor);
+        if (p2.x > p0.x && p2.y > p0.y) {
+            std::string xy;
+            appendPoint(xy, s[0].anchor, frame);
+            size_t comma = xy.find(',');
+            double x = 0, y = 0;
+            const char* p = xy.data();
+            scanNumber(p, p + comma, x);
+            p = xy.data() + comma + 1;
+            scanNumber(p, xy.data() + xy.size(), y);
+            out += " x=\"" + xy.substr(0, comma) + "\" y=\"" + xy.substr(comma + 1) + "\" width=\"";
+            appendExtent(out, s[2].anchor.x, m.a, m.e, x);
+            out += "\" height=\"";
+            appendExtent(out, s[2].anchor.y, m.d, m.f, y);
+            out += '"';
+            return Placement::Rectangle;
+        }
+    }
+    auto number = [&](const char* name) {
+        double v = 0;
+        parseLength(kept.attribute(name).value(), 16, v);
+        return v;
+    };
+    double x = number("x"), y = number("y"), w = number("width"), h = number("height");
+    if (s.size() != 4 || !(w > 0) || !(h > 0)) return Placement::AsRead;
+    DPoint p0 = local(s[0].anchor), p1 = local(s[1].anchor), p3 = local(s[3].anchor);
+    Matrix t;
+    t.a = (p1.x - p0.x) / w;
+    t.b = (p1.y - p0.y) / w;
+    t.c = (p3.x - p0.x) / h;
+    t.d = (p3.y - p0.y) / h;
+    t.e = p0.x - t.a * x - t.c * y;
+    t.f = p0.y - t.b * x - t.d * y;
+    out += " transform=\"matrix(";
+    bool first = true;
+    for (double v : {t.a, t.b, t.c, t.d, t.e, t.f}) {
+        char buf[32];
+        if (!first) out += ',';
+        out.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+        first = false;
+    }
+    out += ")\"";
+    return Placement::Transform;
+}
+
+void Writer::writeNewChildren(const Art& art, const Context& inner) {
+    for (auto it = art.children.rbegin(); it != art.children.rend(); ++it) writeItem(**it, inner);
+}
+
+void Writer::writeNewLayer(const Layer& layer, bool markCurrent) {
+    indent(1);
+    out_ += '<';
+    out_ += elementName("g");
+    out_ += " inkscape:groupmode=\"layer\"";
+    attr("inkscape:label", xmlSafeUtf8(layer.title));
+    attr("id", newId("layer"));
+    attr("style", layer.visible ? "display:inline" : "display:none");
+    if (!layer.editable) attr("sodipodi:insensitive", "true");
+    if (markCurrent) attr("data-current", "true");
+    const Art& root = *layer.root;
+    if (root.opacity != 1.0f) attrFloat("opacity", root.opacity);
+    out_ += '>';
+    Context inner{{}, 0, src_ ? src_->rootPlain : true, false, 2};
+    for (auto c = root.children.rbegin(); c != root.children.rend(); ++c) writeItem(**c, inner);
+    indent(1);
+    out_ += "</";
+    out_ += elementName("g");
+    out_ += '>';
+}
+
+// ---- over the file as read ---------------------------------------------------
+
+// Whether an element as read still means what it meant where it now goes:
+// under the same element, or in the same coordinate system with nothing
+// inherited on either side.
+bool Writer::sameContext(const SourceRecord& r, const Context& ctx) const {
+    if (r.node && ctx.node && r.node.parent() == ctx.node) return true;
+    return frames_[ctx.frame].toModel == frames_[r.parentFrame].toModel && ctx.plain && r.parentPlain;
+}
+
+// Decides for art and its members how they are written (state_), and takes
+// their fingerprints once.
+void Writer::plan(const Art& art, const Context& ctx) {
+    const bool selected = art.attrs & kArtSelected;
+    const SourceRecord* r = record(art);
+    if (!r) {
+        // New art; a new group has no transform of its own.
+        if (art.type == kGroupArt)
+            for (const auto& c : art.children) plan(*c, ctx.inside({}, ctx.frame, ctx.plain, selected));
+        return;
+    }
+    const uint32_t i = art.sourceIndex;
+    artOf_[i] = &art;
+    now_[i] = fingerprint(art, r->kind == SourceKind::Use);
+    const bool same = sameContext(*r, ctx);
+    const bool unchanged = same && now_[i] == r->read;
+    if (r->kind == SourceKind::Element && r->node && isContainerElement(r->node)) {
+        State s = unchanged ? State::Verbatim : same ? State::Kept : State::Regenerated;
+        Context inner = same ? ctx.inside(r->node, r->frame, r->plain, selected)
+                             : ctx.inside({}, ctx.frame, ctx.plain && r->plain, selected);
+        for (const auto& c : art.children) {
+            plan(*c, inner);
+            if (!c->sourceIndex || state_[c->sourceIndex] != State::Verbatim) s = std::max(s, State::Kept);
+        }
+        state_[i] = s;
+        return;
+    }
+    state_[i] = unchanged ? State::Verbatim
+                : r->kind == SourceKind::Use && (!same || now_[i].geometry != r->read.geometry) ? State::Regenerated
+                                                                                               : State::Kept;
+    if (r->kind == SourceKind::Use) {
+        uses_.push_back(&art);
+        // Art moved into a clone is planned where the clone, written as a group, puts it.
+        Context inner = ctx.inside({}, useGroupFrame(art, *r, ctx), ctx.plain && r->plain, selected);
+        for (const auto& c : art.children) plan(*c, inner);
+    }
+}
+
+// Whether what an element shows is still what it showed when read: every
+// art made from it or inside it is written as read, and every <use> inside
+// it shows such an element.
+bool Writer::targetUnchanged(const pugi::xml_node& target, int depth) {
+    if (!target) return true;  // a <use> of nothing drew nothing, and still draws nothing
+    auto key = target.internal_object();
+    if (auto it = targetMemo_.find(key); it != targetMemo_.end()) return it->second;
+    if (depth > 64) return true;
+    targetMemo_[key] = true;  // a cycle drew nothing when read
+    bool ok = true;
+    pugi::xml_node n = target;
+    while (n && ok) {
+        bool descend = true;
+        if (isElement(n)) {
+            if (auto r = recordOf_.find(n.internal_object()); r != recordOf_.end()) {
+                ok = artOf_[r->second] && state_[r->second] == State::Verbatim;
+                descend = false;  // written as read, members included
+            } else if (localName(n) == "use") {
+                pugi::xml_attribute href = n.attribute("href");
+                if (!href) href = n.attribute("xlink:href");
+                string_view h = trim(href.value());
+                if (h.size() > 1 && h[0] == '#') {
+                    auto t = src_->ids.find(h.substr(1));
+                    if (t != src_->ids.end()) ok = targetUnchanged(t->second, depth + 1);
+                }
+            }
+        }
+        // Next node of the target's subtree in document order.
+        if (descend && n.first_child()) {
+            n = n.first_child();
+            continue;
+        }
+        while (n && n != target && !n.next_sibling()) n = n.parent();
+        if (!n || n == target) break;
+        n = n.next_sibling();
+    }
+    targetMemo_[key] = ok;
+    return ok;
+}
+
+// Art inside art that is not written as read is not written as read either.
+void Writer::demote(const Art* art) {
+    for (const Art* a = art->parent; a; a = a->parent)
+        if (a->sourceIndex && state_[a->sourceIndex] == State::Verbatim) state_[a->sourceIndex] = State::Kept;
+}
+
+void Writer::writeItem(const Art& art, const Context& ctx) {
+    const SourceRecord* r = record(art);
+    if (!r || !r->node) {
+        writeArt(art, ctx, {}, kAllAspects);
+        return;
+    }
+    // An element moved here from elsewhere gets a line of its own.
+    if (!(ctx.node && r->node.parent() == ctx.node)) indent(ctx.depth);
+    writeKept(art, *r, ctx);
+}
+
+void Writer::writeKept(const Art& art, const SourceRecord& r, const Context& ctx) {
+    const uint32_t i = art.sourceIndex;
+    const State s = state_[i];
+    if (s == State::Verbatim) {
+        verbatim(r.node);
+        return;
+    }
+    const Fingerprint& now = now_[i];
+    unsigned aspects = 0;
+    if (now.selection != r.read.selection) aspects |= kSelection;
+    if (now.flags != r.read.flags) aspects |= kFlags;
+    if (now.name != r.read.name) aspects |= kName;
+    if (now.meta != r.read.meta) aspects |= kMeta;
+    const bool selected = art.attrs & kArtSelected;
+    if (r.kind == SourceKind::Use) {
+        if (s == State::Regenerated) {
+            writeUseAsGroup(art, r, ctx);
+            return;
+        }
+        // The <use> with its own attributes brought up to date.
+        if (now.style != r.read.style) aspects |= kOpacity;
+        writeArt(art, ctx, r.node, aspects);
+        return;
+    }
+    if (!isContainerElement(r.node)) {
+        // Geometry and style are written anew each on its own, both where
+        // the element's own transform (folded into the geometry) scales its
+        // style, or where it moved into another context.
+        if (now.geometry != r.read.geometry) aspects |= kGeometry;
+        if (now.style != r.read.style) aspects |= kStyle;
+        if (((aspects & (kGeometry | kStyle)) && r.node.attribute("transform")) || !sameContext(r, ctx))
+            aspects |= kGeometry | kStyle;
+        writeArt(art, ctx, r.node, aspects);
+        return;
+    }
+    // A group as read: its own attributes brought up to date, its members merged.
+    if (now.style != r.read.style || now.geometry != r.read.geometry)
+        aspects |= kOpacity | (art.type != kGroupArt ? kGroupShape : 0);
+    const bool same = s != State::Regenerated;
+    if (!same) aspects |= kTransform;
+    const Frame& frame = frames_[ctx.frame];
+    out_ += '<';
+    out_ += r.node.name();
+    keptAttributes(r.node, aspects);
+    if (aspects & kName) attr("data-name", xmlSafeUtf8(art.name));
+    if (aspects & kSelection) writeSelected(art, ctx.selected);
+    if (aspects & kFlags) writeFlags(art);
+    if ((aspects & kOpacity) && art.opacity != 1.0f) attrFloat("opacity", art.opacity);
+    if ((aspects & kGroupShape) && art.type != kGroupArt) {
+        attr("data-art-type", std::to_string(art.type));
+        if (!art.segments.empty()) {
+            std::string d;
+            appendPathData(d, art.segments, art.closed, frame);
+            attr("data-d", d);
+            writeEndHandles(art, frame);
+            writeStyle(art.style, frame, !ctx.plain);
+        }
+    }
+    if (!r.node.first_child() && art.children.empty() && !((aspects & kMeta) && hasMetadata(art))) {
+        out_ += "/>";
+        return;
+    }
+    out_ += '>';
+    Context inner = same ? ctx.inside(r.node, r.frame, r.plain, selected)
+                         : ctx.inside({}, ctx.frame, ctx.plain && r.plain, selected);
+    std::vector<const Art*> items;
+    for (auto it = art.children.rbegin(); it != art.children.rend(); ++it) items.push_back(it->get());
+    writeMerged(r.node, items, inner, (aspects & kMeta) ? &art : nullptr);
+    out_ += "</";
+    out_ += r.node.name();
+    out_ += '>';
+}
+
+// The frame of the group that a <use> becomes: placed as the <use> placed
+// its original (its transform, then x and y), where it still stands where
+// it was read.
+uint32_t Writer::useGroupFrame(const Art& art, const SourceRecord& r, const Context& ctx) {
+    if (auto it = useGroups_.find(art.sourceIndex); it != useGroups_.end()) return it->second.second;
+    uint32_t frame = ctx.frame;
+    std::string transform;
+    if (sameContext(r, ctx)) {
+        transform = trim(r.node.attribute("transform").value());
+        double x = 0, y = 0;
+        parseLength(r.node.attribute("x").value(), 16, x);
+        parseLength(r.node.attribute("y").value(), 16, y);
+        if (x != 0 || y != 0) {
+            char buf[64];
+            auto end = std::to_chars(buf, buf + sizeof buf, x).ptr;
+            *end++ = ' ';
+            end = std::to_chars(end, buf + sizeof buf, y).ptr;
+            if (!transform.empty()) transform += ' ';
+            transform += "translate(" + std::string(buf, end) + ")";
+        }
+        Matrix m;
+        if (!transform.empty() && parseTransform(transform, m)) {
+            frames_.emplace_back(frames_[ctx.frame].toModel * m);
+            frame = static_cast<uint32_t>(frames_.size() - 1);
+        } else {
+            transform.clear();
+        }
+    }
+    useGroups_.emplace(art.sourceIndex, std::pair{transform, frame});
+    return frame;
+}
+
+// A <use> whose clone changed (or whose original did): a group in its place
+// that holds what the model shows.
+void Writer::writeUseAsGroup(const Art& art, const SourceRecord& r, const Context& ctx) {
+    const uint32_t frame = useGroupFrame(art, r, ctx);
+    const std::string& transform = useGroups_.at(art.sourceIndex).first;
+    const std::string name = elementName("g");
+    out_ += '<';
+    out_ += name;
+    keptAttributes(r.node, kUse | kOpacity | kSelection | kFlags | kName | kMeta);
+    if (!transform.empty()) attr("transform", transform);
+    attr("data-name", xmlSafeUtf8(art.name));
+    writeSelected(art, ctx.selected);
+    writeFlags(art);
+    if (art.opacity != 1.0f) attrFloat("opacity", art.opacity);
+    out_ += '>';
+    Context inner = ctx.inside({}, frame, ctx.plain && r.plain, art.attrs & kArtSelected);
+    bool placed = false;
+    bool hostMetaInFile = false;
+    for (const pugi::xml_node& c : r.node.children())
+        if (localName(c) == "metadata")
+            for (const pugi::xml_node& m : c.children()) hostMetaInFile |= isCartoMetadata(m);
+    if (!hostMetaInFile && hasMetadata(art)) {
+        writeArtMetadata(art, inner.depth, true);
+        placed = true;
+    }
+    for (const pugi::xml_node& c : r.node.children()) {
+        if (localName(c) == "metadata") writeMetadataChild(c, &art, inner, placed);
+        else verbatim(c);
+    }
+    writeNewChildren(art, inner);
+    indent(ctx.depth);
+    out_ += "</";
+    out_ += name;
+    out_ += '>';
+}
+
+// A <metadata> element as read with the host's entries of art (or of the
+// document, for a null art) in place of those it held; only the first such
+// element gets them. An element that held nothing but the host's entries
+// goes when none are left.
+void Writer::writeMetadataChild(const pugi::xml_node& metadata, const Art* art, const Context& inner, bool& placed) {
+    bool hostEntries = false, other = false;
+    for (const pugi::xml_node& c : metadata.children()) {
+        if (isCartoMetadata(c)) hostEntries = true;
+        else if (c.type() != pugi::node_pcdata || string_view(c.value()).find_first_not_of(" \t\r\n") != string_view::npos)
+            other = true;
+    }
+    if (!hostEntries) {
+        verbatim(metadata);
+        return;
+    }
+    const bool hasHost = art ? hasMetadata(*art) : documentHasMetadata();
+    if (!other && (placed || !hasHost)) return;
+    out_ += '<';
+    out_ += metadata.name();
+    for (const pugi::xml_attribute& a : metadata.attributes()) attr(a.name(), a.value());
+    out_ += '>';
+    for (const pugi::xml_node& c : metadata.children()) {
+        if (!isCartoMetadata(c)) {
+            verbatim(c);
+            continue;
+        }
+        if (placed || !hasHost) continue;
+        placed = true;
+        if (art) writeCartoMetadata(*art, inner.depth + 1, true);
+        else writeDocumentEntries(inner.depth + 1);
+    }
+    out_ += "</";
+    out_ += metadata.name();
+    out_ += '>';
+}
+
+// An element's children as read, merged with the members of the art made
+// from it (bottom first): members keep the places of their elements, new
+// and moved members go before the next member as read, elements no art came
+// from stay where they were; the <metadata> carries the art's entries.
+void Writer::writeMerged(const pugi::xml_node& node, const std::vector<const Art*>& items, const Context& inner,
+                         const Art* metadataOf) {
+    std::unordered_map<const void*, size_t> at;
+    for (size_t k = 0; k < items.size(); ++k) {
+        const SourceRecord* r = record(*items[k]);
+        if (r && r->node && r->node.parent() == node) at.emplace(r->node.internal_object(), k);
+    }
+    bool placed = false;
+    if (metadataOf) {
+        bool hostMetaInFile = false;
+        for (const pugi::xml_node& c : node.children())
+            if (localName(c) == "metadata")
+                for (const pugi::xml_node& m : c.children()) hostMetaInFile |= isCartoMetadata(m);
+        if (!hostMetaInFile && hasMetadata(*metadataOf)) {
+            writeArtMetadata(*metadataOf, inner.depth, true);
+            placed = true;
+        }
+    }
+    size_t next = 0;
+    for (const pugi::xml_node& c : node.children()) {
+        if (isElement(c)) {
+            if (auto it = at.find(c.internal_object()); it != at.end()) {
+                for (; next <= it->second; ++next) writeItem(*items[next], inner);
+                continue;
+            }
+            if (recordOf_.count(c.internal_object())) continue;  // its art went, or moved elsewhere
+            if (metadataOf && localName(c) == "metadata") {
+                writeMetadataChild(c, metadataOf, inner, placed);
+                continue;
+            }
+        }
+        verbatim(c);
+    }
+    if (next < items.size()) {
+        for (; next < items.size(); ++next) writeItem(*items[next], inner);
+        indent(inner.depth - 1);
+    }
+}
+
+bool Writer::documentHasMetadata() const {
+    return !doc_.dictionary->entries.empty() || !sameSwatches(doc_.swatches, Document::defaultSwatches());
+}
+
+// The document's dictionary and, when they differ from a new document's, its swatches.
+void Writer::writeDocumentEntries(int depth) {
+    usesCarto_ = true;
+    if (!doc_.dictionary->entries.empty()) {
         indent(depth);
-        out_ += "</path>";
-    } else {
+        out_ += "<carto:dictionary>";
+        writeEntries(*doc_.dictionary, depth + 1, true);
+        indent(depth);
+        out_ += "</carto:dictionary>";
+    }
+    if (sameSwatches(doc_.swatches, Document::defaultSwatches())) return;
+    for (const Swatch& s : doc_.swatches) {
+        indent(depth);
+        out_ += "<carto:swatch";
+        attr("name", xmlSafeUtf8(s.name));
+        writePaint("color", true, s.color, 0);
         out_ += "/>";
     }
 }
 
-std::string Writer::write() {
-    reserveIds();
-    // Room for the path data (some 30 to 60 bytes a point) without regrowing.
-    size_t points = 0;
-    doc_.walk([&](Art* a) { points += a->segments.size(); });
-    out_.reserve(4096 + points * 48);
-    out_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+void Writer::writeLayerElement(const Layer& layer, const SourceRecord& r, bool markCurrent) {
+    const Art& root = *layer.root;
+    const Fingerprint& now = now_[root.sourceIndex];
+    unsigned aspects = patchCurrent_ ? kCurrent : 0;
+    if (now.name != r.read.name) aspects |= kTitle;
+    if (now.flags != r.read.flags) aspects |= kFlags;
+    if (now.style != r.read.style) aspects |= kOpacity;
+    out_ += '<';
+    out_ += r.node.name();
+    keptAttributes(r.node, aspects);
+    if (aspects & kTitle) attr("inkscape:label", xmlSafeUtf8(layer.title));
+    if (aspects & kFlags) {
+        if (!layer.visible) attr("display", "none");
+        if (!layer.editable) attr("sodipodi:insensitive", "true");
+    }
+    if ((aspects & kCurrent) && markCurrent) attr("data-current", "true");
+    if ((aspects & kOpacity) && root.opacity != 1.0f) attrFloat("opacity", root.opacity);
+    if (!r.node.first_child() && root.children.empty()) {
+        out_ += "/>";
+        return;
+    }
+    out_ += '>';
+    Context inner{r.node, r.frame, r.plain, false, 2};
+    std::vector<const Art*> items;
+    for (auto it = root.children.rbegin(); it != root.children.rend(); ++it) items.push_back(it->get());
+    writeMerged(r.node, items, inner, nullptr);
+    out_ += "</";
+    out_ += r.node.name();
+    out_ += '>';
+}
+
+void Writer::writeSourced() {
+    const pugi::xml_node root = src_->xml.document_element();
+    const size_t n = src_->records.size();
+    state_.assign(n, State::Verbatim);
+    now_.assign(n, Fingerprint{});
+    artOf_.assign(n, nullptr);
+    for (uint32_t i = 1; i < n; ++i)
+        if (src_->records[i].node) recordOf_.emplace(src_->records[i].node.internal_object(), i);
+
+    // How each layer goes into the file: as its element as read, as a new
+    // layer, or (a layer the reader made of loose top-level art) loose again.
+    const Context top{root, 0, src_->rootPlain, false, 1};
+    const Layer* topLayer = doc_.layers.empty() ? nullptr : doc_.layers.front().get();
+    std::vector<uint8_t> loose(doc_.layers.size(), 0);
+    for (size_t k = 0; k < doc_.layers.size(); ++k) {
+        const Layer& layer = *doc_.layers[k];
+        const Art& rootArt = *layer.root;
+        const SourceRecord* r = record(rootArt);
+        Context inner{{}, 0, src_->rootPlain, false, 2};
+        if (r) {
+            now_[rootArt.sourceIndex] = fingerprint(rootArt);
+            artOf_[rootArt.sourceIndex] = &rootArt;
+            if (r->kind == SourceKind::Layer) {
+                inner = Context{r->node, r->frame, r->plain, false, 2};
+            } else if (r->kind == SourceKind::LooseLayer) {
+                const Fingerprint& f = now_[rootArt.sourceIndex];
+                bool asRead = f.name == r->read.name && f.flags == r->read.flags && f.style == r->read.style;
+                if (asRead && (&layer != doc_.currentLayer || &layer == topLayer)) {
+                    loose[k] = 1;
+                    inner = top;
+                }
+            }
+        }
+        for (const auto& c : rootArt.children) plan(*c, inner);
+    }
+    // A <use> shows its original as it is in the file: one that no longer
+    // shows what the model holds is written as a group of what it holds.
+    for (bool changed = true; changed;) {
+        changed = false;
+        targetMemo_.clear();
+        for (const Art* use : uses_) {
+            uint32_t i = use->sourceIndex;
+            if (state_[i] == State::Regenerated) continue;
+            pugi::xml_node node = src_->records[i].node;
+            pugi::xml_attribute href = node.attribute("href");
+            if (!href) href = node.attribute("xlink:href");
+            string_view h = trim(href.value());
+            auto t = h.size() > 1 ? src_->ids.find(h.substr(1)) : src_->ids.end();
+            if (t == src_->ids.end() || targetUnchanged(t->second, 0)) continue;
+            state_[i] = State::Regenerated;
+            demote(use);
+            changed = true;
+        }
+    }
+    // The current layer as the reader will find it: the topmost layer marked
+    // data-current, else the top layer. Marks change only when that is wrong.
+    const Layer* found = nullptr;
+    for (const auto& layer : doc_.layers) {
+        const SourceRecord* r = record(*layer->root);
+        if (r && r->kind == SourceKind::Layer) {
+            string_view mark = trim(r->node.attribute("data-current").value());
+            if (mark == "true" || mark == "1") {
+                found = layer.get();
+                break;
+            }
+        }
+    }
+    patchCurrent_ = (found ? found : topLayer) != doc_.currentLayer;
+
+    for (const pugi::xml_node& c : src_->xml.children()) {
+        if (c == root) {
+            writeSourcedRoot(root, loose);
+        } else if (c.type() == pugi::node_comment || c.type() == pugi::node_pi) {
+            verbatim(c);
+            out_ += '\n';
+        }
+    }
+    out_ += '\n';
+}
+
+void Writer::writeSourcedRoot(const pugi::xml_node& root, const std::vector<uint8_t>& loose) {
+    const bool rulerChanged = doc_.rulerOrigin.x != src_->rulerOrigin.x || doc_.rulerOrigin.y != src_->rulerOrigin.y;
+    const bool metadataChanged = documentHash(doc_) != src_->documentHash;
+    out_ += '<';
+    out_ += root.name();
+    for (const pugi::xml_attribute& a : root.attributes()) {
+        if (rulerChanged && string_view(a.name()) == "data-ruler-origin") continue;
+        attr(a.name(), a.value());
+    }
+    if (rulerChanged && (doc_.rulerOrigin.x != 0 || doc_.rulerOrigin.y != 0))
+        attr("data-ruler-origin", floatList({doc_.rulerOrigin.x, doc_.rulerOrigin.y}));
+    const size_t declarations = out_.size();
+    out_ += '>';
+
+    // The top level: layers bottom first, loose ones as the art they hold.
+    struct Item {
+        const Layer* layer;
+        const Art* art;  // loose art, or null for the layer itself
+    };
+    std::vector<Item> items;
+    std::unordered_map<const void*, size_t> at;
+    for (size_t k = doc_.layers.size(); k-- > 0;) {
+        const Layer* layer = doc_.layers[k].get();
+        const SourceRecord* r = record(*layer->root);
+        if (loose[k]) {
+            for (auto it = layer->root->children.rbegin(); it != layer->root->children.rend(); ++it) {
+                const SourceRecord* ar = record(**it);
+                if (ar && ar->node && ar->node.parent() == root) at.emplace(ar->node.internal_object(), items.size());
+                items.push_back({layer, it->get()});
+            }
+            continue;
+        }
+        if (r && r->kind == SourceKind::Layer) at.emplace(r->node.internal_object(), items.size());
+        items.push_back({layer, nullptr});
+    }
+    const Context top{root, 0, src_->rootPlain, false, 1};
+    auto writeTop = [&](const Item& item) {
+        if (item.art) {
+            writeItem(*item.art, top);
+            return;
+        }
+        const Layer& layer = *item.layer;
+        const SourceRecord* r = record(*layer.root);
+        bool mark = &layer == doc_.currentLayer;
+        if (r && r->kind == SourceKind::Layer) {
+            writeLayerElement(layer, *r, mark);
+        } else {
+            writeNewLayer(layer, mark && patchCurrent_);
+        }
+    };
+
+    bool placed = false;
+    if (metadataChanged && documentHasMetadata()) {
+        bool hostMetaInFile = false;
+        for (const pugi::xml_node& c : root.children())
+            if (localName(c) == "metadata")
+                for (const pugi::xml_node& m : c.children()) hostMetaInFile |= isCartoMetadata(m);
+        if (!hostMetaInFile) {
+            indent(1);
+            out_ += '<';
+            out_ += elementName("metadata");
+            out_ += '>';
+            writeDocumentEntries(2);
+            indent(1);
+            out_ += "</";
+            out_ += elementName("metadata");
+            out_ += '>';
+            placed = true;
+        }
+    }
+    size_t next = 0;
+    for (const pugi::xml_node& c : root.children()) {
+        if (isElement(c)) {
+            if (auto it = at.find(c.internal_object()); it != at.end()) {
+                for (; next <= it->second; ++next) writeTop(items[next]);
+                continue;
+            }
+            if (recordOf_.count(c.internal_object())) continue;
+            if (metadataChanged && localName(c) == "metadata") {
+                writeMetadataChild(c, nullptr, top, placed);
+                continue;
+            }
+        }
+        verbatim(c);
+    }
+    if (next < items.size()) {
+        for (; next < items.size(); ++next) writeTop(items[next]);
+        out_ += '\n';
+    }
+    out_ += "</";
+    out_ += root.name();
+    out_ += '>';
+
+    // Namespaces of what the host wrote that the file did not declare.
+    std::string missing;
+    auto declare = [&](bool used, const char* prefix, const char* uri) {
+        if (used && !root.attribute((std::string("xmlns:") + prefix).c_str()))
+            missing += std::string(" xmlns:") + prefix + "=\"" + uri + "\"";
+    };
+    declare(usesInkscape_, "inkscape", "http://www.inkscape.org/namespaces/inkscape");
+    declare(usesSodipodi_, "sodipodi", "http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd");
+    declare(usesCarto_, "carto", "urn:x-carto-host:svg");
+    if (!missing.empty()) out_.insert(declarations, missing);
+}
+
+// A document made in the host.
+void Writer::writeWhole() {
     out_ +=
         "<svg xmlns=\"http://www.w3.org/2000/svg\""
         " xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\""
@@ -427,46 +1496,32 @@ std::string Writer::write() {
     if (doc_.rulerOrigin.x != 0 || doc_.rulerOrigin.y != 0)
         attr("data-ruler-origin", floatList({doc_.rulerOrigin.x, doc_.rulerOrigin.y}));
     out_ += '>';
-    // Swatches only when they differ from a new document's.
-    bool swatches = !sameSwatches(doc_.swatches, Document::defaultSwatches());
-    if (!doc_.dictionary->entries.empty() || swatches) {
+    if (documentHasMetadata()) {
         indent(1);
         out_ += "<metadata>";
-        if (!doc_.dictionary->entries.empty()) {
-            indent(2);
-            out_ += "<carto:dictionary>";
-            writeEntries(*doc_.dictionary, 3, true);
-            indent(2);
-            out_ += "</carto:dictionary>";
-        }
-        for (const Swatch& s : doc_.swatches) {
-            if (!swatches) break;
-            indent(2);
-            out_ += "<carto:swatch";
-            attr("name", xmlSafeUtf8(s.name));
-            writePaint("color", true, s.color, 0);
-            out_ += "/>";
-        }
+        writeDocumentEntries(2);
         indent(1);
         out_ += "</metadata>";
     }
     // Bottom layer first: SVG paints later elements on top.
-    for (auto it = doc_.layers.rbegin(); it != doc_.layers.rend(); ++it) {
-        const Layer& layer = **it;
-        indent(1);
-        out_ += "<g inkscape:groupmode=\"layer\"";
-        attr("inkscape:label", xmlSafeUtf8(layer.title));
-        attr("id", newId("layer"));
-        attr("style", layer.visible ? "display:inline" : "display:none");
-        if (!layer.editable) attr("sodipodi:insensitive", "true");
-        if (&layer == doc_.currentLayer) attr("data-current", "true");
-        out_ += '>';
-        const Art& root = *layer.root;
-        for (auto c = root.children.rbegin(); c != root.children.rend(); ++c) writeArt(**c, 2);
-        indent(1);
-        out_ += "</g>";
-    }
+    for (auto it = doc_.layers.rbegin(); it != doc_.layers.rend(); ++it)
+        writeNewLayer(**it, it->get() == doc_.currentLayer);
     out_ += "\n</svg>\n";
+}
+
+std::string Writer::write() {
+    reserveIds();
+    out_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    if (src_) {
+        out_.reserve(src_->text.size() + src_->text.size() / 8 + 4096);
+        writeSourced();
+    } else {
+        // Room for the path data (some 30 to 60 bytes a point) without regrowing.
+        size_t points = 0;
+        doc_.walk([&](Art* a) { points += a->segments.size(); });
+        out_.reserve(4096 + points * 48);
+        writeWhole();
+    }
     return std::move(out_);
 }
 

@@ -554,7 +554,7 @@ TEST(SvgRead, UseIsExpandedIntoAGroup) {
     EXPECT_POINT_NEAR(u2->children[0]->segments[0].anchor, 20, 100, 0);
     EXPECT_EQ(u2->children[0]->style.fill.color.rgb.red, 1.0f);  // its own fill wins
     EXPECT_TRUE(u2->children[0]->attrs & kArtSelected);
-    EXPECT_EQ(u1->children[0]->svgId + u2->children[0]->svgId, "kreuz");  // the id goes to one copy only
+    EXPECT_EQ(u1->children[0]->svgId + u2->children[0]->svgId, "");  // the id stays with the original
     // The symbol's viewBox maps 10 x 10 onto 20 x 20.
     Art* u3 = byName(*doc, "u3");
     ASSERT_EQ(u3->children.size(), 1u);

@@ -80,24 +80,48 @@ TEST(SvgSafety, HostileFiles) {
         {"external entity",
          "<!DOCTYPE svg [<!ENTITY xxe SYSTEM \"file:///etc/passwd\">]><svg><text>&xxe;</text></svg>", "DOCTYPE"},
         {"parameter entity", "<!DOCTYPE svg [<!ENTITY % p SYSTEM \"http://example.com/x.dtd\"> %p;]><svg/>", "DOCTYPE"},
-        {"external image", page(R"~(<image href="http://example.com/x.png" width="1" height="1"/>)~"),
-         "external reference not accepted: href=\"http://example.com/x.png\" on <image>"},
-        {"local file", page(R"~(<image xlink:href="file:///etc/passwd" width="1" height="1"/>)~"), "external reference"},
-        {"use of another file", page(R"~(<use xlink:href="andere.svg#a"/>)~"), "external reference"},
-        {"hyperlink", page(R"~(<a href="https://example.com"><path d="M0 0"/></a>)~"), "external reference"},
+        {"use of another file", page(R"~(<use xlink:href="andere.svg#a"/>)~"),
+         "external reference not accepted: xlink:href=\"andere.svg#a\" on <use>"},
+        {"use of a web page", page(R"~(<g><use href="http://example.com/s.svg#a"/></g>)~"), "external reference"},
         {"XInclude", page(R"~(<xi:include xmlns:xi="http://www.w3.org/2001/XInclude" href="#x"/>)~"), "XInclude"},
         {"XInclude namespace", page(R"~(<g xmlns:x="http://www.w3.org/2001/XInclude"/>)~"), "XInclude"},
-        {"style sheet", "<?xml-stylesheet href=\"http://example.com/s.css\"?>" + page(""), "style sheets"},
-        {"CSS import", page("<style>@import url(http://example.com/s.css);</style>"), "@import"},
-        {"CSS url", page("<style>path { fill: url(http://example.com/p.svg#g) }</style>"), "style sheet"},
-        {"paint url", page(R"~(<path d="M0 0" fill="url(http://example.com/p.svg#g)"/>)~"), "external reference"},
-        {"style url", page(R"~(<path d="M0 0" style="fill:url( 'file:///p.svg#g')"/>)~"), "external reference"},
         {"deep nesting", nested(300), "nested too deeply (more than 256)"},
         {"coordinate overflow", page(R"~(<path d="M0 0 L3e38 0" transform="scale(10)"/>)~"), "coordinate out of range"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         expectRejected(c.input, c.error);
+    }
+}
+
+// References outside the file are never opened: they are kept as they
+// stand, and the file is read and written back around them.
+TEST(SvgSafety, OutsideReferencesAreKeptUnopened) {
+    struct Case {
+        const char* what;
+        std::string input;
+        const char* kept;  // as it comes back
+    };
+    const Case cases[] = {
+        {"linked image", page(R"~(<image href="http://example.com/x.png" width="1" height="1"/>)~"),
+         R"~(href="http://example.com/x.png")~"},
+        {"local file", page(R"~(<image xlink:href="file:///etc/passwd" width="1" height="1"/>)~"),
+         R"~(xlink:href="file:///etc/passwd")~"},
+        {"hyperlink", page(R"~(<a href="https://example.com"><path d="M0 0"/></a>)~"), R"~(href="https://example.com")~"},
+        {"style sheet", "<?xml-stylesheet href=\"http://example.com/s.css\"?>" + page(""),
+         "<?xml-stylesheet href=\"http://example.com/s.css\"?>"},
+        {"CSS import", page("<style>@import url(http://example.com/s.css);</style>"),
+         "@import url(http://example.com/s.css);"},
+        {"paint url", page(R"~(<path d="M0 0" fill="url(http://example.com/p.svg#g)"/>)~"),
+         R"~(fill="url(http://example.com/p.svg#g)")~"},
+        {"style url", page(R"~(<path d="M0 0" style="fill:url( 'file:///p.svg#g')"/>)~"),
+         R"~(style="fill:url( 'file:///p.svg#g')")~"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto doc = readOk(c.input);
+        ASSERT_TRUE(doc);
+        EXPECT_NE(writeSvgString(*doc).find(c.kept), std::string::npos) << writeSvgString(*doc);
     }
 }
 

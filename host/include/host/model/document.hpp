@@ -89,6 +89,10 @@ struct Art {
     std::optional<TextData> text;            // text frames (kTextFrameArt)
     std::vector<EffectInstance> effects;
     std::string svgId;                       // id read from the file, kept when unique
+    // The element of the document's source file that this art was read from
+    // (an index the reader gave; see Document::source); 0 for art made since,
+    // and for copies beside their original.
+    uint32_t sourceIndex = 0;
 
     uint64_t serial = 0;    // identity behind the art's handle; given when the art joins a document
 
@@ -127,6 +131,13 @@ struct Layer {
     uint64_t serial = 0;        // identity behind the layer's handle; kept by Document::clone
 };
 
+// What a reader keeps of the file a document was read from, so that its
+// writer can give back what nobody changed as it was. Shared and never
+// changed after the read; the model only carries it.
+struct DocumentSource {
+    virtual ~DocumentSource() = default;
+};
+
 struct Swatch {
     std::string name;  // UTF-8
     Color color{};
@@ -151,6 +162,7 @@ public:
     std::vector<Swatch> swatches;       // a new document has the default swatches (defaultSwatches())
     PathStyle currentStyle = defaultPathStyle();
     const uint64_t serial = newSerial();  // identity behind the document's handle
+    std::shared_ptr<const DocumentSource> source;  // null for a document made in the host
 
     // Black 1 pt stroke (process black), no fill: the style of a new document.
     static PathStyle defaultPathStyle();

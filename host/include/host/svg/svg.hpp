@@ -3,24 +3,32 @@
 // What is read: layers are the top-level <g inkscape:groupmode="layer">
 // elements (title from inkscape:label, else data-name, else id; the last one
 // is the top layer; sodipodi:insensitive="true" locks, display:none hides;
-// the current layer is the one marked data-current, else the top); runs of other
-// top-level drawable elements go into layers of their own titled
-// "Layer N". <g>, <a>, <switch> and nested <svg> become groups; <path>
+// the current layer is the one marked data-current, else the top; the
+// layer's opacity is its root group's); runs of other top-level drawable
+// elements go into layers of their own titled "Layer N". A layer inside a
+// layer is a group of the model. <g>, <a>, <switch> and nested <svg> become groups; <path>
 // becomes a path (one subpath) or a compound path (one member path per
 // subpath); <rect>, <circle>, <ellipse>, <line>, <polyline>, <polygon>
 // become paths; <text> becomes point text (tspans that carry x, y, dy or
 // sodipodi:role="line" start a new line, lines are joined with '\r');
-// <image> with an embedded "data:" picture becomes raster art holding its
-// outline. <use> of a local "#id" is expanded into a group that holds a copy
-// of the referenced element (a <symbol>'s children). Content of <defs>,
-// <symbol>, <clipPath>, <mask>, <pattern>, <marker>, gradients, <style>,
-// <script>, <foreignObject> and unknown elements is not drawn; clip paths,
-// masks, filters, markers and CSS style sheets are ignored.
+// <image> (embedded or linked; a linked picture is never opened) becomes
+// raster art holding its outline. <use> of a local "#id" is expanded into a
+// group that holds a copy of the referenced element (a <symbol>'s
+// children); the id stays with the original. Content of <defs>, <symbol>,
+// <clipPath>, <mask>, <pattern>, <marker>, gradients, <style>, <script>,
+// <foreignObject> and unknown elements is not drawn; clip paths, masks,
+// filters, markers and CSS style sheets are not applied (the file keeps
+// them, see writing).
 //
-// Geometry: 1 user unit = 1 point; transforms are applied; y is flipped
-// against the page height as the file writes it. The page is the viewBox (its origin is the
-// page's lower left corner), else width/height (pt, px and plain numbers
-// 1:1, mm, cm, in, pc converted to points), else 612 x 792. Quadratics are
+// Geometry: the model is in points, y up from the page's lower left corner.
+// A root whose width and height both carry a unit (mm, cm, in, pt, pc, px
+// at 96 to the inch) has that page size; its viewBox maps user units onto
+// the page (uniformly and centred, preserveAspectRatio's default), without
+// one a user unit is a pixel. A root without units, without width and
+// height, or in percent keeps the host's convention: 1 user unit = 1 point,
+// the page is the viewBox (its origin is the page's lower left corner), else
+// width/height (plain numbers and px 1:1, mm, cm, in, pc converted to
+// points), else 612 x 792. Transforms are applied. Quadratics are
 // raised to cubics, arcs become cubics of at most 90 degrees. A subpath
 // closed with Z whose last anchor equals its first is one segment shorter
 // (the closing curve's handle goes to the first segment). A segment is a
@@ -35,7 +43,14 @@
 // opacity times fill-opacity (or stroke-opacity for unfilled art) becomes
 // the art's opacity.
 //
-// Host data kept on the elements (written by writeSvg*, read back):
+// Host data kept on the elements (written by writeSvg*, read back); with
+// the SVG attributes of the art (d, x, y, points, transform, fill, stroke,
+// fill-rule, stroke-width, stroke-dasharray, stroke-dashoffset,
+// stroke-linecap, stroke-linejoin, stroke-miterlimit, fill-opacity,
+// stroke-opacity, opacity, display, font-size, writing-mode, xml:space and,
+// for a picture, width and height) and of layers (inkscape:groupmode,
+// inkscape:label, style="display:...", opacity), these are all the
+// attributes the host writes:
 //   data-name              art name (present, even empty, wins over
 //                          inkscape:label and id)
 //   data-selected          "true" selects the art and its descendants;
@@ -63,6 +78,7 @@
 //   data-in-path, data-d   text in a path and the text frame's path
 //   data-current="true"    on a layer: the current layer
 //   data-ruler-origin="x,y" on the root
+//   xmlns:inkscape, xmlns:sodipodi, xmlns:carto   on the root, where missing
 // Floats are written in the shortest form that reads back as the same
 // 32-bit float; a y value as the shortest text that flips back to the same
 // float. Only y values nearer to 0 than page height / 2^28 (and not 0) can
@@ -72,7 +88,26 @@
 //
 // Not kept: names, locks and styles of single compound members (they take
 // the compound's), corner flags (recomputed from the handles), text anchor
-// alignment and rotation, <use> (written back expanded), clip paths.
+// alignment and rotation.
+//
+// Writing: a document made in the host is written whole in the form above
+// (1 user unit = 1 point, width and height in pt). A document read from a
+// file is written back over that file as read: the root's width, height
+// and viewBox, and every element, comment and attribute nobody changed come
+// back as they were (<defs>, <title>, <desc>, <style>, metadata of other
+// programs, foreign namespaces and unknown elements included). Of art that
+// changed, only the aspects that changed are written anew (path, style,
+// selection, lock and visibility, name, dictionary), in the document's own
+// units and in the coordinate system of the element it is in (a kept parent
+// keeps its transform; the art's own transform is folded into its path, and
+// then its style is written anew too); its element keeps its id and every
+// attribute the host does not own (a changed shape becomes a <path>, a
+// changed picture stays an <image>). Style written anew is complete where
+// the element inherits another style. A <use> is written back as it was
+// while it shows what the model holds; once its copy or its original
+// changed, it becomes a group of what the model holds. Deleted art leaves
+// the file; new art is written in the host's form with ids the file does
+// not use; layers inside layers stay layers.
 //
 // Dictionaries live in <metadata> elements, the document's as a child of the
 // root, art's as the element's first child:
@@ -98,10 +133,10 @@
 // attributes, nesting, art objects, path segments, text) gives one error and
 // no document.
 // So does any DOCTYPE (entity declarations, external entities; the plain
-// SVG 1.1 DOCTYPE line too), XInclude,
-// an xml-stylesheet instruction, an href to anything but a local "#id"
-// (or a "data:" picture in <image>), a url() to anything but "#id", and
-// CSS @import. Nothing is ever fetched.
+// SVG 1.1 DOCTYPE line too), XInclude, and a <use> of anything but a local
+// "#id" (the model is built from it). Other references outside the file
+// (linked pictures, links, paint servers of other files, style sheets) are
+// kept as they stand. Nothing is ever opened or fetched.
 #pragma once
 
 #include <host/model/document.hpp>

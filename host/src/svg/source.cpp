@@ -1,0 +1,250 @@
+// Fingerprints of art for the SVG writer (see source.hpp). Each aspect is
+// hashed from what the writer would write of it, so two states that give the
+// same file give the same hash.
+#include "source.hpp"
+
+#include <cstring>
+
+namespace host::inline svg {
+namespace {
+
+class Hasher {
+public:
+    void add(uint64_t v) {
+        // splitmix64's finaliser over the running state: every bit of every word counts.
+        uint64_t x = h_ ^ (v + 0x9E3779B97F4A7C15ull);
+        x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+        x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+        h_ = x ^ (x >> 31);
+    }
+    void add(float f) {
+        uint32_t bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        add(uint64_t{bits});
+    }
+    void add(float a, float b) {
+        uint32_t x, y;
+        std::memcpy(&x, &a, sizeof x);
+        std::memcpy(&y, &b, sizeof y);
+        add((uint64_t{x} << 32) | y);
+    }
+    void add(const std::string& s) {
+        add(uint64_t{s.size()});
+        size_t i = 0;
+        for (; i + 8 <= s.size(); i += 8) {
+            uint64_t w;
+            std::memcpy(&w, s.data() + i, 8);
+            add(w);
+        }
+        uint64_t tail = 0;
+        std::memcpy(&tail, s.data() + i, s.size() - i);
+        add(tail);
+    }
+    uint64_t value() const { return h_; }
+
+private:
+    uint64_t h_ = 0x243F6A8885A308D3ull;
+};
+
+void addColor(Hasher& h, const Color& c) {
+    h.add(uint64_t(uint16_t(c.kind)));
+    switch (c.kind) {
+        case kGrayColor: h.add(c.gray); break;
+        case kProcessColor:
+            h.add(c.cmyk.cyan, c.cmyk.magenta);
+            h.add(c.cmyk.yellow, c.cmyk.black);
+            break;
+        case kRGBColor:
+            h.add(c.rgb.red, c.rgb.green);
+            h.add(c.rgb.blue);
+            break;
+        case kSpotColor:
+            h.add(c.cmyk.cyan, c.cmyk.magenta);
+            h.add(c.cmyk.yellow, c.cmyk.black);
+            h.add(c.tint);
+            h.add(std::string(c.spotName, strnlen(c.spotName, sizeof c.spotName)));
+            break;
+        default: break;
+    }
+}
+
+void addStyle(Hasher& h, const PathStyle& st) {
+    h.add(uint64_t{st.fillPaint != 0} | uint64_t{st.evenOdd != 0} << 1 | uint64_t{st.strokePaint != 0} << 2 |
+          uint64_t{st.clip != 0} << 3 | uint64_t{st.lockClip != 0} << 4 | uint64_t{st.fill.overprint != 0} << 5 |
+          uint64_t{st.stroke.overprint != 0} << 6);
+    if (st.fillPaint) addColor(h, st.fill.color);
+    if (st.strokePaint) addColor(h, st.stroke.color);
+    const StrokeStyle& s = st.stroke;
+    h.add(s.width, s.miterLimit);
+    h.add(uint64_t(uint16_t(s.cap)) | uint64_t(uint16_t(s.join)) << 16);
+    int dashes = s.dash.length < 0 ? 0 : s.dash.length > 6 ? 6 : s.dash.length;
+    h.add(uint64_t(dashes));
+    if (dashes) h.add(s.dash.offset);
+    for (int i = 0; i < dashes; ++i) h.add(s.dash.array[i]);
+}
+
+void addSegments(Hasher& h, const std::vector<PathSegment>& segments, bool closed) {
+    h.add(uint64_t{segments.size()} << 1 | uint64_t{closed});
+    // Corner flags are not kept in the file (the reader recomputes them).
+    for (const PathSegment& s : segments) {
+        h.add(s.anchor.x, s.anchor.y);
+        h.add(s.in.x, s.in.y);
+        h.add(s.out.x, s.out.y);
+    }
+}
+
+void addDictionary(Hasher& h, const Dictionary* d) {
+    if (!d) {
+        h.add(uint64_t{0});
+        return;
+    }
+    h.add(uint64_t{d->entries.size()});
+    for (const auto& [key, e] : d->entries) {
+        h.add(key);
+        h.add(uint64_t(uint16_t(e.type)));
+        switch (e.type) {
+            case kIntegerEntry:
+            case kBooleanEntry: h.add(uint64_t(uint32_t(e.integer))); break;
+            case kRealEntry: h.add(e.real); break;
+            case kStringEntry: h.add(e.string); break;
+            default: break;
+        }
+    }
+}
+
+bool selected(const Art& a) { return (a.attrs & kArtSelected) != 0; }
+
+// The paths that make up a compound path, in order (as the writer collects them).
+void members(const Art& art, std::vector<const Art*>& out) {
+    for (const auto& c : art.children) {
+        if (c->isContainer())
+            members(*c, out);
+        else
+            out.push_back(c.get());
+    }
+}
+
+void addGeometry(Hasher& h, const Art& art) {
+    h.add(uint64_t(uint16_t(art.type)));
+    if (art.type == kGroupArt) return;
+    addSegments(h, art.segments, art.closed);
+    if (art.text) {
+        const TextData& t = *art.text;
+        h.add(t.anchor.x, t.anchor.y);
+        h.add(uint64_t(uint16_t(t.orientation)) | uint64_t{t.inPath} << 16);
+        h.add(t.contents);
+    }
+    if (art.type == kCompoundPathArt) {
+        std::vector<const Art*> list;
+        members(art, list);
+        h.add(uint64_t{list.size()});
+        for (const Art* m : list) addSegments(h, m->segments, m->closed);
+    }
+}
+
+void addStyleOf(Hasher& h, const Art& art) {
+    h.add(art.opacity);
+    if (art.type == kGroupArt) return;
+    addStyle(h, art.style);
+    if (art.text) h.add(art.text->fontSize);
+    if (art.type == kCompoundPathArt) {
+        std::vector<const Art*> list;
+        members(art, list);
+        if (!list.empty()) addStyle(h, list.front()->style);
+    }
+}
+
+// Selection relative to a reference bit (the state the art inherits in the
+// file, or a <use>'s own for its expansion).
+uint64_t selectionOf(const Art& art, bool inherited, bool reference) {
+    Hasher h;
+    h.add(uint64_t{selected(art) != reference} | uint64_t{inherited} << 1);
+    h.add(uint64_t{art.segmentSelection.size()});
+    for (uint8_t s : art.segmentSelection) h.add(uint64_t{s});
+    if (art.type == kCompoundPathArt) {
+        std::vector<const Art*> list;
+        members(art, list);
+        for (const Art* m : list) h.add(uint64_t{selected(*m) != reference});
+    }
+    return h.value();
+}
+
+uint64_t flagsOf(const Art& art) {
+    Hasher h;
+    h.add(uint64_t(uint32_t(art.attrs & (kArtLocked | kArtHidden))));
+    return h.value();
+}
+
+uint64_t metaOf(const Art& art) {
+    Hasher h;
+    addDictionary(h, art.dictionary && !art.dictionary->entries.empty() ? art.dictionary.get() : nullptr);
+    h.add(uint64_t{art.effects.size()});
+    for (const EffectInstance& e : art.effects) {
+        h.add(e.effectName);
+        addDictionary(h, e.parameters.get());
+    }
+    return h.value();
+}
+
+// A <use>'s expansion: everything of every member, selection relative to the
+// <use>'s own (selecting the clone selects what it shows).
+void addExpansion(Hasher& h, const Art& art, bool useSelected) {
+    h.add(uint64_t{art.children.size()});
+    for (const auto& c : art.children) {
+        addGeometry(h, *c);
+        addStyleOf(h, *c);
+        h.add(selectionOf(*c, false, useSelected));
+        h.add(flagsOf(*c));
+        h.add(c->name);
+        h.add(metaOf(*c));
+        if (c->type != kCompoundPathArt) addExpansion(h, *c, useSelected);
+    }
+}
+
+}  // namespace
+
+Fingerprint fingerprint(const Art& art, bool isUse) {
+    Fingerprint f;
+    Hasher geometry, style;
+    addGeometry(geometry, art);
+    if (isUse) addExpansion(geometry, art, selected(art));
+    addStyleOf(style, art);
+    f.geometry = geometry.value();
+    f.style = style.value();
+    if (!art.parent) {
+        // A layer's root group: the layer's own state.
+        Hasher flags, name;
+        flags.add(uint64_t{art.layer && art.layer->visible} | uint64_t{art.layer && art.layer->editable} << 1);
+        if (art.layer) name.add(art.layer->title);
+        f.flags = flags.value();
+        f.name = name.value();
+    } else {
+        bool inherited = art.parent->parent && selected(*art.parent);
+        f.selection = selectionOf(art, inherited, false);
+        f.flags = flagsOf(art);
+        Hasher name;
+        name.add(art.name);
+        f.name = name.value();
+        f.meta = metaOf(art);
+    }
+    if (art.type == kGroupArt && !isUse) {
+        Hasher children;
+        children.add(uint64_t{art.children.size()});
+        for (const auto& c : art.children) children.add(uint64_t{c->sourceIndex});
+        f.children = children.value();
+    }
+    return f;
+}
+
+uint64_t documentHash(const Document& document) {
+    Hasher h;
+    addDictionary(h, document.dictionary.get());
+    h.add(uint64_t{document.swatches.size()});
+    for (const Swatch& s : document.swatches) {
+        h.add(s.name);
+        addColor(h, s.color);
+    }
+    return h.value();
+}
+
+}  // namespace host::svg

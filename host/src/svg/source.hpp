@@ -1,0 +1,77 @@
+// What the SVG reader keeps of a file so that the writer can give back what
+// nobody changed as it was read: the parsed file itself, and for each layer
+// and each art made from an element in its own place (not from a <use>'s
+// expansion) a record with the element, the coordinate system its content
+// sees, and a fingerprint of what the model made of it. Not part of the
+// host's interface.
+#pragma once
+
+#include <host/model/document.hpp>
+
+#include "internal.hpp"
+
+#include <pugixml.hpp>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace host::inline svg {
+
+// Hashes of the aspects of art that the host writes, each compared on its
+// own: what changed is written anew, the rest is kept as read.
+struct Fingerprint {
+    uint64_t geometry = 0;   // type, path, text placement and characters; a <use>: its whole expansion
+    uint64_t style = 0;      // paint, stroke, opacity, font size
+    uint64_t selection = 0;  // selected bit, the container's, per-anchor and member states
+    uint64_t flags = 0;      // locked, hidden; a layer: visible, editable
+    uint64_t name = 0;       // name; a layer: title
+    uint64_t meta = 0;       // dictionary and live effects
+    uint64_t children = 0;   // which source elements the art holds, in order
+    bool operator==(const Fingerprint&) const = default;
+};
+
+enum class SourceKind : uint8_t {
+    Element,     // a group, shape, path or text in its own place
+    Use,         // a <use>, expanded in the model
+    Image,       // an <image>
+    Layer,       // a layer's <g> (the record of its root group)
+    LooseLayer,  // a layer made of a run of top-level art (no element of its own)
+};
+
+struct SourceRecord {
+    pugi::xml_node node;       // null for a loose layer
+    Fingerprint read;          // as the reader left the model
+    uint32_t frame = 0;        // what a container's content sees (index into frames)
+    uint32_t parentFrame = 0;  // what the element itself sees
+    SourceKind kind = SourceKind::Element;
+    bool plain = false;        // the content sees SVG's initial style (nothing inherited)
+    bool parentPlain = false;  // the element itself sees SVG's initial style
+};
+
+class SvgSource : public DocumentSource {
+public:
+    std::string text;  // the file, parsed in place: the nodes point into it
+    pugi::xml_document xml;
+    std::vector<SourceRecord> records{1};  // index 0: no source
+    std::vector<Matrix> frames;            // frames[0]: the root's content
+    std::unordered_map<std::string_view, pugi::xml_node> ids;  // elements by id (views into text)
+    std::string prefix;                    // "svg:" when the file names its elements so
+    uint64_t documentHash = 0;             // dictionary and swatches as read
+    FloatPoint rulerOrigin{0, 0};          // as read
+    bool rootPlain = true;                 // the root's content sees SVG's initial style
+
+    const SourceRecord* record(const Art& art) const {
+        return art.sourceIndex && art.sourceIndex < records.size() ? &records[art.sourceIndex] : nullptr;
+    }
+};
+
+// The fingerprint of art as it stands (a layer's root group included); a
+// <use>'s shape covers its whole expansion.
+Fingerprint fingerprint(const Art& art, bool isUse = false);
+// The document's own data that the root's <metadata> keeps.
+uint64_t documentHash(const Document& document);
+
+}  // namespace host::svg
