@@ -3,7 +3,7 @@
 // script refused before any step runs.
 #include "e2e_support.hpp"
 
-#include <host/svg.hpp>
+#include <host/svg/svg.hpp>
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 // gives, and each value it names must be the one the dialog shows.
 #include "e2e_support.hpp"
 
-#include <host/dialogs.hpp>
-#include <host/host.hpp>
-#include <host/registry.hpp>
-#include <host/runtime.hpp>
+#include <host/dialogs/dialogs.hpp>
+#include <host/runtime/host.hpp>
+#include <host/runtime/registry.hpp>
+#include <host/runtime/runtime.hpp>
 
 #include <gtest/gtest.h>
 

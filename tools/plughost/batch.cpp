@@ -8,9 +8,9 @@
 #include "suggest.hpp"
 #include "summary.hpp"
 
-#include <host/dialogs.hpp>
-#include <host/registry.hpp>
-#include <host/svg.hpp>
+#include <host/dialogs/dialogs.hpp>
+#include <host/runtime/registry.hpp>
+#include <host/svg/svg.hpp>
 
 #include <nlohmann/json.hpp>
 

@@ -4,7 +4,7 @@
 // item (id, kind, text, units, limits, popup entries, state) in a comment.
 #pragma once
 
-#include <host/dialogs.hpp>
+#include <host/dialogs/dialogs.hpp>
 
 #include <string>
 #include <vector>

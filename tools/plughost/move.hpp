@@ -1,7 +1,7 @@
 // Moving the selection as a person drags it with the selection tool.
 #pragma once
 
-#include <host/host.hpp>
+#include <host/runtime/host.hpp>
 
 #include <cstddef>
 

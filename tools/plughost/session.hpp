@@ -6,9 +6,9 @@
 #include "plughost.hpp"
 #include "summary.hpp"
 
-#include <host/host.hpp>
-#include <host/plugin_manager.hpp>
-#include <host/runtime.hpp>
+#include <host/runtime/host.hpp>
+#include <host/loading/plugin_manager.hpp>
+#include <host/runtime/runtime.hpp>
 
 #include <iosfwd>
 #include <memory>

@@ -12,7 +12,7 @@
 // counted; the document's dictionary (the message log) is not art.
 #pragma once
 
-#include <host/document.hpp>
+#include <host/model/document.hpp>
 
 #include <cstddef>
 #include <cstdint>

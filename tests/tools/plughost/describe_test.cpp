@@ -2,7 +2,7 @@
 // for each item a person can change, and a script the host can read.
 #include "describe.hpp"
 
-#include <host/host.hpp>
+#include <host/runtime/host.hpp>
 
 #include <gtest/gtest.h>
 

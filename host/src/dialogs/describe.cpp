@@ -1,8 +1,8 @@
 // Describing dialogs as a person meets them (plughost describe), and the
 // observers through which the command line follows what dialogs do.
-#include "dialog_model.hpp"
+#include "model.hpp"
 
-namespace host {
+namespace host::inline dialogs {
 
 using namespace dlg;
 
@@ -88,4 +88,4 @@ void DialogManager::setFloatingActionObserver(ActionObserver observer) {
     state_->floatingObserver = std::move(observer);
 }
 
-}  // namespace host
+}  // namespace host::dialogs
