@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 using e2e::fixture;
+using host::Document;
 using testsupport::runPlughost;
 
 namespace {
@@ -245,6 +247,48 @@ TEST(Batch, BadScriptsAreRefusedBeforeAnyStepRuns) {
     auto missing = runPlughost({"batch", "/nonexistent/batch.json", "--plugins", e2e::testPluginsDir()});
     EXPECT_EQ(missing.status, 64);
     EXPECT_TRUE(contains(missing.err, "cannot read the batch script")) << missing.err;
+}
+
+// The README's workflow example with the built modules, on a copy of the
+// examples folder (the batch saves next to its script).
+TEST(Batch, TheWorkflowExample) {
+    testsupport::TempDir dir;
+    std::filesystem::copy(CARTO_EXAMPLES_DIR, dir.path(), std::filesystem::copy_options::recursive);
+    auto r = runPlughost({"batch", dir.file("workflow.json"), "--plugins", testsupport::pluginsDir(),
+                          "--no-preferences"});
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    for (const char* line : {"[4] [message log] Change Names\n[4]     Gespeicherte Objektnamen 5\n"
+                             "[4]     Ausgetauschte Objektnamen 7\n",
+                             "[10] [message log] Ostrevel\n[10]     Anzahl selektierter Path - Objekte: 14\n",
+                             "[12] [message log] Area Calculation\n[12]     Anzahl berechneter Flaechen: 9\n"})
+        EXPECT_TRUE(contains(r.out, line)) << line << "\n" << r.out;
+    EXPECT_EQ(r.err,
+              "[4] changed: 0 created, 0 deleted, 7 changed; selection 39 \u2192 32\n"
+              "[8] changed: 0 created, 0 deleted, 4 changed; selection 4 \u2192 4\n"
+              "[10] changed: 0 created, 0 deleted, 0 changed; selection 16 \u2192 27\n"
+              "[12] changed: 6 created, 0 deleted, 0 changed; selection 12 \u2192 12\n");
+
+    // The names were changed, the place names lifted by 4 points.
+    std::string error;
+    auto before = host::readSvgFile(dir.file("map.svg"), error);
+    auto after = host::readSvgFile(dir.file("workflow-result.svg"), error);
+    ASSERT_TRUE(before && after) << error;
+    std::vector<std::string> names;
+    after->walk([&](host::Art* a) { names.push_back(a->name); });
+    EXPECT_NE(std::find(names.begin(), names.end(), "M\u00fchlensee"), names.end());
+    std::vector<FloatPoint> was, now;
+    Document::walkLayer(*before->layerByTitle("Namen"), [&](host::Art* a) {
+        if (a->text) was.push_back(a->text->anchor);
+    });
+    Document::walkLayer(*after->layerByTitle("Namen"), [&](host::Art* a) {
+        if (a->text) now.push_back(a->text->anchor);
+    });
+    ASSERT_FALSE(was.empty());
+    ASSERT_EQ(was.size(), now.size());
+    for (size_t i = 0; i < was.size(); ++i) {
+        EXPECT_NEAR(now[i].x, was[i].x, 1e-3);
+        EXPECT_NEAR(now[i].y, was[i].y + 4, 1e-3);
+    }
 }
 
 }  // namespace
