@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -99,7 +100,7 @@ TEST(Plughost, ProgressLineOnlyOnATerminal) {
     EXPECT_TRUE(contains(terminal.err, "\r\033[K")) << terminal.err;
     auto file = runPlughost(args);
     ASSERT_EQ(file.status, 0) << file.err;
-    EXPECT_EQ(file.err, "");
+    EXPECT_EQ(file.err, "changed: 0 created, 0 deleted, 1 changed; selection 1 \u2192 1\n") << "the summary alone";
 }
 
 TEST(Plughost, ListShowsWhatTheModuleRegistered) {
@@ -176,6 +177,165 @@ TEST(Plughost, RunPlacesFilesBeforeTheFilter) {
         EXPECT_EQ(bad.status, 64) << spec << "\n" << bad.err;
         EXPECT_FALSE(testsupport::fileExists(failedOut)) << spec;
     }
+}
+
+// After every filter, effect, palette press and tool drag, one line on
+// standard error says what changed; a run that changed nothing says so.
+TEST(Plughost, ChangeSummaryAfterEachOperation) {
+    testsupport::TempDir dir;
+    const std::string map = fixture("map.svg");
+    const std::string out = dir.file("out.svg");
+    testsupport::writeFile(dir.file("still.json"), R"({"dialogs": [{"dialog": "TestPlugin Plug-in Dialog",
+        "actions": [{"set": 4, "value": "0"}, {"set": 6, "value": "0"}, {"press": 1}]}]})");
+    struct Case {
+        std::vector<std::string> args;
+        const char* err;
+    };
+    const Case cases[] = {
+        {{"run", "--filter", "Move Selection", "--in", map, "--dialogs", dir.file("still.json")}, "no change\n"},
+        {{"run", "--filter", "Move Selection", "--in", map, "--dialogs", fixture("move.json"), "--select", "all"},
+         "changed: 0 created, 0 deleted, 2 changed; selection 2 \u2192 2\n"},
+        {{"effect", "--effect", "Move Selection", "--in", map, "--dialogs", fixture("move.json")},
+         "changed: 0 created, 0 deleted, 1 changed; selection 1 \u2192 1\n"},
+        {{"tool", "--tool", "Test Move", "--in", map, "--drag", "0,0", "5,0"},
+         "changed: 0 created, 0 deleted, 1 changed; selection 1 \u2192 1\n"},
+        // One line per press: the palette's script presses twice.
+        {{"palette", "--palette", "TestPlugin Palette", "--in", map, "--dialogs", dir.file("twice.json")},
+         "changed: 0 created, 0 deleted, 1 changed; selection 1 \u2192 1\n"
+         "changed: 0 created, 0 deleted, 1 changed; selection 1 \u2192 1\n"},
+        // A filter that the module refused still reports: nothing changed.
+        {{"run", "--filter", "Move Selection", "--in", map, "--select", "none"},
+         "no change\nplughost: the module answered '!sel'\n"},
+    };
+    testsupport::writeFile(dir.file("twice.json"), R"({"dialogs": [
+        {"dialog": "TestPlugin Palette", "actions": [{"press": 3}, {"set": 4, "value": "3"}, {"press": 3}]}]})");
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--out", out});
+        auto r = runPlughost(with(args));
+        EXPECT_EQ(r.err, c.err) << c.args[0];
+    }
+}
+
+// --quiet leaves the errors and the summaries; --version; mistyped options
+// and commands are named with what they may have meant.
+TEST(Plughost, QuietVersionAndMistypedWords) {
+    testsupport::TempDir dir;
+    const std::string map = fixture("map.svg");
+    auto quiet = runPlughost(with({"--quiet", "run", "--filter", "Move Selection", "--in", map, "--out",
+                                   dir.file("out.svg"), "--dialogs", fixture("move.json")}));
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.out, "");
+    EXPECT_EQ(quiet.err, "changed: 0 created, 0 deleted, 1 changed; selection 1 \u2192 1\n");
+    auto quietAfter = runPlughost(with({"run", "--filter", "Move Selection", "--in", map, "--out",
+                                        dir.file("out.svg"), "-q", "--select", "none"}));
+    EXPECT_EQ(quietAfter.status, 1);
+    EXPECT_EQ(quietAfter.out, "");
+    EXPECT_EQ(quietAfter.err, "no change\nplughost: the module answered '!sel'\n");
+
+    auto version = runPlughost({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_TRUE(version.out.rfind("plughost ", 0) == 0) << version.out;
+
+    struct Case {
+        std::vector<std::string> args;
+        const char* err;
+    };
+    const Case cases[] = {
+        {{"run", "--fitler", "Move Selection", "--in", map, "--out", dir.file("o.svg")},
+         "plughost: unknown option --fitler for run; did you mean --filter?\n"},
+        {{"rnu", "--filter", "Move Selection"}, "plughost: unknown command rnu; did you mean run?\n"},
+        {{"list", "--verbos"}, "plughost: unknown option --verbos for list; did you mean --verbose?\n"},
+        {{"--quite", "list"}, "plughost: unknown option --quite for list; did you mean --quiet?\n"},
+        {{"describe", "--in", map}, "plughost: describe needs one of --filter, --effect, --palette\n"},
+        {{"describe", "--filter", "Move Selection", "--effect", "Move Selection"}, "excludes"},
+    };
+    for (const Case& c : cases) {
+        auto r = runPlughost(c.args);
+        EXPECT_EQ(r.status, 64) << c.args[0];
+        EXPECT_TRUE(contains(r.err, c.err)) << r.err;
+    }
+}
+
+// What is refused before the modules start: an --out folder that is
+// missing or cannot be written, a missing plug-ins folder.
+TEST(Plughost, FoldersAreCheckedBeforeTheRun) {
+    testsupport::TempDir dir;
+    const std::string map = fixture("map.svg");
+    testsupport::writeFile(dir.file("file"), "");
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{"run", "--filter", "Move Selection", "--in", map, "--out", dir.file("missing/out.svg"), "--plugins",
+          e2e::testPluginsDir()},
+         "the folder " },
+        {{"run", "--filter", "Move Selection", "--in", map, "--out", dir.file("file/out.svg"), "--plugins",
+          e2e::testPluginsDir()},
+         "the folder "},
+        // A folder nobody may create files in, root included.
+        {{"run", "--filter", "Move Selection", "--in", map, "--out", "/proc/out.svg", "--plugins",
+          e2e::testPluginsDir()},
+         "cannot be written"},
+        {{"list", "--plugins", dir.file("missing")}, "the plug-ins folder "},
+        {{"run", "--filter", "Move Selection", "--in", map, "--out", dir.file("out.svg"), "--plugins",
+          dir.file("missing")},
+         "the plug-ins folder "},
+    };
+    for (const auto& [args, err] : cases) {
+        auto r = runPlughost(args);
+        EXPECT_EQ(r.status, 64) << args.back();
+        EXPECT_TRUE(contains(r.err, err)) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_FALSE(testsupport::fileExists(dir.file("out.svg")));
+}
+
+// Files in the plug-ins folder that are no modules are named with --verbose only.
+TEST(Plughost, ListNamesOtherFilesOnlyWhenVerbose) {
+    testsupport::TempDir dir;
+    std::filesystem::copy_file(TEST_PLUGIN_SO, dir.file("TestPlugin.so"));
+    testsupport::writeFile(dir.file("README.txt"), "notes\n");
+    auto plain = runPlughost({"list", "--plugins", dir.path()});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_TRUE(contains(plain.out, "TestPlugin.so  plug-in")) << plain.out;
+    EXPECT_FALSE(contains(plain.out + plain.err, "README.txt"));
+    auto verbose = runPlughost({"list", "--verbose", "--plugins", dir.path()});
+    EXPECT_TRUE(contains(verbose.out, "README.txt  (skipped: ")) << verbose.out;
+    // Nor do other commands warn about them.
+    auto run = runPlughost({"run", "--filter", "Move Selection", "--in", fixture("map.svg"), "--out",
+                            dir.file("out.svg"), "--plugins", dir.path(), "--no-preferences"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_FALSE(contains(run.err, "README.txt")) << run.err;
+}
+
+TEST(Plughost, LogOfADocumentWithoutALogSaysSo) {
+    testsupport::TempDir dir;
+    testsupport::writeFile(dir.file("plain.svg"), R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"/>)");
+    auto r = runPlughost({"log", dir.file("plain.svg")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "plughost: " + dir.file("plain.svg") + " has no message log\n");
+}
+
+// Warnings go to standard error, results to standard output; a dialog
+// script's JSON error says where.
+TEST(Plughost, WarningsOnStandardErrorAndScriptErrorsWithLineAndColumn) {
+    testsupport::TempDir dir;
+    testsupport::writeFile(dir.file("wide.json"), R"({"dialogs": [{"dialog": "TestPlugin Plug-in Dialog",
+        "actions": [{"set": 4, "value": "5000"}]}, {"dialog": "Nobody"}]})");
+    auto r = runPlughost(with({"run", "--filter", "Move Selection", "--in", fixture("map.svg"), "--out",
+                               dir.file("out.svg"), "--dialogs", dir.file("wide.json")}));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(contains(r.err, "plughost: warning: [dialog script] TestPlugin Plug-in Dialog: set item 4 to "
+                                "\"5000\": outside the item's limits; clamped to 1000.00\n"))
+        << r.err;
+    EXPECT_TRUE(contains(r.err, "plughost: warning: [dialog script] unused entry 1")) << r.err;
+    EXPECT_FALSE(contains(r.out, "[dialog script]")) << r.out;
+    EXPECT_TRUE(contains(r.out, "[dialog] TestPlugin Plug-in Dialog -> 1")) << r.out;
+
+    testsupport::writeFile(dir.file("bad.json"), "{\"dialogs\": [\n  {\"dialog\": \"x\",,}\n]}");
+    auto bad = runPlughost(with({"run", "--filter", "Move Selection", "--in", fixture("map.svg"), "--out",
+                                 dir.file("out.svg"), "--dialogs", dir.file("bad.json")}));
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_TRUE(contains(bad.err, "bad.json: the dialog script is not valid JSON: line 2, column 18: ")) << bad.err;
 }
 
 }  // namespace

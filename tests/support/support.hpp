@@ -43,9 +43,11 @@ struct RunOptions {
     // Standard error goes where standard output goes, in the order written
     // (as "2>&1"): all of it in out. Not with stderrTerminal.
     bool mergeStderr = false;
+    // What standard input reads (empty: nothing).
+    std::string stdinText = {};
 };
 
-// Runs plughost with args; stdin is empty, stdout and stderr are captured.
+// Runs plughost with args; stdout and stderr are captured.
 ProcessResult runPlughost(const std::vector<std::string>& args, const RunOptions& options = {});
 
 // A filter run by plughost on input with the modules of plugins: saved to

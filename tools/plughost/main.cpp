@@ -1,6 +1,8 @@
 // plughost: loads the plug-in modules, opens an SVG map, runs a filter, live
-// effect, file format, palette or tool on it and saves the result.
+// effect, file format, palette, tool or a whole batch of them on it and
+// saves the result.
 #include "plughost.hpp"
+#include "suggest.hpp"
 
 #include <CLI/CLI.hpp>
 
@@ -9,6 +11,9 @@
 #ifndef PLUGHOST_DEFAULT_PLUGINS_DIR
 #define PLUGHOST_DEFAULT_PLUGINS_DIR "plugins"
 #endif
+#ifndef PLUGHOST_VERSION
+#define PLUGHOST_VERSION "0"
+#endif
 
 namespace {
 
@@ -16,12 +21,16 @@ using plughost::Command;
 using plughost::Options;
 
 // The options every command that starts the modules takes.
-void addCommon(CLI::App& sub, Options& o, bool document) {
+void addHost(CLI::App& sub, Options& o) {
     sub.add_option("--plugins", o.pluginsDir, "folder of the plug-in modules")->capture_default_str();
     sub.add_option("--preferences", o.preferences,
                    "preferences file (default: plughost/preferences.json in the user's configuration folder)");
     sub.add_flag("--no-preferences", o.noPreferences, "keep preferences for this run only");
-    if (!document) return;
+}
+
+// And those of the commands that work on a document.
+void addDocument(CLI::App& sub, Options& o, bool dialogs = true) {
+    addHost(sub, o);
     sub.add_option("--select", o.select,
                    "replace the selection read from the file: all, none, layer:TITLE or name:TEXT (repeatable)")
         ->take_all()
@@ -36,7 +45,47 @@ void addCommon(CLI::App& sub, Options& o, bool document) {
             "SPEC");
     sub.add_option("--cancel-after", o.cancelAfter, "the cancel check answers yes from its N-th poll")
         ->check(CLI::Range(int64_t{1}, INT64_MAX));
-    sub.add_option("--dialogs", o.dialogs, "dialog script (JSON)");
+    if (dialogs) sub.add_option("--dialogs", o.dialogs, "dialog script (JSON)");
+}
+
+std::vector<std::string> optionNames(const CLI::App& app) {
+    std::vector<std::string> names;
+    for (const CLI::Option* opt : app.get_options()) {
+        for (const auto& l : opt->get_lnames()) names.push_back("--" + l);
+        for (const auto& s : opt->get_snames()) names.push_back("-" + s);
+    }
+    return names;
+}
+
+// The first word the command line gave that names nothing, with what it
+// may have meant; empty when there is none.
+std::string unknownWord(CLI::App& app) {
+    std::vector<std::string> globals = optionNames(app);
+    for (CLI::App* sub : app.get_subcommands()) {
+        for (const std::string& word : sub->remaining()) {
+            std::vector<std::string> names = optionNames(*sub);
+            names.insert(names.end(), globals.begin(), globals.end());
+            if (word.rfind("-", 0) == 0)
+                return "unknown option " + word + " for " + sub->get_name() + plughost::didYouMean(word, names);
+            return "unexpected argument \"" + word + "\" for " + sub->get_name();
+        }
+    }
+    for (const std::string& word : app.remaining()) {
+        // A subcommand's unknown options fall through to here.
+        if (word.rfind("-", 0) == 0) {
+            std::string after;
+            for (CLI::App* sub : app.get_subcommands()) {
+                std::vector<std::string> names = optionNames(*sub);
+                globals.insert(globals.end(), names.begin(), names.end());
+                after = " for " + sub->get_name();
+            }
+            return "unknown option " + word + after + plughost::didYouMean(word, globals);
+        }
+        std::vector<std::string> commands;
+        for (const CLI::App* sub : app.get_subcommands({})) commands.push_back(sub->get_name());
+        return "unknown command " + word + plughost::didYouMean(word, commands);
+    }
+    return {};
 }
 
 }  // namespace
@@ -47,9 +96,14 @@ int main(int argc, char** argv) {
 
     CLI::App app{"plughost: runs the cartographic plug-in modules on SVG maps"};
     app.require_subcommand(1);
+    app.allow_extras();
+    app.fallthrough();
+    app.set_version_flag("--version", "plughost " PLUGHOST_VERSION);
+    app.add_flag("--quiet,-q", o.quiet, "print only errors and the change summaries");
 
     CLI::App* list = app.add_subcommand("list", "list the modules and what they registered");
-    addCommon(*list, o, false);
+    addHost(*list, o);
+    list->add_flag("--verbose", o.verbose, "also name the files of the plug-ins folder that are no modules");
 
     CLI::App* run = app.add_subcommand("run", "run a filter (its parameter dialog, then the filter) and save");
     run->add_option("--filter", o.name, "filter title or internal name (MODULE:NAME picks one module)")->required();
@@ -66,33 +120,32 @@ int main(int argc, char** argv) {
                 return "a placement is FORMAT=FILE, not \"" + spec + "\"";
             },
             "FORMAT=FILE");
-    addCommon(*run, o, true);
+    addDocument(*run, o);
 
     CLI::App* effect = app.add_subcommand("effect", "apply a live effect to the selected art and save");
     effect->add_option("--effect", o.name, "live effect title or name")->required();
     effect->add_option("--in", o.in, "input SVG")->required();
     effect->add_option("--out", o.out, "output SVG, written when the effect answered 0")->required();
-    addCommon(*effect, o, true);
+    addDocument(*effect, o);
 
-    auto fileFormat = [&](const char* name, const char* help, bool inRequired) {
+    auto fileFormat = [&](const char* name, const char* help) {
         CLI::App* sub = app.add_subcommand(name, help);
         sub->add_option("--format", o.name, "file format name or menu title")->required();
         sub->add_option("--file", o.file, "the data file")->required();
-        auto* in = sub->add_option("--in", o.in, "input SVG (default: a new document)");
-        if (inRequired) in->required();
+        sub->add_option("--in", o.in, "input SVG (default: a new document)");
         sub->add_option("--out", o.out, "output SVG, written when the format answered 0");
-        addCommon(*sub, o, true);
+        addDocument(*sub, o);
         return sub;
     };
-    CLI::App* open = fileFormat("open", "open a data file as a new document", false);
-    CLI::App* place = fileFormat("place", "place a data file into the document", false);
-    CLI::App* exportCmd = fileFormat("export", "export the document's data to a file", false);
+    CLI::App* open = fileFormat("open", "open a data file as a new document");
+    CLI::App* place = fileFormat("place", "place a data file into the document");
+    CLI::App* exportCmd = fileFormat("export", "export the document's data to a file");
 
     CLI::App* palette = app.add_subcommand("palette", "drive a floating palette with a dialog script and save");
     palette->add_option("--palette", o.name, "palette: its dialog name or its window-menu item")->required();
     palette->add_option("--in", o.in, "input SVG")->required();
     palette->add_option("--out", o.out, "output SVG")->required();
-    addCommon(*palette, o, true);
+    addDocument(*palette, o);
     palette->get_option("--dialogs")->required();
 
     CLI::App* tool = app.add_subcommand("tool", "drag with a tool and save");
@@ -102,28 +155,66 @@ int main(int argc, char** argv) {
     tool->add_option("--drag", o.drag, "points X,Y in document points: press, drags, release at the last")
         ->required()
         ->expected(1, -1);
-    addCommon(*tool, o, true);
+    addDocument(*tool, o);
 
     CLI::App* log = app.add_subcommand("log", "print a document's message log, newest last");
     log->add_option("document", o.logDocument, "SVG document")->required();
 
+    CLI::App* batch = app.add_subcommand("batch", "run the steps of a batch script (JSON) in one host run");
+    batch->add_option("script", o.script, "the script; - reads it from standard input")->required();
+    addHost(*batch, o);
+    batch->add_option("--cancel-after", o.cancelAfter, "the cancel check answers yes from its N-th poll")
+        ->check(CLI::Range(int64_t{1}, INT64_MAX));
+
+    CLI::App* describe =
+        app.add_subcommand("describe", "print the dialogs of a filter, live effect or palette as a dialog script");
+    std::string describeFilter, describeEffect, describePalette;
+    auto* dFilter = describe->add_option("--filter", describeFilter, "filter title or internal name");
+    auto* dEffect = describe->add_option("--effect", describeEffect, "live effect title or name");
+    auto* dPalette = describe->add_option("--palette", describePalette, "palette: dialog name or window-menu item");
+    dFilter->excludes(dEffect)->excludes(dPalette);
+    dEffect->excludes(dPalette);
+    describe->add_option("--in", o.in, "the document the dialogs' init sees (default: a new document)");
+    addDocument(*describe, o, false);
+
+    std::string unknown;
     try {
         app.parse(argc, argv);
+        unknown = unknownWord(app);
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::CallForAllHelp& e) {
         return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        std::cerr << "plughost: " << e.what() << "\n";
+        // A mistyped option or command explains the rest (a required option "missing").
+        unknown = unknownWord(app);
+        if (unknown.empty()) unknown = e.what();
+    }
+    if (!unknown.empty()) {
+        std::cerr << "plughost: " << unknown << "\n";
         std::cerr << "Run with --help for more information.\n";
         return plughost::kExitUsage;
     }
 
+    if (describe->parsed()) {
+        if (dFilter->count() + dEffect->count() + dPalette->count() != 1) {
+            std::cerr << "plughost: describe needs one of --filter, --effect, --palette\n";
+            return plughost::kExitUsage;
+        }
+        o.describe = dFilter->count()   ? plughost::DescribeTarget::Filter
+                     : dEffect->count() ? plughost::DescribeTarget::Effect
+                                        : plughost::DescribeTarget::Palette;
+        o.name = dFilter->count() ? describeFilter : dEffect->count() ? describeEffect : describePalette;
+    }
+
     const std::pair<CLI::App*, Command> commands[] = {
-        {list, Command::List},   {run, Command::Run},         {effect, Command::Effect},
-        {open, Command::Open},   {place, Command::Place},     {exportCmd, Command::Export},
-        {palette, Command::Palette}, {tool, Command::Tool},   {log, Command::Log}};
+        {list, Command::List},       {run, Command::Run},     {effect, Command::Effect},
+        {open, Command::Open},       {place, Command::Place}, {exportCmd, Command::Export},
+        {palette, Command::Palette}, {tool, Command::Tool},   {log, Command::Log},
+        {batch, Command::Batch},     {describe, Command::Describe}};
     for (const auto& [sub, command] : commands)
         if (sub->parsed()) o.command = command;
-    return plughost::run(o, std::cout, std::cerr);
+    return plughost::run(o, std::cin, std::cout, std::cerr);
 }

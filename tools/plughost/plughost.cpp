@@ -1,5 +1,8 @@
 // The commands of plughost.
+#include "describe.hpp"
 #include "plughost.hpp"
+#include "session.hpp"
+#include "summary.hpp"
 
 #include <host/dialogs/dialogs.hpp>
 #include <host/model/document.hpp>
@@ -10,40 +13,137 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <map>
 #include <optional>
+#include <sstream>
 
 namespace plughost {
 
+namespace fs = std::filesystem;
+
+// ---- Reporter, progress, shared checks ------------------------------------------
+
+void Reporter::lines(std::ostream& to, const std::string& lead, const std::string& text) {
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        to << prefix_ << lead << std::string_view(text).substr(start, end - start) << "\n";
+        start = end + 1;
+    }
+}
+
+void Reporter::result(const std::string& text) {
+    if (!quiet_) lines(out_, "", text);
+}
+
+void Reporter::warning(const std::string& text) {
+    if (!quiet_) lines(err_, "plughost: warning: ", text);
+}
+
+void Reporter::error(const std::string& text) { lines(err_, "plughost: ", text); }
+
+void Reporter::summary(const ChangeSummary& summary) { lines(err_, "", summary.line()); }
+
+void Reporter::transcript(const host::Transcript& transcript, size_t from) {
+    const auto& events = transcript.events();
+    for (size_t i = from; i < events.size(); ++i) {
+        if (events[i].kind == host::TranscriptEvent::Kind::ScriptProblem)
+            warning(events[i].text());
+        else
+            result(events[i].text());
+    }
+    out_.flush();
+}
+
+ProgressLine::ProgressLine(std::ostream& err) : err_(err), terminal_(isatty(STDERR_FILENO) == 1) {}
+
+void ProgressLine::show(int32_t current, int32_t maximum, const std::string& text) {
+    if (!terminal_) return;
+    err_ << "\r" << (text.empty() ? "working" : text);
+    if (maximum > 0) err_ << " " << current << "/" << maximum;
+    err_ << "\033[K" << std::flush;
+    shown_ = true;
+}
+
+void ProgressLine::finish() {
+    if (shown_) err_ << "\r\033[K" << std::flush;
+    shown_ = false;
+}
+
+host::HostOptions hostOptions(const Options& o) {
+    host::HostOptions options;
+    options.pluginsDir = o.pluginsDir;
+    if (!o.noPreferences) {
+        options.preferencesFile = o.preferences.empty() ? defaultPreferencesFile() : o.preferences;
+        if (o.preferences.empty() && !options.preferencesFile.empty()) {
+            std::error_code ec;
+            fs::create_directories(fs::path(options.preferencesFile).parent_path(), ec);
+        }
+    }
+    return options;
+}
+
+int finish(const host::RunResult& result, Reporter& report) {
+    if (result.refusedByHost()) {
+        report.error(result.problem);
+        return kExitFailed;
+    }
+    if (result.code == kNoErr) return kExitOk;
+    if (result.code == kCancelled) {
+        report.error("cancelled ('STOP')");
+        return kExitCancelled;
+    }
+    report.error("the module answered '" + host::errorCodeText(result.code) + "'");
+    return kExitFailed;
+}
+
+bool writableFolderFor(const std::string& file, std::string& error) {
+    fs::path folder = fs::path(file).parent_path();
+    if (folder.empty()) folder = ".";
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) {
+        error = "cannot write " + file + ": the folder " + folder.string() + " does not exist";
+        return false;
+    }
+    // Permissions alone do not tell (root passes them; a read-only or
+    // special file system does not take files): a file is made and removed.
+    std::string probe = (folder / ".plughost-XXXXXX").string();
+    const int fd = mkstemp(probe.data());
+    if (fd < 0) {
+        error = "cannot write " + file + ": the folder " + folder.string() + " cannot be written (" +
+                std::strerror(errno) + ")";
+        return false;
+    }
+    close(fd);
+    unlink(probe.c_str());
+    return true;
+}
+
+bool looksLikeModule(host::Host& h, const host::LoadProblem& p) {
+    const fs::path path(p.path);
+    if (path.extension() == ".so") return true;
+    for (const auto& m : h.plugins().modules())
+        if (m->path == p.path) return true;
+    std::error_code ec;
+    return !fs::is_regular_file(path, ec);
+}
+
+bool pluginsFolderExists(const std::string& dir, std::string& error) {
+    std::error_code ec;
+    if (fs::is_directory(dir, ec)) return true;
+    error = "the plug-ins folder " + dir + " does not exist";
+    return false;
+}
+
 namespace {
-
-// A progress line on a terminal, rewritten in place while an operation polls.
-class ProgressLine {
-public:
-    explicit ProgressLine(std::ostream& err) : err_(err), terminal_(isatty(STDERR_FILENO) == 1) {}
-    ~ProgressLine() { finish(); }
-    void show(int32_t current, int32_t maximum, const std::string& text) {
-        if (!terminal_) return;
-        err_ << "\r" << (text.empty() ? "working" : text);
-        if (maximum > 0) err_ << " " << current << "/" << maximum;
-        err_ << "\033[K" << std::flush;
-        shown_ = true;
-    }
-    void finish() {
-        if (shown_) err_ << "\r\033[K" << std::flush;
-        shown_ = false;
-    }
-
-private:
-    std::ostream& err_;
-    bool terminal_;
-    bool shown_ = false;
-};
 
 std::optional<FloatPoint> parsePoint(const std::string& text) {
     const size_t comma = text.find(',');
@@ -80,7 +180,7 @@ std::string menuPath(const host::Registry& registry, const host::MenuItemRecord&
     return path;
 }
 
-void printListing(host::Host& h, const std::vector<host::LoadProblem>& problems, std::ostream& out) {
+void printListing(host::Host& h, const std::vector<host::LoadProblem>& problems, bool verbose, std::ostream& out) {
     host::Registry& reg = h.registry();
     std::map<std::string, std::string> problemOf;
     for (const auto& p : problems) problemOf[p.path] = p.reason;
@@ -120,63 +220,106 @@ void printListing(host::Host& h, const std::vector<host::LoadProblem>& problems,
         for (const auto& d : h.dialogs().floatingDialogs())
             if (d.plugin == ref) out << "  palette      " << host::displayText(d.name) << "\n";
     }
-    for (const auto& p : problems)
-        if (!h.plugins().byFileName(std::filesystem::path(p.path).filename().string()))
-            out << std::filesystem::path(p.path).filename().string() << "  (skipped: " << p.reason << ")\n";
+    for (const auto& p : problems) {
+        if (h.plugins().byFileName(fs::path(p.path).filename().string())) continue;
+        if (verbose || looksLikeModule(h, p))
+            out << fs::path(p.path).filename().string() << "  (skipped: " << p.reason << ")\n";
+    }
 }
 
-int printLog(const std::string& path, std::ostream& out, std::ostream& err) {
+int printLog(const std::string& path, Reporter& report, std::ostream& out) {
     std::string error;
     auto doc = host::readSvgFile(path, error);
     if (!doc) {
-        err << "plughost: cannot read " << path << ": " << error << "\n";
+        report.error("cannot read " + path + ": " + error);
         return kExitFailed;
     }
-    for (const host::LogEntry& e : host::readMessageLog(*doc->dictionary)) {
+    const std::vector<host::LogEntry> log = host::readMessageLog(*doc->dictionary);
+    if (log.empty() && !report.quiet()) report.error(path + " has no message log");
+    for (const host::LogEntry& e : log) {
         out << "#" << e.number << " " << e.title << "\n";
         for (const auto& line : e.lines) out << "    " << line << "\n";
     }
     return kExitOk;
 }
 
-// What a command came to, as an exit status with its message.
-int finish(const host::RunResult& result, std::ostream& err) {
+// describe: the dialogs a filter's parameters, an effect's parameters or a
+// palette show, as a dialog script, without changing or saving anything.
+int describe(const Options& o, host::Host& h, host::Runtime& runtime, Reporter& report, std::ostream& out) {
+    std::string usage;
+    std::vector<DescribedDialog> dialogs;
+    auto moduleOf = [&](PluginRef plugin) {
+        const host::Module* m = h.registry().moduleOf(plugin);
+        return m ? m->fileName : std::string();
+    };
+    h.dialogs().setDescribeModal([&](const host::DialogView& v) { dialogs.push_back({v, moduleOf(v.plugin)}); });
+    std::string heading;
+    host::RunResult result;
+    switch (o.describe) {
+        case DescribeTarget::Filter:
+            if (host::FilterRecord* f = runtime.findFilter(o.name, usage)) {
+                heading = moduleOf(f->plugin) + ", filter \"" + host::displayText(f->title) +
+                          "\": the dialogs of its parameters";
+                result = runtime.filterParameters(*f);
+            }
+            break;
+        case DescribeTarget::Effect:
+            if (host::LiveEffectRecord* e = runtime.findLiveEffect(o.name, usage)) {
+                heading = moduleOf(e->plugin) + ", live effect \"" + host::displayText(e->title) +
+                          "\": the dialogs of its parameters";
+                result = runtime.editEffectParameters(*e);
+            }
+            break;
+        case DescribeTarget::Palette:
+            if (auto p = runtime.findPalette(o.name, usage)) {
+                heading = moduleOf(p->plugin) + ", palette \"" + host::displayText(p->name) + "\"";
+                if (auto v = h.dialogs().describe(p->dialog)) dialogs.push_back({*v, moduleOf(p->plugin)});
+            }
+            break;
+    }
+    h.dialogs().setDescribeModal({});
+    if (!usage.empty()) {
+        report.error(usage);
+        return kExitUsage;
+    }
     if (result.refusedByHost()) {
-        err << "plughost: " << result.problem << "\n";
+        report.error(result.problem);
         return kExitFailed;
     }
-    if (result.code == kNoErr) return kExitOk;
-    if (result.code == kCancelled) {
-        err << "plughost: cancelled ('STOP')\n";
-        return kExitCancelled;
-    }
-    err << "plughost: the module answered '" << host::errorCodeText(result.code) << "'\n";
-    return kExitFailed;
+    out << describeDialogs(heading, dialogs);
+    return kExitOk;
 }
 
 }  // namespace
 
 std::string defaultPreferencesFile() {
-    std::filesystem::path base;
+    fs::path base;
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {
         base = xdg;
     } else if (const char* home = std::getenv("HOME"); home && *home) {
-        base = std::filesystem::path(home) / ".config";
+        base = fs::path(home) / ".config";
     } else {
         return {};
     }
     return (base / "plughost" / "preferences.json").string();
 }
 
-int run(const Options& o, std::ostream& out, std::ostream& err) {
-    if (o.command == Command::Log) return printLog(o.logDocument, out, err);
+int run(const Options& o, std::istream& in, std::ostream& out, std::ostream& err) {
+    Reporter report(out, err, o.quiet);
+    if (o.command == Command::Log) return printLog(o.logDocument, report, out);
 
     // Everything the command line names is checked before a module starts.
+    std::string problem;
+    if (!pluginsFolderExists(o.pluginsDir, problem) || (!o.out.empty() && !writableFolderFor(o.out, problem))) {
+        report.error(problem);
+        return kExitUsage;
+    }
+    if (o.command == Command::Batch) return runBatch(o, in, report, err);
     std::vector<FloatPoint> points;
     for (const auto& text : o.drag) {
         auto p = parsePoint(text);
         if (!p) {
-            err << "plughost: a drag point is X,Y in points, not \"" << text << "\"\n";
+            report.error("a drag point is X,Y in points, not \"" + text + "\"");
             return kExitUsage;
         }
         points.push_back(*p);
@@ -186,33 +329,27 @@ int run(const Options& o, std::ostream& out, std::ostream& err) {
         std::string error;
         input = host::readSvgFile(o.in, error);
         if (!input) {
-            err << "plughost: cannot read " << o.in << ": " << error << "\n";
+            report.error("cannot read " + o.in + ": " + error);
             return kExitFailed;
         }
     }
 
-    host::HostOptions hostOptions;
-    hostOptions.pluginsDir = o.pluginsDir;
-    if (!o.noPreferences) {
-        hostOptions.preferencesFile = o.preferences.empty() ? defaultPreferencesFile() : o.preferences;
-        if (o.preferences.empty() && !hostOptions.preferencesFile.empty()) {
-            std::error_code ec;
-            std::filesystem::create_directories(std::filesystem::path(hostOptions.preferencesFile).parent_path(), ec);
-        }
-    }
-    host::Host h(hostOptions);
-    if (input) h.setDocument(std::move(input));
+    host::Host h(hostOptions(o));
+    if (input)
+        h.setDocument(std::move(input));
+    else if (o.command == Command::Describe)
+        h.setDocument(std::make_unique<host::Document>());
     if (!o.select.empty()) {
         std::string error;
         if (!host::applySelection(*h.document(), o.select, error)) {
-            err << "plughost: " << error << "\n";
+            report.error(error);
             return kExitFailed;
         }
     }
     if (!o.dialogs.empty()) {
         std::string error;
         if (!h.dialogs().loadScriptFile(o.dialogs, error)) {
-            err << "plughost: " << error << "\n";
+            report.error(error);
             return kExitFailed;
         }
     }
@@ -224,11 +361,36 @@ int run(const Options& o, std::ostream& out, std::ostream& err) {
 
     host::Runtime runtime(h);
     const std::vector<host::LoadProblem> problems = runtime.startup(o.pluginsDir);
+    auto warnAboutModules = [&] {
+        for (const auto& p : problems)
+            if (looksLikeModule(h, p)) report.warning(p.path + ": " + p.reason);
+    };
+    if (o.command == Command::List) {
+        printListing(h, problems, o.verbose, out);
+        return kExitOk;
+    }
+    if (o.command == Command::Describe) {
+        const int status = describe(o, h, runtime, report, out);
+        runtime.shutdown();
+        for (const auto& e : h.transcript().events())
+            if (e.kind != host::TranscriptEvent::Kind::Dialog && e.kind != host::TranscriptEvent::Kind::ErrorBox)
+                report.warning(e.text());
+        warnAboutModules();
+        return status;
+    }
+
+    // The change summary of an operation on the document.
+    DocumentState before(h.document());
+    auto summarise = [&] {
+        progress.finish();
+        const DocumentState after(h.document());
+        report.summary(compare(before, after));
+        before = after;
+    };
 
     std::string usage;  // a name the command line gave that names nothing
     host::RunResult result;
     switch (o.command) {
-        case Command::List: printListing(h, problems, out); break;
         case Command::Run:
             if (host::FilterRecord* f = runtime.findFilter(o.name, usage)) {
                 // The placements first, in the same host run: the module keeps what it read.
@@ -239,11 +401,18 @@ int run(const Options& o, std::ostream& out, std::ostream& err) {
                     result = runtime.placeFile(*format, spec.substr(eq + 1));
                     if (result.refusedByHost() || result.code != kNoErr) break;
                 }
-                if (usage.empty() && !result.refusedByHost() && result.code == kNoErr) result = runtime.runFilter(*f);
+                if (usage.empty() && !result.refusedByHost() && result.code == kNoErr) {
+                    before = DocumentState(h.document());
+                    result = runtime.runFilter(*f);
+                    if (!result.refusedByHost()) summarise();
+                }
             }
             break;
         case Command::Effect:
-            if (host::LiveEffectRecord* e = runtime.findLiveEffect(o.name, usage)) result = runtime.applyLiveEffect(*e);
+            if (host::LiveEffectRecord* e = runtime.findLiveEffect(o.name, usage)) {
+                result = runtime.applyLiveEffect(*e);
+                if (!result.refusedByHost()) summarise();
+            }
             break;
         case Command::Open:
         case Command::Place:
@@ -255,12 +424,24 @@ int run(const Options& o, std::ostream& out, std::ostream& err) {
             }
             break;
         case Command::Palette:
-            if (auto palette = runtime.findPalette(o.name, usage)) result = runtime.drivePalette(*palette);
+            if (auto palette = runtime.findPalette(o.name, usage)) {
+                h.dialogs().setFloatingActionObserver([&](const host::DialogScriptAction& action) {
+                    if (action.verb == host::DialogScriptAction::Verb::Press) summarise();
+                });
+                result = runtime.drivePalette(*palette);
+                h.dialogs().setFloatingActionObserver({});
+            }
             break;
         case Command::Tool:
-            if (host::ToolRecord* t = runtime.findTool(o.name, usage)) result = runtime.dragTool(*t, points);
+            if (host::ToolRecord* t = runtime.findTool(o.name, usage)) {
+                result = runtime.dragTool(*t, points);
+                if (!result.refusedByHost()) summarise();
+            }
             break;
-        case Command::Log: break;
+        case Command::List:
+        case Command::Log:
+        case Command::Batch:
+        case Command::Describe: break;
     }
     progress.finish();
 
@@ -271,22 +452,21 @@ int run(const Options& o, std::ostream& out, std::ostream& err) {
         std::string error;
         if (!host::writeSvgFile(*h.document(), o.out, error)) {
             runtime.shutdown();
-            out << h.transcript().text();
-            err << "plughost: cannot write " << o.out << ": " << error << "\n";
+            report.transcript(h.transcript(), 0);
+            report.error("cannot write " + o.out + ": " + error);
             return kExitFailed;
         }
     }
     runtime.shutdown();
     if (!o.dialogs.empty()) h.dialogs().reportUnusedScriptEntries();
-    out << h.transcript().text();
-    for (const auto& p : problems)
-        if (o.command != Command::List) err << "plughost: warning: " << p.path << ": " << p.reason << "\n";
+    report.transcript(h.transcript(), 0);
+    warnAboutModules();
 
     if (!usage.empty()) {
-        err << "plughost: " << usage << "\n";
+        report.error(usage);
         return kExitUsage;
     }
-    return finish(result, err);
+    return finish(result, report);
 }
 
 }  // namespace plughost

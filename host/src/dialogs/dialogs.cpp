@@ -270,7 +270,9 @@ int32_t DialogManager::State::runModal(PluginRef plugin, const char* name, int32
         if (err != kNoErr) return finish(-1, "-1 (init procedure failed with " + codeText(err) + ")");
     }
 
-    if (!dialog.ended) {
+    if (!dialog.ended && describeObserver) {
+        describeAndCancel(dialog);
+    } else if (!dialog.ended) {
         if (DialogScriptEntry* entry = takeEntry(dialog)) {
             for (size_t i = 0; i < entry->actions.size(); ++i) {
                 if (dialog.ended) {
@@ -515,7 +517,11 @@ void DialogManager::State::apply(Dialog& d, const DialogScriptAction& a) {
                     }
             }
             if (!chosen) {
-                cannot("no such entry (the list has " + std::to_string(l.entries.size()) + ")");
+                std::string known;
+                for (size_t i = 0; i < l.entries.size(); ++i)
+                    if (!l.entries[i]->separator)
+                        known += (known.empty() ? "" : ", ") + std::to_string(i) + " \"" + l.entries[i]->text + "\"";
+                cannot("no such entry; the entries are " + (known.empty() ? std::string("none") : known));
                 return;
             }
             if (chosen->separator || !chosen->enabled) {
@@ -627,6 +633,10 @@ bool DialogManager::driveFloating(DialogRef ref, const std::vector<DialogScriptA
                 break;
             }
             s.apply(*d, actions[i]);
+            if (s.floatingObserver) {
+                ActionObserver observer = s.floatingObserver;  // the observer may set another one
+                observer(actions[i]);
+            }
         }
         if (!d->destroyed) s.record(*d, "");
     }

@@ -231,6 +231,12 @@ struct DialogManager::State {
     void record(const dlg::Dialog& d, const std::string& result);
     std::string title(const dlg::Dialog& d) const;
 
+    // Observers of the command line (see DialogManager).
+    DialogManager::ActionObserver floatingObserver;
+    DialogManager::DescribeObserver describeObserver;
+    DialogView view(const dlg::Dialog& d) const;  // dialog_describe.cpp
+    void describeAndCancel(dlg::Dialog& d);
+
     // Alerts.
     void alert(const std::string& kind, const std::string& text, const std::string& result = {});
 };

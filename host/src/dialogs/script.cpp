@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -178,6 +179,36 @@ std::string quoted(const std::string& s) { return "\"" + s + "\""; }
 
 }  // namespace
 
+bool parseDialogScriptAction(const std::string& text, DialogScriptAction& action, std::string& error) {
+    json a;
+    try {
+        a = json::parse(text, nullptr, true, true);
+    } catch (const json::parse_error& e) {
+        error = "not valid JSON: " + jsonSyntaxError(text, e.byte, e.what());
+        return false;
+    }
+    action = DialogScriptAction{};
+    return parseAction(a, action, error);
+}
+
+std::string jsonSyntaxError(const std::string& text, size_t byte, const std::string& what) {
+    // byte counts the characters read, the faulty one included.
+    const size_t at = std::min(byte > 0 ? byte - 1 : 0, text.size());
+    size_t line = 1;
+    size_t lineStart = 0;
+    for (size_t i = 0; i < at; ++i)
+        if (text[i] == '\n') {
+            ++line;
+            lineStart = i + 1;
+        }
+    // The library's text after its own position: "...column N: syntax error ...".
+    std::string reason = what;
+    if (size_t column = reason.find("column "); column != std::string::npos) {
+        if (size_t colon = reason.find(": ", column); colon != std::string::npos) reason = reason.substr(colon + 2);
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(at - lineStart + 1) + ": " + reason;
+}
+
 std::string DialogScriptAction::describe() const {
     std::string target = "item " + std::to_string(item);
     switch (verb) {
@@ -205,9 +236,11 @@ std::string DialogScriptEntry::describe() const {
 }
 
 bool DialogManager::loadScript(const std::string& text, std::string& error) {
-    json root = json::parse(text, nullptr, false);
-    if (root.is_discarded()) {
-        error = "the dialog script is not valid JSON";
+    json root;
+    try {
+        root = json::parse(text, nullptr, true, true);
+    } catch (const json::parse_error& e) {
+        error = "the dialog script is not valid JSON: " + jsonSyntaxError(text, e.byte, e.what());
         return false;
     }
     if (!root.is_object() || !root.contains("dialogs") || !root["dialogs"].is_array()) {

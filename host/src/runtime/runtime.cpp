@@ -366,16 +366,24 @@ void Runtime::keepFilterParameters(FilterRecord& filter, MemHandle parameters) {
     filter.parameters = parameters;
 }
 
-RunResult Runtime::runFilter(FilterRecord& filter) {
+RunResult Runtime::filterParameters(FilterRecord& filter) {
     Module* m = startedModule(filter.plugin);
     if (!m) return {kBadParameter, "the filter's module is not running"};
     if (!host_.document()) return {kNoDocument, "no document is open"};
     FilterMessage message{};
     message.filter = Registry::handle(&filter);
     message.parameters = filter.parameters;
-    ErrorCode result = call(*m, kCallerFilter, kSelectorGetParameters, &message.d);
+    const ErrorCode result = call(*m, kCallerFilter, kSelectorGetParameters, &message.d);
     keepFilterParameters(filter, message.parameters);
-    if (result != kNoErr) return {result, {}};
+    return {result, {}};
+}
+
+RunResult Runtime::runFilter(FilterRecord& filter) {
+    RunResult parameters = filterParameters(filter);
+    if (parameters.code != kNoErr) return parameters;
+    Module* m = startedModule(filter.plugin);
+    if (!m) return {kBadParameter, "the filter's module is not running"};
+    ErrorCode result = kNoErr;
     FilterMessage go{};
     go.filter = Registry::handle(&filter);
     go.parameters = filter.parameters;
@@ -422,17 +430,7 @@ RunResult Runtime::applyLiveEffect(LiveEffectRecord& effect) {
             break;
         }
     }
-    DictionaryRef ref = retainDictionary(parameters);
-    void* context = host_.registry().openEditContext();
-    LiveEffectEditMessage edit{};
-    edit.effect = Registry::handle(&effect);
-    edit.parameters = ref;
-    edit.context = context;
-    edit.isNew = isNew ? 1 : 0;
-    ErrorCode result = call(*m, kCallerLiveEffect, kSelectorEditEffectParameters, &edit.d);
-    host_.registry().closeEditContext(context);
-    releaseDictionary(ref);
-    if (result != kNoErr) return {result, {}};
+    if (const ErrorCode result = editEffect(*m, effect, parameters, isNew); result != kNoErr) return {result, {}};
 
     ErrorCode first = kNoErr;
     for (Art* art : targets) {
@@ -454,6 +452,27 @@ RunResult Runtime::applyLiveEffect(LiveEffectRecord& effect) {
         if (r != kNoErr && first == kNoErr) first = r;
     }
     return {first, {}};
+}
+
+ErrorCode Runtime::editEffect(Module& module, LiveEffectRecord& effect, const std::shared_ptr<Dictionary>& parameters,
+                              bool isNew) {
+    DictionaryRef ref = retainDictionary(parameters);
+    void* context = host_.registry().openEditContext();
+    LiveEffectEditMessage edit{};
+    edit.effect = Registry::handle(&effect);
+    edit.parameters = ref;
+    edit.context = context;
+    edit.isNew = isNew ? 1 : 0;
+    const ErrorCode result = call(module, kCallerLiveEffect, kSelectorEditEffectParameters, &edit.d);
+    host_.registry().closeEditContext(context);
+    releaseDictionary(ref);
+    return result;
+}
+
+RunResult Runtime::editEffectParameters(LiveEffectRecord& effect) {
+    Module* m = startedModule(effect.plugin);
+    if (!m) return {kBadParameter, "the effect's module is not running"};
+    return {editEffect(*m, effect, std::make_shared<Dictionary>(), true), {}};
 }
 
 RunResult Runtime::fileFormatCalls(FileFormatRecord& format, int32_t option, const std::string& path, bool check) {
@@ -541,15 +560,32 @@ std::optional<FloatingDialogInfo> Runtime::findPalette(const std::string& name, 
     return std::nullopt;
 }
 
+void Runtime::showPalette(const FloatingDialogInfo& target) {
+    if (target.visible) return;
+    for (const auto& item : host_.registry().menuItems())
+        if (item->plugin == target.plugin && (item->options & kMenuItemWantsUpdate)) {
+            chooseMenuItem(*item);
+            break;
+        }
+}
+
+RunResult Runtime::drivePaletteOnce(const std::function<bool(std::string&)>& drive) {
+    // Palette actions run outside any call: the log they add is followed here.
+    if (Document* d = host_.document(); d && d->serial != logDocument_) {
+        logDocument_ = d->serial;
+        loggedUpTo_ = lastLogEntryNumber(*d->dictionary);
+    }
+    const size_t mark = host_.transcript().events().size();
+    std::string error;
+    const bool driven = drive(error);
+    syncLog(mark);
+    if (!driven) return {kNotFound, error};
+    return {};
+}
+
 RunResult Runtime::drivePalette(const FloatingDialogInfo& target) {
     DialogManager& dialogs = host_.dialogs();
-    if (!target.visible) {
-        for (const auto& item : host_.registry().menuItems())
-            if (item->plugin == target.plugin && (item->options & kMenuItemWantsUpdate)) {
-                chooseMenuItem(*item);
-                break;
-            }
-    }
+    showPalette(target);
     auto pending = [&] {
         for (const auto& e : dialogs.scriptEntries())
             if (e.kind == DialogScriptEntry::Kind::Dialog && !e.used && (e.dialog || e.resource) &&
@@ -564,19 +600,20 @@ RunResult Runtime::drivePalette(const FloatingDialogInfo& target) {
     RunResult result;
     while (pending()) {
         if (!dialogs.findFloating(target.name)) break;  // its own procedures closed it
-        if (Document* d = host_.document(); d && d->serial != logDocument_) {
-            logDocument_ = d->serial;
-            loggedUpTo_ = lastLogEntryNumber(*d->dictionary);
-        }
-        const size_t mark = host_.transcript().events().size();
-        std::string error;
-        const bool driven = dialogs.driveFloating(target.name, error);
-        syncLog(mark);
-        if (!driven) {
-            result = {kNotFound, error};
-            break;
-        }
+        result = drivePaletteOnce([&](std::string& error) { return dialogs.driveFloating(target.name, error); });
+        if (result.refusedByHost()) break;
     }
+    updateMenus();
+    return result;
+}
+
+RunResult Runtime::drivePalette(const FloatingDialogInfo& target, const std::vector<DialogScriptAction>& actions) {
+    DialogManager& dialogs = host_.dialogs();
+    showPalette(target);
+    const DialogRef dialog = dialogs.findFloating(target.name);
+    if (!dialog) return {kNotFound, "the palette \"" + displayText(target.name) + "\" is gone"};
+    RunResult result =
+        drivePaletteOnce([&](std::string& error) { return dialogs.driveFloating(dialog, actions, error); });
     updateMenus();
     return result;
 }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 
 using namespace dialog_test;
 using host::TranscriptEvent;
@@ -107,6 +108,47 @@ TEST_F(ModalTest, WithoutScriptOkKeepsWhatTheInitProcedureSet) {
     EXPECT_EQ(host.dialogs().liveDialogs(), 0);
 }
 
+// Describing: the dialog as its init left it goes to the observer, then it
+// is cancelled as a person would; the script is not touched.
+TEST_F(ModalTest, DescribedDialogsAreCancelledAfterTheirInit) {
+    script(R"({"dialogs": [{"dialog": "Quarvik Plug-in Dialog", "actions": [{"set": 8, "value": "3"}]}]})");
+    std::vector<host::DialogView> seen;
+    host.dialogs().setDescribeModal([&](const host::DialogView& v) { seen.push_back(v); });
+    Params p;
+    EXPECT_EQ(run(p), kDialogCancel);
+    EXPECT_EQ(gOkCalls, 0);
+    ASSERT_EQ(seen.size(), 1u);
+    const host::DialogView& v = seen[0];
+    EXPECT_EQ(v.name, "Quarvik Plug-in Dialog");
+    EXPECT_EQ(v.resourceId, 16100);
+    EXPECT_TRUE(v.modal);
+    auto item = [&](int32_t id) -> const host::DialogItemView& {
+        for (const auto& i : v.items)
+            if (i.id == id) return i;
+        throw std::runtime_error("no item " + std::to_string(id));
+    };
+    const auto& field = item(8);
+    EXPECT_EQ(field.kind, kItemEditText);  // made a number field by its units
+    EXPECT_EQ(field.text, "0.010");
+    EXPECT_EQ(field.units, kUnitsMillimetres);
+    EXPECT_EQ(field.precision, 3);
+    EXPECT_TRUE(field.numeric);
+    ASSERT_TRUE(field.minimum && field.maximum);
+    EXPECT_NEAR(*field.minimum, 0.001, 1e-6);  // in the millimetres the field shows
+    EXPECT_NEAR(*field.maximum, 100, 1e-4);
+    const auto& popup = item(9);
+    ASSERT_EQ(popup.entries.size(), 3u);
+    EXPECT_EQ(popup.entries[2].text, "mindestens mit einem Punkt");
+    EXPECT_EQ(popup.active, 1);
+    EXPECT_EQ(popup.text, "mit dem Zentrum");
+    EXPECT_FALSE(item(10).enabled);
+    EXPECT_FALSE(host.dialogs().scriptEntries()[0].used);
+
+    host.dialogs().setDescribeModal({});
+    EXPECT_EQ(run(p), kDialogOK);
+    EXPECT_EQ(p.tolerance, static_cast<float>(3 * 2.834647));
+}
+
 TEST_F(ModalTest, MillimetreFieldShowsMillimetresAndHoldsPoints) {
     script(R"({"dialogs": [{"dialog": "Quarvik Plug-in Dialog", "actions": [{"set": 8, "value": "12.5"}]}]})");
     Params p;
@@ -188,8 +230,12 @@ TEST_F(ModalTest, ActionsOnMissingDisabledOrUnfitItemsAreReported) {
     ASSERT_EQ(pr.size(), 6u);
     EXPECT_NE(pr[0].find("item 99 does not exist"), std::string::npos);
     EXPECT_NE(pr[1].find("item 10 is disabled"), std::string::npos);
-    EXPECT_NE(pr[2].find("no such entry"), std::string::npos);
-    EXPECT_NE(pr[3].find("no such entry"), std::string::npos);
+    // The error of a missing entry lists those there are, by position.
+    for (int i : {2, 3})
+        EXPECT_NE(pr[i].find("no such entry; the entries are 0 \"komplett\", 1 \"mit dem Zentrum\", "
+                             "2 \"mindestens mit einem Punkt\""),
+                  std::string::npos)
+            << pr[i];
     EXPECT_NE(pr[4].find("only check boxes"), std::string::npos);
     EXPECT_NE(pr[5].find("longer than 20"), std::string::npos);
     EXPECT_STREQ(p.name, "ein Name, der zu lan");
@@ -399,6 +445,30 @@ TEST_F(ModalTest, MalformedScriptsAreRefusedAndTheOldOneKept) {
     EXPECT_EQ(host.dialogs().scriptEntries()[0].resource, 1);
     std::string error;
     EXPECT_FALSE(host.dialogs().loadScriptFile("/nonexistent/script.json", error));
+}
+
+// A JSON error says where it is, by line and column (counted from 1).
+TEST_F(ModalTest, JsonErrorsGiveLineAndColumn) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"not json", "line 1, column 2: "},
+        {"{\"dialogs\": [\n  {\"dialog\": \"x\",\n   \"actions\": [{\"press\" 1}]}\n]}", "line 3, column 25: "},
+        {"{\"dialogs\": [\n", "line 2, column 1: "},
+    };
+    for (const auto& [text, where] : cases) {
+        std::string error;
+        EXPECT_FALSE(host.dialogs().loadScript(text, error));
+        EXPECT_NE(error.find("not valid JSON: " + std::string(where)), std::string::npos) << error;
+    }
+}
+
+// Scripts may carry comments, as the ones plughost describe prints do.
+TEST_F(ModalTest, CommentsAreAllowed) {
+    std::string error;
+    ASSERT_TRUE(host.dialogs().loadScript(R"({"dialogs": [  // the parameters
+        {"dialog": "Quarvik Plug-in Dialog", /* by name */ "actions": [{"press": 1}]}]})",
+                                          error))
+        << error;
+    EXPECT_EQ(host.dialogs().scriptEntries().size(), 1u);
 }
 
 }  // namespace

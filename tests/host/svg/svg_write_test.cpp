@@ -8,7 +8,9 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace svgtest;
@@ -443,14 +445,31 @@ TEST_F(SvgFile, FailedWriteLeavesNothingBehind) {
 }
 
 TEST_F(SvgFile, UnwritableFolderKeepsTheOldFile) {
-    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
     fs::path file = dir_ / "karte.svg";
     std::ofstream(file) << "alt";
     chmod(dir_.c_str(), 0555);
     Document doc;
     std::string error;
-    EXPECT_FALSE(writeSvgFile(doc, file.string(), error));
-    EXPECT_NE(error.find("Permission denied"), std::string::npos) << error;
+    if (geteuid() != 0) {
+        EXPECT_FALSE(writeSvgFile(doc, file.string(), error));
+        EXPECT_NE(error.find("Permission denied"), std::string::npos) << error;
+    } else {
+        // Permissions do not bind root: the write runs in a child that has
+        // given up root for the unprivileged user "nobody" (65534).
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+            std::string childError;
+            if (writeSvgFile(doc, file.string(), childError)) _exit(1);
+            _exit(childError.find("Permission denied") != std::string::npos ? 0 : 2);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_NE(WEXITSTATUS(status), 3) << "the child could not give up root";
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the write succeeded, 2: it failed for another reason";
+    }
     EXPECT_EQ(contents(file), "alt");
     EXPECT_EQ(entries(dir_), std::vector<std::string>{"karte.svg"});
 }

@@ -69,7 +69,7 @@ TEST_P(KeepByGeometry, KeepsTheMatchesDeletesCoincidentAnchorsAndLogs) {
     const ProcessResult run = RunPlughost(
         {"run", "--filter", "Lomvard", "--in", kFixture, "--out", out, "--dialogs", Script(scratch, c.actions)});
     ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_EQ(run.out.find("[dialog script]"), std::string::npos) << run.out;
+    EXPECT_EQ(run.err.find("[dialog script]"), std::string::npos) << run.err;  // script warnings
 
     std::string error;
     auto doc = host::readSvgFile(out, error);
@@ -136,7 +136,7 @@ TEST(KeepByGeometryDialog, ShowsTheDefaultsAndEnablesFieldsWithTheirCheckBoxes) 
                                        R"({"check":12,"on":true},{"set":13,"value":"0.4"},)"
                                        R"({"check":12,"on":false})")});
     ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_EQ(run.out.find("[dialog script]"), std::string::npos) << run.out;
+    EXPECT_EQ(run.err.find("[dialog script]"), std::string::npos) << run.err;  // script warnings
     EXPECT_NE(run.out.find("    10: [x] ident. Tangentenpunkte?\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("    13: 0.40 (disabled)\n"), std::string::npos) << run.out;
 }

@@ -12,14 +12,16 @@
 //                  {"press": 2, "modifiers": 128}]}, // "modifiers": optional, for track procedures
 //     {"question": "", "answer": "no"}               // answers a question alert (text contains; "" any)
 //   ]}
-// Each modal dialog takes the first unused entry that names it; each action
+// Comments (// and /* */) are allowed, as in the scripts that plughost
+// describe prints. Each modal dialog takes the first unused entry that names it; each action
 // fires the item's notify procedure with "ADM User Changed Notifier" (the
 // default notify of the dialog's OK and Cancel items ends a modal dialog,
 // after the running procedure returns). Without an entry, or when the
 // entry's actions leave the dialog open, the host presses OK. Problems (an
 // item that does not exist, is disabled or hidden, a value clamped to the
 // item's limits, an entry that does not exist, actions after the dialog
-// ended) go to the transcript as TranscriptEvent::Kind::ScriptProblem.
+// ended, a popup entry that does not exist: the problem lists the entries)
+// go to the transcript as TranscriptEvent::Kind::ScriptProblem.
 //
 // Host choices where the contract leaves them open:
 // - A question alert answers yes unless a script entry answers it.
@@ -71,6 +73,10 @@ struct DialogScriptAction {
     std::string describe() const;        // e.g. "set item 8 to \"12.5\""
 };
 
+// Reads one action of a dialog script from its JSON text ({"set": 3,
+// "value": "1.5"}); false with the reason when it is not one.
+bool parseDialogScriptAction(const std::string& json, DialogScriptAction& action, std::string& error);
+
 // One entry of a dialog script: a dialog's actions, or the answer to a question alert.
 struct DialogScriptEntry {
     enum class Kind { Dialog, Question };
@@ -94,6 +100,49 @@ struct FloatingDialogInfo {
     bool visible = false;
     FloatRect bounds{0, 0, 0, 0};
 };
+
+// A dialog as a person meets it, item by item, for the command line's
+// describe: texts as UTF-8, numbers in the units the field shows.
+struct DialogItemView {
+    int32_t id = 0;
+    int32_t kind = 0;            // kItem...
+    std::string text;            // what the item shows: a label, or a field's text
+    int32_t units = kUnitsNone;  // fields
+    std::optional<double> minimum;  // the field's limits, in the units it shows
+    std::optional<double> maximum;
+    int32_t precision = 0;       // decimals of number fields
+    bool numeric = false;        // the field reads and types numbers
+    bool on = false;             // check boxes and radio buttons
+    bool enabled = true;
+    bool visible = true;
+    struct Entry {
+        std::string text;
+        bool enabled = true;
+        bool separator = false;
+    };
+    std::vector<Entry> entries;  // popups, list boxes, menu buttons
+    int32_t active = -1;         // the active entry's position, -1 none
+};
+
+struct DialogView {
+    std::string name;
+    int32_t resourceId = 0;
+    std::string caption;
+    PluginRef plugin = nullptr;
+    bool modal = true;
+    int32_t defaultItem = 0;
+    int32_t cancelItem = 0;
+    std::vector<DialogItemView> items;  // in resource order
+};
+
+// A JSON syntax error as "line L, column C: reason", from the text, the
+// number of bytes the parser had read and its message.
+std::string jsonSyntaxError(const std::string& text, size_t byte, const std::string& what);
+
+// The name of an item kind as the resource scripts write it ("numeric", "popup", ...).
+const char* itemKindName(int32_t kind);
+// The name of a field's units as the resource scripts write them ("millimetres", ...).
+const char* unitsName(int32_t units);
 
 class DialogManager {
 public:
@@ -137,6 +186,20 @@ public:
     bool driveFloating(const std::string& name, std::string& error);
     // Applies actions to a live floating dialog and records it.
     bool driveFloating(DialogRef dialog, const std::vector<DialogScriptAction>& actions, std::string& error);
+    // Called after each action applied to a floating dialog (the command
+    // line reports what each press changed); empty: none.
+    using ActionObserver = std::function<void(const DialogScriptAction&)>;
+    void setFloatingActionObserver(ActionObserver observer);
+
+    // ---- Describing ----
+    // A live dialog's items as they stand; nullopt for a dead reference.
+    std::optional<DialogView> describe(DialogRef dialog) const;
+    // While an observer is set, every modal dialog is handed to it as its
+    // init procedure left it and is then cancelled, as a person would close
+    // it: its Cancel button pressed when it has an enabled one, else closed
+    // with the cancel item's id. The script is not used.
+    using DescribeObserver = std::function<void(const DialogView&)>;
+    void setDescribeModal(DescribeObserver observer);
     // Destroys (destroy procedures called) the floating dialogs of one module,
     // or all of them. The runtime calls these before it unloads modules: once
     // a module's code is gone its procedures cannot be called, so the

@@ -32,6 +32,8 @@
 #include <sdk/sdk.h>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -121,6 +123,8 @@ public:
     // "AI Get Parameters" with the parameter handle kept for the filter, then,
     // only when that answered 0, "AI Go" with the same handle.
     RunResult runFilter(FilterRecord& filter);
+    // Only the "AI Get Parameters" of runFilter (what describe shows).
+    RunResult filterParameters(FilterRecord& filter);
     // Edits a new instance of the effect ("AI Live Effect Edit Parameters" on a
     // new parameter dictionary) and, after 0, attaches the instance to each
     // selected top-level art that the effect takes (its own copy of the
@@ -130,6 +134,9 @@ public:
     // each target that carries it gets its instance's parameters replaced
     // rather than a second instance. Refused when nothing such is selected.
     RunResult applyLiveEffect(LiveEffectRecord& effect);
+    // "AI Live Effect Edit Parameters" on a new instance's empty parameters
+    // (isNew 1); nothing is applied and no art is needed (what describe shows).
+    RunResult editEffectParameters(LiveEffectRecord& effect);
     // "AI Check", a new document, then "AI Get Parameters" and "AI Go" with
     // kFileFormatOpen. A check answering 0 or 1 goes on; any other answer stops.
     RunResult openFile(FileFormatRecord& format, const std::string& path);
@@ -150,6 +157,9 @@ public:
     // or resource id; DialogManager::driveFloating), then updates the menus.
     // Refused when the script has no entry for it.
     RunResult drivePalette(const FloatingDialogInfo& palette);
+    // The same with these actions instead of the script's entries; refused
+    // when the palette is gone.
+    RunResult drivePalette(const FloatingDialogInfo& palette, const std::vector<DialogScriptAction>& actions);
     // The tool is selected ("AI Deselect" to the tool selected before, "AI
     // Select" to it), tracks the cursor at the first point, gets "AI Mouse
     // Down" there, "AI Mouse Drag" at each further point and "AI Mouse Up" at
@@ -165,6 +175,10 @@ public:
 private:
     RunResult fileFormatCalls(FileFormatRecord& format, int32_t option, const std::string& path, bool check);
     void syncLog(size_t transcriptMark);
+    void showPalette(const FloatingDialogInfo& palette);
+    RunResult drivePaletteOnce(const std::function<bool(std::string&)>& drive);
+    ErrorCode editEffect(Module& module, LiveEffectRecord& effect, const std::shared_ptr<Dictionary>& parameters,
+                         bool isNew);
     void keepFilterParameters(FilterRecord& filter, MemHandle parameters);
 
     Host& host_;

@@ -1,0 +1,21 @@
+// Moving the selection as a person drags it with the selection tool.
+#pragma once
+
+#include <host/runtime/host.hpp>
+
+#include <cstddef>
+
+namespace plughost {
+
+// Moves the selected art of the host's document by `by` (points, y up) as
+// one undoable action: the action opens before the first change
+// (Host::beginUndoableAction), so Host::undoChanges brings back the artwork
+// as it was, and stays open until the next one or Host::forgetUndo.
+// Selected art and all art inside a selected group or compound path moves
+// whole (paths with their handles, text with its anchor); a partly selected
+// path moves only its selected anchors (with their handles) and handles.
+// Art that is locked or hidden, or sits on a locked or hidden layer, stays.
+// Answers the number of art objects that moved (containers not counted).
+size_t moveSelection(host::Host& host, FloatPoint by);
+
+}  // namespace plughost

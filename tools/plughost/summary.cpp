@@ -1,0 +1,213 @@
+#include "summary.hpp"
+
+#include <algorithm>
+#include <type_traits>
+#include <cstring>
+
+namespace plughost {
+
+namespace {
+
+// FNV-1a over the values fed to it, field by field (never over padding).
+class Hasher {
+public:
+    void bytes(const void* data, size_t size) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i) {
+            hash_ ^= p[i];
+            hash_ *= 1099511628211ull;
+        }
+    }
+    template <class T>
+    void value(T v) {
+        static_assert(std::is_arithmetic_v<T>);
+        bytes(&v, sizeof v);
+    }
+    void text(const std::string& s) {
+        value(s.size());
+        bytes(s.data(), s.size());
+    }
+    void point(const FloatPoint& p) {
+        value(p.x);
+        value(p.y);
+    }
+    void color(const Color& c) {
+        value(c.kind);
+        value(c.gray);
+        for (float f : {c.cmyk.cyan, c.cmyk.magenta, c.cmyk.yellow, c.cmyk.black, c.rgb.red, c.rgb.green, c.rgb.blue,
+                        c.tint})
+            value(f);
+        bytes(c.spotName, strnlen(c.spotName, sizeof c.spotName));
+    }
+    void dictionary(const host::Dictionary* d) {
+        value(d ? d->entries.size() : size_t{0});
+        if (!d) return;
+        for (const auto& [key, e] : d->entries) {
+            text(key);
+            value(e.type);
+            value(e.integer);
+            value(e.real);
+            text(e.string);
+        }
+    }
+    uint64_t result() const { return hash_; }
+
+private:
+    uint64_t hash_ = 14695981039346656037ull;
+};
+
+uint64_t fingerprint(const host::Art& a) {
+    Hasher h;
+    h.value(a.type);
+    h.text(a.name);
+    h.value(a.attrs & ~(kArtSelected | kArtFullySelected));
+    h.value(a.segments.size());
+    for (const PathSegment& s : a.segments) {
+        h.point(s.anchor);
+        h.point(s.in);
+        h.point(s.out);
+        h.value(s.corner);
+    }
+    h.value(a.closed);
+    const PathStyle& st = a.style;
+    h.value(st.fillPaint);
+    h.color(st.fill.color);
+    h.value(st.fill.overprint);
+    h.value(st.evenOdd);
+    h.value(st.strokePaint);
+    h.color(st.stroke.color);
+    h.value(st.stroke.overprint);
+    h.value(st.stroke.width);
+    h.value(st.stroke.dash.length);
+    h.value(st.stroke.dash.offset);
+    for (float f : st.stroke.dash.array) h.value(f);
+    h.value(st.stroke.cap);
+    h.value(st.stroke.join);
+    h.value(st.stroke.miterLimit);
+    h.value(st.clip);
+    h.value(st.lockClip);
+    h.value(a.opacity);
+    h.dictionary(a.dictionary.get());
+    h.value(a.text.has_value());
+    if (a.text) {
+        h.point(a.text->anchor);
+        h.value(a.text->orientation);
+        h.value(a.text->fontSize);
+        h.text(a.text->contents);
+        h.value(a.text->inPath);
+    }
+    h.value(a.effects.size());
+    for (const auto& e : a.effects) {
+        h.text(e.effectName);
+        h.dictionary(e.parameters.get());
+    }
+    return h.result();
+}
+
+// Positions of the longest increasing run (not necessarily contiguous) of values.
+std::vector<bool> longestIncreasing(const std::vector<uint32_t>& values) {
+    std::vector<size_t> tails;              // index of the smallest tail of each length
+    std::vector<size_t> previous(values.size(), SIZE_MAX);
+    for (size_t i = 0; i < values.size(); ++i) {
+        auto it = std::lower_bound(tails.begin(), tails.end(), values[i],
+                                   [&](size_t t, uint32_t v) { return values[t] < v; });
+        if (it != tails.begin()) previous[i] = *(it - 1);
+        if (it == tails.end())
+            tails.push_back(i);
+        else
+            *it = i;
+    }
+    std::vector<bool> kept(values.size(), false);
+    for (size_t i = tails.empty() ? SIZE_MAX : tails.back(); i != SIZE_MAX; i = previous[i]) kept[i] = true;
+    return kept;
+}
+
+}  // namespace
+
+DocumentState::DocumentState(const host::Document* document) {
+    if (!document) return;
+    document->walk([&](host::Art* a) {
+        ArtRecord r;
+        r.fingerprint = fingerprint(*a);
+        const bool onLayer = !a->parent || !a->parent->parent;
+        r.parent = onLayer ? (a->layer ? a->layer->serial : 0) : a->parent->serial;
+        const int index = a->indexInParent();
+        r.position = index < 0 ? 0 : static_cast<uint32_t>(index);
+        Hasher place;
+        place.value(onLayer ? r.parent : art_[a->parent->serial].place);  // parents come first in the walk
+        place.value(r.position);
+        place.value(a->type);
+        place.text(a->name);
+        r.place = place.result();
+        r.selected = (a->attrs & kArtSelected) != 0;
+        r.segmentSelection = a->segmentSelection;
+        if (r.selected) ++selected_;
+        art_.emplace(a->serial, std::move(r));
+    });
+}
+
+ChangeSummary compare(const DocumentState& before, const DocumentState& after) {
+    ChangeSummary s;
+    s.selectedBefore = before.selectedCount();
+    s.selectedAfter = after.selectedCount();
+    // Which art of before each art of after is: the same serial, else the
+    // art gone from the same place.
+    std::unordered_map<uint64_t, uint64_t> was;  // after serial -> before serial
+    std::unordered_map<uint64_t, uint64_t> gone;  // place -> before serial, of art whose serial is gone
+    for (const auto& [serial, record] : before.art())
+        if (!after.art().count(serial)) gone.emplace(record.place, serial);
+    for (const auto& [serial, record] : after.art()) {
+        if (before.art().count(serial)) {
+            was.emplace(serial, serial);
+        } else if (auto it = gone.find(record.place); it != gone.end()) {
+            was.emplace(serial, it->second);
+            gone.erase(it);
+        }
+    }
+    auto parentBefore = [&](uint64_t parent) {
+        auto it = was.find(parent);
+        return it == was.end() ? parent : it->second;  // a layer, or art that is new
+    };
+    // Survivors that stayed in their container, by container, in their new order.
+    std::unordered_map<uint64_t, std::vector<std::pair<uint32_t, uint32_t>>> stayed;  // new, old position
+    std::vector<uint64_t> parents;
+    for (const auto& [serial, now] : after.art()) {
+        auto it = was.find(serial);
+        if (it == was.end()) {
+            ++s.created;
+            s.selectionChanged |= now.selected;
+            continue;
+        }
+        const DocumentState::ArtRecord& old = before.art().at(it->second);
+        if (old.selected != now.selected || old.segmentSelection != now.segmentSelection) s.selectionChanged = true;
+        if (old.fingerprint != now.fingerprint || old.parent != parentBefore(now.parent)) {
+            ++s.changed;
+            continue;
+        }
+        auto [slot, fresh] = stayed.try_emplace(old.parent);
+        if (fresh) parents.push_back(old.parent);
+        slot->second.emplace_back(now.position, old.position);
+    }
+    s.deleted = before.art().size() - was.size();
+    for (const auto& [place, serial] : gone) s.selectionChanged |= before.art().at(serial).selected;
+    // Art that moved among its siblings: those outside the longest run that kept its order.
+    for (uint64_t parent : parents) {
+        auto& children = stayed[parent];
+        std::sort(children.begin(), children.end());
+        std::vector<uint32_t> old;
+        old.reserve(children.size());
+        for (const auto& c : children) old.push_back(c.second);
+        const std::vector<bool> kept = longestIncreasing(old);
+        s.changed += static_cast<size_t>(std::count(kept.begin(), kept.end(), false));
+    }
+    return s;
+}
+
+std::string ChangeSummary::line() const {
+    if (none()) return "no change";
+    return "changed: " + std::to_string(created) + " created, " + std::to_string(deleted) + " deleted, " +
+           std::to_string(changed) + " changed; selection " + std::to_string(selectedBefore) + " \u2192 " +
+           std::to_string(selectedAfter);
+}
+
+}  // namespace plughost
