@@ -5,17 +5,28 @@
 
 namespace bench {
 
-// The peak resident memory (VmHWM) in megabytes; 0 where the system does
-// not report it.
-inline double PeakMegabytes() {
+// A figure of /proc/self/status in megabytes; 0 where the system does not
+// report it.
+inline double StatusMegabytes(const char* format) {
     double kb = 0;
     if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
         char line[256];
         while (std::fgets(line, sizeof line, f))
-            if (std::sscanf(line, "VmHWM: %lf kB", &kb) == 1) break;
+            if (std::sscanf(line, format, &kb) == 1) break;
         std::fclose(f);
     }
     return kb / 1024;
+}
+
+// The peak resident memory (VmHWM).
+inline double PeakMegabytes() {
+    return StatusMegabytes("VmHWM: %lf kB");
+}
+
+// The resident memory now (VmRSS), to tell what a benchmark holds before it
+// starts from what its operation adds.
+inline double ResidentMegabytes() {
+    return StatusMegabytes("VmRSS: %lf kB");
 }
 
 // Starts the peak over from the memory in use now, so that a benchmark's

@@ -1,7 +1,8 @@
 // The statistic data file at its largest: 9,998 locations of 250 values
-// (about 17 MB of text) read into a location table, and the table written
-// back as a file. Each reports its own peak resident memory (run one at a
-// time with --benchmark_filter for separate figures).
+// (24 MB of text) read into a location table, and the table written back as
+// a file (31 MB, six decimals). Each reports the process's peak resident
+// memory and what the operation added to what the benchmark held before it
+// (run them one at a time with --benchmark_filter for separate figures).
 //
 // BM_OrderBy* compare the table's ordering by total (a sort) with the plain
 // selection it replaces, which takes the largest remaining total n times.
@@ -49,6 +50,7 @@ const std::string& File() {
 void BM_ReadStatisticData(benchmark::State& state) {
     const std::string& bytes = File();
     bench::ResetPeakMemory();
+    const double before = bench::ResidentMegabytes();
     int32_t locations = 0;
     for (auto _ : state) {
         const quenlor::StatisticReadResult r = quenlor::ReadStatisticData(bytes);
@@ -62,6 +64,7 @@ void BM_ReadStatisticData(benchmark::State& state) {
     state.counters["locations"] = locations;
     state.counters["file_MB"] = static_cast<double>(bytes.size()) / (1 << 20);
     state.counters["peak_MB"] = bench::PeakMegabytes();
+    state.counters["added_MB"] = bench::PeakMegabytes() - before;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 BENCHMARK(BM_ReadStatisticData)->Unit(benchmark::kMillisecond);
@@ -79,6 +82,7 @@ void BM_WriteStatisticData(benchmark::State& state) {
     const bench::SuiteScope suites(host, shell::kQuenlorTaviroSuiteTable);
     const std::string path = (std::filesystem::temp_directory_path() / "bench_quenlor_export.vro").string();
     bench::ResetPeakMemory();
+    const double before = bench::ResidentMegabytes();
     for (auto _ : state) {
         if (quenlor::WriteStatisticData(*r.table, path.c_str()) != kNoErr) {
             state.SkipWithError("the export failed");
@@ -87,6 +91,7 @@ void BM_WriteStatisticData(benchmark::State& state) {
     }
     state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(path)) / (1 << 20);
     state.counters["peak_MB"] = bench::PeakMegabytes();
+    state.counters["added_MB"] = bench::PeakMegabytes() - before;
     std::filesystem::remove(path);
 }
 BENCHMARK(BM_WriteStatisticData)->Unit(benchmark::kMillisecond);

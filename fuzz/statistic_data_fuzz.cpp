@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <string_view>
+#include <string>
 #include <vector>
 
 namespace {
@@ -30,7 +30,7 @@ bool Close(double a, double b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const quenlor::StatisticReadResult first =
-        quenlor::ReadStatisticData(std::string_view(reinterpret_cast<const char*>(data), size));
+        quenlor::ReadStatisticData(std::string(reinterpret_cast<const char*>(data), size));
     if (first.error != 0) {
         Check(!first.table && first.errorText.size() <= quenlor::kErrorTextLength + 1);
         return 0;

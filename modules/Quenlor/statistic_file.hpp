@@ -16,6 +16,8 @@
 #include <sdk/sdk.h>
 
 #include <cstdint>
+#include <functional>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -71,13 +73,17 @@ void ApplyMarkerMoves(LocationTable& table, const std::vector<MarkerMove>& moves
 // The table's positions in file order: by line number, the first one on
 // equal numbers.
 std::vector<int32_t> OrderByLineNumber(const LocationTable& table);
-// The file's text: one line per location in file order, X, Y, the name and
-// the values, separated by TABs, numbers with six decimals.
+// The file's lines: one per location in file order, X, Y, the name and the
+// values, separated by TABs, numbers with six decimals. Lines have no length
+// limit.
+void WriteStatisticLines(std::ostream& out, const LocationTable& table);
+// The same as one text.
 std::string FormatStatisticData(const LocationTable& table);
 
-// Writes text to a new file beside path and renames it into place; on any
-// failure the file at path is left as it was and the answer is kFileError.
-ErrorCode ReplaceFile(const std::string& path, std::string_view text);
+// Writes a new file beside path with write (false: it failed) and renames it
+// into place; on any failure the file at path is left as it was, nothing
+// else is left behind and the answer is kFileError.
+ErrorCode ReplaceFile(const std::string& path, const std::function<bool(std::ostream&)>& write);
 
 // The whole export: markers, moves, the file, then the message-log entry.
 // A host error while walking the markers writes nothing and changes nothing.

@@ -178,14 +178,15 @@ void AppendReadErrorEntry(const StatisticReadResult& r) {
 ErrorCode ImportStatisticFile(const char* path, int32_t option, std::unique_ptr<LocationTable>& table) {
     std::string bytes;
     if (!shell::ReadFileBytes(path, bytes)) return kFileError;
-    StatisticReadResult result = ReadStatisticData(bytes);
+    StatisticReadResult result = ReadStatisticData(std::move(bytes));
     if (result.error == 0) {
         AppendReadSuccessEntry(*result.table);
         table = std::move(result.table);
         return kNoErr;
     }
     AppendReadErrorEntry(result);
-    ShowFileInFrame(bytes, option, result);
+    // The frame shows the file as it is: it is read again from its start.
+    if (shell::ReadFileBytes(path, bytes)) ShowFileInFrame(bytes, option, result);
     return kNoErr;
 }
 

@@ -97,15 +97,13 @@ int32_t NextStatisticToken(std::string_view text, std::size_t& cursor, Statistic
     return lineEnd ? kind + kTokenNumberLineEnd : kind;
 }
 
-std::string PrepareStatisticText(std::string_view bytes) {
-    std::string text(bytes);
+void PrepareStatisticText(std::string& text) {
     for (char& c : text) {
         if (c == '#')
             c = '9';
         else if (c == '\0')
             c = ' ';
     }
-    return text;
 }
 
 std::vector<std::size_t> OrderByTotal(const std::vector<double>& totals) {
@@ -176,9 +174,9 @@ bool FindFormat(std::string_view text, LineShape& format, int32_t& linesBefore) 
 
 }  // namespace
 
-StatisticReadResult ReadStatisticData(std::string_view bytes) {
+StatisticReadResult ReadStatisticData(std::string text) {
     StatisticReadResult result;
-    const std::string text = PrepareStatisticText(bytes);
+    PrepareStatisticText(text);
     const bool anyToken = std::any_of(text.begin(), text.end(),
                                       [](char c) { return !IsStatisticSeparator(static_cast<unsigned char>(c)); });
     LineShape format;
@@ -202,6 +200,13 @@ StatisticReadResult ReadStatisticData(std::string_view bytes) {
     std::vector<Location> locations;
     std::vector<double> totals;
     std::vector<double> values;
+    // Room for as many locations as the text has line ends, within the limit.
+    const auto lineEnds = static_cast<std::size_t>(std::count_if(
+        text.begin(), text.end(), [](char c) { return IsStatisticLineEnd(static_cast<unsigned char>(c)); }));
+    const std::size_t expected = std::min(lineEnds + 1, static_cast<std::size_t>(kMaxLocations) + 1);
+    locations.reserve(expected);
+    totals.reserve(expected);
+    values.reserve(expected * stride);
     double minX = 1e37, minY = 1e37, maxX = -1e37, maxY = -1e37;
     double smallestTotal = 1e37, largestTotal = -1e37;
 
@@ -287,8 +292,7 @@ StatisticReadResult ReadStatisticData(std::string_view bytes) {
     const std::size_t n = locations.size();
     auto table = std::make_unique<LocationTable>();
     table->records.resize(n + 1);
-    LocationTableHeader& header = table->header();
-    std::memset(&header, 0, sizeof header);
+    LocationTableHeader& header = table->header();  // zero-filled, as every record
     header.x = static_cast<float>(valueCount);
     header.y = static_cast<float>(n);
     header.total = kHeaderMark;
@@ -304,7 +308,6 @@ StatisticReadResult ReadStatisticData(std::string_view bytes) {
         const std::size_t from = order[position - 1];
         const Location& location = locations[from];
         LocationRecord& record = table->records[position];
-        std::memset(&record, 0, sizeof record);
         record.lineNumber = static_cast<int32_t>(from + 1);
         record.x = location.x;
         record.y = location.y;

@@ -72,8 +72,9 @@ int32_t NextStatisticToken(std::string_view text, std::size_t& cursor, Statistic
 // The value of a number word.
 double StatisticNumberValue(std::string_view word);
 
-// The file's bytes as the reader sees them: "#" as 9, zero bytes as blanks.
-std::string PrepareStatisticText(std::string_view bytes);
+// Turns the file's bytes into the text the reader sees: "#" as 9, zero
+// bytes as blanks.
+void PrepareStatisticText(std::string& text);
 
 // The reader's error codes.
 enum : int32_t {
@@ -102,7 +103,7 @@ struct StatisticReadResult {
 };
 
 // Reads a statistic data file's bytes into a new location table.
-StatisticReadResult ReadStatisticData(std::string_view bytes);
+StatisticReadResult ReadStatisticData(std::string bytes);
 
 // The table's order of the locations read, given their totals in file order:
 // the file indexes sorted by total, largest first, the later one first among

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <numeric>
+#include <ostream>
+#include <sstream>
 
 namespace quenlor {
 
@@ -37,24 +39,31 @@ std::vector<int32_t> OrderByLineNumber(const LocationTable& table) {
     return order;
 }
 
-std::string FormatStatisticData(const LocationTable& table) {
+void WriteStatisticLines(std::ostream& out, const LocationTable& table) {
     const int32_t values = table.ValueCount();
-    std::string text;
+    std::string line;
     for (int32_t position : OrderByLineNumber(table)) {
         const LocationRecord& r = table.records[static_cast<std::size_t>(position)];
-        AppendFixed(text, r.x, 6);
-        text += '\t';
-        AppendFixed(text, r.y, 6);
-        text += '\t';
-        text.append(r.name, static_cast<std::size_t>(std::find(r.name, r.name + sizeof r.name, '\0') - r.name));
-        text += '\t';
+        line.clear();
+        AppendFixed(line, r.x, 6);
+        line += '\t';
+        AppendFixed(line, r.y, 6);
+        line += '\t';
+        line.append(r.name, static_cast<std::size_t>(std::find(r.name, r.name + sizeof r.name, '\0') - r.name));
+        line += '\t';
         for (int32_t v = 0; v < values; ++v) {
-            AppendFixed(text, r.values[v], 6);
-            text += '\t';
+            AppendFixed(line, r.values[v], 6);
+            line += '\t';
         }
-        text.back() = '\n';
+        line.back() = '\n';
+        out.write(line.data(), static_cast<std::streamsize>(line.size()));
     }
-    return text;
+}
+
+std::string FormatStatisticData(const LocationTable& table) {
+    std::ostringstream out;
+    WriteStatisticLines(out, table);
+    return std::move(out).str();
 }
 
 }  // namespace quenlor

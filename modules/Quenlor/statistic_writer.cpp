@@ -111,7 +111,7 @@ void ApplyMarkerMoves(LocationTable& table, const std::vector<MarkerMove>& moves
     header.values[kHeaderMaxY] = maxY;
 }
 
-ErrorCode ReplaceFile(const std::string& path, std::string_view text) {
+ErrorCode ReplaceFile(const std::string& path, const std::function<bool(std::ostream&)>& write) {
     namespace fs = std::filesystem;
     std::error_code ec;
     // A name beside the target that no file has yet.
@@ -126,9 +126,9 @@ ErrorCode ReplaceFile(const std::string& path, std::string_view text) {
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         if (out) {
-            out.write(text.data(), static_cast<std::streamsize>(text.size()));
+            written = write(out);
             out.close();
-            written = !out.fail();
+            written = written && !out.fail();
         }
     }
     if (written) {
@@ -144,7 +144,11 @@ ErrorCode WriteStatisticData(LocationTable& table, const char* path, int32_t* ma
     std::vector<MarkerMove> moves;
     if (ErrorCode err = CollectMarkerMoves(table, moves)) return err;
     ApplyMarkerMoves(table, moves);
-    if (ErrorCode err = ReplaceFile(path, FormatStatisticData(table))) return err;
+    const auto lines = [&](std::ostream& out) {
+        WriteStatisticLines(out, table);
+        return true;
+    };
+    if (ErrorCode err = ReplaceFile(path, lines)) return err;
     const auto used = static_cast<int32_t>(moves.size());
     if (markersUsed) *markersUsed = used;
 

@@ -33,7 +33,8 @@ class NumberGrammar : public ::testing::TestWithParam<TokenCase> {};
 
 TEST_P(NumberGrammar, OneToken) {
     const TokenCase& c = GetParam();
-    const std::string text = PrepareStatisticText(c.text);
+    std::string text = c.text;
+    PrepareStatisticText(text);
     std::size_t cursor = 0;
     StatisticToken token;
     const int32_t code = NextStatisticToken(text, cursor, token);
