@@ -180,9 +180,20 @@ TEST_F(WriterTest, NumbersUseAPointWhateverTheLocale) {
     const std::string formatted = probe;
     auto table = Table(kFile, 1.0, 0, 0);
     const std::string text = FormatStatisticData(*table);
+    const std::string logNumber = FixedText(4.2, 2, 8);
+    DiagramParameters parameters{};
+    parameters.factor = 0.001;
+    char key[64];
+    FormatDiagramField(parameters, *FindDiagramKey("VRO_Factor"), key, sizeof key);
+    double parsed = 0.0;
+    const bool read = ParseDiagramKeyText(*FindDiagramKey("VRO_Factor"), "0.5", parsed);
     std::setlocale(LC_NUMERIC, "C");
     EXPECT_EQ(formatted, "1,5") << "the locale has a decimal comma";
     EXPECT_EQ(SplitLines(text).at(1), "3.000000\t4.000000\tB\t5.000000\t0.500000");
+    EXPECT_EQ(logNumber, "    4.20");
+    EXPECT_STREQ(key, "0.001000");
+    EXPECT_TRUE(read);
+    EXPECT_EQ(parsed, 0.5);
 }
 
 TEST_F(WriterTest, AFailingHostCallWritesNothing) {
