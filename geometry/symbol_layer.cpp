@@ -1,4 +1,5 @@
 #include <geometry/geometry.hpp>
+#include <geometry/layers.hpp>
 #include <geometry/symbol_layer.hpp>
 
 #include <shell/suites.hpp>
@@ -131,12 +132,9 @@ ErrorCode EnsureSymbolReferenceLayer(const SymbolLayerForm& form, SymbolLayerLis
     listing = SymbolLayerListing{};
     if (!SuitesHeld()) return kSuiteNotFound;
 
-    if (ErrorCode err = FindLayer(&listing.layer)) return err;
-    if (listing.layer == nullptr) {
-        if (ErrorCode err = sLayer->InsertLayer(nullptr, kPlaceAboveAll, &listing.layer)) return err;
-        if (ErrorCode err = sLayer->SetLayerTitle(listing.layer, kSymbolReferenceLayerTitle)) return err;
-        listing.layerInserted = true;
-    }
+    if (ErrorCode err = FindOrInsertLayer(kSymbolReferenceLayerTitle, nullptr, kPlaceAboveAll, &listing.layer,
+                                          &listing.layerInserted))
+        return err;
     if (ErrorCode err = sArt->GetFirstArtOfLayer(listing.layer, &listing.group)) return err;
 
     if (form.selectLayerGroup && !listing.layerInserted) {
