@@ -3,6 +3,8 @@
 // named, some selected, some areas with holes. Reports points per second and
 // the process's peak resident memory (VmHWM). Each benchmark runs best in a
 // process of its own (--benchmark_filter), as peak memory is per process.
+#include "peak_memory.hpp"
+
 #include <host/svg/svg.hpp>
 
 #include <benchmark/benchmark.h>
@@ -73,17 +75,6 @@ const std::string& mapText() {
     return text;
 }
 
-double peakMegabytes() {
-    double kb = 0;
-    if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, f))
-            if (std::sscanf(line, "VmHWM: %lf kB", &kb) == 1) break;
-        std::fclose(f);
-    }
-    return kb / 1024;
-}
-
 void BM_ReadSvg(benchmark::State& state) {
     const std::string& text = mapText();
     size_t points = 0;
@@ -102,7 +93,7 @@ void BM_ReadSvg(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
     state.counters["points"] = static_cast<double>(points);
     state.counters["file_MB"] = static_cast<double>(text.size()) / (1 << 20);
-    state.counters["peak_MB"] = peakMegabytes();
+    state.counters["peak_MB"] = bench::PeakMegabytes();
 }
 BENCHMARK(BM_ReadSvg)->Unit(benchmark::kMillisecond);
 
@@ -116,7 +107,7 @@ void BM_WriteSvg(benchmark::State& state) {
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kPaths * kPoints);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
-    state.counters["peak_MB"] = peakMegabytes();
+    state.counters["peak_MB"] = bench::PeakMegabytes();
 }
 BENCHMARK(BM_WriteSvg)->Unit(benchmark::kMillisecond);
 
@@ -145,7 +136,7 @@ void readWrite(benchmark::State& state, bool change) {
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * points));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * (text.size() + bytes)));
-    state.counters["peak_MB"] = peakMegabytes();
+    state.counters["peak_MB"] = bench::PeakMegabytes();
 }
 
 void BM_ReadWriteSvg(benchmark::State& state) { readWrite(state, false); }

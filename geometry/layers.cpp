@@ -2,7 +2,9 @@
 
 #include <shell/suites.hpp>
 
-ErrorCode FindOrInsertLayer(const char* title, LayerHandle reference, int16_t paintOrder, LayerHandle* layer) {
+ErrorCode FindOrInsertLayer(const char* title, LayerHandle reference, int16_t paintOrder, LayerHandle* layer,
+                            bool* inserted) {
+    if (inserted) *inserted = false;
     if (!layer) return kBadParameter;
     *layer = nullptr;
     if (!sLayer) return kSuiteNotFound;
@@ -13,6 +15,7 @@ ErrorCode FindOrInsertLayer(const char* title, LayerHandle reference, int16_t pa
     }
     LayerHandle fresh = nullptr;
     if (ErrorCode err = sLayer->InsertLayer(reference, paintOrder, &fresh)) return err;
+    if (inserted) *inserted = true;
     if (ErrorCode err = sLayer->SetLayerTitle(fresh, title)) return err;
     *layer = fresh;
     return kNoErr;

@@ -11,7 +11,9 @@
 // The layer with this title; when there is none, a new layer placed by
 // paintOrder relative to reference (kPlaceAboveAll and kPlaceBelowAll need
 // none) and given the title. Null with the host's error when the insertion
-// or the titling fails (a failed lookup counts as "none").
-ErrorCode FindOrInsertLayer(const char* title, LayerHandle reference, int16_t paintOrder, LayerHandle* layer);
+// or the titling fails (a failed lookup counts as "none"). inserted, when
+// given, tells whether the layer was made by this call.
+ErrorCode FindOrInsertLayer(const char* title, LayerHandle reference, int16_t paintOrder, LayerHandle* layer,
+                            bool* inserted = nullptr);
 
 #endif

@@ -2,6 +2,7 @@
 
 #include <geometry/selection.hpp>
 #include <messagelog/message_log.hpp>
+#include <shell/file_formats.hpp>
 #include <shell/filters.hpp>
 #include <shell/shell.hpp>
 #include <shell/strings.hpp>
@@ -11,7 +12,6 @@
 #include <sdk/kit/unicode_string.hpp>
 
 #include <cstring>
-#include <fstream>
 #include <string>
 
 namespace taviro {
@@ -115,13 +115,8 @@ ErrorCode ChangeNames(const RenameTable* table, ChangeNamesCounts* counts) {
 }
 
 ErrorCode ReadRenameTableFile(const char* path, std::unique_ptr<RenameTable>& table) {
-    if (path == nullptr) return kFileError;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return kFileError;
     std::string bytes;
-    char chunk[65536];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) bytes.append(chunk, static_cast<size_t>(in.gcount()));
-    if (in.bad()) return kFileError;
+    if (!shell::ReadFileBytes(path, bytes)) return kFileError;
     table = std::make_unique<RenameTable>(RenameTable::Read(bytes));
     return kNoErr;
 }
@@ -192,19 +187,9 @@ ErrorCode RunFilter(FilterMessage*) {
     return ChangeNames(globals ? globals->renameTable : nullptr);
 }
 
-ErrorCode RegisterFileFormat(HostMessage* message) {
-    TaviroGlobals* globals = Globals();
-    if (!globals) return kUnexpectedException;
-    if (!sFileFormat) return kSuiteNotFound;
-    char title[1024];
-    shell::CopyCStringBounded(title, kFormatMenuTitle, 560);  // at most 559 characters
-    const FileFormatData data{0, shell::ToLengthPrefixed(title, sizeof title), 0, "txt"};
-    return sFileFormat->AddFileFormat(message->plugin, kFormatName, &data, kFileFormatPlace, &globals->fileFormat);
-}
-
 ErrorCode RegisterAtStartup(HostMessage* message) {
-    if (TaviroGlobals* globals = Globals()) globals->fileFormatChecks = 0;
-    if (ErrorCode err = RegisterFileFormat(message)) return err;
+    if (ErrorCode err = shell::RegisterFileFormat(message, kFormatName, kFormatMenuTitle, "txt", kFileFormatPlace))
+        return err;
     return shell::RegisterFilters(message);
 }
 
@@ -223,13 +208,6 @@ ErrorCode FileFormatGo(FileFormatMessage* message) {
     delete globals->renameTable;
     globals->renameTable = table.release();
     return kNoErr;
-}
-
-ErrorCode FileFormatCheck(FileFormatMessage*) {
-    TaviroGlobals* globals = Globals();
-    if (!globals) return kNoErr;
-    ++globals->fileFormatChecks;
-    return globals->fileFormatChecks == 1 ? 1 : 0;
 }
 
 void PrepareForShutdown(HostMessage*) {
@@ -257,7 +235,7 @@ constexpr shell::ModuleDescription kModule{
               .runFilter = RunFilter,
               .fileFormatGetParameters = FileFormatGetParameters,
               .fileFormatGo = FileFormatGo,
-              .fileFormatCheck = FileFormatCheck},
+              .fileFormatCheck = shell::AnswerFileFormatCheck},
 };
 
 }  // namespace

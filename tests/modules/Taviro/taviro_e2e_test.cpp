@@ -3,6 +3,7 @@
 // host run, by plughost as a subprocess and by the host runtime in-process
 // (a table kept across unload and reload, a failed placement that keeps
 // the table, shutdown without leaks).
+#include "counters.hpp"
 #include "support.hpp"
 
 #include <host/dialogs/dialogs.hpp>
@@ -203,14 +204,7 @@ TEST_F(TaviroRuntime, TheTableStaysUntilAReadableOneReplacesItAndIsFreedAtShutdo
     EXPECT_EQ(RunOnFreshMap(), "Ausgetauschte Objektnamen 1");
 
     runtime_->shutdown();
-    const host::Counters& c = host_->counters();
-    EXPECT_EQ(c.liveHandles, 0);
-    EXPECT_EQ(c.liveBlocks, 0);
-    EXPECT_EQ(c.liveArtSets, 0);
-    EXPECT_EQ(c.dictionaryRefs, 0);
-    EXPECT_EQ(c.suiteAcquisitions, 0);
-    EXPECT_EQ(c.unicodeStrings, 0);
-    EXPECT_EQ(c.filePaths, 0);
+    testsupport::ExpectNothingLeft(host_->counters());
 }
 
 TEST_F(TaviroRuntime, TheCheckBoxesAreKeptWithTheFilter) {

@@ -1,0 +1,322 @@
+#include "statistic_reader.hpp"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <numeric>
+
+namespace quenlor {
+
+bool IsStatisticLineEnd(unsigned char c) {
+    return c == '\n' || c == '\r' || c == 7 || c == 8 || c == 11 || c == 12;
+}
+
+bool IsStatisticSeparator(unsigned char c) {
+    return c == ' ' || c == '\t' || IsStatisticLineEnd(c);
+}
+
+namespace {
+
+bool IsNumberCharacter(unsigned char c) {
+    return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+}
+
+bool IsNameWord(std::string_view word) {
+    return std::any_of(word.begin(), word.end(),
+                       [](char c) { return !IsNumberCharacter(static_cast<unsigned char>(c)); });
+}
+
+std::size_t WordEnd(std::string_view text, std::size_t at) {
+    while (at < text.size() && !IsStatisticSeparator(static_cast<unsigned char>(text[at]))) ++at;
+    return at;
+}
+
+void AppendBounded(std::string& name, std::string_view piece) {
+    if (name.size() < kMaxNameLength) name.append(piece.substr(0, kMaxNameLength - name.size()));
+}
+
+}  // namespace
+
+double StatisticNumberValue(std::string_view word) {
+    double value = 0.0;
+    bool negative = false;
+    bool point = false;
+    std::size_t places = 0;
+    for (char ch : word) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '-') {
+            negative = true;
+        } else if (c == '.') {
+            point = true;
+        } else if (c >= '0' && c <= '9') {
+            value = value * 10.0 + static_cast<double>(c - '0');
+            if (point) ++places;
+        }
+    }
+    // Once 0 or infinite, further divisions change nothing.
+    for (std::size_t i = 0; i < places && value != 0.0 && std::isfinite(value); ++i) value /= 10.0;
+    return negative && value != 0.0 ? -value : value;
+}
+
+int32_t NextStatisticToken(std::string_view text, std::size_t& cursor, StatisticToken& token) {
+    const std::size_t size = text.size();
+    std::size_t at = std::min(cursor, size);
+    while (at < size && IsStatisticSeparator(static_cast<unsigned char>(text[at]))) ++at;
+    token.start = at;
+    const std::size_t wordEnd = WordEnd(text, at);
+    const std::string_view word = text.substr(at, wordEnd - at);
+    token.isName = IsNameWord(word);
+    std::size_t end = wordEnd;
+    if (token.isName) {
+        token.name.clear();
+        AppendBounded(token.name, word);
+        token.number = 0.0;
+        // Following name words on the same line belong to the name.
+        for (;;) {
+            std::size_t next = end;
+            while (next < size && (text[next] == ' ' || text[next] == '\t')) ++next;
+            if (next == end || next >= size || IsStatisticLineEnd(static_cast<unsigned char>(text[next]))) break;
+            const std::size_t nextEnd = WordEnd(text, next);
+            if (!IsNameWord(text.substr(next, nextEnd - next))) break;
+            AppendBounded(token.name, text.substr(end, nextEnd - end));
+            end = nextEnd;
+        }
+    } else {
+        token.number = StatisticNumberValue(word);
+    }
+
+    bool lineEnd = false;
+    while (end < size && IsStatisticSeparator(static_cast<unsigned char>(text[end]))) {
+        if (IsStatisticLineEnd(static_cast<unsigned char>(text[end]))) lineEnd = true;
+        ++end;
+    }
+    cursor = end;
+    const int32_t kind = token.isName ? kTokenName : kTokenNumber;
+    if (end >= size) return kind + kTokenNumberTextEnd;
+    return lineEnd ? kind + kTokenNumberLineEnd : kind;
+}
+
+void PrepareStatisticText(std::string& text) {
+    for (char& c : text) {
+        if (c == '#')
+            c = '9';
+        else if (c == '\0')
+            c = ' ';
+    }
+}
+
+std::vector<std::size_t> OrderByTotal(const std::vector<double>& totals) {
+    std::vector<std::size_t> order(totals.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        if (totals[a] != totals[b]) return totals[a] > totals[b];
+        return a > b;
+    });
+    return order;
+}
+
+namespace {
+
+// The offending line from its start up to the next token, cut to 256
+// characters, TABs as "|", then a line feed.
+std::string ErrorText(std::string_view text, std::size_t start, std::size_t next) {
+    std::string line(text.substr(start, std::min(next - start, kErrorTextLength)));
+    std::replace(line.begin(), line.end(), '\t', '|');
+    line += '\n';
+    return line;
+}
+
+bool FitsFloat(double v) {
+    return std::isfinite(v) && std::fabs(v) <= static_cast<double>(FLT_MAX);
+}
+
+struct LineShape {
+    int32_t numbers = 0;
+    int32_t names = 0;
+    std::size_t start = 0;
+};
+
+// Finds the data lines: the first run of three lines with the same counts of
+// numbers (at least 3) and names (at most 1). False when there is none.
+bool FindFormat(std::string_view text, LineShape& format, int32_t& linesBefore) {
+    std::vector<LineShape> held;
+    LineShape line;
+    bool lineOpen = false;
+    int32_t closed = 0;
+    std::size_t cursor = 0;
+    StatisticToken token;
+    for (;;) {
+        const int32_t code = NextStatisticToken(text, cursor, token);
+        if (!lineOpen) {
+            line = LineShape{0, 0, token.start};
+            lineOpen = true;
+        }
+        ++(token.isName ? line.names : line.numbers);
+        if (code >= kTokenNumberLineEnd) {
+            ++closed;
+            lineOpen = false;
+            held.push_back(line);
+            if (held.size() == 3) {
+                const LineShape& a = held[0];
+                if (a.numbers == held[1].numbers && a.numbers == held[2].numbers && a.names == held[1].names &&
+                    a.names == held[2].names && a.numbers >= 3 && a.names <= 1) {
+                    format = a;
+                    linesBefore = closed - 3;
+                    return true;
+                }
+                held.erase(held.begin());
+            }
+        }
+        if (code >= kTokenNumberTextEnd) return false;
+    }
+}
+
+}  // namespace
+
+StatisticReadResult ReadStatisticData(std::string text) {
+    StatisticReadResult result;
+    PrepareStatisticText(text);
+    const bool anyToken = std::any_of(text.begin(), text.end(),
+                                      [](char c) { return !IsStatisticSeparator(static_cast<unsigned char>(c)); });
+    LineShape format;
+    int32_t linesBefore = 0;
+    if (!anyToken || !FindFormat(text, format, linesBefore)) {
+        result.error = kNoUniformFormat;
+        return result;
+    }
+    result.formatNumbers = format.numbers;
+    result.formatNames = format.names;
+    const int32_t valueCount = format.numbers - 2;
+    const auto stride = static_cast<std::size_t>(std::min(valueCount, kValueSlots));
+
+    // The locations in file order; their values side by side.
+    struct Location {
+        float x = 0.0f;
+        float y = 0.0f;
+        double total = 0.0;
+        std::string name;
+    };
+    std::vector<Location> locations;
+    std::vector<double> totals;
+    std::vector<double> values;
+    // Room for as many locations as the text has line ends, within the limit.
+    const auto lineEnds = static_cast<std::size_t>(std::count_if(
+        text.begin(), text.end(), [](char c) { return IsStatisticLineEnd(static_cast<unsigned char>(c)); }));
+    const std::size_t expected = std::min(lineEnds + 1, static_cast<std::size_t>(kMaxLocations) + 1);
+    locations.reserve(expected);
+    totals.reserve(expected);
+    values.reserve(expected * stride);
+    double minX = 1e37, minY = 1e37, maxX = -1e37, maxY = -1e37;
+    double smallestTotal = 1e37, largestTotal = -1e37;
+
+    // The open line.
+    LineShape line;
+    bool lineOpen = false;
+    bool outOfRange = false;
+    double x = 0.0, y = 0.0, total = 0.0;
+    std::string name;
+    std::vector<double> lineValues(stride, 0.0);
+
+    int32_t dataLines = 0;
+    std::size_t cursor = format.start;
+    StatisticToken token;
+    for (;;) {
+        const int32_t code = NextStatisticToken(text, cursor, token);
+        if (!lineOpen) {
+            line = LineShape{0, 0, token.start};
+            lineOpen = true;
+        }
+        if (token.isName) {
+            ++line.names;
+            name = token.name;
+        } else {
+            ++line.numbers;
+            const double number = token.number;
+            if (!std::isfinite(number)) outOfRange = true;
+            if (line.numbers == 1) {
+                x = number;
+            } else if (line.numbers == 2) {
+                y = number;
+            } else if (line.numbers <= format.numbers) {
+                const auto index = static_cast<std::size_t>(line.numbers - 3);
+                if (index < stride) lineValues[index] = number;
+                total += number;
+            }
+        }
+        if (code < kTokenNumberLineEnd) continue;
+
+        // The line is closed: check it, in this order; the last failing check decides.
+        ++dataLines;
+        int32_t error = 0;
+        if (line.names != format.names) error = kNameCountDiffers;
+        if (line.numbers > kMaxNumbersPerLine) error = kTooManyNumbers;
+        if (line.numbers != format.numbers) error = kNumberCountDiffers;
+        if (!FitsFloat(x) || !FitsFloat(y)) outOfRange = true;
+        Location location;
+        location.x = FitsFloat(x) ? static_cast<float>(x) : 0.0f;
+        location.y = FitsFloat(y) ? static_cast<float>(y) : 0.0f;
+        location.total = total;
+        location.name = name;
+        locations.push_back(std::move(location));
+        totals.push_back(total);
+        values.insert(values.end(), lineValues.begin(), lineValues.end());
+        const Location& stored = locations.back();
+        minX = std::min(minX, static_cast<double>(stored.x));
+        maxX = std::max(maxX, static_cast<double>(stored.x));
+        minY = std::min(minY, static_cast<double>(stored.y));
+        maxY = std::max(maxY, static_cast<double>(stored.y));
+        if (locations.size() == static_cast<std::size_t>(kMaxLocations) + 1) error = kTooManyLocations;
+        if (line.numbers < 3 || outOfRange || !std::isfinite(total)) error = kNoNumericValues;
+        if (std::isfinite(total)) {
+            smallestTotal = std::min(smallestTotal, total);
+            largestTotal = std::max(largestTotal, total);
+        }
+
+        if (error != 0) {
+            result.error = error;
+            result.errorLine = linesBefore + dataLines;
+            result.lineNumbers = line.numbers;
+            result.lineNames = line.names;
+            result.errorText = ErrorText(text, line.start, cursor);
+            return result;
+        }
+        lineOpen = false;
+        outOfRange = false;
+        x = y = total = 0.0;
+        name.clear();
+        std::fill(lineValues.begin(), lineValues.end(), 0.0);
+        if (code >= kTokenNumberTextEnd) break;
+    }
+
+    const std::size_t n = locations.size();
+    auto table = std::make_unique<LocationTable>();
+    table->records.resize(n + 1);
+    LocationTableHeader& header = table->header();  // zero-filled, as every record
+    header.x = static_cast<float>(valueCount);
+    header.y = static_cast<float>(n);
+    header.total = kHeaderMark;
+    header.values[kHeaderLargestTotal] = largestTotal;
+    header.values[kHeaderSmallestTotal] = smallestTotal;
+    header.values[kHeaderMinX] = minX;
+    header.values[kHeaderMinY] = minY;
+    header.values[kHeaderMaxX] = maxX;
+    header.values[kHeaderMaxY] = maxY;
+
+    const std::vector<std::size_t> order = OrderByTotal(totals);
+    for (std::size_t position = 1; position <= n; ++position) {
+        const std::size_t from = order[position - 1];
+        const Location& location = locations[from];
+        LocationRecord& record = table->records[position];
+        record.lineNumber = static_cast<int32_t>(from + 1);
+        record.x = location.x;
+        record.y = location.y;
+        std::memcpy(record.name, location.name.data(), std::min(location.name.size(), kMaxNameLength));
+        record.total = location.total;
+        std::copy_n(values.begin() + static_cast<std::ptrdiff_t>(from * stride), stride, record.values);
+    }
+    result.table = std::move(table);
+    return result;
+}
+
+}  // namespace quenlor

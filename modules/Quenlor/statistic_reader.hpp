@@ -1,0 +1,115 @@
+// The statistic data file: a plain 8-bit (Windows-1252) text, typically a
+// spreadsheet saved as tab-separated text, with one line per location: its X
+// and Y, its values and at most one name, anywhere in the line.
+//
+// Reading rules:
+// - Every "#" is the digit 9; a zero byte is a blank.
+// - Tokens are separated by blanks and TABs; a line ends at LF, CR, BEL, BS,
+//   VT or FF. Separators in a row count as one, so empty lines and empty
+//   cells vanish.
+// - A word is a number when it holds only digits, "+", "-" and "."; else it
+//   is a name. A name takes in the name words that follow it on the same line
+//   (with the blanks and TABs between them), so "Ober Dorf" is one name; a
+//   number word ends it. Names are cut to 255 characters, but always consumed
+//   whole.
+// - A number: "+" is ignored, a "-" anywhere makes it negative, after the
+//   first "." every digit is a decimal place; the digits form one integer (in
+//   a double), which is divided by 10 once per decimal place. So "5-" is -5,
+//   "1.2.3" is 1.23 and a lone "-" is 0; "1e5" is a name.
+// - The data lines are the first run of three consecutive lines with the same
+//   count of numbers (at least 3) and the same count of names (at most 1);
+//   lines before them are a header and skipped. The first number of a data
+//   line is X, the second Y, the others are the values.
+// - At most 9998 locations; lines of more than 256 numbers are refused. A
+//   number beyond a double's range, a coordinate beyond a float's range or a
+//   total that overflows refuses its line like a line without numbers.
+#ifndef QUENLOR_STATISTIC_READER_HPP
+#define QUENLOR_STATISTIC_READER_HPP
+
+#include "location_table.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quenlor {
+
+// End codes of NextStatisticToken: the token's kind (0 number, 1 name), plus
+// 10 when a line end follows it, or plus 20 when the text ends after it.
+enum : int32_t {
+    kTokenNumber = 0,
+    kTokenName = 1,
+    kTokenNumberLineEnd = 10,
+    kTokenNameLineEnd = 11,
+    kTokenNumberTextEnd = 20,
+    kTokenNameTextEnd = 21
+};
+
+inline constexpr std::size_t kMaxNameLength = kNameSize - 1;  // 255
+inline constexpr int32_t kMaxNumbersPerLine = 256;
+inline constexpr std::size_t kErrorTextLength = 256;
+
+struct StatisticToken {
+    std::size_t start = 0;  // where the token begins in the text
+    bool isName = false;
+    double number = 0.0;  // numbers; may be infinite for a word of very many digits
+    std::string name;     // names, at most 255 characters
+};
+
+// True for the separators: blank, TAB and the line ends.
+bool IsStatisticSeparator(unsigned char c);
+// True for the line ends LF, CR, BEL, BS, VT and FF.
+bool IsStatisticLineEnd(unsigned char c);
+
+// Reads the token at cursor (leading separators are skipped) and advances
+// the cursor to the next token (or the end of the text). The text must not
+// hold zero bytes or "#" any more (PrepareStatisticText).
+int32_t NextStatisticToken(std::string_view text, std::size_t& cursor, StatisticToken& token);
+
+// The value of a number word.
+double StatisticNumberValue(std::string_view word);
+
+// Turns the file's bytes into the text the reader sees: "#" as 9, zero
+// bytes as blanks.
+void PrepareStatisticText(std::string& text);
+
+// The reader's error codes.
+enum : int32_t {
+    kNoUniformFormat = 1,     // no run of three lines of the same shape
+    kNoNumericValues = 2,     // fewer than 3 numbers, or a number out of range
+    kTooManyLocations = 3,    // the 9999th location
+    kNumberCountDiffers = 4,  // another count of numbers than the format
+    kNameCountDiffers = 5,    // another count of names than the format
+    kTooManyNumbers = 6       // more than 256 numbers
+};
+
+struct StatisticReadResult {
+    int32_t error = 0;  // 0 or one of the codes above
+    // The offending line: its number among the non-empty lines of the file
+    // (from 1), its counts, and its text from its start to the next token
+    // (at most 256 characters, TABs shown as "|"), followed by a line feed.
+    int32_t errorLine = 0;
+    int32_t lineNumbers = 0;
+    int32_t lineNames = 0;
+    std::string errorText;
+    // The format: numbers and names per data line.
+    int32_t formatNumbers = 0;
+    int32_t formatNames = 0;
+    // On success.
+    std::unique_ptr<LocationTable> table;
+};
+
+// Reads a statistic data file's bytes into a new location table.
+StatisticReadResult ReadStatisticData(std::string bytes);
+
+// The table's order of the locations read, given their totals in file order:
+// the file indexes sorted by total, largest first, the later one first among
+// equal totals.
+std::vector<std::size_t> OrderByTotal(const std::vector<double>& totals);
+
+}  // namespace quenlor
+
+#endif

@@ -1,0 +1,214 @@
+// Importing a statistic data file in-process: the success entry, the error
+// entries, and the frame that shows the file (open) or the error (place).
+#include "quenlor_test_support.hpp"
+#include "statistic_file.hpp"
+
+#include "support.hpp"
+
+#include <host/model/document.hpp>
+#include <host/runtime/runtime.hpp>
+#include <module_fixture.hpp>
+#include <shell/suite_table.hpp>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace quenlor;
+using Lines = std::vector<std::string>;
+
+const std::string kSevere = "Es ist ein gravierender Fehler aufgetreten!";
+const std::string kFrameHead = "Es ist ein gravierender Fehler aufgetreten!       ";
+const std::string kFrameTail = "      Bitte \xC3\xB6" "ffne .vro als Illu- File und lese dann die Message-Info     ";
+const std::string kThree = "A\t1\t2\t3\nB\t4\t5\t6\nC\t7\t8\t9\n";
+
+class ImportTest : public testsupport::InProcessModuleTest<shell::kQuenlorTaviroSuiteTable> {
+protected:
+    void SetUp() override { Open(std::make_unique<host::Document>()); }
+
+    // Imports text from a file; the table stays null unless the read succeeded.
+    ErrorCode Import(const std::string& bytes, int32_t option) {
+        const std::string path = dir.file("data.vro");
+        testsupport::writeFile(path, bytes);
+        return ImportStatisticFile(path.c_str(), option, table);
+    }
+    std::vector<host::LogEntry> Log() { return host::readMessageLog(*doc().dictionary); }
+    std::vector<const host::Art*> Frames() {
+        std::vector<const host::Art*> frames;
+        doc().walk([&](host::Art* a) {
+            if (a->type == kTextFrameArt) frames.push_back(a);
+        });
+        return frames;
+    }
+
+    testsupport::TempDir dir;
+    std::unique_ptr<LocationTable> table;
+};
+
+TEST_F(ImportTest, TheSuccessEntry) {
+    ASSERT_EQ(Import(quenlortest::kAntonBertaCarla, kFileFormatPlace), kNoErr);
+    ASSERT_TRUE(table);
+    const auto log = Log();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].title, "Read Statistic Data");
+    EXPECT_EQ(log[0].lineCount, "10");
+    const std::string coordinates = "                     585.0  614.0   178.0  221.0 ";
+    EXPECT_EQ(log[0].lines, (Lines{"Der Import stat. Daten war erfolgreich!", "Anzahl Orte: 3",
+                                   "Streuungsfaktor der Gesamtmengen:     4.20", "Maximale Gesamtmenge:    42.00!",
+                                   "Minmale Gesamtmenge:    10.00!", "Koordinaten   Min X: Max X:  Min Y: Max Y:",
+                                   coordinates, coordinates}));
+    // Lines 8 and 10 are absent; line 11 lies beyond the count.
+    const host::Dictionary& d = *doc().dictionary;
+    EXPECT_EQ(d.find("PlugInMessage80"), nullptr);
+    EXPECT_EQ(d.find("PlugInMessage100"), nullptr);
+    ASSERT_NE(d.find("PlugInMessage90"), nullptr);
+    ASSERT_NE(d.find("PlugInMessage110"), nullptr);
+    EXPECT_EQ(d.find("PlugInMessage110")->string, "Darstellungsbereich  X:   29.0  Y:   43.0 ");
+    EXPECT_TRUE(Frames().empty());
+}
+
+TEST_F(ImportTest, ASmallestTotalOfZeroDividesNothing) {
+    ASSERT_EQ(Import("A 1 2 0 0\nB 3 4 5 -5\nC 5 6 2 1\n", kFileFormatPlace), kNoErr);
+    ASSERT_TRUE(table);
+    const auto log = Log();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].lines.at(2), "Streuungsfaktor der Gesamtmengen:        -");
+    EXPECT_EQ(log[0].lines.at(4), "Minmale Gesamtmenge:     0.00!");
+}
+
+struct ErrorEntryCase {
+    const char* what;
+    std::string bytes;
+    std::string count;
+    Lines lines;        // after the first
+    std::string frame;  // between the head and the tail (place)
+};
+
+void PrintTo(const ErrorEntryCase& c, std::ostream* os) { *os << c.what; }
+
+std::string Numbers300() {
+    std::string line;
+    for (int i = 0; i < 300; ++i) line += (i ? "\t" : "") + std::to_string(i);
+    return line + "\n";
+}
+
+std::string Bars(std::string text) {
+    std::replace(text.begin(), text.end(), '\t', '|');
+    return text;
+}
+
+const ErrorEntryCase kErrorEntries[] = {
+    {"1: no format", "1 2 3\n4 5 6\n", "3",
+     {"Kein einheitliches Format!", "Minimal drei gueltige Zeilen sind erforderlich!"},
+     "Kein einheitliches Format!   Minimal drei gueltige Zeilen sind erforderlich!"},
+    {"2: a short line", kThree + "D\t1\t2\n", "3",
+     {"Die 4 . Zeile enthaelt keine numerische Werte", "D|1|2\n\n"},
+     "Die 4 . Zeile enthaelt keine numerische Werte "},
+    {"4: a value too many", kThree + "D\t1\t2\t3\t4\n", "5",
+     {"Die 4.te Zeile enthaelt eine vom Format", "abweichende Anzahl numerischer Werte,", "4 anstelle von 3!",
+      "D|1|2|3|4\n\n"},
+     "Die 4.te Zeile enthaelt eine vom Format abweichende Anzahl numerischer Werte. 4 anstelle von 3!"},
+    // A name reaches the log only as text.
+    {"5: a second name", "Titel\n" + kThree + "D%s%n 1 2 E%d 3\n", "4",
+     {"Die 5.te Zeile enthaelt eine abweichende", "Anzahl von Namen: 2 anstelle von 1!", "D%s%n 1 2 E%d 3\n\n"},
+     "Die 5.te Zeile enthaelt eine abweichendeAnzahl von Namen: 2 anstelle von 1!"},
+    {"6: 300 numbers", Numbers300() + Numbers300() + Numbers300(), "3",
+     {"1.te Zeile enthaelt mehr als - 1 0 0 - Werte!", Bars(Numbers300().substr(0, 256))},
+     "1.te Zeile enthaelt mehr als - 1 0 0 - Werte! "},
+};
+
+class ErrorEntries : public ImportTest, public ::testing::WithParamInterface<ErrorEntryCase> {};
+
+TEST_P(ErrorEntries, TheEntryAndTheFrameOnPlace) {
+    const ErrorEntryCase& c = GetParam();
+    EXPECT_EQ(Import(c.bytes, kFileFormatPlace), kNoErr) << "reading errors are no host errors";
+    EXPECT_FALSE(table);
+    const auto log = Log();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].title, "VRO: Read Statistic Data Error");
+    EXPECT_EQ(log[0].lineCount, c.count);
+    Lines expected{kSevere};
+    expected.insert(expected.end(), c.lines.begin(), c.lines.end());
+    EXPECT_EQ(log[0].lines, expected);
+
+    const auto frames = Frames();
+    ASSERT_EQ(frames.size(), 1u);
+    ASSERT_TRUE(frames[0]->text);
+    EXPECT_EQ(frames[0]->text->contents, kFrameHead + c.frame + kFrameTail);
+    // Half the page wide.
+    ASSERT_EQ(frames[0]->segments.size(), 4u);
+    EXPECT_EQ(frames[0]->segments[0].anchor.x, 10.0f);
+    EXPECT_EQ(frames[0]->segments[1].anchor.x, 612.0f / 2 - 10);
+    EXPECT_EQ(frames[0]->segments[2].anchor.y, 792.0f - 10);
+    EXPECT_TRUE(frames[0]->closed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, ErrorEntries, ::testing::ValuesIn(kErrorEntries));
+
+TEST_F(ImportTest, TooManyLocationsRepeatsTheTextsPerBlock) {
+    const std::string bytes = quenlortest::GeneratedFile(9999, 2);
+    ASSERT_GT(bytes.size(), 3 * kFrameBlockSize);
+    ASSERT_EQ(Import(bytes, kFileFormatPlace), kNoErr);
+    EXPECT_FALSE(table);
+    const auto log = Log();
+    ASSERT_EQ(log.size(), 1u);
+    const std::size_t last = bytes.rfind("Ort9999");
+    EXPECT_EQ(log[0].lines, (Lines{kSevere, "Zu viele Orte!", Bars(bytes.substr(last)) + "\n"}));
+    const std::string once = kFrameHead + "Zu viele Orte! " + kFrameTail;
+    std::string repeated;
+    for (std::size_t at = 0; at < bytes.size(); at += kFrameBlockSize) repeated += once;
+    ASSERT_EQ(Frames().size(), 1u);
+    EXPECT_EQ(Frames()[0]->text->contents, repeated);
+}
+
+TEST_F(ImportTest, OpenShowsTheFileWithItsLineFeedsAsBlanks) {
+    const std::string bytes = std::string("Ort X Y\n") + "A\t1\t2\t3\r\n" + "B\t4\t5\n" + std::string("C\0D", 3);
+    ASSERT_EQ(Import(bytes, kFileFormatOpen), kNoErr);
+    EXPECT_EQ(Log().at(0).title, "VRO: Read Statistic Data Error");
+    const auto frames = Frames();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0]->text->contents, "Ort X Y A\t1\t2\t3\r B\t4\t5 C D");
+    EXPECT_EQ(frames[0]->segments[1].anchor.x, 612.0f - 10);
+}
+
+TEST_F(ImportTest, AUtf16FileShowsTheNotice) {
+    std::string utf16 = "\xFF\xFE";
+    for (char c : quenlortest::kAntonBertaCarla) utf16 += std::string{c, '\0'};
+    for (int32_t option : {kFileFormatOpen, kFileFormatPlace}) {
+        Open(std::make_unique<host::Document>());
+        ASSERT_EQ(Import(utf16, option), kNoErr);
+        EXPECT_FALSE(table);
+        EXPECT_EQ(Log().at(0).lines.at(1), "Kein einheitliches Format!");
+        ASSERT_EQ(Frames().size(), 1u);
+        EXPECT_EQ(Frames()[0]->text->contents, "No ANSI/ASCII, it's UNICODE or any UTF Format");
+    }
+}
+
+TEST_F(ImportTest, AFileThatCannotBeReadChangesNothing) {
+    table = std::make_unique<LocationTable>();
+    LocationTable* before = table.get();
+    EXPECT_EQ(ImportStatisticFile(dir.path().c_str(), kFileFormatPlace, table), kFileError);
+    EXPECT_EQ(ImportStatisticFile(dir.file("missing.vro").c_str(), kFileFormatPlace, table), kFileError);
+    EXPECT_EQ(table.get(), before);
+    EXPECT_TRUE(Log().empty());
+    EXPECT_TRUE(Frames().empty());
+}
+
+TEST_F(ImportTest, AFailedFrameLeavesNoArtBehind) {
+    // The top layer is where the frame goes; locked, nothing can be made there.
+    doc().layers.front()->editable = false;
+    const std::size_t before = doc().liveArtCount();
+    ASSERT_EQ(Import("1 2 3\n", kFileFormatPlace), kNoErr);
+    EXPECT_EQ(Log().size(), 1u);
+    EXPECT_EQ(doc().liveArtCount(), before);
+    ArtHandle frame = reinterpret_cast<ArtHandle>(1);
+    EXPECT_EQ(CreateAreaTextFrame(100, 100, &frame), kLayerLockedOrHidden);
+    EXPECT_EQ(frame, nullptr);
+}
+
+}  // namespace
