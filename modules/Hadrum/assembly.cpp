@@ -1,10 +1,11 @@
 #include "assembly.hpp"
 
+#include "cell_hash.hpp"
+
 #include <geometry/geometry.hpp>
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 namespace hadrum {
 namespace {
@@ -14,23 +15,6 @@ namespace {
 // Cells twice the node tolerance wide: two ends that meet lie in the same or
 // in neighbouring cells, whatever the rounding of the division.
 constexpr double kEndCell = 2 * kNodeTolerance;
-
-struct CellKey {
-    int64_t x, y;
-    bool operator==(const CellKey&) const = default;
-};
-struct CellKeyHash {
-    std::size_t operator()(const CellKey& k) const noexcept {
-        const auto a = static_cast<uint64_t>(k.x), b = static_cast<uint64_t>(k.y);
-        return static_cast<std::size_t>((a * 0x9E3779B97F4A7C15ull) ^ (b + 0x632BE59BD9B4E019ull + (a << 6) + (a >> 2)));
-    }
-};
-
-int64_t CellOf(double v, double side) {
-    const double q = std::floor(v / side);
-    // Absurd coordinates share the outermost cells; the exact test still decides.
-    return static_cast<int64_t>(std::clamp(q, -1e15, 1e15));
-}
 
 FloatPoint PointOf(std::span<const Edge> edges, int32_t point) {
     const Edge& e = edges[static_cast<std::size_t>(PathOfPoint(point))];
@@ -200,19 +184,36 @@ NodeTable BuildNodes(std::span<const Edge> edges) {
     const auto points = static_cast<int32_t>(edges.size() * 2);
     table.nodeOfPoint.assign(static_cast<std::size_t>(points), -1);
 
-    // Every end in its cell, each cell's list in ascending order.
-    std::unordered_map<CellKey, int32_t, CellKeyHash> head;
-    head.reserve(edges.size() * 2);
-    std::vector<int32_t> next(static_cast<std::size_t>(points), -1);
-    for (int32_t m = points - 1; m >= 0; --m) {
+    // Every end in columns of cells, sorted by column, then y: the ends that
+    // may meet a point lie in its own column and the two beside it, each a
+    // run of this order.
+    struct End {
+        int64_t column;
+        float y;
+        int32_t point;
+    };
+    std::vector<End> ends(static_cast<std::size_t>(points));
+    for (int32_t m = 0; m < points; ++m) {
         const FloatPoint p = PointOf(edges, m);
-        auto [it, fresh] = head.try_emplace(CellKey{CellOf(p.x, kEndCell), CellOf(p.y, kEndCell)}, m);
-        if (!fresh) {
-            next[static_cast<std::size_t>(m)] = it->second;
-            it->second = m;
-        }
+        ends[static_cast<std::size_t>(m)] = End{CellOf(p.x, kEndCell), p.y, m};
+    }
+    std::sort(ends.begin(), ends.end(), [](const End& a, const End& b) {
+        return a.column != b.column ? a.column < b.column : a.y < b.y;
+    });
+    // The columns as blocks of the order, and each end's block.
+    struct Block {
+        int64_t column;
+        std::size_t begin, end;
+    };
+    std::vector<Block> blocks;
+    std::vector<int32_t> blockOfPoint(static_cast<std::size_t>(points));
+    for (std::size_t k = 0; k < ends.size(); ++k) {
+        if (blocks.empty() || blocks.back().column != ends[k].column) blocks.push_back({ends[k].column, k, k});
+        blocks.back().end = k + 1;
+        blockOfPoint[static_cast<std::size_t>(ends[k].point)] = static_cast<int32_t>(blocks.size() - 1);
     }
 
+    table.nodes.reserve(std::min<std::size_t>(static_cast<std::size_t>(points), kAssemblyCapacity));
     std::vector<int32_t> partners;
     for (int32_t point = 0; point < points; ++point) {
         if (table.nodeOfPoint[static_cast<std::size_t>(point)] != -1) continue;
@@ -222,21 +223,25 @@ NodeTable BuildNodes(std::span<const Edge> edges) {
         }
         const int32_t path = PathOfPoint(point);
         const FloatPoint p = PointOf(edges, point);
-        const int64_t cx = CellOf(p.x, kEndCell), cy = CellOf(p.y, kEndCell);
+        // A little more than the tolerance (float rounding); the exact test decides.
+        const double low = p.y - 1.01 * kNodeTolerance, high = p.y + 1.01 * kNodeTolerance;
+        const int32_t own = blockOfPoint[static_cast<std::size_t>(point)];
         partners.clear();
-        for (int64_t dx = -1; dx <= 1; ++dx)
-            for (int64_t dy = -1; dy <= 1; ++dy) {
-                const auto it = head.find(CellKey{cx + dx, cy + dy});
-                if (it == head.end()) continue;
-                for (int32_t m = it->second; m != -1; m = next[static_cast<std::size_t>(m)]) {
-                    if (PathOfPoint(m) <= path) continue;
-                    if (!EndsMeet(p, PointOf(edges, m))) continue;
-                    if (!EdgeBoxesTouch(edges[static_cast<std::size_t>(path)],
-                                        edges[static_cast<std::size_t>(PathOfPoint(m))]))
-                        continue;
-                    partners.push_back(m);
-                }
+        for (int32_t b = std::max(own - 1, 0); b <= own + 1 && b < static_cast<int32_t>(blocks.size()); ++b) {
+            const Block& block = blocks[static_cast<std::size_t>(b)];
+            if (std::abs(block.column - blocks[static_cast<std::size_t>(own)].column) > 1) continue;
+            auto it = std::lower_bound(ends.begin() + static_cast<std::ptrdiff_t>(block.begin),
+                                       ends.begin() + static_cast<std::ptrdiff_t>(block.end), low,
+                                       [](const End& e, double y) { return e.y < y; });
+            for (; it != ends.begin() + static_cast<std::ptrdiff_t>(block.end) && it->y <= high; ++it) {
+                const int32_t m = it->point;
+                if (PathOfPoint(m) <= path) continue;
+                if (!EndsMeet(p, PointOf(edges, m))) continue;
+                if (!EdgeBoxesTouch(edges[static_cast<std::size_t>(path)], edges[static_cast<std::size_t>(PathOfPoint(m))]))
+                    continue;
+                partners.push_back(m);
             }
+        }
         std::sort(partners.begin(), partners.end());
         const auto number = static_cast<int32_t>(table.nodes.size());
         Node node;

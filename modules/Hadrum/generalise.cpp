@@ -1,5 +1,7 @@
 #include "generalise.hpp"
 
+#include "cell_hash.hpp"
+
 #include <geometry/geometry.hpp>
 
 #include <algorithm>
@@ -15,7 +17,6 @@ const double kPi = 4 * std::atan(1.0);
 // the same or neighbouring cells.
 constexpr double kCell = 2 * kSharedTolerance;
 
-int64_t CellOf(double v) { return static_cast<int64_t>(std::clamp(std::floor(v / kCell), -1e15, 1e15)); }
 
 struct Box {
     float left, bottom, right, top;
@@ -114,18 +115,12 @@ double VertexHeight(FloatPoint prev, FloatPoint cur, FloatPoint next) {
 
 Sharing ShareVertices(WorkPaths& paths, std::span<const int32_t> table) {
     // Every vertex by cell.
-    struct KeyHash {
-        std::size_t operator()(const std::pair<int64_t, int64_t>& k) const noexcept {
-            return static_cast<std::size_t>(static_cast<uint64_t>(k.first) * 0x9E3779B97F4A7C15ull ^
-                                            (static_cast<uint64_t>(k.second) + 0x632BE59BD9B4E019ull));
-        }
-    };
-    std::unordered_map<std::pair<int64_t, int64_t>, std::vector<VertexRef>, KeyHash> cells;
+    std::unordered_map<CellKey, std::vector<VertexRef>, CellKeyHash> cells;
     for (std::size_t k = 0; k < table.size(); ++k) {
         const WorkPath& p = paths[static_cast<std::size_t>(table[k])];
         for (std::size_t v = 0; v < p.segments.size(); ++v) {
             const FloatPoint a = p.segments[v].anchor;
-            cells[{CellOf(a.x), CellOf(a.y)}].push_back({static_cast<int32_t>(k), static_cast<int32_t>(v)});
+            cells[CellKey{CellOf(a.x, kCell), CellOf(a.y, kCell)}].push_back({static_cast<int32_t>(k), static_cast<int32_t>(v)});
         }
     }
 
@@ -138,10 +133,10 @@ Sharing ShareVertices(WorkPaths& paths, std::span<const int32_t> table) {
         const WorkPath& p = paths[static_cast<std::size_t>(table[k])];
         for (std::size_t v = 0; v < p.segments.size(); ++v) {
             const FloatPoint a = p.segments[v].anchor;
-            const int64_t cx = CellOf(a.x), cy = CellOf(a.y);
+            const int64_t cx = CellOf(a.x, kCell), cy = CellOf(a.y, kCell);
             for (int64_t dx = -1; dx <= 1; ++dx)
                 for (int64_t dy = -1; dy <= 1; ++dy) {
-                    const auto it = cells.find({cx + dx, cy + dy});
+                    const auto it = cells.find(CellKey{cx + dx, cy + dy});
                     if (it == cells.end()) continue;
                     for (const VertexRef& r : it->second) {
                         if (r.outline == static_cast<int32_t>(k)) continue;
@@ -182,12 +177,7 @@ Sharing ShareVertices(WorkPaths& paths, std::span<const int32_t> table) {
     return sharing;
 }
 
-std::size_t JunctionIndex::KeyHash::operator()(const Key& k) const noexcept {
-    return static_cast<std::size_t>(static_cast<uint64_t>(k.x) * 0x9E3779B97F4A7C15ull ^
-                                    (static_cast<uint64_t>(k.y) + 0x632BE59BD9B4E019ull));
-}
-
-JunctionIndex::Key JunctionIndex::KeyOf(FloatPoint p) { return Key{CellOf(p.x), CellOf(p.y)}; }
+CellKey JunctionIndex::KeyOf(FloatPoint p) { return CellKey{CellOf(p.x, kCell), CellOf(p.y, kCell)}; }
 
 JunctionIndex::JunctionIndex(std::span<const Junction> junctions) {
     for (std::size_t j = 0; j < junctions.size(); ++j)
@@ -200,7 +190,7 @@ void JunctionIndex::Insert(int32_t number, FloatPoint at) {
 }
 
 void JunctionIndex::Move(int32_t number, FloatPoint from, FloatPoint to) {
-    const Key a = KeyOf(from), b = KeyOf(to);
+    const CellKey a = KeyOf(from), b = KeyOf(to);
     if (a == b) return;
     std::vector<int32_t>& list = cells_[a];
     list.erase(std::remove(list.begin(), list.end(), number), list.end());
@@ -208,11 +198,11 @@ void JunctionIndex::Move(int32_t number, FloatPoint from, FloatPoint to) {
 }
 
 int32_t JunctionIndex::Find(FloatPoint p, std::span<const Junction> junctions) const {
-    const Key k = KeyOf(p);
+    const CellKey k = KeyOf(p);
     int32_t first = -1;
     for (int64_t dx = -1; dx <= 1; ++dx)
         for (int64_t dy = -1; dy <= 1; ++dy) {
-            const auto it = cells_.find(Key{k.x + dx, k.y + dy});
+            const auto it = cells_.find(CellKey{k.x + dx, k.y + dy});
             if (it == cells_.end()) continue;
             for (int32_t j : it->second) {
                 if (first != -1 && j >= first) break;
