@@ -1,6 +1,6 @@
 #include "assembly.hpp"
 
-#include "cell_hash.hpp"
+#include "near_points.hpp"
 
 #include <geometry/geometry.hpp>
 
@@ -11,10 +11,6 @@ namespace hadrum {
 namespace {
 
 // ---- finding ends by position ------------------------------------------------
-
-// Cells twice the node tolerance wide: two ends that meet lie in the same or
-// in neighbouring cells, whatever the rounding of the division.
-constexpr double kEndCell = 2 * kNodeTolerance;
 
 FloatPoint PointOf(std::span<const Edge> edges, int32_t point) {
     const Edge& e = edges[static_cast<std::size_t>(PathOfPoint(point))];
@@ -184,34 +180,9 @@ NodeTable BuildNodes(std::span<const Edge> edges) {
     const auto points = static_cast<int32_t>(edges.size() * 2);
     table.nodeOfPoint.assign(static_cast<std::size_t>(points), -1);
 
-    // Every end in columns of cells, sorted by column, then y: the ends that
-    // may meet a point lie in its own column and the two beside it, each a
-    // run of this order.
-    struct End {
-        int64_t column;
-        float y;
-        int32_t point;
-    };
-    std::vector<End> ends(static_cast<std::size_t>(points));
-    for (int32_t m = 0; m < points; ++m) {
-        const FloatPoint p = PointOf(edges, m);
-        ends[static_cast<std::size_t>(m)] = End{CellOf(p.x, kEndCell), p.y, m};
-    }
-    std::sort(ends.begin(), ends.end(), [](const End& a, const End& b) {
-        return a.column != b.column ? a.column < b.column : a.y < b.y;
-    });
-    // The columns as blocks of the order, and each end's block.
-    struct Block {
-        int64_t column;
-        std::size_t begin, end;
-    };
-    std::vector<Block> blocks;
-    std::vector<int32_t> blockOfPoint(static_cast<std::size_t>(points));
-    for (std::size_t k = 0; k < ends.size(); ++k) {
-        if (blocks.empty() || blocks.back().column != ends[k].column) blocks.push_back({ends[k].column, k, k});
-        blocks.back().end = k + 1;
-        blockOfPoint[static_cast<std::size_t>(ends[k].point)] = static_cast<int32_t>(blocks.size() - 1);
-    }
+    std::vector<FloatPoint> positions(static_cast<std::size_t>(points));
+    for (int32_t m = 0; m < points; ++m) positions[static_cast<std::size_t>(m)] = PointOf(edges, m);
+    const NearPoints near(positions, kNodeTolerance);
 
     table.nodes.reserve(std::min<std::size_t>(static_cast<std::size_t>(points), kAssemblyCapacity));
     std::vector<int32_t> partners;
@@ -223,25 +194,14 @@ NodeTable BuildNodes(std::span<const Edge> edges) {
         }
         const int32_t path = PathOfPoint(point);
         const FloatPoint p = PointOf(edges, point);
-        // A little more than the tolerance (float rounding); the exact test decides.
-        const double low = p.y - 1.01 * kNodeTolerance, high = p.y + 1.01 * kNodeTolerance;
-        const int32_t own = blockOfPoint[static_cast<std::size_t>(point)];
         partners.clear();
-        for (int32_t b = std::max(own - 1, 0); b <= own + 1 && b < static_cast<int32_t>(blocks.size()); ++b) {
-            const Block& block = blocks[static_cast<std::size_t>(b)];
-            if (std::abs(block.column - blocks[static_cast<std::size_t>(own)].column) > 1) continue;
-            auto it = std::lower_bound(ends.begin() + static_cast<std::ptrdiff_t>(block.begin),
-                                       ends.begin() + static_cast<std::ptrdiff_t>(block.end), low,
-                                       [](const End& e, double y) { return e.y < y; });
-            for (; it != ends.begin() + static_cast<std::ptrdiff_t>(block.end) && it->y <= high; ++it) {
-                const int32_t m = it->point;
-                if (PathOfPoint(m) <= path) continue;
-                if (!EndsMeet(p, PointOf(edges, m))) continue;
-                if (!EdgeBoxesTouch(edges[static_cast<std::size_t>(path)], edges[static_cast<std::size_t>(PathOfPoint(m))]))
-                    continue;
-                partners.push_back(m);
-            }
-        }
+        near.ForEachNear(static_cast<std::size_t>(point), p.y, [&](int32_t m) {
+            if (PathOfPoint(m) <= path) return;
+            if (!EndsMeet(p, positions[static_cast<std::size_t>(m)])) return;
+            if (!EdgeBoxesTouch(edges[static_cast<std::size_t>(path)], edges[static_cast<std::size_t>(PathOfPoint(m))]))
+                return;
+            partners.push_back(m);
+        });
         std::sort(partners.begin(), partners.end());
         const auto number = static_cast<int32_t>(table.nodes.size());
         Node node;

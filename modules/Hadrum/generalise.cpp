@@ -1,6 +1,6 @@
 #include "generalise.hpp"
 
-#include "cell_hash.hpp"
+#include "near_points.hpp"
 
 #include <geometry/geometry.hpp>
 
@@ -13,8 +13,8 @@ namespace {
 
 const double kPi = 4 * std::atan(1.0);
 
-// Hash cells twice the tolerance wide: points within the tolerance lie in
-// the same or neighbouring cells.
+// The junction index's cells, twice the tolerance wide: points within the
+// tolerance lie in the same or neighbouring cells.
 constexpr double kCell = 2 * kSharedTolerance;
 
 
@@ -114,42 +114,37 @@ double VertexHeight(FloatPoint prev, FloatPoint cur, FloatPoint next) {
 }
 
 Sharing ShareVertices(WorkPaths& paths, std::span<const int32_t> table) {
-    // Every vertex by cell.
-    std::unordered_map<CellKey, std::vector<VertexRef>, CellKeyHash> cells;
+    // Every vertex of the table, with its outline and place.
+    std::vector<FloatPoint> positions;
+    std::vector<VertexRef> refs;
     for (std::size_t k = 0; k < table.size(); ++k) {
         const WorkPath& p = paths[static_cast<std::size_t>(table[k])];
         for (std::size_t v = 0; v < p.segments.size(); ++v) {
-            const FloatPoint a = p.segments[v].anchor;
-            cells[CellKey{CellOf(a.x, kCell), CellOf(a.y, kCell)}].push_back({static_cast<int32_t>(k), static_cast<int32_t>(v)});
+            positions.push_back(p.segments[v].anchor);
+            refs.push_back({static_cast<int32_t>(k), static_cast<int32_t>(v)});
         }
     }
+    const NearPoints near(positions, kSharedTolerance);
 
     // The outlines each vertex coincides with; a near miss means moves that
     // change later comparisons, so the pairwise order decides then.
     std::vector<std::vector<std::vector<int32_t>>> partners(table.size());
     for (std::size_t k = 0; k < table.size(); ++k)
         partners[k].resize(paths[static_cast<std::size_t>(table[k])].segments.size());
-    for (std::size_t k = 0; k < table.size(); ++k) {
-        const WorkPath& p = paths[static_cast<std::size_t>(table[k])];
-        for (std::size_t v = 0; v < p.segments.size(); ++v) {
-            const FloatPoint a = p.segments[v].anchor;
-            const int64_t cx = CellOf(a.x, kCell), cy = CellOf(a.y, kCell);
-            for (int64_t dx = -1; dx <= 1; ++dx)
-                for (int64_t dy = -1; dy <= 1; ++dy) {
-                    const auto it = cells.find(CellKey{cx + dx, cy + dy});
-                    if (it == cells.end()) continue;
-                    for (const VertexRef& r : it->second) {
-                        if (r.outline == static_cast<int32_t>(k)) continue;
-                        const FloatPoint b = paths[static_cast<std::size_t>(table[static_cast<std::size_t>(r.outline)])]
-                                                 .segments[static_cast<std::size_t>(r.vertex)]
-                                                 .anchor;
-                        if (!Coincide(a, b)) continue;
-                        if (a.x != b.x || a.y != b.y) return ShareVerticesPairwise(paths, table);
-                        partners[k][v].push_back(r.outline);
-                    }
-                }
-        }
+    bool nearMiss = false;
+    for (std::size_t i = 0; i < positions.size() && !nearMiss; ++i) {
+        const FloatPoint a = positions[i];
+        const VertexRef self = refs[i];
+        near.ForEachNear(i, a.y, [&](int32_t j) {
+            const VertexRef other = refs[static_cast<std::size_t>(j)];
+            const FloatPoint b = positions[static_cast<std::size_t>(j)];
+            if (other.outline == self.outline || !Coincide(a, b)) return;
+            if (a.x != b.x || a.y != b.y) nearMiss = true;
+            partners[static_cast<std::size_t>(self.outline)][static_cast<std::size_t>(self.vertex)].push_back(
+                other.outline);
+        });
     }
+    if (nearMiss) return ShareVerticesPairwise(paths, table);
 
     // Exact ties move nothing. The last pair that marks a vertex of outline k
     // is the one with the largest later outline, else the largest earlier one.
@@ -177,7 +172,15 @@ Sharing ShareVertices(WorkPaths& paths, std::span<const int32_t> table) {
     return sharing;
 }
 
-CellKey JunctionIndex::KeyOf(FloatPoint p) { return CellKey{CellOf(p.x, kCell), CellOf(p.y, kCell)}; }
+std::size_t JunctionIndex::KeyHash::operator()(const Key& k) const noexcept {
+    uint64_t h = static_cast<uint64_t>(k.x) * 0x9E3779B97F4A7C15ull + static_cast<uint64_t>(k.y);
+    h ^= h >> 32;
+    h *= 0xD6E8FEB86659FD93ull;
+    h ^= h >> 32;
+    return static_cast<std::size_t>(h);
+}
+
+JunctionIndex::Key JunctionIndex::KeyOf(FloatPoint p) { return Key{ColumnOf(p.x, kCell), ColumnOf(p.y, kCell)}; }
 
 JunctionIndex::JunctionIndex(std::span<const Junction> junctions) {
     for (std::size_t j = 0; j < junctions.size(); ++j)
@@ -190,7 +193,7 @@ void JunctionIndex::Insert(int32_t number, FloatPoint at) {
 }
 
 void JunctionIndex::Move(int32_t number, FloatPoint from, FloatPoint to) {
-    const CellKey a = KeyOf(from), b = KeyOf(to);
+    const Key a = KeyOf(from), b = KeyOf(to);
     if (a == b) return;
     std::vector<int32_t>& list = cells_[a];
     list.erase(std::remove(list.begin(), list.end(), number), list.end());
@@ -198,11 +201,11 @@ void JunctionIndex::Move(int32_t number, FloatPoint from, FloatPoint to) {
 }
 
 int32_t JunctionIndex::Find(FloatPoint p, std::span<const Junction> junctions) const {
-    const CellKey k = KeyOf(p);
+    const Key k = KeyOf(p);
     int32_t first = -1;
     for (int64_t dx = -1; dx <= 1; ++dx)
         for (int64_t dy = -1; dy <= 1; ++dy) {
-            const auto it = cells_.find(CellKey{k.x + dx, k.y + dy});
+            const auto it = cells_.find(Key{k.x + dx, k.y + dy});
             if (it == cells_.end()) continue;
             for (int32_t j : it->second) {
                 if (first != -1 && j >= first) break;

@@ -4,7 +4,6 @@
 #ifndef HADRUM_GENERALISE_HPP
 #define HADRUM_GENERALISE_HPP
 
-#include "cell_hash.hpp"
 #include "work_path.hpp"
 
 #include <cstdint>
@@ -74,8 +73,15 @@ public:
     int32_t Find(FloatPoint p, std::span<const Junction> junctions) const;
 
 private:
-    static CellKey KeyOf(FloatPoint p);
-    std::unordered_map<CellKey, std::vector<int32_t>, CellKeyHash> cells_;
+    struct Key {
+        int64_t x, y;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const noexcept;
+    };
+    static Key KeyOf(FloatPoint p);
+    std::unordered_map<Key, std::vector<int32_t>, KeyHash> cells_;
 };
 
 // Removes vertices of one path: while more than three (closed) or two

@@ -5,6 +5,7 @@
 // the capacity stop.
 #include "assembly.hpp"
 #include "cluster_support.hpp"
+#include "plain_nodes.hpp"
 
 #include <geometry/geometry.hpp>
 
@@ -21,38 +22,6 @@ namespace {
 
 using namespace hadrum;
 using namespace clustertest;
-
-// ---- the plain node search ---------------------------------------------------------
-
-// Every end of every edge in order against both ends of every later edge
-// whose box overlaps or touches.
-NodeTable PlainNodes(const std::vector<Edge>& edges) {
-    NodeTable table;
-    table.nodeOfPoint.assign(edges.size() * 2, -1);
-    const auto pointOf = [&](int32_t m) { return m % 2 == 0 ? edges[m / 2].from : edges[m / 2].to; };
-    for (std::size_t a = 0; a < edges.size(); ++a)
-        for (int32_t e = 0; e < 2; ++e) {
-            const auto point = static_cast<int32_t>(2 * a) + e;
-            if (table.nodeOfPoint[point] != -1) continue;
-            const auto number = static_cast<int32_t>(table.nodes.size());
-            Node node;
-            node.Add(point);
-            table.nodeOfPoint[point] = number;
-            for (std::size_t b = a + 1; b < edges.size(); ++b) {
-                if (!EdgeBoxesTouch(edges[a], edges[b])) continue;
-                for (int32_t f = 0; f < 2; ++f) {
-                    const auto m = static_cast<int32_t>(2 * b) + f;
-                    if (std::fabs(static_cast<double>(pointOf(point).x) - pointOf(m).x) < 0.01 &&
-                        std::fabs(static_cast<double>(pointOf(point).y) - pointOf(m).y) < 0.01) {
-                        node.Add(m);
-                        table.nodeOfPoint[m] = number;
-                    }
-                }
-            }
-            table.nodes.push_back(node);
-        }
-    return table;
-}
 
 void ExpectSameNodes(const NodeTable& fast, const NodeTable& plain) {
     ASSERT_EQ(fast.nodes.size(), plain.nodes.size());
@@ -312,6 +281,12 @@ TEST(Assembly, BlobsTouchingAtACornerGiveTwoWholeRings) {
     CloseDiagonals(grid);
     FillGaps(grid);
     const std::vector<Edge> edges = TraceEdges(grid);
+    // Four ends meet at the corner: all are counted, three are kept.
+    const NodeTable table = BuildNodes(edges);
+    const auto corner = std::find_if(table.nodes.begin(), table.nodes.end(), [](const Node& n) { return n.endCount > 2; });
+    ASSERT_NE(corner, table.nodes.end());
+    EXPECT_EQ(corner->endCount, 4);
+    EXPECT_NE(corner->ends[2], -1);
     const Assembly a = AssembleOutlines(edges, {}, 1);
     ASSERT_EQ(a.outlines.size(), 2u);
     for (const WorkPath& ring : a.outlines) {
@@ -321,6 +296,20 @@ TEST(Assembly, BlobsTouchingAtACornerGiveTwoWholeRings) {
         for (const PathSegment& s : ring.segments) corner += s.anchor.x == 6 && s.anchor.y == 6;
         EXPECT_EQ(corner, 1);
     }
+}
+
+TEST(Assembly, LongRingsAreJoinedWhole) {
+    // A square blob of 2,100 cells a side: a ring of 8,400 edges.
+    GridFrame frame;
+    frame.h = 1;
+    frame.nx = frame.ny = 2104;
+    ClusterGrid grid(frame);
+    for (int32_t i = 2; i < 2102; ++i)
+        for (int32_t j = 2; j < 2102; ++j) grid.set(i, j, 1);
+    const Assembly a = AssembleOutlines(TraceEdges(grid), {}, 1);
+    ASSERT_EQ(a.outlines.size(), 1u);
+    EXPECT_EQ(a.outlines[0].segments.size(), 8400u);
+    EXPECT_DOUBLE_EQ(std::fabs(SignedArea(a.outlines[0].segments)), 2100.0 * 2100.0);
 }
 
 TEST(Assembly, ReachingTheCapacityLeavesTheEdges) {

@@ -54,6 +54,19 @@ TEST(Rasterisation, DiscsCountLikeTheIntegerDisc) {
     }
 }
 
+TEST(Rasterisation, CountersSaturateInsteadOfWrapping) {
+    ObjectSet set = Objects(kPointObjects);
+    for (int k = 0; k < 65536; ++k) AddSquare(set, 10, 10, 1);
+    const ClusterGrid grid = Rasterise(set, false);
+    int32_t full = 0;
+    for (int32_t i = 0; i < grid.nx(); ++i)
+        for (int32_t j = 0; j < grid.ny(); ++j) {
+            EXPECT_TRUE(grid.at(i, j) == 0 || grid.at(i, j) == kCounterLimit);
+            full += grid.at(i, j) == kCounterLimit;
+        }
+    EXPECT_EQ(full, 177);
+}
+
 TEST(Rasterisation, TheDiscHas177Cells) {
     EXPECT_EQ(DiscOffsets(kD, kCellsPerDistance / kD, -8, 7).size(), 177u);
     for (const CellOffset& o : DiscOffsets(kD, kCellsPerDistance / kD, -8, 7))
