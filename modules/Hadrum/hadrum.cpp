@@ -200,6 +200,7 @@ ErrorCode RunPointCluster(const ClusterParameters& parameters, RunSummary* summa
     for (std::size_t p = 0; p < paths.size(); ++p)
         if (CancelRequested()) return StopWith(kCancelled, paths, output);
     GeneraliseOutlines(paths, RemovalThreshold(parameters.maxDistance, parameters.vertexDensity), output.markerLayer);
+    if (paths.empty()) return kSelectionInvalid;  // (generalisation keeps every ring of four or more)
 
     // Smoothing, with the progress of its reading pass.
     int64_t total = 0, read = 0;
