@@ -5,10 +5,8 @@
 
 #include <cstring>
 
-bool IsOnMarkerLayer(ArtHandle art) {
-    if (!sArt || !sLayer || !sUnicodeString) return false;
-    LayerHandle layer = nullptr;
-    if (sArt->GetLayerOfArt(art, &layer) != kNoErr || !layer) return false;
+bool IsMarkerLayer(LayerHandle layer) {
+    if (!sLayer || !sUnicodeString || !layer) return false;
     UnicodeStringHandle title = nullptr;
     if (sUnicodeString->NewUnicodeString(&title) != kNoErr) return false;
     char prefix[11] = {};
@@ -24,6 +22,13 @@ bool IsOnMarkerLayer(ArtHandle art) {
     }
     sUnicodeString->DisposeUnicodeString(title);
     return ok && std::memcmp(prefix, kMarkerLayerPrefix, 10) == 0;
+}
+
+bool IsOnMarkerLayer(ArtHandle art) {
+    if (!sArt) return false;
+    LayerHandle layer = nullptr;
+    if (sArt->GetLayerOfArt(art, &layer) != kNoErr || !layer) return false;
+    return IsMarkerLayer(layer);
 }
 
 ErrorCode EnsureMarkerLayer(const char* title, LayerHandle* layer) {

@@ -11,9 +11,12 @@
 
 inline constexpr const char* kMarkerLayerPrefix = "MARKIERUNG";
 
-// True when the art lies on a layer whose title's first 10 characters,
-// each reduced to its low 8 bits, are exactly "MARKIERUNG" (case-sensitive;
-// a shorter title never matches). False when the art's layer cannot be read.
+// True when the layer's title's first 10 characters, each reduced to its
+// low 8 bits, are exactly "MARKIERUNG" (case-sensitive; a shorter title
+// never matches). False when the title cannot be read.
+bool IsMarkerLayer(LayerHandle layer);
+
+// True when the art lies on such a layer; false when its layer cannot be read.
 bool IsOnMarkerLayer(ArtHandle art);
 
 // The layer with this title, inserted above all layers when there is none.

@@ -167,32 +167,7 @@ ErrorCode InitDialog(DialogRef dialog) {
 
     // The layer popup: the layers that are editable, visible and hold
     // selected art, in layer order; each entry's number is its position.
-    ItemRef popup = shell::DialogItem(dialog, shell::kFirstChoiceItem);
-    if (popup && sADMItem && sADMList && sADMEntry) {
-        sADMItem->SetNotifyProc(popup, shell::OnUserChanged);
-        if (ListRef list = sADMItem->GetList(popup)) {
-            sADMList->SetMenuID(list, 800);
-            int32_t position = 0;
-            LayerHandle layer = nullptr;
-            for (ErrorCode err = sLayer->GetFirstLayer(&layer); err == kNoErr && layer;
-                 err = sLayer->GetNextLayer(layer, &layer)) {
-                int32_t editable = 0, visible = 0, hasSelected = 0;
-                sLayer->GetLayerEditable(layer, &editable);
-                sLayer->GetLayerVisible(layer, &visible);
-                sLayer->LayerHasSelectedArt(layer, &hasSelected);
-                if (!editable || !visible || !hasSelected) continue;
-                char title[kTitleSize];
-                if (sLayer->GetLayerTitle(layer, title, kTitleSize) != kNoErr) continue;
-                if (EntryRef entry = sADMList->InsertEntry(list, position)) {
-                    sADMEntry->SetText(entry, title);
-                    sADMEntry->SetID(entry, position);
-                    ++position;
-                }
-            }
-            if (EntryRef chosen = sADMList->IndexEntry(list, firstEntry)) sADMEntry->Select(chosen, 1);
-        }
-        sADMItem->Activate(popup, 1);
-    }
+    shell::SetUpLayerPopup(dialog, shell::kFirstChoiceItem, 800, shell::LayerChoice::kWithSelectedArt, firstEntry);
 
     shell::HookItem(dialog, kDialogOK, shell::ReadPopupChoices);
     return kNoErr;

@@ -4,6 +4,8 @@
 #include "internal.hpp"
 #include "source.hpp"
 
+#include <geometry/corner.hpp>
+
 #include <pugixml.hpp>
 
 #include <algorithm>
@@ -736,7 +738,7 @@ void Reader::convert(const SubPath& sp, const Matrix& m, std::vector<PathSegment
         s.anchor = map(m, d.anchor);
         s.in = map(m, d.in);
         s.out = map(m, d.out);
-        s.corner = cornerFlag(s);
+        s.corner = SegmentCornerFlag(s);
     }
 }
 

@@ -1,0 +1,371 @@
+#include "assembly.hpp"
+
+#include "near_points.hpp"
+
+#include <geometry/geometry.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace hadrum {
+namespace {
+
+// ---- finding ends by position ------------------------------------------------
+
+FloatPoint PointOf(std::span<const Edge> edges, int32_t point) {
+    const Edge& e = edges[static_cast<std::size_t>(PathOfPoint(point))];
+    return (point % 2 == 0) ? e.from : e.to;
+}
+
+// ---- rings ---------------------------------------------------------------------
+
+// A path left after joining, as the centre count sees it.
+struct Ring {
+    std::span<const PathSegment> points;
+    bool closed = false;       // its last point repeats its first
+    bool axisParallel = false; // every piece is horizontal or vertical
+    float left = 0, bottom = 0, right = 0, top = 0;
+};
+
+Ring RingOf(std::span<const PathSegment> points) {
+    Ring r;
+    r.points = points;
+    if (points.empty()) return r;
+    const FloatPoint first = points.front().anchor, last = points.back().anchor;
+    r.closed = points.size() >= 2 && first.x == last.x && first.y == last.y;
+    r.axisParallel = true;
+    r.left = r.right = first.x;
+    r.bottom = r.top = first.y;
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        const FloatPoint p = points[k].anchor;
+        r.left = std::min(r.left, p.x);
+        r.right = std::max(r.right, p.x);
+        r.bottom = std::min(r.bottom, p.y);
+        r.top = std::max(r.top, p.y);
+        if (k > 0) {
+            const FloatPoint q = points[k - 1].anchor;
+            if (p.x != q.x && p.y != q.y) r.axisParallel = false;
+        }
+    }
+    return r;
+}
+
+// Points nearer than this to an axis-parallel ring's boundary get the angle sum itself.
+constexpr double kBoundaryMargin = 1e-3;
+
+// The winding number of a closed axis-parallel ring around a point that is
+// not within the margin of its boundary, by counting crossings of the ray
+// to the right; nullopt-like -1 flag when the point is too near the boundary.
+bool CrossingWinding(const Ring& ring, double x, double y, int32_t& winding) {
+    winding = 0;
+    for (std::size_t k = 1; k < ring.points.size(); ++k) {
+        const FloatPoint p = ring.points[k - 1].anchor, q = ring.points[k].anchor;
+        const double lowX = std::min(p.x, q.x), highX = std::max(p.x, q.x);
+        const double lowY = std::min(p.y, q.y), highY = std::max(p.y, q.y);
+        if (x >= lowX - kBoundaryMargin && x <= highX + kBoundaryMargin && y >= lowY - kBoundaryMargin &&
+            y <= highY + kBoundaryMargin)
+            return false;  // on or next to this piece
+        if (p.x == q.x && p.x > x && (p.y <= y) != (q.y <= y)) winding += q.y > p.y ? 1 : -1;
+    }
+    return true;
+}
+
+int32_t InsideRing(const Ring& ring, float x, float y) {
+    if (ring.closed) {
+        // Away from the box the angle sum is 0 (no turn around the point).
+        if (x < ring.left - kBoundaryMargin || x > ring.right + kBoundaryMargin || y < ring.bottom - kBoundaryMargin ||
+            y > ring.top + kBoundaryMargin)
+            return 0;
+        int32_t winding = 0;
+        if (ring.axisParallel && CrossingWinding(ring, x, y, winding)) return winding != 0 ? 1 : 0;
+    }
+    return PointInRingSkipVertexCoarse(ring.points, x, y);
+}
+
+// The object centres in square buckets, for the rings to find the centres
+// inside their boxes.
+class CentreIndex {
+public:
+    explicit CentreIndex(std::span<const ObjectRecord> objects) : objects_(objects) {
+        if (objects.empty()) return;
+        minX_ = maxX_ = objects.front().centreX;
+        minY_ = maxY_ = objects.front().centreY;
+        for (const ObjectRecord& o : objects) {
+            minX_ = std::min<double>(minX_, o.centreX);
+            maxX_ = std::max<double>(maxX_, o.centreX);
+            minY_ = std::min<double>(minY_, o.centreY);
+            maxY_ = std::max<double>(maxY_, o.centreY);
+        }
+        const double span = std::max({maxX_ - minX_, maxY_ - minY_, 1e-3});
+        const auto perSide = static_cast<int32_t>(std::clamp(std::sqrt(static_cast<double>(objects.size())), 1.0, 2048.0));
+        side_ = span / perSide;
+        columns_ = BucketX(maxX_) + 1;
+        rows_ = BucketY(maxY_) + 1;
+        std::vector<int32_t> counts(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_) + 1, 0);
+        for (const ObjectRecord& o : objects) ++counts[Bucket(o.centreX, o.centreY) + 1];
+        for (std::size_t b = 1; b < counts.size(); ++b) counts[b] += counts[b - 1];
+        start_ = counts;
+        members_.resize(objects.size());
+        for (std::size_t k = 0; k < objects.size(); ++k)
+            members_[static_cast<std::size_t>(counts[Bucket(objects[k].centreX, objects[k].centreY)]++)] =
+                static_cast<int32_t>(k);
+    }
+
+    // Calls visit(record) for every centre in the box (and some near it).
+    template <class Visit>
+    void ForEachNear(double left, double bottom, double right, double top, Visit&& visit) const {
+        if (objects_.empty() || right < minX_ || left > maxX_ || top < minY_ || bottom > maxY_) return;
+        const int32_t c0 = BucketX(std::max(left, minX_)), c1 = BucketX(std::min(right, maxX_));
+        const int32_t r0 = BucketY(std::max(bottom, minY_)), r1 = BucketY(std::min(top, maxY_));
+        for (int32_t c = c0; c <= c1; ++c)
+            for (int32_t r = r0; r <= r1; ++r) {
+                const std::size_t b = static_cast<std::size_t>(c) * static_cast<std::size_t>(rows_) + static_cast<std::size_t>(r);
+                for (int32_t m = start_[b]; m < start_[b + 1]; ++m)
+                    visit(objects_[static_cast<std::size_t>(members_[static_cast<std::size_t>(m)])]);
+            }
+    }
+
+private:
+    int32_t BucketX(double x) const { return static_cast<int32_t>((x - minX_) / side_); }
+    int32_t BucketY(double y) const { return static_cast<int32_t>((y - minY_) / side_); }
+    std::size_t Bucket(double x, double y) const {
+        return static_cast<std::size_t>(BucketX(x)) * static_cast<std::size_t>(rows_) + static_cast<std::size_t>(BucketY(y));
+    }
+
+    std::span<const ObjectRecord> objects_;
+    double minX_ = 0, maxX_ = 0, minY_ = 0, maxY_ = 0, side_ = 1;
+    int32_t columns_ = 0, rows_ = 0;
+    std::vector<int32_t> start_, members_;
+};
+
+int32_t CountCentres(const Ring& ring, const CentreIndex& index, std::span<const ObjectRecord> objects) {
+    int32_t count = 0;
+    if (!ring.closed) {
+        // An open path turns around almost every point: no shortcut.
+        for (const ObjectRecord& o : objects) count += InsideRing(ring, o.centreX, o.centreY);
+        return count;
+    }
+    index.ForEachNear(ring.left - kBoundaryMargin, ring.bottom - kBoundaryMargin, ring.right + kBoundaryMargin,
+                      ring.top + kBoundaryMargin,
+                      [&](const ObjectRecord& o) { count += InsideRing(ring, o.centreX, o.centreY); });
+    return count;
+}
+
+double AbsoluteArea(const Ring& ring) {
+    double twice = 0;
+    for (std::size_t k = 1; k < ring.points.size(); ++k) {
+        const FloatPoint p = ring.points[k - 1].anchor, q = ring.points[k].anchor;
+        twice += static_cast<double>(p.x) * q.y - static_cast<double>(q.x) * p.y;
+    }
+    return std::fabs(twice) / 2;
+}
+
+}  // namespace
+
+bool EndsMeet(FloatPoint a, FloatPoint b) {
+    return std::fabs(static_cast<double>(a.x) - b.x) < kNodeTolerance &&
+           std::fabs(static_cast<double>(a.y) - b.y) < kNodeTolerance;
+}
+
+bool EdgeBoxesTouch(const Edge& a, const Edge& b) {
+    const float aLeft = std::min(a.from.x, a.to.x), aRight = std::max(a.from.x, a.to.x);
+    const float aBottom = std::min(a.from.y, a.to.y), aTop = std::max(a.from.y, a.to.y);
+    const float bLeft = std::min(b.from.x, b.to.x), bRight = std::max(b.from.x, b.to.x);
+    const float bBottom = std::min(b.from.y, b.to.y), bTop = std::max(b.from.y, b.to.y);
+    return aLeft <= bRight && bLeft <= aRight && aBottom <= bTop && bBottom <= aTop;
+}
+
+NodeTable BuildNodes(std::span<const Edge> edges) {
+    NodeTable table;
+    const auto points = static_cast<int32_t>(edges.size() * 2);
+    table.nodeOfPoint.assign(static_cast<std::size_t>(points), -1);
+
+    std::vector<FloatPoint> positions(static_cast<std::size_t>(points));
+    for (int32_t m = 0; m < points; ++m) positions[static_cast<std::size_t>(m)] = PointOf(edges, m);
+    const NearPoints near(positions, kNodeTolerance);
+
+    table.nodes.reserve(std::min<std::size_t>(static_cast<std::size_t>(points), kAssemblyCapacity));
+    std::vector<int32_t> partners;
+    for (int32_t point = 0; point < points; ++point) {
+        if (table.nodeOfPoint[static_cast<std::size_t>(point)] != -1) continue;
+        if (table.nodes.size() + 1 >= kAssemblyCapacity) {
+            table.capacityReached = true;
+            return table;
+        }
+        const int32_t path = PathOfPoint(point);
+        const FloatPoint p = PointOf(edges, point);
+        partners.clear();
+        near.ForEachNear(static_cast<std::size_t>(point), p.y, [&](int32_t m) {
+            if (PathOfPoint(m) <= path) return;
+            if (!EndsMeet(p, positions[static_cast<std::size_t>(m)])) return;
+            if (!EdgeBoxesTouch(edges[static_cast<std::size_t>(path)], edges[static_cast<std::size_t>(PathOfPoint(m))]))
+                return;
+            partners.push_back(m);
+        });
+        std::sort(partners.begin(), partners.end());
+        const auto number = static_cast<int32_t>(table.nodes.size());
+        Node node;
+        node.Add(point);
+        table.nodeOfPoint[static_cast<std::size_t>(point)] = number;
+        for (int32_t m : partners) {
+            node.Add(m);
+            table.nodeOfPoint[static_cast<std::size_t>(m)] = number;
+        }
+        table.nodes.push_back(node);
+    }
+    return table;
+}
+
+Chains JoinChains(std::span<const Edge> edges, const NodeTable& table) {
+    Chains chains;
+    chains.state.assign(edges.size(), EdgeState::kRead);
+    chains.points.resize(edges.size());
+    const auto nodeOf = [&](int32_t point) { return table.nodeOfPoint[static_cast<std::size_t>(point)]; };
+    const auto passes = [&](int32_t node) {
+        return node >= 0 && table.nodes[static_cast<std::size_t>(node)].PassesChain();
+    };
+    // The edge's points walked away from the end `from` (handles change
+    // places when walking backwards).
+    const auto append = [&](std::vector<PathSegment>& out, int32_t from, bool withLast) {
+        const Edge& e = edges[static_cast<std::size_t>(PathOfPoint(from))];
+        const FloatPoint first = (from % 2 == 0) ? e.from : e.to;
+        const FloatPoint last = (from % 2 == 0) ? e.to : e.from;
+        out.push_back(CornerAt(first));
+        if (withLast) out.push_back(CornerAt(last));
+    };
+
+    std::vector<PathSegment> collected;
+    // First from the nodes that do not pass a chain on, so that every chain
+    // through such a node runs from one of them to the next; then from every
+    // node, which finds the rings made of passing nodes only.
+    for (int phase = 0; phase < 2; ++phase)
+    for (std::size_t n = 0; n < table.nodes.size(); ++n) {
+        const Node& node = table.nodes[n];
+        if (phase == 0 && node.PassesChain()) continue;
+        for (int32_t k = 0; k < std::min(node.endCount, 3); ++k) {
+            const int32_t end = node.ends[static_cast<std::size_t>(k)];
+            int32_t path = PathOfPoint(end);
+            if (chains.state[static_cast<std::size_t>(path)] != EdgeState::kRead) continue;
+            chains.state[static_cast<std::size_t>(path)] = EdgeState::kVisited;
+            int32_t from = end;
+            int32_t far = from ^ 1;
+            if (!passes(nodeOf(far))) continue;  // the edge stays as it is
+
+            const auto start = static_cast<int32_t>(n);
+            collected.clear();
+            for (;;) {
+                const int32_t through = nodeOf(far);
+                if (!passes(through) || through == start) {
+                    append(collected, from, true);
+                    chains.state[static_cast<std::size_t>(path)] = EdgeState::kChain;
+                    chains.points[static_cast<std::size_t>(path)] = collected;
+                    break;
+                }
+                // The other end of the node that passes the chain on.
+                const Node& via = table.nodes[static_cast<std::size_t>(through)];
+                const int32_t other = via.ends[0] == far ? via.ends[1] : via.ends[0];
+                const int32_t nextPath = PathOfPoint(other);
+                if (nextPath == path || chains.state[static_cast<std::size_t>(nextPath)] == EdgeState::kMerged ||
+                    chains.state[static_cast<std::size_t>(nextPath)] == EdgeState::kChain) {
+                    // Inconsistent nodes (never from a grid): end the chain here.
+                    append(collected, from, true);
+                    chains.state[static_cast<std::size_t>(path)] = EdgeState::kChain;
+                    chains.points[static_cast<std::size_t>(path)] = collected;
+                    break;
+                }
+                append(collected, from, false);
+                chains.state[static_cast<std::size_t>(path)] = EdgeState::kMerged;
+                path = nextPath;
+                from = other;
+                far = from ^ 1;
+            }
+        }
+    }
+    return chains;
+}
+
+int32_t CentreInRing(std::span<const PathSegment> ring, float x, float y) { return InsideRing(RingOf(ring), x, y); }
+
+Assembly AssembleOutlines(std::span<const Edge> edges, std::span<const ObjectRecord> objects, int32_t minPoints) {
+    Assembly result;
+    if (edges.size() >= kAssemblyCapacity) {
+        result.capacityReached = true;
+        return result;
+    }
+    const NodeTable table = BuildNodes(edges);
+    if (table.capacityReached) {
+        result.capacityReached = true;
+        return result;
+    }
+    const Chains chains = JoinChains(edges, table);
+
+    // The paths left, in edge order, with their centre counts.
+    struct Left {
+        uint32_t edge;
+        std::vector<PathSegment> points;
+        Ring ring;
+        int32_t count = 0;
+    };
+    std::vector<Left> left;
+    for (std::size_t p = 0; p < edges.size(); ++p) {
+        if (chains.state[p] == EdgeState::kMerged) continue;
+        Left l;
+        l.edge = static_cast<uint32_t>(p);
+        if (chains.state[p] == EdgeState::kChain)
+            l.points = chains.points[p];
+        else
+            l.points = {CornerAt(edges[p].from), CornerAt(edges[p].to)};
+        left.push_back(std::move(l));
+    }
+    const CentreIndex index(objects);
+    for (Left& l : left) {
+        l.ring = RingOf(l.points);
+        l.count = CountCentres(l.ring, index, objects);
+    }
+
+    // A ring without centres goes with the ring that immediately encloses it:
+    // the smallest ring around the middle of its first piece.
+    std::vector<int32_t> encloser(left.size(), -1);
+    for (std::size_t r = 0; r < left.size(); ++r) {
+        if (left[r].count != 0 || !left[r].ring.closed) continue;
+        const FloatPoint a = left[r].points[0].anchor, b = left[r].points[1].anchor;
+        const auto mx = static_cast<float>((static_cast<double>(a.x) + b.x) / 2);
+        const auto my = static_cast<float>((static_cast<double>(a.y) + b.y) / 2);
+        double smallest = 0;
+        for (std::size_t o = 0; o < left.size(); ++o) {
+            const Ring& ring = left[o].ring;
+            if (o == r || !ring.closed || mx < ring.left || mx > ring.right || my < ring.bottom || my > ring.top) continue;
+            if (InsideRing(ring, mx, my) == 0) continue;
+            const double area = AbsoluteArea(ring);
+            if (encloser[r] == -1 || area < smallest) {
+                encloser[r] = static_cast<int32_t>(o);
+                smallest = area;
+            }
+        }
+    }
+    std::vector<int8_t> kept(left.size(), -1);  // -1 not decided yet
+    for (std::size_t r = 0; r < left.size(); ++r) {
+        // Follow the enclosers up to a ring with centres or to the outermost one.
+        std::vector<std::size_t> trail;
+        std::size_t at = r;
+        while (kept[at] == -1 && left[at].count == 0 && encloser[at] != -1) {
+            trail.push_back(at);
+            at = static_cast<std::size_t>(encloser[at]);
+        }
+        if (kept[at] == -1) kept[at] = (left[at].count >= 1 && left[at].count < minPoints) ? 0 : 1;
+        for (std::size_t t : trail) kept[t] = kept[at];
+    }
+
+    for (std::size_t r = 0; r < left.size(); ++r) {
+        if (!kept[r]) continue;
+        WorkPath path;
+        path.segments = std::move(left[r].points);
+        path.segments.pop_back();
+        path.closed = true;
+        path.slot = left[r].edge;
+        result.outlines.push_back(std::move(path));
+    }
+    return result;
+}
+
+}  // namespace hadrum
