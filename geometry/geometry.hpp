@@ -70,6 +70,22 @@ int32_t FloatPointsCoincide(float x1, float y1, float x2, float y2, double toler
 int32_t PointInWidenedBox(float px, float py, float minX, float minY, float maxX, float maxY,
                           double tolerance);
 
+// The size of a change of direction given in degrees: the smallest
+// magnitude among degrees - 360, degrees and degrees + 360, tried in this
+// order from 720 and stopping at the first that is not smaller (so -200
+// gives 160 and 270 gives 90). NaN gives 720.
+double FoldDirectionDifference(double degrees);
+
+// ---- corner flags -----------------------------------------------------
+
+// The host's corner rule for a segment that is made or rebuilt (a segment
+// written back as it was read keeps its own flag): 1 when a handle lies on
+// the anchor, when both handles point to the same side of it (a cusp), or
+// when they do not lie on one line through it (the cross product of the two
+// handle vectors exceeds 1e-3 of the product of their lengths); 0 for a
+// smooth point. The host gives paths read from SVG their flags by it.
+uint8_t CornerFlag(const PathSegment& segment);
+
 // ---- boxes ------------------------------------------------------------
 
 // The box spanned by two points: per-axis minimum and maximum. Returns 0.

@@ -3,6 +3,8 @@
 
 #include "internal.hpp"
 
+#include <geometry/geometry.hpp>
+
 #include <pugixml.hpp>
 
 #include <algorithm>
@@ -728,7 +730,7 @@ void Reader::convert(const SubPath& sp, const Matrix& m, std::vector<PathSegment
         s.anchor = map(m, d.anchor);
         s.in = map(m, d.in);
         s.out = map(m, d.out);
-        s.corner = cornerFlag(s);
+        s.corner = CornerFlag(s);  // the corner rule the modules share
     }
 }
 
