@@ -4,6 +4,7 @@
 #include <geometry/ring_run.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <queue>
@@ -14,8 +15,9 @@ constexpr float kNoMinimum = 999999999999999.0f;
 // Grid cells of half a point: a query within the tolerance looks at one to
 // four cells.
 constexpr double kCellSize = 0.5;
-// A path with more vertices than this is searched through its own grid.
-constexpr std::size_t kGridFrom = 24;
+// A path with more vertices than this is searched through the grid; a
+// shorter one is scanned, which is quicker at that size.
+constexpr std::size_t kGridFrom = 128;
 
 bool Coincide(const FloatPoint& a, const FloatPoint& b) {
     return PointsCoincide(a.x, a.y, b.x, b.y, kAreaNodeTolerance) != 0;
@@ -39,7 +41,27 @@ void MoveToMidpoint(AreaVertex& a, AreaVertex& b) {
 class Pass {
 public:
     Pass(std::vector<AreaPath>& paths, std::vector<AreaNode>& nodes)
-        : paths_(paths), nodes_(nodes), grids_(paths.size()), locator_(nodes) {}
+        : paths_(paths), nodes_(nodes), locator_(nodes) {
+        // One grid of the anchors of the large paths, named by their place
+        // in all the paths; small paths are scanned.
+        std::size_t total = 0;
+        std::size_t gridded = 0;
+        first_.reserve(paths_.size() + 1);
+        for (const AreaPath& p : paths_) {
+            first_.push_back(static_cast<int32_t>(total));
+            total += p.vertices.size();
+            if (p.vertices.size() > kGridFrom) gridded += p.vertices.size();
+        }
+        first_.push_back(static_cast<int32_t>(total));
+        grid_ = std::make_unique<PointGrid>(kCellSize, gridded);
+        for (std::size_t p = 0; p < paths_.size(); ++p) {
+            if (paths_[p].vertices.size() <= kGridFrom) continue;
+            for (std::size_t v = 0; v < paths_[p].vertices.size(); ++v) {
+                const FloatPoint& a = paths_[p].vertices[v].anchor;
+                grid_->Insert(first_[p] + static_cast<int32_t>(v), a.x, a.y);
+            }
+        }
+    }
 
     void Run() {
         std::vector<IndexBox> boxes;
@@ -57,32 +79,39 @@ public:
 private:
     std::vector<AreaVertex>& Vertices(int32_t path) { return paths_[static_cast<std::size_t>(path)].vertices; }
 
-    // The path's own grid of anchors, made on first use and kept up to date.
-    PointGrid* Grid(int32_t path) {
-        std::vector<AreaVertex>& vs = Vertices(path);
-        if (vs.size() <= kGridFrom) return nullptr;
-        std::unique_ptr<PointGrid>& grid = grids_[static_cast<std::size_t>(path)];
-        if (!grid) {
-            grid = std::make_unique<PointGrid>(kCellSize);
-            for (std::size_t i = 0; i < vs.size(); ++i)
-                grid->Insert(static_cast<int32_t>(i), vs[i].anchor.x, vs[i].anchor.y);
-        }
-        return grid.get();
+    // Whether the pair's searches go through the grid (a path of a few
+    // anchors is scanned).
+    bool Large(int32_t path) { return Vertices(path).size() > kGridFrom; }
+
+    void MoveInGrid(int32_t path, int32_t vertex, const FloatPoint& to) {
+        if (Large(path)) grid_->Move(first_[static_cast<std::size_t>(path)] + vertex, to.x, to.y);
+    }
+
+    // The vertices of path near p (within the tolerance), in no order.
+    void Near(int32_t path, const FloatPoint& p, std::vector<int32_t>& out) {
+        out.clear();
+        found_.clear();
+        grid_->Candidates(p.x, p.y, kAreaNodeTolerance, found_);
+        const int32_t from = first_[static_cast<std::size_t>(path)];
+        const int32_t to = first_[static_cast<std::size_t>(path) + 1];
+        const std::vector<AreaVertex>& vs = Vertices(path);
+        for (const int32_t id : found_)
+            if (id >= from && id < to && Coincide(p, vs[static_cast<std::size_t>(id - from)].anchor))
+                out.push_back(id - from);
     }
 
     // The lowest vertex of path above `after` that coincides with p, or -1.
-    int32_t FirstCoinciding(int32_t path, PointGrid* grid, const FloatPoint& p, int32_t after) {
+    int32_t FirstCoinciding(int32_t path, const FloatPoint& p, int32_t after) {
         const std::vector<AreaVertex>& vs = Vertices(path);
-        if (grid == nullptr) {
+        if (!Large(path)) {
             for (std::size_t j = static_cast<std::size_t>(after + 1); j < vs.size(); ++j)
                 if (Coincide(p, vs[j].anchor)) return static_cast<int32_t>(j);
             return -1;
         }
-        candidates_.clear();
-        grid->Candidates(p.x, p.y, kAreaNodeTolerance, candidates_);
+        Near(path, p, candidates_);
         int32_t best = -1;
         for (const int32_t j : candidates_)
-            if (j > after && (best < 0 || j < best) && Coincide(p, vs[static_cast<std::size_t>(j)].anchor)) best = j;
+            if (j > after && (best < 0 || j < best)) best = j;
         return best;
     }
 
@@ -90,24 +119,37 @@ private:
         std::vector<AreaVertex>& K = Vertices(k);
         std::vector<AreaVertex>& T = Vertices(t);
         if (K.empty() || T.empty()) return;
-        PointGrid* gridK = Grid(k);
-        PointGrid* gridT = Grid(t);
         sharedK_.clear();
         sharedT_.clear();
 
         // Which vertices of K to visit: all of them, or, when K is the
-        // larger path and has a grid, those that meet a vertex of T now or
-        // after a vertex of T has moved (unvisited vertices of K never move).
-        const bool visitAll = gridK == nullptr || K.size() <= T.size();
+        // larger path and searched through the grid, those that meet a
+        // vertex of T now or after a vertex of T has moved (unvisited
+        // vertices of K never move).
+        const bool visitAll = !Large(k) || K.size() <= T.size();
         std::priority_queue<int32_t, std::vector<int32_t>, std::greater<>> pending;
         auto addNear = [&](const FloatPoint& p, int32_t after) {
-            candidates_.clear();
-            gridK->Candidates(p.x, p.y, kAreaNodeTolerance, candidates_);
-            for (const int32_t i : candidates_)
-                if (i > after && Coincide(p, K[static_cast<std::size_t>(i)].anchor)) pending.push(i);
+            Near(k, p, nearK_);
+            for (const int32_t i : nearK_)
+                if (i > after) pending.push(i);
         };
         if (!visitAll)
             for (const AreaVertex& b : T) addNear(b.anchor, -1);
+
+        // The box of T's anchors as they are now, grown as they move: a
+        // vertex of K farther than the tolerance from it meets no vertex of
+        // T (with a margin for the rounding of the differences).
+        IndexBox reach = AnchorBox(T);
+        auto mayMeet = [&reach](const FloatPoint& a) {
+            const double m = kAreaNodeTolerance + 1e-6 + 1e-7 * std::max(std::fabs(a.x), std::fabs(a.y));
+            return a.x >= reach.minX - m && a.x <= reach.maxX + m && a.y >= reach.minY - m && a.y <= reach.maxY + m;
+        };
+        auto grow = [&reach](const FloatPoint& b) {
+            reach.minX = std::min(reach.minX, b.x);
+            reach.minY = std::min(reach.minY, b.y);
+            reach.maxX = std::max(reach.maxX, b.x);
+            reach.maxY = std::max(reach.maxY, b.y);
+        };
 
         int32_t last = -1;
         auto next = [&]() -> int32_t {
@@ -119,14 +161,15 @@ private:
         for (int32_t i = next(); i >= 0; i = next()) {
             last = i;
             AreaVertex& a = K[static_cast<std::size_t>(i)];
-            for (int32_t j = FirstCoinciding(t, gridT, a.anchor, -1); j >= 0;
-                 j = FirstCoinciding(t, gridT, a.anchor, j)) {
+            if (!mayMeet(a.anchor)) continue;
+            for (int32_t j = FirstCoinciding(t, a.anchor, -1); j >= 0; j = FirstCoinciding(t, a.anchor, j)) {
                 AreaVertex& b = T[static_cast<std::size_t>(j)];
                 sharedK_.push_back(i);
                 sharedT_.push_back(j);
                 MoveToMidpoint(a, b);
-                if (gridK != nullptr) gridK->Move(i, a.anchor.x, a.anchor.y);
-                if (gridT != nullptr) gridT->Move(j, b.anchor.x, b.anchor.y);
+                MoveInGrid(k, i, a.anchor);
+                MoveInGrid(t, j, b.anchor);
+                grow(b.anchor);
                 if (!visitAll) addNear(b.anchor, i);
             }
         }
@@ -161,7 +204,7 @@ private:
         locator_.Place(found, node.position);
         // The anchor moves; the grid of its path follows.
         p.anchor = node.position;
-        if (PointGrid* grid = grids_[static_cast<std::size_t>(path)].get()) grid->Move(vertex, p.anchor.x, p.anchor.y);
+        MoveInGrid(path, vertex, p.anchor);
         p.node = found;
         if (std::find(node.members.begin(), node.members.end(), member) == node.members.end())
             node.members.push_back(member);
@@ -169,9 +212,12 @@ private:
 
     std::vector<AreaPath>& paths_;
     std::vector<AreaNode>& nodes_;
-    std::vector<std::unique_ptr<PointGrid>> grids_;
+    std::vector<int32_t> first_;  // each path's first place in the grid, and the total
+    std::unique_ptr<PointGrid> grid_;
     AreaNodeLocator locator_;
+    std::vector<int32_t> found_;
     std::vector<int32_t> candidates_;
+    std::vector<int32_t> nearK_;
     std::vector<int32_t> sharedK_;
     std::vector<int32_t> sharedT_;
 };

@@ -26,41 +26,124 @@ int64_t KeyY(uint64_t key) { return static_cast<int64_t>(key & 0xFFFFFFFFu) - (i
 
 // ---- PointGrid --------------------------------------------------------------------
 
-PointGrid::PointGrid(double cellSize) : cellSize_(cellSize > 0 && std::isfinite(cellSize) ? cellSize : 1.0) {}
+std::size_t PointGrid::CellHeads::Home(uint64_t key) const {
+    // splitmix64's finaliser spreads neighbouring cells over the table.
+    uint64_t z = key + 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    return static_cast<std::size_t>(z) & (slots_.size() - 1);
+}
+
+void PointGrid::CellHeads::Reserve(std::size_t cells) {
+    std::size_t capacity = 16;
+    while (capacity < 2 * cells) capacity *= 2;
+    if (capacity <= slots_.size()) return;
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(capacity, Slot{});
+    size_ = 0;
+    for (const Slot& slot : old)
+        if (slot.key != kEmpty) FindOrAdd(slot.key, slot.head);
+}
+
+void PointGrid::CellHeads::Grow() { Reserve(slots_.empty() ? 8 : slots_.size()); }
+
+const int32_t* PointGrid::CellHeads::Find(uint64_t key) const {
+    if (slots_.empty()) return nullptr;
+    for (std::size_t i = Home(key);; i = (i + 1) & (slots_.size() - 1)) {
+        const Slot& slot = slots_[i];
+        if (slot.key == key) return &slot.head;
+        if (slot.key == kEmpty) return nullptr;
+    }
+}
+
+int32_t* PointGrid::CellHeads::Find(uint64_t key) {
+    return const_cast<int32_t*>(static_cast<const CellHeads*>(this)->Find(key));
+}
+
+std::pair<int32_t*, bool> PointGrid::CellHeads::FindOrAdd(uint64_t key, int32_t value) {
+    if (2 * (size_ + 1) > slots_.size()) Grow();
+    for (std::size_t i = Home(key);; i = (i + 1) & (slots_.size() - 1)) {
+        Slot& slot = slots_[i];
+        if (slot.key == key) return {&slot.head, false};
+        if (slot.key == kEmpty) {
+            slot.key = key;
+            slot.head = value;
+            ++size_;
+            return {&slot.head, true};
+        }
+    }
+}
+
+void PointGrid::CellHeads::Erase(uint64_t key) {
+    if (slots_.empty()) return;
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = Home(key);
+    while (slots_[i].key != key) {
+        if (slots_[i].key == kEmpty) return;
+        i = (i + 1) & mask;
+    }
+    // Backward-shift deletion keeps every probe sequence unbroken.
+    for (std::size_t j = (i + 1) & mask; slots_[j].key != kEmpty; j = (j + 1) & mask) {
+        const std::size_t home = Home(slots_[j].key);
+        // Move slot j into the gap i when its home does not lie in (i, j].
+        const bool between = i <= j ? (home > i && home <= j) : (home > i || home <= j);
+        if (!between) {
+            slots_[i] = slots_[j];
+            i = j;
+        }
+    }
+    slots_[i] = Slot{};
+    --size_;
+}
+
+PointGrid::PointGrid(double cellSize, std::size_t expectedPoints)
+    : cellSize_(cellSize > 0 && std::isfinite(cellSize) ? cellSize : 1.0) {
+    places_.resize(expectedPoints);
+    heads_.Reserve(expectedPoints);
+}
 
 int64_t PointGrid::CellIndex(double v) const { return CellOf(v, cellSize_); }
 
 uint64_t PointGrid::Key(int64_t ix, int64_t iy) { return CellKey(ix, iy); }
 
 bool PointGrid::Contains(int32_t id) const {
-    return id >= 0 && static_cast<std::size_t>(id) < places_.size() && places_[static_cast<std::size_t>(id)].slot >= 0;
+    return id >= 0 && static_cast<std::size_t>(id) < places_.size() && places_[static_cast<std::size_t>(id)].present;
 }
 
 void PointGrid::Detach(int32_t id) {
     Place& place = places_[static_cast<std::size_t>(id)];
-    std::vector<int32_t>& list = cells_[place.cell];
-    const int32_t last = list.back();
-    list[static_cast<std::size_t>(place.slot)] = last;
-    places_[static_cast<std::size_t>(last)].slot = place.slot;
-    list.pop_back();
-    if (list.empty()) cells_.erase(place.cell);
-    place.slot = -1;
+    if (place.previous >= 0)
+        places_[static_cast<std::size_t>(place.previous)].next = place.next;
+    else if (place.next >= 0)
+        *heads_.Find(place.cell) = place.next;
+    else
+        heads_.Erase(place.cell);
+    if (place.next >= 0) places_[static_cast<std::size_t>(place.next)].previous = place.previous;
+    place.previous = place.next = -1;
+    place.present = false;
     --count_;
 }
 
 void PointGrid::Insert(int32_t id, double x, double y) {
     if (id < 0) return;
-    if (static_cast<std::size_t>(id) >= places_.size()) places_.resize(static_cast<std::size_t>(id) + 1);
+    if (static_cast<std::size_t>(id) >= places_.size())
+        places_.resize(std::max(static_cast<std::size_t>(id) + 1, 2 * places_.size()));
     const uint64_t key = Key(CellIndex(x), CellIndex(y));
-    Place& place = places_[static_cast<std::size_t>(id)];
-    if (place.slot >= 0) {
-        if (place.cell == key) return;
+    if (places_[static_cast<std::size_t>(id)].present) {
+        if (places_[static_cast<std::size_t>(id)].cell == key) return;
         Detach(id);
     }
-    std::vector<int32_t>& list = cells_[key];
+    const auto [head, made] = heads_.FindOrAdd(key, id);
+    Place& place = places_[static_cast<std::size_t>(id)];
     place.cell = key;
-    place.slot = static_cast<int32_t>(list.size());
-    list.push_back(id);
+    place.previous = -1;
+    place.next = made ? -1 : *head;
+    if (!made) {
+        places_[static_cast<std::size_t>(*head)].previous = id;
+        *head = id;
+    }
+    place.present = true;
     ++count_;
 }
 
@@ -70,29 +153,78 @@ void PointGrid::Remove(int32_t id) {
     if (Contains(id)) Detach(id);
 }
 
+void PointGrid::AppendCell(int32_t head, std::vector<int32_t>& out) const {
+    for (int32_t id = head; id >= 0; id = places_[static_cast<std::size_t>(id)].next) out.push_back(id);
+}
+
 void PointGrid::Candidates(double x, double y, double reach, std::vector<int32_t>& out) const {
-    if (cells_.empty()) return;
-    // A little more than reach, so that rounding of x - reach never loses a
-    // cell that an exact test would reach.
+    const double r = std::fabs(reach);
+    CandidatesInBox(x - r, y - r, x + r, y + r, out);
+}
+
+void PointGrid::CandidatesInBox(double minX, double minY, double maxX, double maxY, std::vector<int32_t>& out) const {
+    if (heads_.empty()) return;
+    // A little more than asked, so that rounding never loses a cell that an
+    // exact test would reach.
     double magnitude = 0.0;
-    for (const double v : {x, y})
+    for (const double v : {minX, minY, maxX, maxY})
         if (std::isfinite(v)) magnitude = std::max(magnitude, std::fabs(v));
-    const double r = std::fabs(reach) + 1e-9 * (1.0 + magnitude);
-    const int64_t x0 = CellIndex(x - r), x1 = CellIndex(x + r);
-    const int64_t y0 = CellIndex(y - r), y1 = CellIndex(y + r);
+    const double margin = 1e-9 * (1.0 + magnitude);
+    const int64_t x0 = CellIndex(minX - margin), x1 = CellIndex(maxX + margin);
+    const int64_t y0 = CellIndex(minY - margin), y1 = CellIndex(maxY + margin);
     const double spanned = (static_cast<double>(x1 - x0) + 1.0) * (static_cast<double>(y1 - y0) + 1.0);
-    if (spanned > static_cast<double>(cells_.size())) {
-        for (const auto& [key, list] : cells_) {
+    if (spanned > static_cast<double>(heads_.size())) {
+        heads_.ForEach([&](uint64_t key, int32_t head) {
             const int64_t ix = KeyX(key), iy = KeyY(key);
-            if (ix >= x0 && ix <= x1 && iy >= y0 && iy <= y1) out.insert(out.end(), list.begin(), list.end());
-        }
+            if (ix >= x0 && ix <= x1 && iy >= y0 && iy <= y1) AppendCell(head, out);
+        });
         return;
     }
     for (int64_t ix = x0; ix <= x1; ++ix)
-        for (int64_t iy = y0; iy <= y1; ++iy) {
-            const auto found = cells_.find(Key(ix, iy));
-            if (found != cells_.end()) out.insert(out.end(), found->second.begin(), found->second.end());
+        for (int64_t iy = y0; iy <= y1; ++iy)
+            if (const int32_t* head = heads_.Find(Key(ix, iy))) AppendCell(*head, out);
+}
+
+// ---- StaticPointGrid --------------------------------------------------------------
+
+StaticPointGrid::StaticPointGrid(double cellSize, std::span<const Point> points)
+    : cellSize_(cellSize > 0 && std::isfinite(cellSize) ? cellSize : 1.0) {
+    entries_.reserve(points.size());
+    for (const Point& p : points)
+        entries_.push_back(Entry{CellKey(CellOf(p.x, cellSize_), CellOf(p.y, cellSize_)), p.id});
+    std::sort(entries_.begin(), entries_.end(),
+              [](const Entry& a, const Entry& b) { return a.cell != b.cell ? a.cell < b.cell : a.id < b.id; });
+}
+
+void StaticPointGrid::Candidates(double x, double y, double reach, std::vector<int32_t>& out) const {
+    const double r = std::fabs(reach);
+    CandidatesInBox(x - r, y - r, x + r, y + r, out);
+}
+
+void StaticPointGrid::CandidatesInBox(double minX, double minY, double maxX, double maxY,
+                                      std::vector<int32_t>& out) const {
+    if (entries_.empty()) return;
+    double magnitude = 0.0;
+    for (const double v : {minX, minY, maxX, maxY})
+        if (std::isfinite(v)) magnitude = std::max(magnitude, std::fabs(v));
+    const double margin = 1e-9 * (1.0 + magnitude);
+    const int64_t x0 = CellOf(minX - margin, cellSize_), x1 = CellOf(maxX + margin, cellSize_);
+    const int64_t y0 = CellOf(minY - margin, cellSize_), y1 = CellOf(maxY + margin, cellSize_);
+    auto byCell = [](const Entry& e, uint64_t cell) { return e.cell < cell; };
+    const double spanned = (static_cast<double>(x1 - x0) + 1.0) * (static_cast<double>(y1 - y0) + 1.0);
+    if (spanned > static_cast<double>(entries_.size())) {
+        for (const Entry& e : entries_) {
+            const int64_t ix = KeyX(e.cell), iy = KeyY(e.cell);
+            if (ix >= x0 && ix <= x1 && iy >= y0 && iy <= y1) out.push_back(e.id);
         }
+        return;
+    }
+    // Cells of one column are consecutive keys: one search per column.
+    for (int64_t ix = x0; ix <= x1; ++ix) {
+        auto it = std::lower_bound(entries_.begin(), entries_.end(), CellKey(ix, y0), byCell);
+        const uint64_t last = CellKey(ix, y1);
+        for (; it != entries_.end() && it->cell <= last; ++it) out.push_back(it->id);
+    }
 }
 
 // ---- BoxOverlapIndex --------------------------------------------------------------

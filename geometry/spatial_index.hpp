@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <span>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 // A grid of square cells holding points that may move. Points are named by
@@ -22,8 +23,8 @@
 // cell instead of the cells in reach.
 class PointGrid {
 public:
-    // cellSize > 0; another value is taken as 1.
-    explicit PointGrid(double cellSize);
+    // cellSize > 0; another value is taken as 1. expectedPoints reserves room.
+    explicit PointGrid(double cellSize, std::size_t expectedPoints = 0);
 
     void Insert(int32_t id, double x, double y);  // a known id is moved
     void Move(int32_t id, double x, double y);    // an unknown id is inserted
@@ -33,20 +34,84 @@ public:
 
     // Appends candidate ids to out, in no particular order, each once.
     void Candidates(double x, double y, double reach, std::vector<int32_t>& out) const;
+    // The same for every point that may lie in the box (bounds inclusive,
+    // widened a little for rounding).
+    void CandidatesInBox(double minX, double minY, double maxX, double maxY, std::vector<int32_t>& out) const;
 
 private:
+    // Each cell's points form a doubly linked list through the per-point
+    // records, so that a move touches no allocation but the cell map's.
     struct Place {
         uint64_t cell = 0;
-        int32_t slot = -1;  // index in the cell's list; -1 when absent
+        int32_t previous = -1;
+        int32_t next = -1;
+        bool present = false;
     };
     int64_t CellIndex(double v) const;
     static uint64_t Key(int64_t ix, int64_t iy);
     void Detach(int32_t id);
+    void AppendCell(int32_t head, std::vector<int32_t>& out) const;
+
+    // Cell -> its first point: open addressing with linear probing, so that
+    // a million points cost no allocation each.
+    class CellHeads {
+    public:
+        void Reserve(std::size_t cells);
+        int32_t* Find(uint64_t key);
+        const int32_t* Find(uint64_t key) const;
+        // The head of the key's cell, made with value when missing; answers whether it was made.
+        std::pair<int32_t*, bool> FindOrAdd(uint64_t key, int32_t value);
+        void Erase(uint64_t key);
+        std::size_t size() const { return size_; }
+        bool empty() const { return size_ == 0; }
+        template <class Visit>
+        void ForEach(Visit&& visit) const {
+            for (const Slot& slot : slots_)
+                if (slot.key != kEmpty) visit(slot.key, slot.head);
+        }
+
+    private:
+        static constexpr uint64_t kEmpty = ~uint64_t{0};
+        struct Slot {
+            uint64_t key = kEmpty;
+            int32_t head = -1;
+        };
+        std::size_t Home(uint64_t key) const;
+        void Grow();
+        std::vector<Slot> slots_;
+        std::size_t size_ = 0;
+    };
 
     double cellSize_;
     std::size_t count_ = 0;
     std::vector<Place> places_;
-    std::unordered_map<uint64_t, std::vector<int32_t>> cells_;
+    CellHeads heads_;
+};
+
+// A grid of points that never move, built once by sorting: the same
+// answers as PointGrid for a fixed set of points, at a fraction of the
+// cost of building it.
+class StaticPointGrid {
+public:
+    struct Point {
+        int32_t id;
+        double x, y;
+    };
+    // cellSize > 0; another value is taken as 1.
+    StaticPointGrid(double cellSize, std::span<const Point> points);
+
+    // Appends the ids of every point that may lie in the box (bounds
+    // inclusive, widened a little for rounding), in no particular order.
+    void CandidatesInBox(double minX, double minY, double maxX, double maxY, std::vector<int32_t>& out) const;
+    void Candidates(double x, double y, double reach, std::vector<int32_t>& out) const;
+
+private:
+    struct Entry {
+        uint64_t cell;
+        int32_t id;
+    };
+    double cellSize_;
+    std::vector<Entry> entries_;  // by cell
 };
 
 // An axis-parallel box as the operations keep them: bounds inclusive.

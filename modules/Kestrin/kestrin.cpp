@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <type_traits>
 
 namespace kestrin {
 namespace {
@@ -58,19 +60,23 @@ public:
         : table_(table),
           settings_(settings),
           snap_(settings.snapDistance),
-          all_(std::max(settings.snapDistance, 0.5)),
-          ends_(std::max(settings.snapDistance, 0.5)) {
+          ends_(std::max(4 * settings.snapDistance, 64.0), 2 * table.paths.size()) {
         owner_.resize(table_.anchors.size(), -1);
+        std::vector<StaticPointGrid::Point> fixed;
+        fixed.reserve(table_.anchors.size());
         for (std::size_t m = 0; m < table_.paths.size(); ++m) {
             const PathRecord& p = table_.paths[m];
             for (int32_t k = 0; k < p.count; ++k) {
                 const int32_t pos = p.first + k;
                 owner_[static_cast<std::size_t>(pos)] = static_cast<int32_t>(m);
                 const FloatPoint& q = table_.anchors[static_cast<std::size_t>(pos)].point;
-                all_.Insert(pos, q.x, q.y);
-                if (IsOpenEnd(pos)) ends_.Insert(pos, q.x, q.y);
+                if (IsOpenEnd(pos))
+                    ends_.Insert(EndId(pos), q.x, q.y);
+                else
+                    fixed.push_back({pos, q.x, q.y});
             }
         }
+        if (settings_.branches) points_ = std::make_unique<StaticPointGrid>(std::max(snap_, 0.5), fixed);
     }
 
     void Run() {
@@ -80,15 +86,17 @@ public:
                 Join(static_cast<int32_t>(m), p.first);
                 Join(static_cast<int32_t>(m), p.first + p.count - 1);
             }
-            if (settings_.branches)
+            if (settings_.branches) {
+                EndsNear(static_cast<int32_t>(m));
                 for (int32_t k = 0; k < p.count; ++k) {
                     const int32_t pos = p.first + k;
                     if (Anchor(pos).junction >= 0) continue;  // a joined end meets no point
                     if (IsOpenEnd(pos))
                         AttachEnd(static_cast<int32_t>(m), pos);
                     else
-                        AttachEndsTo(static_cast<int32_t>(m), pos);
+                        AttachEndsTo(pos);
                 }
+            }
         }
     }
 
@@ -125,24 +133,37 @@ private:
                                    Neighbour(pos, +1)));
     }
 
+    // The open ends are named 2 x path (first anchor) and 2 x path + 1
+    // (last anchor) in their grid.
+    int32_t EndId(int32_t pos) const {
+        const PathRecord& p = PathOf(pos);
+        return 2 * Owner(pos) + (pos == p.first ? 0 : 1);
+    }
+    int32_t EndPosition(int32_t id) const {
+        const PathRecord& p = table_.paths[static_cast<std::size_t>(id / 2)];
+        return id % 2 == 0 ? p.first : p.first + p.count - 1;
+    }
+
+    // Only open ends move.
     void MoveAnchor(int32_t pos, FloatPoint to) {
         Anchor(pos).point = to;
-        all_.Move(pos, to.x, to.y);
-        if (IsOpenEnd(pos)) ends_.Move(pos, to.x, to.y);
+        ends_.Move(EndId(pos), to.x, to.y);
     }
 
     void MakeReference(int32_t pos, int32_t junction) {
         AnchorRecord& r = Anchor(pos);
         r.junction = junction;
         r.endMark = pos == PathOf(pos).first ? 1 : -1;
-        all_.Remove(pos);
-        ends_.Remove(pos);
+        ends_.Remove(EndId(pos));
     }
 
     // Candidates near p from a grid, on earlier paths than m, in table order.
-    void Near(const PointGrid& grid, FloatPoint p, int32_t m, int32_t after) {
+    template <class Grid>
+    void Near(const Grid& grid, FloatPoint p, int32_t m, int32_t after) {
         candidates_.clear();
         grid.Candidates(p.x, p.y, snap_, candidates_);
+        if constexpr (std::is_same_v<Grid, PointGrid>)
+            for (int32_t& id : candidates_) id = EndPosition(id);
         candidates_.erase(std::remove_if(candidates_.begin(), candidates_.end(),
                                          [&](int32_t q) {
                                              return q <= after || Owner(q) >= m ||
@@ -172,16 +193,43 @@ private:
         }
     }
 
+    // The open ends of earlier paths that the points of m other than its
+    // open ends may meet: those within the snapping distance of the box of
+    // these points, in table order. These points do not move while m is
+    // paired, and the only earlier ends that move meanwhile are ends of the
+    // list, so the list holds every end that can meet one of them.
+    void EndsNear(int32_t m) {
+        nearEnds_.clear();
+        const PathRecord& p = table_.paths[static_cast<std::size_t>(m)];
+        IndexBox box{std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
+                     -std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
+        for (int32_t k = 0; k < p.count; ++k) {
+            const int32_t pos = p.first + k;
+            if (IsOpenEnd(pos)) continue;
+            const FloatPoint& a = Anchor(pos).point;
+            box.minX = std::min(box.minX, a.x);
+            box.minY = std::min(box.minY, a.y);
+            box.maxX = std::max(box.maxX, a.x);
+            box.maxY = std::max(box.maxY, a.y);
+        }
+        if (!(box.minX <= box.maxX && box.minY <= box.maxY)) return;
+        const double reach = snap_ + 1e-6 + 1e-7 * std::max({std::fabs(box.minX), std::fabs(box.minY),
+                                                              std::fabs(box.maxX), std::fabs(box.maxY)});
+        ends_.CandidatesInBox(box.minX - reach, box.minY - reach, box.maxX + reach, box.maxY + reach, nearEnds_);
+        for (int32_t& id : nearEnds_) id = EndPosition(id);
+        nearEnds_.erase(std::remove_if(nearEnds_.begin(), nearEnds_.end(), [&](int32_t q) { return Owner(q) >= m; }),
+                        nearEnds_.end());
+        std::sort(nearEnds_.begin(), nearEnds_.end());
+    }
+
     // Branches, P not an open end of m: every open end Q of an earlier path
     // that meets P moves to P's smoothed position on m.
-    void AttachEndsTo(int32_t m, int32_t pos) {
+    void AttachEndsTo(int32_t pos) {
         const FloatPoint p = Anchor(pos).point;
-        Near(ends_, p, m, -1);
-        const std::vector<int32_t> partners = candidates_;
         bool computed = false;
         FloatPoint target{};
-        for (const int32_t q : partners) {
-            if (!InWidenedBox(p, Owner(q))) continue;
+        for (const int32_t q : nearEnds_) {
+            if (Anchor(q).junction >= 0 || !Coincide(p, Anchor(q).point) || !InWidenedBox(p, Owner(q))) continue;
             if (!computed) target = Smoothed(pos);
             computed = true;
             MoveAnchor(q, target);
@@ -197,10 +245,9 @@ private:
         int32_t matchedPath = -1;
         for (;;) {
             const FloatPoint p = Anchor(pos).point;
-            Near(all_, p, m, after);
+            Near(*points_, p, m, after);
             int32_t match = -1;
             for (const int32_t q : candidates_) {
-                if (IsOpenEnd(q)) continue;
                 if (Owner(q) != matchedPath && !InWidenedBox(p, Owner(q))) continue;
                 match = q;
                 break;
@@ -216,9 +263,10 @@ private:
     RunSettings settings_;
     double snap_;
     std::vector<int32_t> owner_;
-    PointGrid all_;   // every anchor that is not a junction reference
-    PointGrid ends_;  // the open ends among them
+    PointGrid ends_;  // the open ends that are not junction references
+    std::unique_ptr<StaticPointGrid> points_;  // the other anchors, which never move (branches only)
     std::vector<int32_t> candidates_;
+    std::vector<int32_t> nearEnds_;  // EndsNear of the path being paired
 };
 
 // ---- reading and writing paths ------------------------------------------------

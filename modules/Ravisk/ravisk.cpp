@@ -44,6 +44,9 @@ public:
             next_[static_cast<std::size_t>(k)] = k + 1 < n ? k + 1 : (closed_ ? 0 : -1);
         }
         remaining_ = n;
+        linkDirection_.assign(points_.size(), 0.0);
+        linkLength_.assign(points_.size(), 0.0);
+        for (int32_t k = 0; k < n; ++k) Link(k);
         for (int32_t k = 0; k < n; ++k) Measure(k);
     }
 
@@ -91,6 +94,18 @@ private:
         return ComputeDirectionAngle(from.x, from.y, to.x, to.y) * 180.0 / pi_;
     }
 
+    // The direction (degrees) and length of the piece from k to its next
+    // point: each piece is measured once, not once per point that uses it.
+    void Link(int32_t k) {
+        const auto i = static_cast<std::size_t>(k);
+        const int32_t after = next_[i];
+        if (after < 0) return;
+        const FloatPoint& p = points_[i].anchor;
+        const FloatPoint& c = points_[static_cast<std::size_t>(after)].anchor;
+        linkDirection_[i] = Degrees(p, c);
+        linkLength_[i] = ComputeDistance(p.x, p.y, c.x, c.y);
+    }
+
     // Queues point k with its height when it may be removed: it has two
     // neighbours, is not protected, turns by no more than the angle limit,
     // and its height is below the scan's start value.
@@ -101,13 +116,12 @@ private:
         const int32_t after = next_[i];
         if (before < 0 || after < 0 || fixed_[i] != 0) return;
         const FloatPoint& a = points_[static_cast<std::size_t>(before)].anchor;
-        const FloatPoint& p = points_[i].anchor;
         const FloatPoint& c = points_[static_cast<std::size_t>(after)].anchor;
-        const double in = Degrees(a, p);
-        const double out = Degrees(p, c);
+        const double in = linkDirection_[static_cast<std::size_t>(before)];
+        const double out = linkDirection_[i];
         if (settings_.angleLimit < FoldDirectionDifference(in - out)) return;
         const double e = FoldDirectionDifference(in - Degrees(a, c));
-        const double h = std::fabs(std::sin(std::fabs(e) * pi_ / 180.0) * ComputeDistance(a.x, a.y, p.x, p.y));
+        const double h = std::fabs(std::sin(std::fabs(e) * pi_ / 180.0) * linkLength_[static_cast<std::size_t>(before)]);
         if (!(h < kNoHeight)) return;
         queue_.push(Entry{h, k, version_[i]});
     }
@@ -120,6 +134,7 @@ private:
         next_[static_cast<std::size_t>(before)] = after;
         previous_[static_cast<std::size_t>(after)] = before;
         --remaining_;
+        Link(before);
         Measure(before);
         Measure(after);
     }
@@ -130,6 +145,7 @@ private:
     EliminationSettings settings_;
     double pi_;
     std::vector<int32_t> previous_, next_;
+    std::vector<double> linkDirection_, linkLength_;
     std::vector<uint32_t> version_;
     std::vector<char> removed_;
     int32_t remaining_ = 0;

@@ -4,6 +4,8 @@
 // every node) on random input full of exact ties.
 #include "geometry/area_nodes.hpp"
 
+#include "area_nodes_plain.hpp"
+
 #include "geometry/geometry.hpp"
 #include "geometry/random.hpp"
 
@@ -19,74 +21,6 @@ AreaPath PathOf(std::initializer_list<FloatPoint> anchors) {
     for (const FloatPoint& a : anchors) p.vertices.push_back(AreaVertex{a, a, a, -1});
     p.box = AnchorBox(p.vertices);
     return p;
-}
-
-// ---- the plain method, kept as the oracle --------------------------------------
-
-bool Coincide(const FloatPoint& a, const FloatPoint& b) {
-    return PointsCoincide(a.x, a.y, b.x, b.y, kAreaNodeTolerance) != 0;
-}
-
-void PlainShiftTo(AreaVertex& v, float x, float y) {
-    const double dx = static_cast<double>(x) - v.anchor.x, dy = static_cast<double>(y) - v.anchor.y;
-    v.in = {static_cast<float>(v.in.x + dx), static_cast<float>(v.in.y + dy)};
-    v.out = {static_cast<float>(v.out.x + dx), static_cast<float>(v.out.y + dy)};
-    v.anchor = {x, y};
-}
-
-void PlainAttach(std::vector<AreaPath>& paths, std::vector<AreaNode>& nodes, int32_t path, int32_t vertex) {
-    AreaVertex& p = paths[static_cast<size_t>(path)].vertices[static_cast<size_t>(vertex)];
-    for (size_t i = 0; i < nodes.size(); ++i) {
-        AreaNode& node = nodes[i];
-        if (!Coincide(p.anchor, node.position)) continue;
-        const double m = static_cast<double>(node.members.size());
-        node.position = {static_cast<float>((m * p.anchor.x + node.position.x) / (m + 1.0)),
-                         static_cast<float>((m * p.anchor.y + node.position.y) / (m + 1.0))};
-        p.anchor = node.position;
-        p.node = static_cast<int32_t>(i);
-        bool member = false;
-        for (const AreaNodeMember& x : node.members) member |= x.path == path && x.vertex == vertex;
-        if (!member) node.members.push_back({path, vertex});
-        return;
-    }
-    nodes.push_back(AreaNode{p.anchor, {{path, vertex}}});
-    p.node = static_cast<int32_t>(nodes.size() - 1);
-}
-
-void PlainNodeVertices(std::vector<AreaPath>& paths, std::vector<AreaNode>& nodes, int32_t path,
-                       const std::vector<char>& shared) {
-    const auto n = static_cast<int32_t>(shared.size());
-    for (int32_t v = 0; v < n; ++v) {
-        if (!shared[static_cast<size_t>(v)]) continue;
-        const bool before = shared[static_cast<size_t>((v + n - 1) % n)];
-        const bool after = shared[static_cast<size_t>((v + 1) % n)];
-        if (!before || !after) PlainAttach(paths, nodes, path, v);
-    }
-}
-
-void PlainAreaNodes(std::vector<AreaPath>& paths, std::vector<AreaNode>& nodes) {
-    for (size_t k = 0; k < paths.size(); ++k) {
-        for (size_t t = k + 1; t < paths.size(); ++t) {
-            if (!BoxesTouchOrOverlap(paths[k].box, paths[t].box)) continue;
-            std::vector<AreaVertex>& K = paths[k].vertices;
-            std::vector<AreaVertex>& T = paths[t].vertices;
-            std::vector<char> sharedK(K.size(), 0), sharedT(T.size(), 0);
-            bool any = false;
-            for (size_t i = 0; i < K.size(); ++i)
-                for (size_t j = 0; j < T.size(); ++j)
-                    if (Coincide(K[i].anchor, T[j].anchor)) {
-                        sharedK[i] = sharedT[j] = 1;
-                        any = true;
-                        const auto x = static_cast<float>((static_cast<double>(K[i].anchor.x) + T[j].anchor.x) / 2.0);
-                        const auto y = static_cast<float>((static_cast<double>(K[i].anchor.y) + T[j].anchor.y) / 2.0);
-                        PlainShiftTo(K[i], x, y);
-                        PlainShiftTo(T[j], x, y);
-                    }
-            if (!any) continue;
-            PlainNodeVertices(paths, nodes, static_cast<int32_t>(t), sharedT);
-            PlainNodeVertices(paths, nodes, static_cast<int32_t>(k), sharedK);
-        }
-    }
 }
 
 bool SameBits(const FloatPoint& a, const FloatPoint& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -182,7 +116,7 @@ TEST(AreaNodes, ThreeAreasMeetingAtOnePointShareOneNode) {
 // ---- against the plain method -----------------------------------------------------
 
 // Paths along random walks on a coarse lattice, every anchor nudged by one of
-// a few offsets around the tolerance, some paths long enough for the grids.
+// a few offsets around the tolerance, some paths long enough for the grid.
 std::vector<AreaPath> RandomPaths(uint32_t seed) {
     LinearCongruentialGenerator random(seed);
     const float nudges[] = {0.0f, 0.003f, -0.004f, 0.005f, 0.01f, -0.01f, 0.0125f, 0.007f};
@@ -190,7 +124,8 @@ std::vector<AreaPath> RandomPaths(uint32_t seed) {
     const int count = 4 + static_cast<int>(random.Next() % 10);
     for (int p = 0; p < count; ++p) {
         AreaPath path;
-        const int n = random.Next() % 4 == 0 ? 25 + static_cast<int>(random.Next() % 60) : 1 + static_cast<int>(random.Next() % 9);
+        const int n = random.Next() % 4 == 0 ? 129 + static_cast<int>(random.Next() % 100)
+                                             : 1 + static_cast<int>(random.Next() % 9);
         int x = static_cast<int>(random.Next() % 6), y = static_cast<int>(random.Next() % 6);
         for (int i = 0; i < n; ++i) {
             const FloatPoint a{static_cast<float>(x) + nudges[random.Next() % 8],
@@ -215,13 +150,13 @@ TEST(AreaNodes, IndexedPassGivesThePlainResultsBitForBit) {
     int withNodes = 0;
     for (uint32_t seed = 1; seed <= 300; ++seed) {
         std::vector<AreaPath> indexed = RandomPaths(seed);
-        std::vector<AreaPath> plain = indexed;
-        std::vector<AreaNode> indexedNodes, plainNodes;
+        std::vector<AreaPath> expected = indexed;
+        std::vector<AreaNode> indexedNodes, expectedNodes;
         FindAreaNodes(indexed, indexedNodes);
-        PlainAreaNodes(plain, plainNodes);
-        ExpectSameResult(indexed, indexedNodes, plain, plainNodes, "seed " + std::to_string(seed));
+        plain::AreaNodes(expected, expectedNodes);
+        ExpectSameResult(indexed, indexedNodes, expected, expectedNodes, "seed " + std::to_string(seed));
         if (HasFailure()) return;
-        withNodes += plainNodes.empty() ? 0 : 1;
+        withNodes += expectedNodes.empty() ? 0 : 1;
     }
     EXPECT_GT(withNodes, 200);  // the input really exercises the node step
 }

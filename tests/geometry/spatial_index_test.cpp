@@ -29,10 +29,12 @@ TEST(PointGrid, FindsEveryPointWithinReachAlsoAfterMovesAndRemovals) {
         ys[i] = Lattice(random, 40, 0.125);
         grid.Insert(i, xs[i], ys[i]);
     }
-    for (int i = 0; i < kPoints; i += 3) {  // moves across cell borders
-        xs[i] += 0.25 * static_cast<double>(random.Next() % 5) - 0.5;
-        grid.Move(i, xs[i], ys[i]);
-    }
+    for (int round = 0; round < 6; ++round)  // moves across cell borders, emptying and filling cells
+        for (int i = round % 3; i < kPoints; i += 3) {
+            xs[i] += 0.25 * static_cast<double>(random.Next() % 5) - 0.5;
+            ys[i] += 0.5 * static_cast<double>(random.Next() % 5) - 1.0;
+            grid.Move(i, xs[i], ys[i]);
+        }
     for (int i = 1; i < kPoints; i += 7) {
         grid.Remove(i);
         present[i] = false;
