@@ -162,6 +162,16 @@ int32_t PointInWidenedBox(float px, float py, float minX, float minY, float maxX
                : 0;
 }
 
+double FoldDirectionDifference(double degrees) {
+    double best = 720.0;
+    for (const double candidate : {degrees - 360.0, degrees, degrees + 360.0}) {
+        const double magnitude = std::fabs(candidate);
+        if (!(magnitude < best)) break;
+        best = magnitude;
+    }
+    return best;
+}
+
 // ---- boxes ------------------------------------------------------------
 
 int32_t OrderSegmentBounds(float ax, float ay, float bx, float by, FloatPoint& min, FloatPoint& max) {

@@ -15,6 +15,7 @@
 
 #include <sdk/suites.h>
 #include <sdk/types.h>
+#include <geometry/corner.hpp>
 
 #include <cstdint>
 #include <span>
@@ -69,6 +70,17 @@ int32_t FloatPointsCoincide(float x1, float y1, float x2, float y2, double toler
 // all bounds inclusive.
 int32_t PointInWidenedBox(float px, float py, float minX, float minY, float maxX, float maxY,
                           double tolerance);
+
+// The size of a change of direction given in degrees: the smallest
+// magnitude among degrees - 360, degrees and degrees + 360, tried in this
+// order from 720 and stopping at the first that is not smaller (so -200
+// gives 160 and 270 gives 90). NaN gives 720.
+double FoldDirectionDifference(double degrees);
+
+// ---- corner flags -----------------------------------------------------
+
+// SegmentCornerFlag (geometry/corner.hpp): the host's corner rule, which a
+// segment that is made or rebuilt takes.
 
 // ---- boxes ------------------------------------------------------------
 

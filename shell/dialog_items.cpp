@@ -48,11 +48,13 @@ void ReadActiveEntryText(ItemRef item, char* text, std::size_t size) {
     text[size - 1] = '\0';
 }
 
-void OnCheckboxEnableItem8(ItemRef item, NotifierRef notifier) {
+void EnableItemByCheckbox(ItemRef item, NotifierRef notifier, int32_t target) {
     if (!IsUserChanged(notifier) || item == nullptr || sADMItem == nullptr) return;
     const int32_t on = sADMItem->GetBooleanValue(item);
-    if (ItemRef target = DialogItem(sADMItem->GetDialog(item), 8); target != nullptr) sADMItem->Enable(target, on != 0);
+    if (ItemRef other = DialogItem(sADMItem->GetDialog(item), target); other != nullptr) sADMItem->Enable(other, on != 0);
 }
+
+void OnCheckboxEnableItem8(ItemRef item, NotifierRef notifier) { EnableItemByCheckbox(item, notifier, 8); }
 
 ErrorCode HookNoticeItem(DialogRef dialog, int32_t itemId) {
     HookItem(dialog, itemId, PassToDefaultNotify);

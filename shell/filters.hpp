@@ -80,8 +80,16 @@ int32_t ReadActiveEntryPosition(ItemRef item);
 // Text of the active entry in at most size - 1 characters; empty when there is none.
 void ReadActiveEntryText(ItemRef item, char* text, std::size_t size);
 
-// Notify procedure of a check box: on a user change enables item 8 of the
-// same dialog when the box is on and disables it when off.
+// Notify procedure of a check box: on a user change enables the target item
+// of the same dialog when the box is on and disables it when off; other
+// notifications are ignored. The target is a template argument because an
+// item's notify procedure has no slot for it.
+void EnableItemByCheckbox(ItemRef item, NotifierRef notifier, int32_t target);
+template <int32_t Target>
+void OnCheckboxEnableItem(ItemRef item, NotifierRef notifier) {
+    EnableItemByCheckbox(item, notifier, Target);
+}
+// The form with item 8, which several template modules hook.
 void OnCheckboxEnableItem8(ItemRef item, NotifierRef notifier);
 
 // Init procedure of the small notice dialogs: hooks PassToDefaultNotify on

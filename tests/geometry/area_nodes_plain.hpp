@@ -1,0 +1,81 @@
+// The area-node pass as its method describes it: every pair of paths with
+// touching boxes, every pair of vertices, every node searched in order. The
+// oracle of the indexed pass (tests) and its comparison (benchmarks).
+#pragma once
+
+#include "geometry/area_nodes.hpp"
+#include "geometry/geometry.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace plain {
+
+inline bool Coincide(const FloatPoint& a, const FloatPoint& b) {
+    return PointsCoincide(a.x, a.y, b.x, b.y, kAreaNodeTolerance) != 0;
+}
+
+inline void ShiftTo(AreaVertex& v, float x, float y) {
+    const double dx = static_cast<double>(x) - v.anchor.x, dy = static_cast<double>(y) - v.anchor.y;
+    v.in = {static_cast<float>(v.in.x + dx), static_cast<float>(v.in.y + dy)};
+    v.out = {static_cast<float>(v.out.x + dx), static_cast<float>(v.out.y + dy)};
+    v.anchor = {x, y};
+}
+
+inline void Attach(std::vector<AreaPath>& paths, std::vector<AreaNode>& nodes, int32_t path, int32_t vertex) {
+    AreaVertex& p = paths[static_cast<size_t>(path)].vertices[static_cast<size_t>(vertex)];
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        AreaNode& node = nodes[i];
+        if (!Coincide(p.anchor, node.position)) continue;
+        const double m = static_cast<double>(node.members.size());
+        node.position = {static_cast<float>((m * p.anchor.x + node.position.x) / (m + 1.0)),
+                         static_cast<float>((m * p.anchor.y + node.position.y) / (m + 1.0))};
+        p.anchor = node.position;
+        p.node = static_cast<int32_t>(i);
+        bool member = false;
+        for (const AreaNodeMember& x : node.members) member |= x.path == path && x.vertex == vertex;
+        if (!member) node.members.push_back({path, vertex});
+        return;
+    }
+    nodes.push_back(AreaNode{p.anchor, {{path, vertex}}});
+    p.node = static_cast<int32_t>(nodes.size() - 1);
+}
+
+inline void NodeVertices(std::vector<AreaPath>& paths, std::vector<AreaNode>& nodes, int32_t path,
+                       const std::vector<char>& shared) {
+    const auto n = static_cast<int32_t>(shared.size());
+    for (int32_t v = 0; v < n; ++v) {
+        if (!shared[static_cast<size_t>(v)]) continue;
+        const bool before = shared[static_cast<size_t>((v + n - 1) % n)];
+        const bool after = shared[static_cast<size_t>((v + 1) % n)];
+        if (!before || !after) Attach(paths, nodes, path, v);
+    }
+}
+
+inline void AreaNodes(std::vector<AreaPath>& paths, std::vector<AreaNode>& nodes) {
+    for (size_t k = 0; k < paths.size(); ++k) {
+        for (size_t t = k + 1; t < paths.size(); ++t) {
+            if (!BoxesTouchOrOverlap(paths[k].box, paths[t].box)) continue;
+            std::vector<AreaVertex>& K = paths[k].vertices;
+            std::vector<AreaVertex>& T = paths[t].vertices;
+            std::vector<char> sharedK(K.size(), 0), sharedT(T.size(), 0);
+            bool any = false;
+            for (size_t i = 0; i < K.size(); ++i)
+                for (size_t j = 0; j < T.size(); ++j)
+                    if (Coincide(K[i].anchor, T[j].anchor)) {
+                        sharedK[i] = sharedT[j] = 1;
+                        any = true;
+                        const auto x = static_cast<float>((static_cast<double>(K[i].anchor.x) + T[j].anchor.x) / 2.0);
+                        const auto y = static_cast<float>((static_cast<double>(K[i].anchor.y) + T[j].anchor.y) / 2.0);
+                        ShiftTo(K[i], x, y);
+                        ShiftTo(T[j], x, y);
+                    }
+            if (!any) continue;
+            NodeVertices(paths, nodes, static_cast<int32_t>(t), sharedT);
+            NodeVertices(paths, nodes, static_cast<int32_t>(k), sharedK);
+        }
+    }
+}
+
+}  // namespace plain

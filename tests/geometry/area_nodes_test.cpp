@@ -1,0 +1,164 @@
+// The area-node pass: shared borders of neighbouring outlines, the nodes
+// where shared stretches begin and end, and the indexed pass against a plain
+// transcription of the method (every pair of paths, every pair of vertices,
+// every node) on random input full of exact ties.
+#include "geometry/area_nodes.hpp"
+
+#include "area_nodes_plain.hpp"
+
+#include "geometry/geometry.hpp"
+#include "geometry/random.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+AreaPath PathOf(std::initializer_list<FloatPoint> anchors) {
+    AreaPath p;
+    for (const FloatPoint& a : anchors) p.vertices.push_back(AreaVertex{a, a, a, -1});
+    p.box = AnchorBox(p.vertices);
+    return p;
+}
+
+bool SameBits(const FloatPoint& a, const FloatPoint& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+void ExpectSameResult(const std::vector<AreaPath>& a, const std::vector<AreaNode>& an, const std::vector<AreaPath>& b,
+                      const std::vector<AreaNode>& bn, const std::string& what) {
+    ASSERT_EQ(an.size(), bn.size()) << what;
+    for (size_t i = 0; i < an.size(); ++i) {
+        EXPECT_TRUE(SameBits(an[i].position, bn[i].position)) << what << " node " << i;
+        EXPECT_EQ(an[i].members, bn[i].members) << what << " node " << i;
+    }
+    for (size_t p = 0; p < a.size(); ++p)
+        for (size_t v = 0; v < a[p].vertices.size(); ++v) {
+            const AreaVertex &x = a[p].vertices[v], &y = b[p].vertices[v];
+            ASSERT_TRUE(SameBits(x.anchor, y.anchor) && SameBits(x.in, y.in) && SameBits(x.out, y.out) &&
+                        x.node == y.node)
+                << what << " path " << p << " vertex " << v;
+        }
+}
+
+// ---- cases by hand ----------------------------------------------------------------
+
+TEST(AreaNodes, TwoSquaresSharingASideGetTwoNodesIdenticalInBothPaths) {
+    // The right square's shared corners lie 0.004 and 0.008 off (inwards:
+    // the boxes must touch or overlap, there is no tolerance).
+    std::vector<AreaPath> paths = {
+        PathOf({{0, 0}, {10, 0}, {10, 10}, {0, 10}}),
+        PathOf({{9.996f, 10.008f}, {9.996f, 0.008f}, {20, 0}, {20, 10}}),
+    };
+    paths[0].vertices[1].out = {11, 1};  // a handle moves with its anchor
+    std::vector<AreaNode> nodes;
+    FindAreaNodes(paths, nodes);
+    ASSERT_EQ(nodes.size(), 2u);
+    const AreaVertex& a1 = paths[0].vertices[1];
+    const AreaVertex& a2 = paths[0].vertices[2];
+    const AreaVertex& b0 = paths[1].vertices[0];
+    const AreaVertex& b1 = paths[1].vertices[1];
+    EXPECT_TRUE(SameBits(a1.anchor, b1.anchor));
+    EXPECT_TRUE(SameBits(a2.anchor, b0.anchor));
+    EXPECT_FLOAT_EQ(a1.anchor.x, 9.998f);
+    EXPECT_FLOAT_EQ(a1.anchor.y, 0.004f);
+    EXPECT_FLOAT_EQ(a1.out.x, 10.998f);
+    EXPECT_FLOAT_EQ(a1.out.y, 1.004f);
+    // Nodes in the order of T's run ends: b0 (made), b1 (made); then K's join them.
+    EXPECT_TRUE(SameBits(nodes[0].position, b0.anchor));
+    EXPECT_TRUE(SameBits(nodes[1].position, b1.anchor));
+    EXPECT_EQ(nodes[0].members, (std::vector<AreaNodeMember>{{1, 0}, {0, 2}}));
+    EXPECT_EQ(nodes[1].members, (std::vector<AreaNodeMember>{{1, 1}, {0, 1}}));
+    EXPECT_EQ(a1.node, 1);
+    EXPECT_EQ(b0.node, 0);
+    // Unshared corners stay.
+    EXPECT_EQ(paths[0].vertices[0].anchor.x, 0.0f);
+    EXPECT_EQ(paths[0].vertices[0].node, -1);
+}
+
+TEST(AreaNodes, EndsOfAnOpenPathCountAsNeighboursAndPointsTooFarApartDoNotMatch) {
+    // Path 1 runs along path 0 from its last vertex over its first: the
+    // shared run 3-0-1 of path 0 has the ends 1 and 3, not 0.
+    std::vector<AreaPath> paths = {
+        PathOf({{0, 0}, {10, 0}, {10, 10}, {0, 10}}),
+        PathOf({{0, 10}, {0, 0}, {10, 0}}),
+        PathOf({{10.0101f, 10}, {30, 30}}),  // 0.0101 away: no match
+    };
+    std::vector<AreaNode> nodes;
+    FindAreaNodes(paths, nodes);
+    EXPECT_EQ(paths[0].vertices[0].node, -1);
+    EXPECT_GE(paths[0].vertices[1].node, 0);
+    EXPECT_GE(paths[0].vertices[3].node, 0);
+    // Path 1 is open, but its first and last vertices are neighbours: all
+    // three are shared, so none ends a run.
+    for (const AreaVertex& v : paths[1].vertices) EXPECT_EQ(v.node, -1);
+    EXPECT_EQ(nodes.size(), 2u);
+    EXPECT_EQ(paths[2].vertices[0].anchor.x, 10.0101f);
+}
+
+TEST(AreaNodes, ThreeAreasMeetingAtOnePointShareOneNode) {
+    std::vector<AreaPath> paths = {
+        PathOf({{0, 0}, {10, 0}, {10, 10}, {0, 10}}),
+        PathOf({{10, 0}, {20, 0}, {20, 10}, {10, 10}}),
+        PathOf({{0, 10}, {10, 10}, {10, 20}, {0, 20}}),
+    };
+    std::vector<AreaNode> nodes;
+    FindAreaNodes(paths, nodes);
+    const int32_t centre = paths[0].vertices[2].node;
+    ASSERT_GE(centre, 0);
+    EXPECT_EQ(paths[1].vertices[3].node, centre);
+    EXPECT_EQ(paths[2].vertices[1].node, centre);
+    // Path 0's corner comes in two pairs but is one member.
+    EXPECT_EQ(nodes[static_cast<size_t>(centre)].members,
+              (std::vector<AreaNodeMember>{{1, 3}, {0, 2}, {2, 1}}));
+}
+
+// ---- against the plain method -----------------------------------------------------
+
+// Paths along random walks on a coarse lattice, every anchor nudged by one of
+// a few offsets around the tolerance, some paths long enough for the grid.
+std::vector<AreaPath> RandomPaths(uint32_t seed) {
+    LinearCongruentialGenerator random(seed);
+    const float nudges[] = {0.0f, 0.003f, -0.004f, 0.005f, 0.01f, -0.01f, 0.0125f, 0.007f};
+    std::vector<AreaPath> paths;
+    const int count = 4 + static_cast<int>(random.Next() % 10);
+    for (int p = 0; p < count; ++p) {
+        AreaPath path;
+        const int n = random.Next() % 4 == 0 ? 129 + static_cast<int>(random.Next() % 100)
+                                             : 1 + static_cast<int>(random.Next() % 9);
+        int x = static_cast<int>(random.Next() % 6), y = static_cast<int>(random.Next() % 6);
+        for (int i = 0; i < n; ++i) {
+            const FloatPoint a{static_cast<float>(x) + nudges[random.Next() % 8],
+                               static_cast<float>(y) + nudges[random.Next() % 8]};
+            const FloatPoint in{a.x - 0.25f, a.y}, out{a.x + 0.25f, a.y + 0.125f};
+            path.vertices.push_back(AreaVertex{in, a, out, -1});
+            switch (random.Next() % 4) {
+                case 0: x = (x + 1) % 6; break;
+                case 1: y = (y + 1) % 6; break;
+                case 2: x = (x + 5) % 6; break;
+                default: y = (y + 5) % 6; break;
+            }
+        }
+        path.box = AnchorBox(path.vertices);
+        paths.push_back(std::move(path));
+    }
+    if (random.Next() % 3 == 0) paths.push_back(AreaPath{{}, AnchorBox({})});  // a path without anchors
+    return paths;
+}
+
+TEST(AreaNodes, IndexedPassGivesThePlainResultsBitForBit) {
+    int withNodes = 0;
+    for (uint32_t seed = 1; seed <= 300; ++seed) {
+        std::vector<AreaPath> indexed = RandomPaths(seed);
+        std::vector<AreaPath> expected = indexed;
+        std::vector<AreaNode> indexedNodes, expectedNodes;
+        FindAreaNodes(indexed, indexedNodes);
+        plain::AreaNodes(expected, expectedNodes);
+        ExpectSameResult(indexed, indexedNodes, expected, expectedNodes, "seed " + std::to_string(seed));
+        if (HasFailure()) return;
+        withNodes += expectedNodes.empty() ? 0 : 1;
+    }
+    EXPECT_GT(withNodes, 200);  // the input really exercises the node step
+}
+
+}  // namespace

@@ -1,0 +1,269 @@
+// Point elimination end to end: the module loaded from its shared object by
+// plughost, as filter ("run") and live effect ("effect"), its dialog driven
+// by scripts, the result read back from the saved SVG; and the dialog's
+// stored values in one in-process host run with the real module.
+#include "ravisk.hpp"
+
+#include "plugin_runtime.hpp"
+#include "support.hpp"
+
+#include <host/document.hpp>
+#include <host/svg.hpp>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr float kPage = 600.0f;  // the fixture's page height: host y = 600 - SVG y
+
+using testsupport::ProcessResult;
+
+const std::string kFixture = std::string(FIXTURE_DIR) + "/areas.svg";
+
+std::string Unique(const std::string& name) {
+    static const testsupport::TempDir dir;
+    return dir.file(name);
+}
+
+ProcessResult RunPlughost(std::vector<std::string> args) {
+    args.insert(args.end(), {"--plugins", testsupport::pluginsDir(), "--no-preferences"});
+    return testsupport::runPlughost(args, {.mergeStderr = true});
+}
+
+std::string WriteScript(const std::string& name, const std::string& actions) {
+    const std::string path = Unique(name + ".json");
+    testsupport::writeFile(path, R"({"dialogs":[{"dialog":"Ravisk Plug-in Dialog","actions":[)" + actions + "]}]}");
+    return path;
+}
+
+std::unique_ptr<host::Document> Read(const std::string& path) {
+    std::string error;
+    auto doc = host::readSvgFile(path, error);
+    EXPECT_TRUE(doc) << error;
+    return doc;
+}
+
+const host::Art* Named(const host::Document& doc, const std::string& name) {
+    const host::Art* found = nullptr;
+    doc.walk([&](host::Art* a) {
+        if (a->name == name && found == nullptr) found = a;
+    });
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
+std::vector<FloatPoint> Anchors(const host::Art* art) {
+    std::vector<FloatPoint> points;
+    if (art != nullptr)
+        for (const PathSegment& s : art->segments) points.push_back(s.anchor);
+    return points;
+}
+
+bool SameGeometry(const host::Art* a, const host::Art* b) {
+    if (a == nullptr || b == nullptr || a->closed != b->closed || a->segments.size() != b->segments.size())
+        return false;
+    for (size_t i = 0; i < a->segments.size(); ++i)
+        if (std::memcmp(&a->segments[i], &b->segments[i], offsetof(PathSegment, corner)) != 0) return false;
+    return true;
+}
+
+FloatPoint P(float x, float svgY) { return FloatPoint{x, kPage - svgY}; }
+
+void ExpectAnchors(const host::Art* art, const std::vector<FloatPoint>& expected, const char* what) {
+    const std::vector<FloatPoint> actual = Anchors(art);
+    ASSERT_EQ(actual.size(), expected.size()) << what;
+    for (size_t i = 0; i < actual.size(); ++i) {
+        EXPECT_NEAR(actual[i].x, expected[i].x, 1e-4) << what << " point " << i;
+        EXPECT_NEAR(actual[i].y, expected[i].y, 1e-4) << what << " point " << i;
+    }
+}
+
+// ---- the filter -------------------------------------------------------------------
+
+TEST(RaviskModule, RegistersOneFilterAndOneLiveEffectFromItsTitleList) {
+    const ProcessResult run = RunPlughost({"list"});
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("Ravisk.so  plug-in \"Ravisk\"\n"
+                           "  filter       Data Harmonization > Ravisk  [Ravisk Filter]\n"
+                           "  live effect  Data Harmonization > Ravisk  [Ravisk]\n"),
+              std::string::npos)
+        << run.out;
+}
+
+TEST(RaviskFilter, ThinsTheSelectionAtTheDefaultsAndKeepsTheAreaNodes) {
+    const std::string out = Unique("defaults.svg");
+    const ProcessResult run = RunPlughost({"run", "--filter", "Ravisk", "--in", kFixture, "--out", out});
+    ASSERT_EQ(run.status, 0) << run.out;
+    for (const char* shown : {"    4: 0.20\n", "    5: 30.0 (disabled)\n", "    8: [ ] Winkel", "    7: [ ] Sollen",
+                              "    6: [ ] Erwarten"})
+        EXPECT_NE(run.out.find(shown), std::string::npos) << shown << run.out;
+    EXPECT_EQ(run.out.find("    7: [ ] Sollen die gelöschten Punkte markiert werden?  (disabled)"), std::string::npos);
+    EXPECT_NE(run.out.find("[message log] Ravisk\n"
+                           "    Anzahl bearbeiteter Paths: 8\n"
+                           "    Anzahl geschuetzter Flaechenknoten: 2\n"
+                           "    Anzahl geloeschter Punkte: 10\n"
+                           "    Anteil in Prozent: 31\n"),
+              std::string::npos)
+        << run.out;
+
+    auto doc = Read(out);
+    auto source = Read(kFixture);
+    ASSERT_TRUE(doc && source);
+    // The shared border's ends are nodes, identical in both areas; the
+    // point between them goes in both.
+    ExpectAnchors(Named(*doc, "links"), {P(0, 600), P(100, 599.9975f), P(100, 499.9975f), P(0, 500)}, "links");
+    ExpectAnchors(Named(*doc, "rechts"), {P(100, 499.9975f), P(100, 599.9975f), P(200, 600), P(200, 500)}, "rechts");
+    EXPECT_EQ(std::memcmp(&Named(*doc, "links")->segments[1].anchor, &Named(*doc, "rechts")->segments[1].anchor,
+                          sizeof(FloatPoint)),
+              0);
+    // The nearly straight stretch goes; the turn stays.
+    ExpectAnchors(Named(*doc, "linie"), {P(0, 300), P(40, 300), P(60, 280)}, "linie");
+    // A lone anchor, the old marker layer and unselected art stay.
+    for (const char* name : {"punkt", "alte-marke", "frei"})
+        EXPECT_TRUE(SameGeometry(Named(*doc, name), Named(*source, name))) << name;
+    EXPECT_EQ(doc->layerByTitle("MARKIERUNG Point Elimination"), nullptr);
+    EXPECT_EQ(doc->dictionary->find("PlugInMessageN0")->string, "4");
+    fs::remove(out);
+}
+
+TEST(RaviskFilter, AngleLimitAndMarksFromTheDialog) {
+    // 3 mm with the angle limit at 30 degrees: the 45-degree turn stays,
+    // and each removed point gets a circle.
+    const std::string script = WriteScript(
+        "marks", R"({"set":4,"value":"3"},{"check":8,"on":true},{"check":7,"on":true},{"press":1})");
+    const std::string out = Unique("marks.svg");
+    const ProcessResult run = RunPlughost({"run", "--filter", "Ravisk", "--in", kFixture, "--out", out, "--select",
+                                           "none", "--select", "name:linie", "--dialogs", script});
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("    Anzahl geloeschter Punkte: 4\n"), std::string::npos) << run.out;
+    auto doc = Read(out);
+    ASSERT_TRUE(doc);
+    ExpectAnchors(Named(*doc, "linie"), {P(0, 300), P(40, 300), P(60, 280)}, "linie");
+    const host::Layer* marks = doc->layerByTitle("MARKIERUNG Point Elimination");
+    ASSERT_NE(marks, nullptr);
+    ASSERT_EQ(marks->root->children.size(), 4u);
+    for (const auto& circle : marks->root->children) {
+        ASSERT_EQ(circle->segments.size(), 4u);
+        EXPECT_NEAR(circle->segments[1].anchor.x - circle->segments[3].anchor.x, 1.0, 1e-4);  // radius 0.5
+    }
+    fs::remove(out);
+    fs::remove(script);
+}
+
+TEST(RaviskFilter, CancelOrNothingSelectedChangesNothingAndWritesNoEntry) {
+    const std::string script = WriteScript("cancel", R"({"set":4,"value":"5"},{"press":2})");
+    const std::string out = Unique("cancel.svg");
+    const ProcessResult cancelled =
+        RunPlughost({"run", "--filter", "Ravisk", "--in", kFixture, "--out", out, "--dialogs", script});
+    EXPECT_EQ(cancelled.status, 2) << cancelled.out;
+    EXPECT_EQ(cancelled.out.find("[message log]"), std::string::npos);
+    EXPECT_FALSE(fs::exists(out));
+
+    const ProcessResult none = RunPlughost({"run", "--filter", "Ravisk", "--in", kFixture, "--out", out, "--select", "none"});
+    ASSERT_EQ(none.status, 0) << none.out;
+    EXPECT_EQ(none.out.find("[message log]"), std::string::npos) << none.out;
+    auto doc = Read(out);
+    auto source = Read(kFixture);
+    ASSERT_TRUE(doc && source);
+    for (const char* name : {"links", "linie"}) EXPECT_TRUE(SameGeometry(Named(*doc, name), Named(*source, name))) << name;
+    EXPECT_EQ(doc->dictionary->find("ActuellMessages"), nullptr);
+    fs::remove(out);
+    fs::remove(script);
+}
+
+TEST(RaviskFilter, TheDialogStoresPointsAndCancelKeepsTheStoredValues) {
+    testsupport::PluginRuntime run(kFixture);
+    host::FilterRecord* filter = run.Filter("Ravisk");
+    ASSERT_NE(filter, nullptr);
+    run.Script(R"({"dialogs":[{"dialog":"Ravisk Plug-in Dialog","actions":[{"set":4,"value":"10"},)"
+               R"({"check":8,"on":true},{"set":5,"value":"45"},{"check":6,"on":true},{"press":1}]}]})");
+    ASSERT_EQ(run.runtime().runFilter(*filter).code, kNoErr);
+    const auto stored = run.Parameters<ravisk::RaviskParameters>(*filter);
+    EXPECT_EQ(stored.maxDeviation, 28.34647f);
+    EXPECT_EQ(stored.angleLimit, 45.0f);
+    EXPECT_EQ(stored.angleLimitOn, 1);
+    EXPECT_EQ(stored.jitter, 1);
+    EXPECT_EQ(stored.markRemoved, 0);
+    EXPECT_EQ(stored.effects, 0);
+
+    run.Script(R"({"dialogs":[{"dialog":"Ravisk Plug-in Dialog","actions":[{"set":4,"value":"1"},{"press":2}]}]})");
+    EXPECT_EQ(run.runtime().runFilter(*filter).code, kCancelled);
+    const auto kept = run.Parameters<ravisk::RaviskParameters>(*filter);
+    EXPECT_EQ(std::memcmp(&kept, &stored, sizeof kept), 0);
+}
+
+// ---- the live effect --------------------------------------------------------------------
+
+TEST(RaviskEffect, ThinsItsInputArtWithoutNodesAndKeepsItsParametersWithTheArt) {
+    const std::string script = WriteScript("effect", R"({"set":4,"value":"0.5"},{"press":1})");
+    const std::string out = Unique("effect.svg");
+    const ProcessResult run = RunPlughost({"effect", "--effect", "Ravisk", "--in", kFixture, "--out", out, "--select",
+                                           "none", "--select", "name:gruppe", "--select", "name:linie", "--dialogs",
+                                           script});
+    ASSERT_EQ(run.status, 0) << run.out;
+    // The mark box is shown disabled; no entry.
+    EXPECT_NE(run.out.find("    7: [ ] Sollen die gelöschten Punkte markiert werden?  (disabled)\n"), std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find("[message log]"), std::string::npos) << run.out;
+
+    auto doc = Read(out);
+    auto source = Read(kFixture);
+    ASSERT_TRUE(doc && source);
+    ExpectAnchors(Named(*doc, "linie"), {P(0, 300), P(40, 300), P(60, 280)}, "linie");
+    for (const char* name : {"im-gruppe", "tief"}) EXPECT_EQ(Named(*doc, name)->segments.size(), 2u) << name;
+    EXPECT_TRUE(SameGeometry(Named(*doc, "verbund")->children[0].get(), Named(*source, "verbund")->children[0].get()));
+    EXPECT_TRUE(SameGeometry(Named(*doc, "links"), Named(*source, "links")));
+    EXPECT_EQ(doc->layerByTitle("MARKIERUNG Point Elimination"), nullptr);
+    EXPECT_EQ(doc->dictionary->find("ActuellMessages"), nullptr);
+
+    for (const char* name : {"gruppe", "linie"}) {
+        const host::Art* art = Named(*doc, name);
+        ASSERT_EQ(art->effects.size(), 1u) << name;
+        EXPECT_EQ(art->effects[0].effectName, "Ravisk");
+        const host::Dictionary& p = *art->effects[0].parameters;
+        std::vector<std::string> keys;
+        for (const auto& [key, entry] : p.entries) keys.push_back(key);
+        std::sort(keys.begin(), keys.end());
+        EXPECT_EQ(keys, (std::vector<std::string>{"distanz", "effects", "mark", "random", "winkel", "winkel_ja"}));
+        EXPECT_NEAR(p.find("distanz")->real, 0.5 * 2.834647, 1e-5);
+        EXPECT_EQ(p.find("winkel")->real, 30.0f);
+        EXPECT_EQ(p.find("winkel_ja")->integer, 0);
+        EXPECT_EQ(p.find("random")->integer, 0);
+        EXPECT_EQ(p.find("mark")->integer, 0);
+        EXPECT_EQ(p.find("effects")->integer, 1);
+    }
+
+    // Applying it again edits the instance with its stored values.
+    const std::string again = Unique("effect-again.svg");
+    const ProcessResult second =
+        RunPlughost({"effect", "--effect", "Ravisk", "--in", out, "--out", again, "--select", "none", "--select", "name:linie"});
+    ASSERT_EQ(second.status, 0) << second.out;
+    EXPECT_NE(second.out.find("    4: 0.50\n"), std::string::npos) << second.out;
+    auto secondDoc = Read(again);
+    ASSERT_TRUE(secondDoc);
+    EXPECT_EQ(Named(*secondDoc, "linie")->effects.size(), 1u);
+    fs::remove(out);
+    fs::remove(again);
+    fs::remove(script);
+}
+
+TEST(RaviskEffect, CancelStoresNothing) {
+    const std::string script = WriteScript("effect-cancel", R"({"press":2})");
+    const std::string out = Unique("effect-cancel.svg");
+    const ProcessResult cancelled =
+        RunPlughost({"effect", "--effect", "Ravisk", "--in", kFixture, "--out", out, "--dialogs", script});
+    EXPECT_EQ(cancelled.status, 2) << cancelled.out;
+    EXPECT_FALSE(fs::exists(out));
+    fs::remove(script);
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+// A host run in-process with the build's modules loaded from their shared
+// objects, on a document read from an SVG file: for tests that drive a
+// module several times in one host run (a filter's parameter block lives as
+// long as the run) or look at what SVG does not keep.
+#pragma once
+
+#include "support.hpp"
+
+#include <host/dialogs.hpp>
+#include <host/document.hpp>
+#include <host/host.hpp>
+#include <host/memory.hpp>
+#include <host/registry.hpp>
+#include <host/runtime.hpp>
+#include <host/svg.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+class PluginRuntime {
+public:
+    explicit PluginRuntime(const std::string& svgPath)
+        : host_(std::make_unique<host::Host>(host::HostOptions{pluginsDir(), ""})) {
+        std::string error;
+        auto document = host::readSvgFile(svgPath, error);
+        EXPECT_TRUE(document) << error;
+        if (document) host_->setDocument(std::move(document));
+        runtime_ = std::make_unique<host::Runtime>(*host_);
+        runtime_->startup();
+    }
+    ~PluginRuntime() {
+        runtime_.reset();
+        host_.reset();
+    }
+
+    host::Host& host() { return *host_; }
+    host::Runtime& runtime() { return *runtime_; }
+    host::Document& document() { return *host_->document(); }
+
+    // Loads a dialog script for the next modal dialogs.
+    void Script(const std::string& json) {
+        std::string error;
+        EXPECT_TRUE(host_->dialogs().loadScript(json, error)) << error;
+    }
+
+    host::FilterRecord* Filter(const std::string& name) {
+        std::string error;
+        host::FilterRecord* filter = runtime_->findFilter(name, error);
+        EXPECT_NE(filter, nullptr) << error;
+        return filter;
+    }
+
+    // The filter's parameter block as a record (zero-filled when missing or short).
+    template <class Block>
+    Block Parameters(const host::FilterRecord& filter) {
+        Block block{};
+        const std::vector<uint8_t>* bytes = host_->memory().bytes(filter.parameters);
+        if (bytes != nullptr && bytes->size() >= sizeof block) std::memcpy(&block, bytes->data(), sizeof block);
+        return block;
+    }
+
+    host::Art* Named(const std::string& name) {
+        host::Art* found = nullptr;
+        document().walk([&](host::Art* a) {
+            if (a->name == name && found == nullptr) found = a;
+        });
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+private:
+    std::unique_ptr<host::Host> host_;
+    std::unique_ptr<host::Runtime> runtime_;
+};
+
+}  // namespace testsupport
