@@ -75,50 +75,58 @@ double DeviationSum(std::span<const double> directions, std::size_t i) {
 // r within 45 add r - R, those further below 90 - r + R, those above within
 // 45 add R - r and those further above 90 - R + r; the edge itself adds 0.
 //
-// Bound: a pairwise term differs from the exact distance by at most about
-// 405 units of rounding (the difference of two directions up to 360, then
-// the shift), and adding n - 1 terms of at most 45 in a row by at most
-// 1.01 n u 45 n. The indexed sum differs from the exact one by the residues'
-// rounding and the split at 45 (under 600 u per term together) and by its
-// long-double prefix sums (eight of them in a sum, each within 1.01 n v 90 n,
-// v the long double's unit). An edge is settled by its indexed sum only
-// when that lies more than twice the bound from the boundary sum (which
-// suffices), and the bound is doubled again for safety.
+// Bound on the difference between an indexed sum and the pairwise one:
+// - a pairwise term is the exact distance up to about 405 units of rounding
+//   u (the difference of two directions below 360, then the shift); the
+//   residues' rounding and the split at 45 cost the indexed terms under
+//   300 u more: n 1000 u in all;
+// - adding the n - 1 pairwise terms in a row errs by at most u times the
+//   sum of the partial sums, each at most 45 k: 1.01 u 45.01 n^2 / 2;
+// - the indexed sum uses at most seven long-double prefix sums, each within
+//   v 90 n^2 / 2 (v the long double's unit), and a few more operations.
+// An edge is settled by its indexed sum when that lies more than twice the
+// bound from the boundary sum, which is what the choice needs.
 std::vector<uint8_t> ChooseLeastDeviatingEdges(std::span<const double> directions, std::size_t count) {
     const std::size_t n = directions.size();
     count = std::min(count, n);
     if (count == 0) return std::vector<uint8_t>(n, 0);
-    const bool finite =
-        std::all_of(directions.begin(), directions.end(), [](double d) { return std::isfinite(d); });
-    if (n <= kPairwiseLimit || !finite) return ChooseByPairwiseSums(directions, count);
+    // Directions of edges lie strictly between -180 and 180, so that every
+    // difference is nearer to a multiple of 90 that the fold tries than to
+    // its start value 720; anything else is summed pair by pair.
+    const bool inRange =
+        std::all_of(directions.begin(), directions.end(), [](double d) { return d > -180.0 && d < 180.0; });
+    if (n <= kPairwiseLimit || !inRange) return ChooseByPairwiseSums(directions, count);
 
-    std::vector<double> residues(n);
-    for (std::size_t i = 0; i < n; ++i) residues[i] = Residue(directions[i]);
-    std::vector<double> sorted = residues;
-    std::sort(sorted.begin(), sorted.end());
+    // The residues in ascending order, with the edge each belongs to.
+    std::vector<std::pair<double, std::size_t>> byResidue(n);
+    for (std::size_t i = 0; i < n; ++i) byResidue[i] = {Residue(directions[i]), i};
+    std::sort(byResidue.begin(), byResidue.end());
     std::vector<long double> prefix(n + 1, 0.0L);
-    for (std::size_t k = 0; k < n; ++k) prefix[k + 1] = prefix[k] + sorted[k];
+    for (std::size_t k = 0; k < n; ++k) prefix[k + 1] = prefix[k] + byResidue[k].first;
 
+    // The bounds of the four groups move up with the residue: a is the first
+    // residue at or above r - 45, b the first above r, c the first above r + 45.
     std::vector<long double> fast(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const long double r = residues[i];
-        const auto at = [&sorted](auto it) { return static_cast<std::size_t>(it - sorted.begin()); };
-        const std::size_t a = at(std::lower_bound(sorted.begin(), sorted.end(), residues[i] - 45.0));
-        const std::size_t b = at(std::upper_bound(sorted.begin(), sorted.end(), residues[i]));
-        const std::size_t c = at(std::upper_bound(sorted.begin(), sorted.end(), residues[i] + 45.0));
+    std::size_t a = 0, b = 0, c = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const double residue = byResidue[k].first;
+        while (a < n && byResidue[a].first < residue - 45.0) ++a;
+        while (b < n && byResidue[b].first <= residue) ++b;
+        while (c < n && byResidue[c].first <= residue + 45.0) ++c;
+        const long double r = residue;
         const auto count_of = [](std::size_t from, std::size_t to) { return static_cast<long double>(to - from); };
-        fast[i] = count_of(a, b) * r - (prefix[b] - prefix[a])        // below, within 45
-                  + count_of(0, a) * (90.0L - r) + prefix[a]          // further below
-                  + (prefix[c] - prefix[b]) - count_of(b, c) * r      // above, within 45
-                  + count_of(c, n) * (90.0L + r) - (prefix[n] - prefix[c]);  // further above
+        fast[byResidue[k].second] = count_of(a, b) * r - (prefix[b] - prefix[a])        // below, within 45
+                                    + count_of(0, a) * (90.0L - r) + prefix[a]          // further below
+                                    + (prefix[c] - prefix[b]) - count_of(b, c) * r      // above, within 45
+                                    + count_of(c, n) * (90.0L + r) - (prefix[n] - prefix[c]);  // further above
     }
 
     const long double u = std::numeric_limits<double>::epsilon() / 2;
     const long double v = std::numeric_limits<long double>::epsilon() / 2;
     const long double m = static_cast<long double>(n);
-    const long double bound = 1.01L * m * u * 45.01L * m + m * 1000.0L * u + 8.0L * 1.01L * m * v * 90.0L * m +
+    const long double bound = 1.01L * u * 45.01L * m * m / 2.0L + 1000.0L * u * m + 8.0L * 1.01L * v * 90.0L * m * m / 2.0L +
                               64.0L * v * 180.0L * m;
-    const long double margin = 2.0L * (2.0L * bound);
+    const long double margin = 2.0L * bound;
 
     std::vector<std::size_t> order(n);
     std::iota(order.begin(), order.end(), std::size_t{0});
