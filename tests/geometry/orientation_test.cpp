@@ -106,6 +106,22 @@ TEST(ChooseLeastDeviatingEdges, EqualDirectionsHaveEqualSumsAndTheLowerIndexWins
     EXPECT_EQ(DeviationSum(d, 1), 4500.0);
 }
 
+TEST(ChooseLeastDeviatingEdges, ASumOf72000IsASumLikeAnyOther) {
+    // One edge at 0 and 1,600 at 45: the lone edge's sum is exactly 72,000
+    // and it is not chosen; the mean is 45.
+    std::vector<double> d(1601, 45.0);
+    d[0] = 0.0;
+    EXPECT_EQ(DeviationSum(d, 0), 72000.0);
+    std::vector<uint8_t> chosen = ChooseLeastDeviatingEdges(d, 801);
+    EXPECT_EQ(chosen[0], 0);
+    EXPECT_EQ(MeanChosenDirection(d, chosen), 45.0);
+    // Every sum 72,000 or more: the edges are chosen in index order all the same.
+    std::vector<double> even(3200);
+    for (std::size_t i = 0; i < even.size(); ++i) even[i] = i % 2 == 0 ? 0.0 : 45.0;
+    chosen = ChooseLeastDeviatingEdges(even, 1600);
+    for (std::size_t i = 0; i < even.size(); ++i) ASSERT_EQ(chosen[i], i < 1600 ? 1 : 0) << i;
+}
+
 TEST(MeanChosenDirection, FoldsEachChosenEdgeOntoTheFirst) {
     const std::vector<double> d = {30.0, 121.0, -151.0, -59.0, 80.0};
     // 121 - 90, -151 + 180, -59 + 90 fold onto 30; the last is not chosen.

@@ -295,20 +295,34 @@ TEST(RectifyEffect, KeepsThePickedReferenceLineInItsDictionary) {
         "effect-orient.json",
         R"({"dialogs":[{"dialog":"Rectify Plug-in Dialog","actions":[{"set":4,"value":"45"},{"check":5,"on":true},)"
         R"({"press":1}]}]})");
-    const std::string out = Unique("effect-orient.svg");
-    const ProcessResult run =
-        RunPlughost({"effect", "--effect", "Rectify closed path4", "--in", kFixture, "--out", out, "--select",
-                     "name:block-a", "--select", "name:block-b", "--select", "name:referenz", "--dialogs", script});
-    ASSERT_EQ(run.status, 0) << run.out;
-    auto doc = Read(out);
-    ASSERT_TRUE(doc);
-    for (const char* name : {"block-a", "block-b"}) {
-        EXPECT_LT(WorstEdge(Named(*doc, name), 30.0), 1e-3) << name;
-        const host::Dictionary& p = *Named(*doc, name)->effects.at(0).parameters;
-        EXPECT_EQ(p.find("startpoint_h")->real, 300.0f);
-        EXPECT_EQ(p.find("startpoint_v")->real, 200.0f);
-        EXPECT_NEAR(p.find("arc")->real, 30 * kDeg, 1e-5);  // the fixture's end point has 3 decimals
-        EXPECT_EQ(p.find("orient")->integer, 1);
+    struct Line {
+        const char* name;
+        const char* path;
+        const char* anchors;
+        float x, y;
+        double degrees;
+    };
+    const Line lines[] = {
+        {"two-point", "referenz", "", 300.0f, 200.0f, 30.0},
+        {"two-anchors", "strasse", "0 1 1 0", 420.0f, 30.0f, std::atan2(30.0, 80.0) / kDeg},
+    };
+    for (const Line& line : lines) {
+        const std::string in =
+            Variant(std::string("effect-line-") + line.name, {{"block-a", ""}, {"block-b", ""}, {line.path, line.anchors}});
+        const std::string out = Unique(std::string("effect-orient-") + line.name + ".svg");
+        const ProcessResult run =
+            RunPlughost({"effect", "--effect", "Rectify closed path4", "--in", in, "--out", out, "--dialogs", script});
+        ASSERT_EQ(run.status, 0) << run.out;
+        auto doc = Read(out);
+        ASSERT_TRUE(doc);
+        for (const char* name : {"block-a", "block-b"}) {
+            EXPECT_LT(WorstEdge(Named(*doc, name), line.degrees), 1e-3) << line.name << " " << name;
+            const host::Dictionary& p = *Named(*doc, name)->effects.at(0).parameters;
+            EXPECT_EQ(p.find("startpoint_h")->real, line.x) << line.name;
+            EXPECT_EQ(p.find("startpoint_v")->real, line.y) << line.name;
+            EXPECT_NEAR(p.find("arc")->real, line.degrees * kDeg, 1e-5) << line.name;  // 3-decimal fixture points
+            EXPECT_EQ(p.find("orient")->integer, 1);
+        }
     }
 }
 
