@@ -235,3 +235,8 @@ bool LoadFilterParameters(const FilterMessage* message, const FilterDialogSpec& 
     std::memcpy(out, block, static_cast<std::size_t>(spec.blockSize));
     return true;
 }
+
+void* FilterParameterBlock(const FilterMessage* message, const FilterDialogSpec& spec) {
+    if (message == nullptr || spec.blockSize <= 0) return nullptr;
+    return BlockOf(message->parameters, spec.blockSize);
+}

@@ -102,6 +102,10 @@ ErrorCode RunFilterParameterDialog(FilterMessage* message, const FilterDialogSpe
 // of that size. Answers whether the block was found.
 bool LoadFilterParameters(const FilterMessage* message, const FilterDialogSpec& spec, void* out);
 
+// The block behind the message's parameter handle when it holds the
+// spec's block size, for an operation that writes back into it; else null.
+void* FilterParameterBlock(const FilterMessage* message, const FilterDialogSpec& spec);
+
 template <class Block>
 Block LoadFilterParameters(const FilterMessage* message, const FilterDialogSpec& spec) {
     static_assert(std::is_trivially_copyable_v<Block>);
