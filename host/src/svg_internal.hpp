@@ -85,9 +85,6 @@ bool parsePathData(std::string_view data, PathBuilder& builder);
 void addRect(PathBuilder& b, double x, double y, double w, double h, double rx, double ry);
 void addEllipse(PathBuilder& b, double cx, double cy, double rx, double ry);
 
-// A corner: handles not on one line through the anchor, or one on it.
-uint8_t cornerFlag(const PathSegment& s);
-
 // ---- writing numbers and paths (svg_path.cpp) ----------------------------
 
 // Shortest text that reads back as the same float.

@@ -527,15 +527,6 @@ void addEllipse(PathBuilder& b, double cx, double cy, double rx, double ry) {
     b.close();
 }
 
-uint8_t cornerFlag(const PathSegment& s) {
-    double ux = double(s.in.x) - s.anchor.x, uy = double(s.in.y) - s.anchor.y;
-    double vx = double(s.out.x) - s.anchor.x, vy = double(s.out.y) - s.anchor.y;
-    if ((ux == 0 && uy == 0) || (vx == 0 && vy == 0)) return 1;
-    double dot = ux * vx + uy * vy;
-    if (dot >= 0) return 1;  // both handles on one side: a cusp
-    double cross = ux * vy - uy * vx;
-    return std::fabs(cross) > 1e-3 * std::hypot(ux, uy) * std::hypot(vx, vy) ? 1 : 0;
-}
 
 // ---- writing ----------------------------------------------------------------
 

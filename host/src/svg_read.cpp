@@ -3,6 +3,7 @@
 
 #include "svg_internal.hpp"
 
+#include <geometry/corner.hpp>
 #include <pugixml.hpp>
 
 #include <algorithm>
@@ -729,7 +730,7 @@ void Reader::convert(const SubPath& sp, const Matrix& m, std::vector<PathSegment
         s.anchor = map(m, d.anchor);
         s.in = map(m, d.in);
         s.out = map(m, d.out);
-        s.corner = cornerFlag(s);
+        s.corner = CornerFlag(s);
     }
 }
 
