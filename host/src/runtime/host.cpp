@@ -88,6 +88,18 @@ std::unique_ptr<Document> Host::takeDocument() { return std::move(document_); }
 
 const BasicServices* Host::basicServices() const { return &kBasicServices; }
 
+void Host::failSuiteCall(std::string function, int64_t nthCall, ErrorCode code) {
+    fault_ = nthCall > 0 ? SuiteFault{std::move(function), nthCall, code} : SuiteFault{};
+}
+
+ErrorCode Host::suiteCallFault(const char* function) {
+    if (fault_.callsLeft <= 0 || function == nullptr || fault_.function != function) return kNoErr;
+    if (--fault_.callsLeft > 0) return kNoErr;
+    const ErrorCode code = fault_.code;
+    fault_ = SuiteFault{};
+    return code;
+}
+
 void Host::beginUndoableAction() {
     undoSnapshot_ = document_ ? document_->clone() : nullptr;
     undoDocument_ = document_ ? document_->serial : 0;

@@ -237,6 +237,10 @@ void Runtime::shutdown() {
     running_ = false;
 }
 
+void Runtime::failSuiteCall(const std::string& function, int64_t nthCall, ErrorCode code) {
+    host_.failSuiteCall(function, nthCall, code);
+}
+
 Module* Runtime::startedModule(PluginRef plugin) const {
     Module* m = host_.registry().moduleOf(plugin);
     return m && m->started ? m : nullptr;

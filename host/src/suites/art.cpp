@@ -818,37 +818,79 @@ PathStyle sanitizedStyle(const PathStyle& style) {
 
 const ArtSuite& artSuite() {
     static const ArtSuite suite = {
-        GetArtType,       GetArtParent,     GetArtFirstChild, GetArtSibling,   GetArtPriorSibling,
-        GetFirstArtOfLayer, GetLayerOfArt,  NewArt,           DisposeArt,      ReorderArt,
-        DuplicateArt,     GetArtUserAttr,   SetArtUserAttr,   GetArtName,      SetArtName,
-        GetArtBounds,     ValidArt,         GetArtDictionary, HasDictionary,   TransformArt,
-        GetArtNameUnicode, SetArtNameUnicode};
+        CARTO_FAULTABLE(GetArtType),
+        CARTO_FAULTABLE(GetArtParent),
+        CARTO_FAULTABLE(GetArtFirstChild),
+        CARTO_FAULTABLE(GetArtSibling),
+        CARTO_FAULTABLE(GetArtPriorSibling),
+        CARTO_FAULTABLE(GetFirstArtOfLayer),
+        CARTO_FAULTABLE(GetLayerOfArt),
+        CARTO_FAULTABLE(NewArt),
+        CARTO_FAULTABLE(DisposeArt),
+        CARTO_FAULTABLE(ReorderArt),
+        CARTO_FAULTABLE(DuplicateArt),
+        CARTO_FAULTABLE(GetArtUserAttr),
+        CARTO_FAULTABLE(SetArtUserAttr),
+        CARTO_FAULTABLE(GetArtName),
+        CARTO_FAULTABLE(SetArtName),
+        CARTO_FAULTABLE(GetArtBounds),
+        CARTO_FAULTABLE(ValidArt),
+        CARTO_FAULTABLE(GetArtDictionary),
+        CARTO_FAULTABLE(HasDictionary),
+        CARTO_FAULTABLE(TransformArt),
+        CARTO_FAULTABLE(GetArtNameUnicode),
+        CARTO_FAULTABLE(SetArtNameUnicode)};
     return suite;
 }
 
 const ArtSetSuite& artSetSuite() {
-    static const ArtSetSuite suite = {NewArtSet,      DisposeArtSet,  CountArtSet,         IndexArtSet,
-                                      MatchingArtSet, LayerArtSet,    SelectedArtSet,      AddArtToArtSet,
-                                      RemoveArtFromArtSet, ReplaceArtInArtSet, ClearArtSet};
+    static const ArtSetSuite suite = {
+        CARTO_FAULTABLE(NewArtSet),
+        CARTO_FAULTABLE(DisposeArtSet),
+        CARTO_FAULTABLE(CountArtSet),
+        CARTO_FAULTABLE(IndexArtSet),
+        CARTO_FAULTABLE(MatchingArtSet),
+        CARTO_FAULTABLE(LayerArtSet),
+        CARTO_FAULTABLE(SelectedArtSet),
+        CARTO_FAULTABLE(AddArtToArtSet),
+        CARTO_FAULTABLE(RemoveArtFromArtSet),
+        CARTO_FAULTABLE(ReplaceArtInArtSet),
+        CARTO_FAULTABLE(ClearArtSet)};
     return suite;
 }
 
 const MatchingArtSuite& matchingArtSuite() {
-    static const MatchingArtSuite suite = {GetSelectedArt, GetMatchingArt, GetMatchingArtFromLayer, DeselectAll};
+    static const MatchingArtSuite suite = {
+        CARTO_FAULTABLE(GetSelectedArt),
+        CARTO_FAULTABLE(GetMatchingArt),
+        CARTO_FAULTABLE(GetMatchingArtFromLayer),
+        CARTO_FAULTABLE(DeselectAll)};
     return suite;
 }
 
 const PathSuite& pathSuite() {
-    static const PathSuite suite = {GetPathSegmentCount, SetPathSegmentCount, GetPathSegments,
-                                    SetPathSegments,     InsertPathSegments,  DeletePathSegments,
-                                    GetPathClosed,       SetPathClosed,       ReversePathSegments,
-                                    GetPathSegmentSelected, SetPathSegmentSelected};
+    static const PathSuite suite = {
+        CARTO_FAULTABLE(GetPathSegmentCount),
+        CARTO_FAULTABLE(SetPathSegmentCount),
+        CARTO_FAULTABLE(GetPathSegments),
+        CARTO_FAULTABLE(SetPathSegments),
+        CARTO_FAULTABLE(InsertPathSegments),
+        CARTO_FAULTABLE(DeletePathSegments),
+        CARTO_FAULTABLE(GetPathClosed),
+        CARTO_FAULTABLE(SetPathClosed),
+        CARTO_FAULTABLE(ReversePathSegments),
+        CARTO_FAULTABLE(GetPathSegmentSelected),
+        CARTO_FAULTABLE(SetPathSegmentSelected)};
     return suite;
 }
 
 const PathStyleSuite& pathStyleSuite() {
-    static const PathStyleSuite suite = {GetPathStyle, SetPathStyle, GetCurrentPathStyle, SetCurrentPathStyle,
-                                         GetDefaultPathStyle};
+    static const PathStyleSuite suite = {
+        CARTO_FAULTABLE(GetPathStyle),
+        CARTO_FAULTABLE(SetPathStyle),
+        CARTO_FAULTABLE(GetCurrentPathStyle),
+        CARTO_FAULTABLE(SetCurrentPathStyle),
+        CARTO_FAULTABLE(GetDefaultPathStyle)};
     return suite;
 }
 

@@ -728,24 +728,57 @@ ErrorCode ForgetUndo() {
 
 const LayerSuite& layerSuite() {
     static const LayerSuite suite = {
-        CountLayers,     GetNthLayer,     GetCurrentLayer,  SetCurrentLayer,  GetFirstLayer,
-        GetNextLayer,    GetLayerByTitle, GetLayerTitle,    SetLayerTitle,    InsertLayer,
-        DeleteLayer,     GetLayerVisible, SetLayerVisible,  GetLayerEditable, SetLayerEditable,
-        GetLayerByTitleUnicode, GetLayerTitleUnicode, SetLayerTitleUnicode, LayerHasSelectedArt};
+        CARTO_FAULTABLE(CountLayers),
+        CARTO_FAULTABLE(GetNthLayer),
+        CARTO_FAULTABLE(GetCurrentLayer),
+        CARTO_FAULTABLE(SetCurrentLayer),
+        CARTO_FAULTABLE(GetFirstLayer),
+        CARTO_FAULTABLE(GetNextLayer),
+        CARTO_FAULTABLE(GetLayerByTitle),
+        CARTO_FAULTABLE(GetLayerTitle),
+        CARTO_FAULTABLE(SetLayerTitle),
+        CARTO_FAULTABLE(InsertLayer),
+        CARTO_FAULTABLE(DeleteLayer),
+        CARTO_FAULTABLE(GetLayerVisible),
+        CARTO_FAULTABLE(SetLayerVisible),
+        CARTO_FAULTABLE(GetLayerEditable),
+        CARTO_FAULTABLE(SetLayerEditable),
+        CARTO_FAULTABLE(GetLayerByTitleUnicode),
+        CARTO_FAULTABLE(GetLayerTitleUnicode),
+        CARTO_FAULTABLE(SetLayerTitleUnicode),
+        CARTO_FAULTABLE(LayerHasSelectedArt)};
     return suite;
 }
 
 const DocumentSuite& documentSuite() {
-    static const DocumentSuite suite = {GetDocument,         GetDocumentDictionary, GetDocumentRulerOrigin,
-                                        GetDocumentPageSize, GetDocumentFileName,   RedrawDocument};
+    static const DocumentSuite suite = {
+        CARTO_FAULTABLE(GetDocument),
+        CARTO_FAULTABLE(GetDocumentDictionary),
+        CARTO_FAULTABLE(GetDocumentRulerOrigin),
+        CARTO_FAULTABLE(GetDocumentPageSize),
+        CARTO_FAULTABLE(GetDocumentFileName),
+        CARTO_FAULTABLE(RedrawDocument)};
     return suite;
 }
 
 const DictionarySuite& dictionarySuite() {
-    static const DictionarySuite suite = {Key,            GetKeyString,    AddRef,          Release,
-                                          IsKnown,        GetEntryType,    DeleteEntry,     GetIntegerEntry,
-                                          SetIntegerEntry, GetBooleanEntry, SetBooleanEntry, GetRealEntry,
-                                          SetRealEntry,   GetStringEntry,  SetStringEntry,  CountEntries};
+    static const DictionarySuite suite = {
+        CARTO_FAULTABLE(Key),
+        CARTO_FAULTABLE(GetKeyString),
+        CARTO_FAULTABLE(AddRef),
+        CARTO_FAULTABLE(Release),
+        CARTO_FAULTABLE(IsKnown),
+        CARTO_FAULTABLE(GetEntryType),
+        CARTO_FAULTABLE(DeleteEntry),
+        CARTO_FAULTABLE(GetIntegerEntry),
+        CARTO_FAULTABLE(SetIntegerEntry),
+        CARTO_FAULTABLE(GetBooleanEntry),
+        CARTO_FAULTABLE(SetBooleanEntry),
+        CARTO_FAULTABLE(GetRealEntry),
+        CARTO_FAULTABLE(SetRealEntry),
+        CARTO_FAULTABLE(GetStringEntry),
+        CARTO_FAULTABLE(SetStringEntry),
+        CARTO_FAULTABLE(CountEntries)};
     return suite;
 }
 

@@ -9,6 +9,7 @@
 
 #include <sdk/sdk.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <new>
 #include <string>
@@ -85,6 +86,33 @@ R guardedValue(R fallback, F&& body) noexcept {
         return fallback;
     }
 }
+
+// A suite function's name as a template argument.
+template <std::size_t N>
+struct FunctionName {
+    char text[N];
+    constexpr FunctionName(const char (&name)[N]) {
+        for (std::size_t i = 0; i < N; ++i) text[i] = name[i];
+    }
+};
+
+// The entry of a suite table for Fn that a test can make fail
+// (Host::failSuiteCall): functions answering an error code first ask the
+// current host whether this call is to fail; other functions are entered as
+// they are.
+template <FunctionName Name, auto Fn>
+struct Faultable {
+    static constexpr auto call = Fn;
+};
+template <FunctionName Name, class... Args, ErrorCode (*Fn)(Args...)>
+struct Faultable<Name, Fn> {
+    static ErrorCode call(Args... args) {
+        if (Host* h = Host::currentOrNull())
+            if (ErrorCode fault = h->suiteCallFault(Name.text)) return fault;
+        return Fn(args...);
+    }
+};
+#define CARTO_FAULTABLE(function) (::host::suites::Faultable<#function, function>::call)
 
 // The current document (kNoDocument when none is open or no host is current).
 ErrorCode currentDocument(Document*& document);

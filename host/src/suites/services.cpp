@@ -378,12 +378,20 @@ std::u16string utf16Units(const uint16_t* text, int32_t length) {
 }
 
 const BlocksSuite& blocksSuite() {
-    static const BlocksSuite suite = {AllocateBlock, FreeBlock, ReallocateBlock};
+    static const BlocksSuite suite = {
+        CARTO_FAULTABLE(AllocateBlock),
+        CARTO_FAULTABLE(FreeBlock),
+        CARTO_FAULTABLE(ReallocateBlock)};
     return suite;
 }
 
 const MdMemorySuite& mdMemorySuite() {
-    static const MdMemorySuite suite = {NewHandle, DisposeHandle, GetHandleSize, SetHandleSize, GetPointer};
+    static const MdMemorySuite suite = {
+        CARTO_FAULTABLE(NewHandle),
+        CARTO_FAULTABLE(DisposeHandle),
+        CARTO_FAULTABLE(GetHandleSize),
+        CARTO_FAULTABLE(SetHandleSize),
+        CARTO_FAULTABLE(GetPointer)};
     return suite;
 }
 

@@ -242,3 +242,33 @@ TEST_F(Editing, StylesStartAsABlackHairlineAndAreValidated) {
     ASSERT_EQ(blend->GetOpacity(p, &opacity), kNoErr);
     EXPECT_EQ(opacity, 0.5f);
 }
+
+// The test hook: exactly the chosen call of the named function fails, with
+// the chosen code and without effect; other functions and calls run.
+TEST_F(Editing, AForcedFailureHitsOnlyTheChosenCall) {
+    ArtHandle p = newPath("p", 3);
+    const PathSegment moved{{9, 9}, {9, 9}, {9, 9}, 1};
+    h.failSuiteCall("SetPathSegments", 2, kOutOfMemory);
+    EXPECT_EQ(path->SetPathSegments(p, 0, 1, &moved), kNoErr);
+    int16_t count = 0;
+    EXPECT_EQ(path->GetPathSegmentCount(p, &count), kNoErr);  // another function does not count
+    EXPECT_EQ(path->SetPathSegments(p, 1, 1, &moved), kOutOfMemory);
+    EXPECT_EQ(path->SetPathSegments(p, 2, 1, &moved), kNoErr);
+    PathSegment got[3] = {};
+    ASSERT_EQ(path->GetPathSegments(p, 0, 3, got), kNoErr);
+    EXPECT_EQ(got[0].anchor.x, 9.0f);
+    EXPECT_EQ(got[1].anchor.x, 1.0f);  // the failed call changed nothing
+    EXPECT_EQ(got[2].anchor.x, 9.0f);
+
+    // Functions that answer no error code are never made to fail; a new
+    // arming replaces the old one, and 0 disarms.
+    h.failSuiteCall("NewArt", 1, kUnexpectedException);
+    ArtHandle o = nullptr;
+    EXPECT_EQ(art->NewArt(kPathArt, kPlaceInsideOnTop, nullptr, &o), kUnexpectedException);
+    EXPECT_EQ(o, nullptr);
+    h.failSuiteCall("AllocateBlock", 1, kOutOfMemory);
+    h.failSuiteCall("AllocateBlock", 0, kOutOfMemory);
+    void* block = nullptr;
+    EXPECT_EQ(blocks->AllocateBlock(8, &block), kNoErr);
+    EXPECT_EQ(blocks->FreeBlock(block), kNoErr);
+}

@@ -49,6 +49,13 @@ struct UserServices {
     std::string progressText;
 };
 
+// A test's forced failure of one suite function (Host::failSuiteCall).
+struct SuiteFault {
+    std::string function;  // the function's name in its suite struct, such as "NewArt"
+    int64_t callsLeft = 0; // the call that fails when this reaches 1; 0: nothing armed
+    ErrorCode code = kNoErr;
+};
+
 struct HostOptions {
     std::string pluginsDir;       // where the plug-in manager looks for modules
     std::string preferencesFile;  // empty: no persistence
@@ -94,6 +101,18 @@ public:
     ErrorCode undoChanges();
     void forgetUndo();
     void setUndoText(std::string undoText, std::string redoText);
+
+    // Test hook: the nthCall-th call (from 1, counted from now) of the suite
+    // function named function (its field name in the suite struct, such as
+    // "SetPathSegments") answers code and does nothing; the calls before and
+    // after it run as usual. The document suites (art, art set, matching
+    // art, path, path style, layer, document, dictionary) and the memory
+    // suites can be made to fail. Arming again replaces the fault;
+    // nthCall <= 0 disarms it.
+    void failSuiteCall(std::string function, int64_t nthCall, ErrorCode code);
+    // The answer the suite function of that name gives for this call: the
+    // armed code on the chosen call, else 0. Called by the suites.
+    ErrorCode suiteCallFault(const char* function);
     const std::string& undoText() const { return undoText_; }
     const std::string& redoText() const { return redoText_; }
 
@@ -114,6 +133,7 @@ private:
     uint64_t undoDocument_ = 0;  // serial of the document the snapshot is of
     std::string undoText_;
     std::string redoText_;
+    SuiteFault fault_;
 };
 
 }  // namespace host::runtime

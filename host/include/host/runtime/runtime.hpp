@@ -169,6 +169,11 @@ public:
     // answer 0 (the release is still sent).
     RunResult dragTool(ToolRecord& tool, const std::vector<FloatPoint>& points);
 
+    // Test hook: the nthCall-th call of the named suite function answers
+    // code (Host::failSuiteCall), so that a test can provoke a host error
+    // at any step of a module's run.
+    void failSuiteCall(const std::string& function, int64_t nthCall, ErrorCode code);
+
     // The module of a record's plug-in reference, when it is started.
     Module* startedModule(PluginRef plugin) const;
 
