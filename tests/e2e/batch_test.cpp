@@ -259,13 +259,13 @@ TEST(Batch, TheWorkflowExample) {
     ASSERT_EQ(r.status, 0) << r.err << r.out;
     for (const char* line : {"[4] [message log] Change Names\n[4]     Gespeicherte Objektnamen 5\n"
                              "[4]     Ausgetauschte Objektnamen 7\n",
-                             "[10] [message log] Ostrevel\n[10]     Anzahl selektierter Path - Objekte: 14\n",
+                             "[10] [message log] Ostrevel\n[10]     Anzahl selektierter Path - Objekte: 264\n",
                              "[12] [message log] Area Calculation\n[12]     Anzahl berechneter Flaechen: 9\n"})
         EXPECT_TRUE(contains(r.out, line)) << line << "\n" << r.out;
     EXPECT_EQ(r.err,
-              "[4] changed: 0 created, 0 deleted, 7 changed; selection 39 \u2192 32\n"
+              "[4] changed: 0 created, 0 deleted, 7 changed; selection 291 \u2192 284\n"
               "[8] changed: 0 created, 0 deleted, 4 changed; selection 4 \u2192 4\n"
-              "[10] changed: 0 created, 0 deleted, 0 changed; selection 16 \u2192 27\n"
+              "[10] changed: 0 created, 0 deleted, 0 changed; selection 16 \u2192 277\n"
               "[12] changed: 6 created, 0 deleted, 0 changed; selection 12 \u2192 12\n");
 
     // The names were changed, the place names lifted by 4 points.

@@ -99,7 +99,7 @@ TEST(RockBandPalette, ShadowLargeWithMaskThenAgainOnTheResult) {
     for (const auto& outline : mask.root->children) EXPECT_EQ(outline->name, "Cliff");
     const ProcessResult log = RunPlughost({"log", Unique("bands.svg")});
     EXPECT_EQ(log.status, 0);
-    EXPECT_EQ(log.out, "");
+    EXPECT_NE(log.out.find("has no message log"), std::string::npos) << log.out;
 
     // Again on that output: new groups on top, both layers reused.
     const ProcessResult again = Palette(Unique("bands.svg"), "again.svg", kShadowLargeWithMask + ", " + kCreate);

@@ -3,11 +3,11 @@
 // block, and a document without a layer to write to.
 #include "hadrum.hpp"
 
-#include <host/document.hpp>
-#include <host/host.hpp>
-#include <host/memory.hpp>
-#include <host/runtime.hpp>
-#include <host/svg.hpp>
+#include <host/model/document.hpp>
+#include <host/runtime/host.hpp>
+#include <host/runtime/memory.hpp>
+#include <host/runtime/runtime.hpp>
+#include <host/svg/svg.hpp>
 #include <support.hpp>
 
 #include <gtest/gtest.h>
@@ -133,7 +133,7 @@ TEST_F(Dialog, TheLayerListHoldsTheVisibleEditableLayersWithoutSelectedArt) {
     ASSERT_EQ(Run().code, kNoErr);
     const auto problems = Events(host::TranscriptEvent::Kind::ScriptProblem);
     ASSERT_EQ(problems.size(), 4u);
-    EXPECT_NE(problems[3]->title.find("the list has 3"), std::string::npos) << problems[3]->title;
+    EXPECT_NE(problems[3]->title.find("no such entry; the entries are 0 \"Cluster\", 1 \"Leer\", 2 \"\""), std::string::npos) << problems[3]->title;
     const ClusterParameters p = Block();
     EXPECT_EQ(p.outputLayerIndex, 1);
     EXPECT_STREQ(p.outputLayerTitle, "Leer");
@@ -164,7 +164,7 @@ TEST_F(Dialog, WithoutALayerToWriteToNothingChanges) {
     EXPECT_EQ(Run().code, kNoErr);  // the filter answers 0; the run stopped silently
     const auto problems = Events(host::TranscriptEvent::Kind::ScriptProblem);
     ASSERT_EQ(problems.size(), 1u);
-    EXPECT_NE(problems[0]->title.find("the list has 1"), std::string::npos) << problems[0]->title;
+    EXPECT_NE(problems[0]->title.find("no such entry; the entries are 0 \"\""), std::string::npos) << problems[0]->title;
     EXPECT_STREQ(Block().outputLayerTitle, "");
     EXPECT_EQ(host::writeSvgString(*host_->document()), document);
     EXPECT_TRUE(Events(host::TranscriptEvent::Kind::ErrorBox).empty());

@@ -4,10 +4,10 @@
 // block kept with the filter and for a host error forced during a run.
 #include "support.hpp"
 
-#include <host/document.hpp>
-#include <host/host.hpp>
-#include <host/runtime.hpp>
-#include <host/svg.hpp>
+#include <host/model/document.hpp>
+#include <host/runtime/host.hpp>
+#include <host/runtime/runtime.hpp>
+#include <host/svg/svg.hpp>
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include "plugin_runtime.hpp"
 #include "support.hpp"
 
-#include <host/document.hpp>
-#include <host/svg.hpp>
+#include <host/model/document.hpp>
+#include <host/svg/svg.hpp>
 
 #include <gtest/gtest.h>
 
