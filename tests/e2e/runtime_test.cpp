@@ -2,6 +2,7 @@
 // scripted dialogs, live effects, file formats, tools, palettes, unload and
 // reload, start-up failure, shutdown without leaks; and the runtime's own
 // helpers (message log, code texts, selection specs).
+#include "counters.hpp"
 #include "e2e_support.hpp"
 
 #include <host/dialogs/dialogs.hpp>
@@ -32,15 +33,7 @@ std::vector<TranscriptEvent::Kind> kindsOf(const Transcript& t) {
 }
 
 void expectCountersZero(Host& h) {
-    const Counters& c = h.counters();
-    EXPECT_EQ(c.liveHandles, 0);
-    EXPECT_EQ(c.liveBlocks, 0);
-    EXPECT_EQ(c.liveArtSets, 0);
-    EXPECT_EQ(c.dictionaryRefs, 0);
-    EXPECT_EQ(c.suiteAcquisitions, 0);
-    EXPECT_EQ(c.textRanges, 0);
-    EXPECT_EQ(c.unicodeStrings, 0);
-    EXPECT_EQ(c.filePaths, 0);
+    testsupport::ExpectNothingLeft(h.counters());
     EXPECT_EQ(h.registry().liveAccessRefs(), 0);
     EXPECT_EQ(h.dialogs().liveDialogs(), 0);
 }

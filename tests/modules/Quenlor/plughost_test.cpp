@@ -1,6 +1,7 @@
 // The module end to end through plughost: placing and opening statistic
 // data files, the message-log entries and the error frame in the saved
-// document, and an export without data.
+// document, an export without data, and a batch that places, exports and
+// re-imports in one host run.
 #include "quenlor_test_support.hpp"
 
 #include "support.hpp"
@@ -12,6 +13,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -109,6 +111,51 @@ TEST(QuenlorPlughost, AnExportWithoutDataLeavesTheFile) {
                                   "    333: Lesen Sie ein xxx.vro - File via <Place> ein.\n"))
         << run.out;
     EXPECT_EQ(testsupport::readFile(target), "kept\n");
+}
+
+// One host run: place a file, export the table, place the export and export
+// again. The export holds the rows in file order with six decimals, and the
+// table read back from it is the table read from the file.
+TEST(QuenlorPlughost, ABatchPlacesExportsAndReimports) {
+    TempDir dir;
+    const std::string original = quenlortest::GeneratedFile(60, 7, 31);
+    testsupport::writeFile(dir.file("F.vro"), original);
+    fs::copy_file(EXAMPLES_DIR "/map.svg", dir.file("map.svg"));
+    testsupport::writeFile(dir.file("steps.json"), std::string(R"({"steps": [
+        {"open": "map.svg"},
+        {"place": {"format": ")") + kFormat + R"(", "file": "F.vro"}},
+        {"export": {"format": ")" + kFormat + R"(", "file": "first.vro"}},
+        {"place": {"format": ")" + kFormat + R"(", "file": "first.vro"}},
+        {"export": {"format": ")" + kFormat + R"(", "file": "second.vro"}}]})");
+    const auto run = Plughost({"batch", dir.file("steps.json")});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.out, "[2] [message log] Read Statistic Data\n[2]     Der Import stat. Daten war erfolgreich!\n"
+                                  "[2]     Anzahl Orte: 60\n"))
+        << run.out;
+    EXPECT_TRUE(Contains(run.out, "[3] [message log] VRO: Write Statistic Data\n[3]     Von: 60 Ortspositionen wurden\n"
+                                  "[3]     0 Orte aus dem Dokument entnommen\n"))
+        << run.out;
+
+    const std::string first = testsupport::readFile(dir.file("first.vro"));
+    EXPECT_EQ(testsupport::readFile(dir.file("second.vro")), first);
+    // Rows in file order: "Ort1" to "Ort60", every number with six decimals.
+    std::istringstream rows(first);
+    int row = 0;
+    for (std::string line; std::getline(rows, line); ++row) {
+        std::istringstream fields(line);
+        std::vector<std::string> cells;
+        for (std::string cell; std::getline(fields, cell, '\t');) cells.push_back(cell);
+        ASSERT_EQ(cells.size(), 10u) << line;
+        EXPECT_EQ(cells[2], "Ort" + std::to_string(row + 1));
+        for (std::size_t c : {0u, 1u, 3u, 4u, 5u, 6u, 7u, 8u, 9u}) {
+            const std::size_t point = cells[c].find('.');
+            ASSERT_NE(point, std::string::npos) << cells[c];
+            EXPECT_EQ(cells[c].size() - point - 1, 6u) << cells[c];
+        }
+    }
+    EXPECT_EQ(row, 60);
+
+    quenlortest::ExpectSameTable(original, first);
 }
 
 }  // namespace

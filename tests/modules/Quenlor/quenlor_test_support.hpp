@@ -1,7 +1,11 @@
 // Shared pieces of the Quenlor tests: example files and a generator.
 #pragma once
 
+#include "statistic_reader.hpp"
+
 #include <geometry/random.hpp>
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
@@ -41,5 +45,24 @@ public:
 private:
     LinearCongruentialGenerator generator_;
 };
+
+// The tables that two files read to are the same, the values within the six
+// decimals that an export writes.
+inline void ExpectSameTable(const std::string& file, const std::string& other) {
+    const quenlor::StatisticReadResult a = quenlor::ReadStatisticData(file);
+    const quenlor::StatisticReadResult b = quenlor::ReadStatisticData(other);
+    ASSERT_EQ(a.error, 0);
+    ASSERT_EQ(b.error, 0) << other.substr(0, 200);
+    ASSERT_EQ(a.table->records.size(), b.table->records.size());
+    for (std::size_t p = 0; p < a.table->records.size(); ++p) {
+        const quenlor::LocationRecord& x = a.table->records[p];
+        const quenlor::LocationRecord& y = b.table->records[p];
+        ASSERT_STREQ(x.name, y.name) << p;
+        ASSERT_EQ(x.lineNumber, y.lineNumber) << p;
+        ASSERT_NEAR(x.x, y.x, 1e-6) << p;
+        ASSERT_NEAR(x.y, y.y, 1e-6) << p;
+        for (int v = 0; v < quenlor::kValueSlots; ++v) ASSERT_NEAR(x.values[v], y.values[v], 1e-6) << p << " " << v;
+    }
+}
 
 }  // namespace quenlortest

@@ -4,7 +4,6 @@
 // shutdown without leaks.
 #include "diagram_parameters.hpp"
 #include "quenlor_test_support.hpp"
-#include "statistic_reader.hpp"
 
 #include "counters.hpp"
 #include "support.hpp"
@@ -127,22 +126,7 @@ TEST_F(QuenlorRuntime, AnExportWithoutATableShowsTheNoticeAndLeavesTheFile) {
 TEST_F(QuenlorRuntime, PlaceExportAndReimportGiveTheSameTable) {
     const std::string original = quenlortest::GeneratedFile(500, 12);
     ASSERT_EQ(runtime->placeFile(*format, File("F.vro", original)).code, kNoErr);
-    const std::string exported = Exported();
-    const quenlor::StatisticReadResult a = quenlor::ReadStatisticData(original);
-    const quenlor::StatisticReadResult b = quenlor::ReadStatisticData(exported);
-    ASSERT_EQ(a.error, 0);
-    ASSERT_EQ(b.error, 0) << exported.substr(0, 200);
-    ASSERT_EQ(a.table->records.size(), b.table->records.size());
-    for (std::size_t p = 0; p < a.table->records.size(); ++p) {
-        const quenlor::LocationRecord& x = a.table->records[p];
-        const quenlor::LocationRecord& y = b.table->records[p];
-        ASSERT_STREQ(x.name, y.name) << p;
-        ASSERT_EQ(x.lineNumber, y.lineNumber) << p;
-        ASSERT_NEAR(x.x, y.x, 1e-6) << p;
-        ASSERT_NEAR(x.y, y.y, 1e-6) << p;
-        ASSERT_NEAR(x.total, y.total, 12e-6) << p;
-        for (int v = 0; v < quenlor::kValueSlots; ++v) ASSERT_NEAR(x.values[v], y.values[v], 1e-6) << p << " " << v;
-    }
+    quenlortest::ExpectSameTable(original, Exported());
     // The export's own entry.
     const auto log = host::readMessageLog(*host->document()->dictionary);
     EXPECT_EQ(log.back().lines,
