@@ -75,16 +75,20 @@ const std::string& mapText() {
     return text;
 }
 
+// The map read; null (and the benchmark skipped) when it cannot be.
+std::unique_ptr<host::Document> readMap(benchmark::State& state) {
+    std::string error;
+    auto doc = host::readSvgString(mapText(), error);
+    if (!doc) state.SkipWithError(error.c_str());
+    return doc;
+}
+
 void BM_ReadSvg(benchmark::State& state) {
     const std::string& text = mapText();
     size_t points = 0;
     for (auto _ : state) {
-        std::string error;
-        auto doc = host::readSvgString(text, error);
-        if (!doc) {
-            state.SkipWithError(error.c_str());
-            return;
-        }
+        auto doc = readMap(state);
+        if (!doc) return;
         points = 0;
         doc->walk([&](host::Art* a) { points += a->segments.size(); });
         benchmark::DoNotOptimize(doc.get());
@@ -117,12 +121,8 @@ void readWrite(benchmark::State& state, bool change) {
     const std::string& text = mapText();
     size_t points = 0, bytes = 0;
     for (auto _ : state) {
-        std::string error;
-        auto doc = host::readSvgString(text, error);
-        if (!doc) {
-            state.SkipWithError(error.c_str());
-            return;
-        }
+        auto doc = readMap(state);
+        if (!doc) return;
         points = 0;
         doc->walk([&](host::Art* a) {
             points += a->segments.size();

@@ -110,48 +110,46 @@ bool parseNumberList(std::string_view text, std::vector<double>& out) {
     return true;
 }
 
-bool parseLength(std::string_view text, double fontSize, double& value) {
+namespace {
+// A number and the unit written after it.
+bool splitLength(std::string_view text, double& value, std::string_view& unit) {
     text = trim(text);
     const char* p = text.data();
     const char* end = p + text.size();
+    if (!scanNumber(p, end, value)) return false;
+    unit = std::string_view(p, static_cast<size_t>(end - p));
+    return true;
+}
+
+// Points in one of an absolute unit (px at 96 to the inch); 0 for the rest.
+double pointsPer(std::string_view unit) {
+    if (unit == "pt") return 1;
+    if (unit == "px") return 0.75;
+    if (unit == "mm") return 72.0 / 25.4;
+    if (unit == "cm") return 72.0 / 2.54;
+    if (unit == "in") return 72.0;
+    if (unit == "pc") return 12.0;
+    return 0;
+}
+}  // namespace
+
+bool parseLength(std::string_view text, double fontSize, double& value) {
     double v;
-    if (!scanNumber(p, end, v)) return false;
-    std::string_view unit(p, static_cast<size_t>(end - p));
-    double factor = 1;
-    if (unit.empty() || unit == "px" || unit == "pt")
-        factor = 1;  // 1 user unit = 1 px = 1 point
-    else if (unit == "mm")
-        factor = 72.0 / 25.4;
-    else if (unit == "cm")
-        factor = 72.0 / 2.54;
-    else if (unit == "in")
-        factor = 72.0;
-    else if (unit == "pc")
-        factor = 12.0;
-    else if (unit == "em")
-        factor = fontSize;
-    else
-        return false;  // percentages and the rest: not a length we can place
+    std::string_view unit;
+    if (!splitLength(text, v, unit)) return false;
+    double factor = unit.empty() || unit == "px" ? 1  // 1 user unit = 1 px = 1 point
+                    : unit == "em"               ? fontSize
+                                                 : pointsPer(unit);
+    if (factor == 0) return false;  // percentages and the rest: not a length we can place
     value = v * factor;
     return std::isfinite(value);
 }
 
 bool parsePhysicalLength(std::string_view text, double& points) {
-    text = trim(text);
-    const char* p = text.data();
-    const char* end = p + text.size();
     double v;
-    if (!scanNumber(p, end, v)) return false;
-    std::string_view unit(p, static_cast<size_t>(end - p));
-    double factor = 0;
-    if (unit == "pt") factor = 1;
-    else if (unit == "px") factor = 0.75;  // 96 px to the inch
-    else if (unit == "mm") factor = 72.0 / 25.4;
-    else if (unit == "cm") factor = 72.0 / 2.54;
-    else if (unit == "in") factor = 72.0;
-    else if (unit == "pc") factor = 12.0;
-    else return false;
-    points = v * factor;
+    std::string_view unit;
+    if (!splitLength(text, v, unit) || pointsPer(unit) == 0) return false;
+    points = v * pointsPer(unit);
     return std::isfinite(points) && points > 0;
 }
 

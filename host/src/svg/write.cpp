@@ -212,6 +212,7 @@ private:
     void writeSelected(const Art& art, bool inherited);
     void writeFlags(const Art& art);
     void writeEndHandles(const Art& art, const Frame& frame);
+    void writeGroupKind(const Art& art, const Frame& frame, bool explicitStyle);
     void writeArt(const Art& art, const Context& ctx, const pugi::xml_node& kept, unsigned aspects);
     void writeText(const Art& art, const Context& ctx, const pugi::xml_node& kept, unsigned aspects);
     void writeLeafContent(const Art& art, const Context& ctx, const pugi::xml_node& kept, unsigned aspects,
@@ -549,6 +550,18 @@ void Writer::writeFlags(const Art& art) {
     if (art.attrs & kArtHidden) attr("display", "none");
 }
 
+// A group that is art of another kind (placed, raster, symbol, foreign):
+// its type, and its path and style when it has a path.
+void Writer::writeGroupKind(const Art& art, const Frame& frame, bool explicitStyle) {
+    attr("data-art-type", std::to_string(art.type));
+    if (art.segments.empty()) return;
+    std::string d;
+    appendPathData(d, art.segments, art.closed, frame);
+    attr("data-d", d);
+    writeEndHandles(art, frame);
+    writeStyle(art.style, frame, explicitStyle);
+}
+
 void Writer::writeEndHandles(const Art& art, const Frame& frame) {
     std::string ends;
     if (appendEndHandles(ends, art.segments, art.closed, frame)) attr("data-end-handles", ends);
@@ -714,16 +727,7 @@ void Writer::writeArt(const Art& art, const Context& ctx, const pugi::xml_node& 
         writeSelected(art, ctx.selected);
         writeFlags(art);
         if (art.opacity != 1.0f) attrFloat("opacity", art.opacity);
-        if (art.type != kGroupArt) {
-            attr("data-art-type", std::to_string(art.type));
-            if (!art.segments.empty()) {
-                std::string d;
-                appendPathData(d, art.segments, art.closed, frame);
-                attr("data-d", d);
-                writeEndHandles(art, frame);
-                writeStyle(art.style, frame, !ctx.plain);
-            }
-        }
+        if (art.type != kGroupArt) writeGroupKind(art, frame, !ctx.plain);
         out_ += '>';
         writeArtMetadata(art, ctx.depth + 1, true);
         writeNewChildren(art, ctx.inside({}, ctx.frame, ctx.plain, art.attrs & kArtSelected));
@@ -1068,16 +1072,7 @@ void Writer::writeKept(const Art& art, const SourceRecord& r, const Context& ctx
     if (aspects & kSelection) writeSelected(art, ctx.selected);
     if (aspects & kFlags) writeFlags(art);
     if ((aspects & kOpacity) && art.opacity != 1.0f) attrFloat("opacity", art.opacity);
-    if ((aspects & kGroupShape) && art.type != kGroupArt) {
-        attr("data-art-type", std::to_string(art.type));
-        if (!art.segments.empty()) {
-            std::string d;
-            appendPathData(d, art.segments, art.closed, frame);
-            attr("data-d", d);
-            writeEndHandles(art, frame);
-            writeStyle(art.style, frame, !ctx.plain);
-        }
-    }
+    if ((aspects & kGroupShape) && art.type != kGroupArt) writeGroupKind(art, frame, !ctx.plain);
     if (!r.node.first_child() && art.children.empty() && !((aspects & kMeta) && hasMetadata(art))) {
         out_ += "/>";
         return;

@@ -80,10 +80,11 @@
 //   data-ruler-origin="x,y" on the root
 //   xmlns:inkscape, xmlns:sodipodi, xmlns:carto   on the root, where missing
 // Floats are written in the shortest form that reads back as the same
-// 32-bit float; a y value as the shortest text that flips back to the same
-// float. Only y values nearer to 0 than page height / 2^28 (and not 0) can
-// come back off by the flip's double rounding (below 1e-12 points on a map
-// page). Swatches are written only when they differ from a new document's;
+// 32-bit float; a coordinate as the shortest text that the element's
+// coordinate system (the y flip, a document's units, transforms around it)
+// maps back to the same float. Only values nearer to 0 than page height /
+// 2^28 (and not 0) can come back off by the mapping's double rounding
+// (below 1e-12 points on a map page). Swatches are written only when they differ from a new document's;
 // swatches in a file replace the defaults.
 //
 // Not kept: names, locks and styles of single compound members (they take
