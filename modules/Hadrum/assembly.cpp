@@ -196,8 +196,8 @@ Chains JoinChains(std::span<const Edge> edges, const NodeTable& table) {
     const auto passes = [&](int32_t node) {
         return node >= 0 && table.nodes[static_cast<std::size_t>(node)].PassesChain();
     };
-    // The edge's points walked away from the end `from` (handles change
-    // places when walking backwards).
+    // The edge's points walked away from the end `from` (an edge's handles
+    // lie on its anchors, so walking backwards changes nothing else).
     const auto append = [&](std::vector<PathSegment>& out, int32_t from, bool withLast) {
         const Edge& e = edges[static_cast<std::size_t>(PathOfPoint(from))];
         const FloatPoint first = (from % 2 == 0) ? e.from : e.to;
@@ -207,52 +207,49 @@ Chains JoinChains(std::span<const Edge> edges, const NodeTable& table) {
     };
 
     std::vector<PathSegment> collected;
+    // The chain from node `start` along its end `end`, when that edge has not
+    // been walked yet.
+    const auto walk = [&](int32_t start, int32_t end) {
+        int32_t path = PathOfPoint(end);
+        if (chains.state[static_cast<std::size_t>(path)] != EdgeState::kRead) return;
+        chains.state[static_cast<std::size_t>(path)] = EdgeState::kVisited;
+        int32_t from = end;
+        if (!passes(nodeOf(from ^ 1))) return;  // the edge stays as it is
+        collected.clear();
+        for (;;) {
+            const int32_t far = from ^ 1, through = nodeOf(far);
+            bool last = !passes(through) || through == start;
+            int32_t other = -1;
+            if (!last) {
+                // The other end of the node that passes the chain on; an edge
+                // met again (inconsistent nodes, never from a grid) ends it.
+                const Node& via = table.nodes[static_cast<std::size_t>(through)];
+                other = via.ends[0] == far ? via.ends[1] : via.ends[0];
+                const EdgeState next = chains.state[static_cast<std::size_t>(PathOfPoint(other))];
+                last = PathOfPoint(other) == path || next == EdgeState::kMerged || next == EdgeState::kChain;
+            }
+            append(collected, from, last);
+            if (last) {
+                chains.state[static_cast<std::size_t>(path)] = EdgeState::kChain;
+                chains.points[static_cast<std::size_t>(path)] = collected;
+                return;
+            }
+            chains.state[static_cast<std::size_t>(path)] = EdgeState::kMerged;
+            path = PathOfPoint(other);
+            from = other;
+        }
+    };
+
     // First from the nodes that do not pass a chain on, so that every chain
     // through such a node runs from one of them to the next; then from every
     // node, which finds the rings made of passing nodes only.
-    for (int phase = 0; phase < 2; ++phase)
-    for (std::size_t n = 0; n < table.nodes.size(); ++n) {
-        const Node& node = table.nodes[n];
-        if (phase == 0 && node.PassesChain()) continue;
-        for (int32_t k = 0; k < std::min(node.endCount, 3); ++k) {
-            const int32_t end = node.ends[static_cast<std::size_t>(k)];
-            int32_t path = PathOfPoint(end);
-            if (chains.state[static_cast<std::size_t>(path)] != EdgeState::kRead) continue;
-            chains.state[static_cast<std::size_t>(path)] = EdgeState::kVisited;
-            int32_t from = end;
-            int32_t far = from ^ 1;
-            if (!passes(nodeOf(far))) continue;  // the edge stays as it is
-
-            const auto start = static_cast<int32_t>(n);
-            collected.clear();
-            for (;;) {
-                const int32_t through = nodeOf(far);
-                if (!passes(through) || through == start) {
-                    append(collected, from, true);
-                    chains.state[static_cast<std::size_t>(path)] = EdgeState::kChain;
-                    chains.points[static_cast<std::size_t>(path)] = collected;
-                    break;
-                }
-                // The other end of the node that passes the chain on.
-                const Node& via = table.nodes[static_cast<std::size_t>(through)];
-                const int32_t other = via.ends[0] == far ? via.ends[1] : via.ends[0];
-                const int32_t nextPath = PathOfPoint(other);
-                if (nextPath == path || chains.state[static_cast<std::size_t>(nextPath)] == EdgeState::kMerged ||
-                    chains.state[static_cast<std::size_t>(nextPath)] == EdgeState::kChain) {
-                    // Inconsistent nodes (never from a grid): end the chain here.
-                    append(collected, from, true);
-                    chains.state[static_cast<std::size_t>(path)] = EdgeState::kChain;
-                    chains.points[static_cast<std::size_t>(path)] = collected;
-                    break;
-                }
-                append(collected, from, false);
-                chains.state[static_cast<std::size_t>(path)] = EdgeState::kMerged;
-                path = nextPath;
-                from = other;
-                far = from ^ 1;
-            }
+    for (const bool everyNode : {false, true})
+        for (std::size_t n = 0; n < table.nodes.size(); ++n) {
+            const Node& node = table.nodes[n];
+            if (!everyNode && node.PassesChain()) continue;
+            for (int32_t k = 0; k < std::min(node.endCount, 3); ++k)
+                walk(static_cast<int32_t>(n), node.ends[static_cast<std::size_t>(k)]);
         }
-    }
     return chains;
 }
 
