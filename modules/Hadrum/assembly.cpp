@@ -1,8 +1,7 @@
 #include "assembly.hpp"
 
-#include "near_points.hpp"
-
 #include <geometry/geometry.hpp>
+#include <geometry/spatial_index.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -53,9 +52,9 @@ Ring RingOf(std::span<const PathSegment> points) {
 // Points nearer than this to an axis-parallel ring's boundary get the angle sum itself.
 constexpr double kBoundaryMargin = 1e-3;
 
-// The winding number of a closed axis-parallel ring around a point that is
-// not within the margin of its boundary, by counting crossings of the ray
-// to the right; nullopt-like -1 flag when the point is too near the boundary.
+// The winding number of a closed axis-parallel ring around a point, by
+// counting the crossings of the ray to the right; false when the point lies
+// within the margin of the ring's boundary.
 bool CrossingWinding(const Ring& ring, double x, double y, int32_t& winding) {
     winding = 0;
     for (std::size_t k = 1; k < ring.points.size(); ++k) {
@@ -82,72 +81,38 @@ int32_t InsideRing(const Ring& ring, float x, float y) {
     return PointInRingSkipVertexCoarse(ring.points, x, y);
 }
 
-// The object centres in square buckets, for the rings to find the centres
-// inside their boxes.
-class CentreIndex {
-public:
-    explicit CentreIndex(std::span<const ObjectRecord> objects) : objects_(objects) {
-        if (objects.empty()) return;
-        minX_ = maxX_ = objects.front().centreX;
-        minY_ = maxY_ = objects.front().centreY;
-        for (const ObjectRecord& o : objects) {
-            minX_ = std::min<double>(minX_, o.centreX);
-            maxX_ = std::max<double>(maxX_, o.centreX);
-            minY_ = std::min<double>(minY_, o.centreY);
-            maxY_ = std::max<double>(maxY_, o.centreY);
-        }
-        const double span = std::max({maxX_ - minX_, maxY_ - minY_, 1e-3});
-        const auto perSide = static_cast<int32_t>(std::clamp(std::sqrt(static_cast<double>(objects.size())), 1.0, 2048.0));
-        side_ = span / perSide;
-        columns_ = BucketX(maxX_) + 1;
-        rows_ = BucketY(maxY_) + 1;
-        std::vector<int32_t> counts(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_) + 1, 0);
-        for (const ObjectRecord& o : objects) ++counts[Bucket(o.centreX, o.centreY) + 1];
-        for (std::size_t b = 1; b < counts.size(); ++b) counts[b] += counts[b - 1];
-        start_ = counts;
-        members_.resize(objects.size());
-        for (std::size_t k = 0; k < objects.size(); ++k)
-            members_[static_cast<std::size_t>(counts[Bucket(objects[k].centreX, objects[k].centreY)]++)] =
-                static_cast<int32_t>(k);
+// The object centres in square cells about as many as the centres, for the
+// rings to find the centres inside their boxes.
+StaticPointGrid CentreGrid(std::span<const ObjectRecord> objects) {
+    std::vector<StaticPointGrid::Point> centres(objects.size());
+    double minX = 0, maxX = 0, minY = 0, maxY = 0;
+    for (std::size_t k = 0; k < objects.size(); ++k) {
+        const ObjectRecord& o = objects[k];
+        centres[k] = {static_cast<int32_t>(k), o.centreX, o.centreY};
+        minX = k == 0 ? o.centreX : std::min<double>(minX, o.centreX);
+        maxX = k == 0 ? o.centreX : std::max<double>(maxX, o.centreX);
+        minY = k == 0 ? o.centreY : std::min<double>(minY, o.centreY);
+        maxY = k == 0 ? o.centreY : std::max<double>(maxY, o.centreY);
     }
+    const double span = std::max({maxX - minX, maxY - minY, 1e-3});
+    return StaticPointGrid(span / std::max(std::sqrt(static_cast<double>(objects.size())), 1.0), centres);
+}
 
-    // Calls visit(record) for every centre in the box (and some near it).
-    template <class Visit>
-    void ForEachNear(double left, double bottom, double right, double top, Visit&& visit) const {
-        if (objects_.empty() || right < minX_ || left > maxX_ || top < minY_ || bottom > maxY_) return;
-        const int32_t c0 = BucketX(std::max(left, minX_)), c1 = BucketX(std::min(right, maxX_));
-        const int32_t r0 = BucketY(std::max(bottom, minY_)), r1 = BucketY(std::min(top, maxY_));
-        for (int32_t c = c0; c <= c1; ++c)
-            for (int32_t r = r0; r <= r1; ++r) {
-                const std::size_t b = static_cast<std::size_t>(c) * static_cast<std::size_t>(rows_) + static_cast<std::size_t>(r);
-                for (int32_t m = start_[b]; m < start_[b + 1]; ++m)
-                    visit(objects_[static_cast<std::size_t>(members_[static_cast<std::size_t>(m)])]);
-            }
-    }
-
-private:
-    int32_t BucketX(double x) const { return static_cast<int32_t>((x - minX_) / side_); }
-    int32_t BucketY(double y) const { return static_cast<int32_t>((y - minY_) / side_); }
-    std::size_t Bucket(double x, double y) const {
-        return static_cast<std::size_t>(BucketX(x)) * static_cast<std::size_t>(rows_) + static_cast<std::size_t>(BucketY(y));
-    }
-
-    std::span<const ObjectRecord> objects_;
-    double minX_ = 0, maxX_ = 0, minY_ = 0, maxY_ = 0, side_ = 1;
-    int32_t columns_ = 0, rows_ = 0;
-    std::vector<int32_t> start_, members_;
-};
-
-int32_t CountCentres(const Ring& ring, const CentreIndex& index, std::span<const ObjectRecord> objects) {
+int32_t CountCentres(const Ring& ring, const StaticPointGrid& grid, std::span<const ObjectRecord> objects,
+                     std::vector<int32_t>& near) {
     int32_t count = 0;
     if (!ring.closed) {
         // An open path turns around almost every point: no shortcut.
         for (const ObjectRecord& o : objects) count += InsideRing(ring, o.centreX, o.centreY);
         return count;
     }
-    index.ForEachNear(ring.left - kBoundaryMargin, ring.bottom - kBoundaryMargin, ring.right + kBoundaryMargin,
-                      ring.top + kBoundaryMargin,
-                      [&](const ObjectRecord& o) { count += InsideRing(ring, o.centreX, o.centreY); });
+    near.clear();
+    grid.CandidatesInBox(ring.left - kBoundaryMargin, ring.bottom - kBoundaryMargin, ring.right + kBoundaryMargin,
+                         ring.top + kBoundaryMargin, near);
+    for (int32_t k : near) {
+        const ObjectRecord& o = objects[static_cast<std::size_t>(k)];
+        count += InsideRing(ring, o.centreX, o.centreY);
+    }
     return count;
 }
 
@@ -168,11 +133,11 @@ bool EndsMeet(FloatPoint a, FloatPoint b) {
 }
 
 bool EdgeBoxesTouch(const Edge& a, const Edge& b) {
-    const float aLeft = std::min(a.from.x, a.to.x), aRight = std::max(a.from.x, a.to.x);
-    const float aBottom = std::min(a.from.y, a.to.y), aTop = std::max(a.from.y, a.to.y);
-    const float bLeft = std::min(b.from.x, b.to.x), bRight = std::max(b.from.x, b.to.x);
-    const float bBottom = std::min(b.from.y, b.to.y), bTop = std::max(b.from.y, b.to.y);
-    return aLeft <= bRight && bLeft <= aRight && aBottom <= bTop && bBottom <= aTop;
+    const auto box = [](const Edge& e) {
+        return IndexBox{std::min(e.from.x, e.to.x), std::min(e.from.y, e.to.y), std::max(e.from.x, e.to.x),
+                        std::max(e.from.y, e.to.y)};
+    };
+    return BoxesTouchOrOverlap(box(a), box(b));
 }
 
 NodeTable BuildNodes(std::span<const Edge> edges) {
@@ -181,11 +146,16 @@ NodeTable BuildNodes(std::span<const Edge> edges) {
     table.nodeOfPoint.assign(static_cast<std::size_t>(points), -1);
 
     std::vector<FloatPoint> positions(static_cast<std::size_t>(points));
-    for (int32_t m = 0; m < points; ++m) positions[static_cast<std::size_t>(m)] = PointOf(edges, m);
-    const NearPoints near(positions, kNodeTolerance);
+    std::vector<StaticPointGrid::Point> ends(static_cast<std::size_t>(points));
+    for (int32_t m = 0; m < points; ++m) {
+        const FloatPoint p = PointOf(edges, m);
+        positions[static_cast<std::size_t>(m)] = p;
+        ends[static_cast<std::size_t>(m)] = {m, p.x, p.y};
+    }
+    const StaticPointGrid grid(2 * kNodeTolerance, ends);
 
     table.nodes.reserve(std::min<std::size_t>(static_cast<std::size_t>(points), kAssemblyCapacity));
-    std::vector<int32_t> partners;
+    std::vector<int32_t> candidates, partners;
     for (int32_t point = 0; point < points; ++point) {
         if (table.nodeOfPoint[static_cast<std::size_t>(point)] != -1) continue;
         if (table.nodes.size() + 1 >= kAssemblyCapacity) {
@@ -194,14 +164,16 @@ NodeTable BuildNodes(std::span<const Edge> edges) {
         }
         const int32_t path = PathOfPoint(point);
         const FloatPoint p = PointOf(edges, point);
+        candidates.clear();
+        grid.Candidates(p.x, p.y, kNodeTolerance, candidates);
         partners.clear();
-        near.ForEachNear(static_cast<std::size_t>(point), p.y, [&](int32_t m) {
-            if (PathOfPoint(m) <= path) return;
-            if (!EndsMeet(p, positions[static_cast<std::size_t>(m)])) return;
+        for (int32_t m : candidates) {
+            if (PathOfPoint(m) <= path) continue;
+            if (!EndsMeet(p, positions[static_cast<std::size_t>(m)])) continue;
             if (!EdgeBoxesTouch(edges[static_cast<std::size_t>(path)], edges[static_cast<std::size_t>(PathOfPoint(m))]))
-                return;
+                continue;
             partners.push_back(m);
-        });
+        }
         std::sort(partners.begin(), partners.end());
         const auto number = static_cast<int32_t>(table.nodes.size());
         Node node;
@@ -224,8 +196,8 @@ Chains JoinChains(std::span<const Edge> edges, const NodeTable& table) {
     const auto passes = [&](int32_t node) {
         return node >= 0 && table.nodes[static_cast<std::size_t>(node)].PassesChain();
     };
-    // The edge's points walked away from the end `from` (handles change
-    // places when walking backwards).
+    // The edge's points walked away from the end `from` (an edge's handles
+    // lie on its anchors, so walking backwards changes nothing else).
     const auto append = [&](std::vector<PathSegment>& out, int32_t from, bool withLast) {
         const Edge& e = edges[static_cast<std::size_t>(PathOfPoint(from))];
         const FloatPoint first = (from % 2 == 0) ? e.from : e.to;
@@ -235,52 +207,49 @@ Chains JoinChains(std::span<const Edge> edges, const NodeTable& table) {
     };
 
     std::vector<PathSegment> collected;
+    // The chain from node `start` along its end `end`, when that edge has not
+    // been walked yet.
+    const auto walk = [&](int32_t start, int32_t end) {
+        int32_t path = PathOfPoint(end);
+        if (chains.state[static_cast<std::size_t>(path)] != EdgeState::kRead) return;
+        chains.state[static_cast<std::size_t>(path)] = EdgeState::kVisited;
+        int32_t from = end;
+        if (!passes(nodeOf(from ^ 1))) return;  // the edge stays as it is
+        collected.clear();
+        for (;;) {
+            const int32_t far = from ^ 1, through = nodeOf(far);
+            bool last = !passes(through) || through == start;
+            int32_t other = -1;
+            if (!last) {
+                // The other end of the node that passes the chain on; an edge
+                // met again (inconsistent nodes, never from a grid) ends it.
+                const Node& via = table.nodes[static_cast<std::size_t>(through)];
+                other = via.ends[0] == far ? via.ends[1] : via.ends[0];
+                const EdgeState next = chains.state[static_cast<std::size_t>(PathOfPoint(other))];
+                last = PathOfPoint(other) == path || next == EdgeState::kMerged || next == EdgeState::kChain;
+            }
+            append(collected, from, last);
+            if (last) {
+                chains.state[static_cast<std::size_t>(path)] = EdgeState::kChain;
+                chains.points[static_cast<std::size_t>(path)] = collected;
+                return;
+            }
+            chains.state[static_cast<std::size_t>(path)] = EdgeState::kMerged;
+            path = PathOfPoint(other);
+            from = other;
+        }
+    };
+
     // First from the nodes that do not pass a chain on, so that every chain
     // through such a node runs from one of them to the next; then from every
     // node, which finds the rings made of passing nodes only.
-    for (int phase = 0; phase < 2; ++phase)
-    for (std::size_t n = 0; n < table.nodes.size(); ++n) {
-        const Node& node = table.nodes[n];
-        if (phase == 0 && node.PassesChain()) continue;
-        for (int32_t k = 0; k < std::min(node.endCount, 3); ++k) {
-            const int32_t end = node.ends[static_cast<std::size_t>(k)];
-            int32_t path = PathOfPoint(end);
-            if (chains.state[static_cast<std::size_t>(path)] != EdgeState::kRead) continue;
-            chains.state[static_cast<std::size_t>(path)] = EdgeState::kVisited;
-            int32_t from = end;
-            int32_t far = from ^ 1;
-            if (!passes(nodeOf(far))) continue;  // the edge stays as it is
-
-            const auto start = static_cast<int32_t>(n);
-            collected.clear();
-            for (;;) {
-                const int32_t through = nodeOf(far);
-                if (!passes(through) || through == start) {
-                    append(collected, from, true);
-                    chains.state[static_cast<std::size_t>(path)] = EdgeState::kChain;
-                    chains.points[static_cast<std::size_t>(path)] = collected;
-                    break;
-                }
-                // The other end of the node that passes the chain on.
-                const Node& via = table.nodes[static_cast<std::size_t>(through)];
-                const int32_t other = via.ends[0] == far ? via.ends[1] : via.ends[0];
-                const int32_t nextPath = PathOfPoint(other);
-                if (nextPath == path || chains.state[static_cast<std::size_t>(nextPath)] == EdgeState::kMerged ||
-                    chains.state[static_cast<std::size_t>(nextPath)] == EdgeState::kChain) {
-                    // Inconsistent nodes (never from a grid): end the chain here.
-                    append(collected, from, true);
-                    chains.state[static_cast<std::size_t>(path)] = EdgeState::kChain;
-                    chains.points[static_cast<std::size_t>(path)] = collected;
-                    break;
-                }
-                append(collected, from, false);
-                chains.state[static_cast<std::size_t>(path)] = EdgeState::kMerged;
-                path = nextPath;
-                from = other;
-                far = from ^ 1;
-            }
+    for (const bool everyNode : {false, true})
+        for (std::size_t n = 0; n < table.nodes.size(); ++n) {
+            const Node& node = table.nodes[n];
+            if (!everyNode && node.PassesChain()) continue;
+            for (int32_t k = 0; k < std::min(node.endCount, 3); ++k)
+                walk(static_cast<int32_t>(n), node.ends[static_cast<std::size_t>(k)]);
         }
-    }
     return chains;
 }
 
@@ -317,10 +286,11 @@ Assembly AssembleOutlines(std::span<const Edge> edges, std::span<const ObjectRec
             l.points = {CornerAt(edges[p].from), CornerAt(edges[p].to)};
         left.push_back(std::move(l));
     }
-    const CentreIndex index(objects);
+    const StaticPointGrid centres = CentreGrid(objects);
+    std::vector<int32_t> near;
     for (Left& l : left) {
         l.ring = RingOf(l.points);
-        l.count = CountCentres(l.ring, index, objects);
+        l.count = CountCentres(l.ring, centres, objects, near);
     }
 
     // A ring without centres goes with the ring that immediately encloses it:

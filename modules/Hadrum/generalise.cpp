@@ -1,8 +1,7 @@
 #include "generalise.hpp"
 
-#include "near_points.hpp"
-
 #include <geometry/geometry.hpp>
+#include <geometry/spatial_index.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -13,31 +12,18 @@ namespace {
 
 const double kPi = 4 * std::atan(1.0);
 
-// The junction index's cells, twice the tolerance wide: points within the
-// tolerance lie in the same or neighbouring cells.
-constexpr double kCell = 2 * kSharedTolerance;
-
-
-struct Box {
-    float left, bottom, right, top;
-};
-
-Box AnchorBox(const WorkPath& path) {
-    Box b{0, 0, 0, 0};
+IndexBox AnchorBox(const WorkPath& path) {
+    IndexBox b{0, 0, 0, 0};
     if (path.segments.empty()) return b;
-    b.left = b.right = path.segments.front().anchor.x;
-    b.bottom = b.top = path.segments.front().anchor.y;
+    b.minX = b.maxX = path.segments.front().anchor.x;
+    b.minY = b.maxY = path.segments.front().anchor.y;
     for (const PathSegment& s : path.segments) {
-        b.left = std::min(b.left, s.anchor.x);
-        b.right = std::max(b.right, s.anchor.x);
-        b.bottom = std::min(b.bottom, s.anchor.y);
-        b.top = std::max(b.top, s.anchor.y);
+        b.minX = std::min(b.minX, s.anchor.x);
+        b.maxX = std::max(b.maxX, s.anchor.x);
+        b.minY = std::min(b.minY, s.anchor.y);
+        b.maxY = std::max(b.maxY, s.anchor.y);
     }
     return b;
-}
-
-bool BoxesMeet(const Box& a, const Box& b) {
-    return a.left <= b.right && b.left <= a.right && a.bottom <= b.top && b.bottom <= a.top;
 }
 
 bool Coincide(FloatPoint a, FloatPoint b) { return PointsCoincide(a.x, a.y, b.x, b.y, kSharedTolerance) != 0; }
@@ -54,7 +40,7 @@ void MoveSegment(PathSegment& s, double toX, double toY) {
 Sharing ShareVerticesPairwise(WorkPaths& paths, std::span<const int32_t> table) {
     Sharing sharing;
     sharing.marks.resize(table.size());
-    std::vector<Box> boxes;
+    std::vector<IndexBox> boxes;
     for (std::size_t k = 0; k < table.size(); ++k) {
         const WorkPath& p = paths[static_cast<std::size_t>(table[k])];
         sharing.marks[k].assign(p.segments.size(), kNotShared);
@@ -62,7 +48,7 @@ Sharing ShareVerticesPairwise(WorkPaths& paths, std::span<const int32_t> table) 
     }
     for (std::size_t a = 0; a < table.size(); ++a)
         for (std::size_t b = a + 1; b < table.size(); ++b) {
-            if (!BoxesMeet(boxes[a], boxes[b])) continue;
+            if (!BoxesTouchOrOverlap(boxes[a], boxes[b])) continue;
             std::vector<PathSegment>& sa = paths[static_cast<std::size_t>(table[a])].segments;
             std::vector<PathSegment>& sb = paths[static_cast<std::size_t>(table[b])].segments;
             bool shared = false;
@@ -124,7 +110,10 @@ Sharing ShareVertices(WorkPaths& paths, std::span<const int32_t> table) {
             refs.push_back({static_cast<int32_t>(k), static_cast<int32_t>(v)});
         }
     }
-    const NearPoints near(positions, kSharedTolerance);
+    std::vector<StaticPointGrid::Point> points(positions.size());
+    for (std::size_t i = 0; i < positions.size(); ++i)
+        points[i] = {static_cast<int32_t>(i), positions[i].x, positions[i].y};
+    const StaticPointGrid grid(2 * kSharedTolerance, points);
 
     // The outlines each vertex coincides with; a near miss means moves that
     // change later comparisons, so the pairwise order decides then.
@@ -132,17 +121,20 @@ Sharing ShareVertices(WorkPaths& paths, std::span<const int32_t> table) {
     for (std::size_t k = 0; k < table.size(); ++k)
         partners[k].resize(paths[static_cast<std::size_t>(table[k])].segments.size());
     bool nearMiss = false;
+    std::vector<int32_t> candidates;
     for (std::size_t i = 0; i < positions.size() && !nearMiss; ++i) {
         const FloatPoint a = positions[i];
         const VertexRef self = refs[i];
-        near.ForEachNear(i, a.y, [&](int32_t j) {
+        candidates.clear();
+        grid.Candidates(a.x, a.y, kSharedTolerance, candidates);
+        for (int32_t j : candidates) {
             const VertexRef other = refs[static_cast<std::size_t>(j)];
             const FloatPoint b = positions[static_cast<std::size_t>(j)];
-            if (other.outline == self.outline || !Coincide(a, b)) return;
+            if (other.outline == self.outline || !Coincide(a, b)) continue;
             if (a.x != b.x || a.y != b.y) nearMiss = true;
             partners[static_cast<std::size_t>(self.outline)][static_cast<std::size_t>(self.vertex)].push_back(
                 other.outline);
-        });
+        }
     }
     if (nearMiss) return ShareVerticesPairwise(paths, table);
 
@@ -172,47 +164,27 @@ Sharing ShareVertices(WorkPaths& paths, std::span<const int32_t> table) {
     return sharing;
 }
 
-std::size_t JunctionIndex::KeyHash::operator()(const Key& k) const noexcept {
-    uint64_t h = static_cast<uint64_t>(k.x) * 0x9E3779B97F4A7C15ull + static_cast<uint64_t>(k.y);
-    h ^= h >> 32;
-    h *= 0xD6E8FEB86659FD93ull;
-    h ^= h >> 32;
-    return static_cast<std::size_t>(h);
-}
+JunctionIndex::JunctionIndex() : grid_(2 * kSharedTolerance) {}
 
-JunctionIndex::Key JunctionIndex::KeyOf(FloatPoint p) { return Key{ColumnOf(p.x, kCell), ColumnOf(p.y, kCell)}; }
-
-JunctionIndex::JunctionIndex(std::span<const Junction> junctions) {
+JunctionIndex::JunctionIndex(std::span<const Junction> junctions)
+    : grid_(2 * kSharedTolerance, junctions.size()) {
     for (std::size_t j = 0; j < junctions.size(); ++j)
         Insert(static_cast<int32_t>(j), {junctions[j].x, junctions[j].y});
 }
 
-void JunctionIndex::Insert(int32_t number, FloatPoint at) {
-    std::vector<int32_t>& list = cells_[KeyOf(at)];
-    list.insert(std::upper_bound(list.begin(), list.end(), number), number);
-}
+void JunctionIndex::Insert(int32_t number, FloatPoint at) { grid_.Insert(number, at.x, at.y); }
 
-void JunctionIndex::Move(int32_t number, FloatPoint from, FloatPoint to) {
-    const Key a = KeyOf(from), b = KeyOf(to);
-    if (a == b) return;
-    std::vector<int32_t>& list = cells_[a];
-    list.erase(std::remove(list.begin(), list.end(), number), list.end());
-    Insert(number, to);
-}
+void JunctionIndex::Move(int32_t number, FloatPoint to) { grid_.Move(number, to.x, to.y); }
 
 int32_t JunctionIndex::Find(FloatPoint p, std::span<const Junction> junctions) const {
-    const Key k = KeyOf(p);
+    candidates_.clear();
+    grid_.Candidates(p.x, p.y, kSharedTolerance, candidates_);
     int32_t first = -1;
-    for (int64_t dx = -1; dx <= 1; ++dx)
-        for (int64_t dy = -1; dy <= 1; ++dy) {
-            const auto it = cells_.find(Key{k.x + dx, k.y + dy});
-            if (it == cells_.end()) continue;
-            for (int32_t j : it->second) {
-                if (first != -1 && j >= first) break;
-                const Junction& junction = junctions[static_cast<std::size_t>(j)];
-                if (Coincide(p, {junction.x, junction.y})) first = j;
-            }
-        }
+    for (int32_t j : candidates_) {
+        if (first != -1 && j >= first) continue;
+        const Junction& junction = junctions[static_cast<std::size_t>(j)];
+        if (Coincide(p, {junction.x, junction.y})) first = j;
+    }
     return first;
 }
 
@@ -233,10 +205,9 @@ std::vector<Junction> FindJunctions(WorkPaths& paths, std::span<const int32_t> t
             }
             Junction& junction = junctions[static_cast<std::size_t>(j)];
             const double n = static_cast<double>(junction.outlines.size());
-            const FloatPoint before{junction.x, junction.y};
             junction.x = static_cast<float>((n * at.x + junction.x) / (n + 1));
             junction.y = static_cast<float>((n * at.y + junction.y) / (n + 1));
-            index.Move(j, before, {junction.x, junction.y});
+            index.Move(j, {junction.x, junction.y});
             at = {junction.x, junction.y};
             if (std::find(junction.outlines.begin(), junction.outlines.end(), outline) == junction.outlines.end())
                 junction.outlines.push_back(outline);

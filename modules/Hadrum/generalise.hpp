@@ -6,9 +6,10 @@
 
 #include "work_path.hpp"
 
+#include <geometry/spatial_index.hpp>
+
 #include <cstdint>
 #include <span>
-#include <unordered_map>
 #include <vector>
 
 namespace hadrum {
@@ -60,28 +61,21 @@ struct Junction {
 std::vector<Junction> FindJunctions(WorkPaths& paths, std::span<const int32_t> table, const Sharing& sharing);
 
 // The junctions by position: the first (in creation order) within the
-// tolerance of a point, found through a hash of cells.
+// tolerance of a point.
 class JunctionIndex {
 public:
-    JunctionIndex() = default;
+    JunctionIndex();
     explicit JunctionIndex(std::span<const Junction> junctions);
-    // Adds junction number `number` at its position.
+    // Adds junction `number` at its position.
     void Insert(int32_t number, FloatPoint at);
-    // Moves junction `number` from one position to another.
-    void Move(int32_t number, FloatPoint from, FloatPoint to);
+    // Junction `number` has moved.
+    void Move(int32_t number, FloatPoint to);
     // The first junction whose position lies within the tolerance of p, or -1.
     int32_t Find(FloatPoint p, std::span<const Junction> junctions) const;
 
 private:
-    struct Key {
-        int64_t x, y;
-        bool operator==(const Key&) const = default;
-    };
-    struct KeyHash {
-        std::size_t operator()(const Key& k) const noexcept;
-    };
-    static Key KeyOf(FloatPoint p);
-    std::unordered_map<Key, std::vector<int32_t>, KeyHash> cells_;
+    PointGrid grid_;
+    mutable std::vector<int32_t> candidates_;
 };
 
 // Removes vertices of one path: while more than three (closed) or two

@@ -54,13 +54,13 @@ void Dilate(double distance, ClusterGrid& grid) {
     const GridFrame& f = grid.frame();
     const std::vector<CellOffset> disc = DiscOffsets(distance, f.h, -7, 7);
     ClusterGrid second(f);
-    second.cells() = grid.cells();
+    second.assign(grid.cells());
     for (int32_t i = kDilationMargin; i < f.nx - kDilationMargin; ++i)
         for (int32_t j = kDilationMargin; j < f.ny - kDilationMargin; ++j) {
             if (!grid.marked(i, j)) continue;
             for (const CellOffset& o : disc) second.add(i + o.a, j + o.b);
         }
-    grid.cells() = std::move(second.cells());
+    grid.assign(second.cells());
 }
 
 void DrawDiscs(const ObjectSet& objects, ClusterGrid& grid) {
@@ -148,7 +148,25 @@ bool FrameFor(const ObjectSet& objects, GridFrame& frame) {
 
 ClusterGrid::ClusterGrid(const GridFrame& frame)
     : frame_(frame),
-      cells_(static_cast<std::size_t>(std::max(frame.nx, 0)) * static_cast<std::size_t>(std::max(frame.ny, 0)), 0) {}
+      blocks_((std::max(frame.ny, 0) + kBlockRows - 1) / kBlockRows),
+      cells_(static_cast<std::size_t>(std::max(frame.nx, 0)) * static_cast<std::size_t>(std::max(frame.ny, 0)), 0),
+      marks_(static_cast<std::size_t>(std::max(frame.nx, 0)) * static_cast<std::size_t>(blocks_), 0) {}
+
+void ClusterGrid::assign(std::vector<int16_t> cells) {
+    cells_ = std::move(cells);
+    std::fill(marks_.begin(), marks_.end(), 0);
+    for (int32_t i = 0; i < nx(); ++i)
+        for (int32_t j = 0; j < ny(); ++j)
+            if (at(i, j) != 0) Count(i, j, 1);
+}
+
+bool ClusterGrid::QuietAround(int32_t i0, int32_t i1, int32_t b) const {
+    for (int32_t i = std::max(i0, 0); i <= std::min(i1, nx() - 1); ++i)
+        for (int32_t k = std::max(b - 1, 0); k <= std::min(b + 1, blocks_ - 1); ++k)
+            if (marks_[static_cast<std::size_t>(i) * static_cast<std::size_t>(blocks_) + static_cast<std::size_t>(k)] != 0)
+                return false;
+    return true;
+}
 
 std::vector<CellOffset> DiscOffsets(double distance, double h, int32_t from, int32_t to) {
     std::vector<CellOffset> offsets;
@@ -169,10 +187,27 @@ void DrawObjects(const ObjectSet& objects, ClusterGrid& grid) {
     DrawDiscs(objects, grid);
 }
 
+namespace {
+
+// Calls visit(i, j) for the cells of column i from row first to row last
+// (both inclusive) in order, leaving out the block rows without a marked
+// cell in columns i - 1 .. i + 1 nearby, where visit would change nothing.
+template <class Visit>
+void ForBusyCells(const ClusterGrid& g, int32_t i, int32_t first, int32_t last, Visit&& visit) {
+    for (int32_t b = first / ClusterGrid::kBlockRows; b <= last / ClusterGrid::kBlockRows; ++b) {
+        if (g.QuietAround(i - 1, i + 1, b)) continue;
+        const int32_t from = std::max(first, b * ClusterGrid::kBlockRows);
+        const int32_t to = std::min(last, (b + 1) * ClusterGrid::kBlockRows - 1);
+        for (int32_t j = from; j <= to; ++j) visit(i, j);
+    }
+}
+
+}  // namespace
+
 void CloseDiagonals(ClusterGrid& g) {
     for (int32_t i = 1; i <= g.nx() - 2; ++i)
-        for (int32_t j = 1; j <= g.ny() - 2; ++j) {
-            if (g.at(i, j) != 1) continue;
+        ForBusyCells(g, i, 1, g.ny() - 2, [&g](int32_t i, int32_t j) {
+            if (g.at(i, j) != 1) return;
             if (g.at(i - 1, j - 1) == 1 && g.at(i - 1, j) == 0 && g.at(i, j - 1) == 0) {
                 g.set(i - 1, j, 1);
                 g.set(i, j - 1, 1);
@@ -189,16 +224,16 @@ void CloseDiagonals(ClusterGrid& g) {
                 g.set(i, j - 1, 1);
                 g.set(i + 1, j, 1);
             }
-        }
+        });
 }
 
 void FillGaps(ClusterGrid& g) {
     for (int pass = 0; pass < 3; ++pass)
         for (int32_t i = 1; i <= g.nx() - 2; ++i)
-            for (int32_t j = 1; j <= g.ny() - 2; ++j) {
+            ForBusyCells(g, i, 1, g.ny() - 2, [&g](int32_t i, int32_t j) {
                 if (g.at(i, j) == 0 && g.marked(i - 1, j) && g.marked(i + 1, j)) g.set(i, j, 1);
                 if (g.at(i, j) == 0 && g.marked(i, j - 1) && g.marked(i, j + 1)) g.set(i, j, 1);
-            }
+            });
 }
 
 std::vector<Edge> TraceEdges(const ClusterGrid& g) {
@@ -209,12 +244,13 @@ std::vector<Edge> TraceEdges(const ClusterGrid& g) {
     std::vector<Edge> edges;
     for (int32_t i = 1; i <= f.nx - 1; ++i) {
         const float x0 = xs[static_cast<std::size_t>(i - 1)], x1 = xs[static_cast<std::size_t>(i)];
-        for (int32_t j = 1; j <= f.ny - 1; ++j) {
+        // An edge at corner (i, j) needs a marked cell in column i - 1 or i.
+        ForBusyCells(g, i - 1, 1, f.ny - 1, [&](int32_t, int32_t j) {
             const float y0 = ys[static_cast<std::size_t>(j - 1)], y1 = ys[static_cast<std::size_t>(j)];
             const bool corner = g.marked(i - 1, j - 1);
             if (corner != g.marked(i, j - 1)) edges.push_back({{x1, y0}, {x1, y1}});
             if (corner != g.marked(i - 1, j)) edges.push_back({{x0, y1}, {x1, y1}});
-        }
+        });
     }
     return edges;
 }

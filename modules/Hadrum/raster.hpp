@@ -87,30 +87,54 @@ struct GridFrame {
 // the grid would need kGridLimit cells or more along an axis.
 bool FrameFor(const ObjectSet& objects, GridFrame& frame);
 
-// The counters of nx × ny cells, cell (i, j) at i × ny + j.
+// The counters of nx × ny cells, cell (i, j) at i × ny + j. The grid also
+// counts the marked cells of every block of kBlockRows cells of a column, so
+// that the passes over the grid can leave out the stretches where nothing is
+// marked nearby (a map sheet is mostly empty); their results are those of
+// visiting every cell.
 class ClusterGrid {
 public:
+    static constexpr int32_t kBlockRows = 64;
+
     explicit ClusterGrid(const GridFrame& frame);
 
     const GridFrame& frame() const { return frame_; }
     int32_t nx() const { return frame_.nx; }
     int32_t ny() const { return frame_.ny; }
     int16_t at(int32_t i, int32_t j) const { return cells_[Index(i, j)]; }
-    void set(int32_t i, int32_t j, int16_t value) { cells_[Index(i, j)] = value; }
+    void set(int32_t i, int32_t j, int16_t value) {
+        int16_t& c = cells_[Index(i, j)];
+        Count(i, j, (value != 0) - (c != 0));
+        c = value;
+    }
     bool marked(int32_t i, int32_t j) const { return at(i, j) != 0; }
     // +1, saturating at kCounterLimit.
     void add(int32_t i, int32_t j) {
         int16_t& c = cells_[Index(i, j)];
+        if (c == 0) Count(i, j, 1);
         if (c < kCounterLimit) ++c;
     }
-    std::vector<int16_t>& cells() { return cells_; }
+    // All counters at once (the block counts follow).
+    void assign(std::vector<int16_t> cells);
+    const std::vector<int16_t>& cells() const { return cells_; }
+
+    // Block rows of a column, and whether no cell is marked in columns
+    // i0..i1 within block rows b - 1 .. b + 1 (clamped to the grid).
+    int32_t blocks() const { return blocks_; }
+    bool QuietAround(int32_t i0, int32_t i1, int32_t b) const;
 
 private:
     std::size_t Index(int32_t i, int32_t j) const {
         return static_cast<std::size_t>(i) * static_cast<std::size_t>(frame_.ny) + static_cast<std::size_t>(j);
     }
+    void Count(int32_t i, int32_t j, int32_t change) {
+        marks_[static_cast<std::size_t>(i) * static_cast<std::size_t>(blocks_) +
+               static_cast<std::size_t>(j / kBlockRows)] += change;
+    }
     GridFrame frame_;
+    int32_t blocks_ = 0;
     std::vector<int16_t> cells_;
+    std::vector<int32_t> marks_;  // marked cells per column and block row
 };
 
 // The cell offsets (a, b) of the disc of diameter d: those with a and b in

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <map>
+#include <random>
 #include <utility>
 
 namespace {
@@ -171,6 +172,85 @@ TEST(Rasterisation, GapFillingFillsOneCellNotchesAndHolesOnly) {
                                 "0111110000",
                                 "0000000000",
                             }));
+}
+
+// ---- the passes against visiting every cell -------------------------------------------
+
+// Counters of nx × ny cells by column, the passes as plainly described.
+struct PlainGrid {
+    int32_t nx, ny;
+    std::vector<int16_t> c;
+    int16_t& at(int32_t i, int32_t j) { return c[static_cast<std::size_t>(i) * ny + j]; }
+};
+
+void PlainCloseDiagonals(PlainGrid& g) {
+    for (int32_t i = 1; i <= g.nx - 2; ++i)
+        for (int32_t j = 1; j <= g.ny - 2; ++j) {
+            if (g.at(i, j) != 1) continue;
+            if (g.at(i - 1, j - 1) == 1 && g.at(i - 1, j) == 0 && g.at(i, j - 1) == 0) g.at(i - 1, j) = g.at(i, j - 1) = 1;
+            if (g.at(i - 1, j + 1) == 1 && g.at(i - 1, j) == 0 && g.at(i, j + 1) == 0) g.at(i - 1, j) = g.at(i, j + 1) = 1;
+            if (g.at(i + 1, j + 1) == 1 && g.at(i, j + 1) == 0 && g.at(i + 1, j) == 0) g.at(i, j + 1) = g.at(i + 1, j) = 1;
+            if (g.at(i + 1, j - 1) == 1 && g.at(i, j - 1) == 0 && g.at(i + 1, j) == 0) g.at(i, j - 1) = g.at(i + 1, j) = 1;
+        }
+}
+
+void PlainFillGaps(PlainGrid& g) {
+    for (int pass = 0; pass < 3; ++pass)
+        for (int32_t i = 1; i <= g.nx - 2; ++i)
+            for (int32_t j = 1; j <= g.ny - 2; ++j) {
+                if (g.at(i, j) == 0 && g.at(i - 1, j) && g.at(i + 1, j)) g.at(i, j) = 1;
+                if (g.at(i, j) == 0 && g.at(i, j - 1) && g.at(i, j + 1)) g.at(i, j) = 1;
+            }
+}
+
+std::vector<Edge> PlainTrace(PlainGrid& g, const GridFrame& f) {
+    std::vector<Edge> edges;
+    for (int32_t i = 1; i <= g.nx - 1; ++i)
+        for (int32_t j = 1; j <= g.ny - 1; ++j) {
+            const bool corner = g.at(i - 1, j - 1) != 0;
+            if (corner != (g.at(i, j - 1) != 0)) edges.push_back({{f.X(i), f.Y(j - 1)}, {f.X(i), f.Y(j)}});
+            if (corner != (g.at(i - 1, j) != 0)) edges.push_back({{f.X(i - 1), f.Y(j)}, {f.X(i), f.Y(j)}});
+        }
+    return edges;
+}
+
+TEST(Rasterisation, PassesMatchVisitingEveryCell) {
+    std::mt19937 random(31);
+    for (int round = 0; round < 30; ++round) {
+        GridFrame f;
+        f.h = 1.5;
+        f.minX = -3;
+        f.minY = 7;
+        f.nx = 40 + static_cast<int32_t>(random() % 200);
+        f.ny = 40 + static_cast<int32_t>(random() % 300);
+        ClusterGrid grid(f);
+        PlainGrid plain{f.nx, f.ny, std::vector<int16_t>(static_cast<std::size_t>(f.nx) * f.ny, 0)};
+        // A few speckled patches (counters 1 and 2), some across block rows.
+        for (int patch = 0; patch < 4; ++patch) {
+            const int32_t i0 = 1 + static_cast<int32_t>(random() % static_cast<uint32_t>(f.nx - 12));
+            const int32_t j0 = 1 + static_cast<int32_t>(random() % static_cast<uint32_t>(f.ny - 12));
+            for (int32_t i = i0; i < i0 + 10; ++i)
+                for (int32_t j = j0; j < j0 + 10; ++j)
+                    if (random() % 3 == 0) {
+                        const auto v = static_cast<int16_t>(1 + random() % 2);
+                        grid.set(i, j, v);
+                        plain.at(i, j) = v;
+                    }
+        }
+        CloseDiagonals(grid);
+        PlainCloseDiagonals(plain);
+        FillGaps(grid);
+        PlainFillGaps(plain);
+        ASSERT_EQ(grid.cells(), plain.c) << round;
+        const std::vector<Edge> edges = TraceEdges(grid), expected = PlainTrace(plain, f);
+        ASSERT_EQ(edges.size(), expected.size()) << round;
+        for (std::size_t e = 0; e < edges.size(); ++e) {
+            ASSERT_EQ(edges[e].from.x, expected[e].from.x);
+            ASSERT_EQ(edges[e].from.y, expected[e].from.y);
+            ASSERT_EQ(edges[e].to.x, expected[e].to.x);
+            ASSERT_EQ(edges[e].to.y, expected[e].to.y);
+        }
+    }
 }
 
 TEST(Rasterisation, ObjectsBelowMinusOneKeepASmallGrid) {
