@@ -17,8 +17,8 @@
 
 #include <geometry/geometry.hpp>
 #include <geometry/orientation.hpp>
-#include <host/document.hpp>
-#include <host/host.hpp>
+#include <host/model/document.hpp>
+#include <host/runtime/host.hpp>
 #include <shell/suite_table.hpp>
 
 #include <benchmark/benchmark.h>

@@ -8,8 +8,8 @@
 #include "bench_support.hpp"
 #include "rectify.hpp"
 
-#include <host/document.hpp>
-#include <host/host.hpp>
+#include <host/model/document.hpp>
+#include <host/runtime/host.hpp>
 #include <shell/suite_table.hpp>
 
 #include <benchmark/benchmark.h>

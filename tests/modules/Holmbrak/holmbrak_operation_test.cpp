@@ -7,7 +7,7 @@
 
 #include <geometry/geometry.hpp>
 #include <geometry/random.hpp>
-#include <host/document.hpp>
+#include <host/model/document.hpp>
 #include <shell/suite_table.hpp>
 
 #include <gtest/gtest.h>

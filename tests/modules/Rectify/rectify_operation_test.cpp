@@ -7,8 +7,8 @@
 
 #include <geometry/geometry.hpp>
 #include <geometry/orientation.hpp>
-#include <host/document.hpp>
-#include <host/handles.hpp>
+#include <host/model/document.hpp>
+#include <host/suites/handles.hpp>
 #include <shell/suite_table.hpp>
 
 #include <gtest/gtest.h>
