@@ -22,8 +22,8 @@
 #include "hadrum.hpp"
 #include "plain_nodes.hpp"
 
-#include <host/document.hpp>
-#include <host/host.hpp>
+#include <host/model/document.hpp>
+#include <host/runtime/host.hpp>
 #include <shell/shell.hpp>
 #include <shell/suite_table.hpp>
 

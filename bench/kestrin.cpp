@@ -13,8 +13,8 @@
 
 #include "../tests/modules/Kestrin/kestrin_plain.hpp"
 
-#include <host/document.hpp>
-#include <host/host.hpp>
+#include <host/model/document.hpp>
+#include <host/runtime/host.hpp>
 #include <shell/shell.hpp>
 #include <shell/suite_table.hpp>
 

@@ -18,8 +18,8 @@
 #include "../tests/modules/Ravisk/ravisk_plain.hpp"
 
 #include <geometry/area_nodes.hpp>
-#include <host/document.hpp>
-#include <host/host.hpp>
+#include <host/model/document.hpp>
+#include <host/runtime/host.hpp>
 #include <shell/shell.hpp>
 #include <shell/suite_table.hpp>
 

@@ -6,13 +6,13 @@
 
 #include "support.hpp"
 
-#include <host/dialogs.hpp>
-#include <host/document.hpp>
-#include <host/host.hpp>
-#include <host/memory.hpp>
-#include <host/registry.hpp>
-#include <host/runtime.hpp>
-#include <host/svg.hpp>
+#include <host/dialogs/dialogs.hpp>
+#include <host/model/document.hpp>
+#include <host/runtime/host.hpp>
+#include <host/runtime/memory.hpp>
+#include <host/runtime/registry.hpp>
+#include <host/runtime/runtime.hpp>
+#include <host/svg/svg.hpp>
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 // block, and a document without a layer to write to.
 #include "hadrum.hpp"
 
-#include <host/document.hpp>
-#include <host/host.hpp>
-#include <host/memory.hpp>
-#include <host/runtime.hpp>
-#include <host/svg.hpp>
+#include <host/model/document.hpp>
+#include <host/runtime/host.hpp>
+#include <host/runtime/memory.hpp>
+#include <host/runtime/runtime.hpp>
+#include <host/svg/svg.hpp>
 #include <support.hpp>
 
 #include <gtest/gtest.h>

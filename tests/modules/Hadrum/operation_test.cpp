@@ -5,8 +5,8 @@
 #include "cluster_support.hpp"
 #include "hadrum.hpp"
 
-#include <host/document.hpp>
-#include <host/svg.hpp>
+#include <host/model/document.hpp>
+#include <host/svg/svg.hpp>
 #include <messagelog/message_log.hpp>
 #include <module_fixture.hpp>
 #include <shell/suite_table.hpp>

@@ -3,7 +3,7 @@
 // read back from the saved map.
 #include "support.hpp"
 
-#include <host/document.hpp>
+#include <host/model/document.hpp>
 
 #include <gtest/gtest.h>
 

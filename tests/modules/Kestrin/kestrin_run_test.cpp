@@ -3,9 +3,9 @@
 // without anchors, and the effect's walk.
 #include "kestrin.hpp"
 
-#include <host/document.hpp>
-#include <host/handles.hpp>
-#include <host/host.hpp>
+#include <host/model/document.hpp>
+#include <host/suites/handles.hpp>
+#include <host/runtime/host.hpp>
 #include <shell/shell.hpp>
 #include <shell/suite_table.hpp>
 

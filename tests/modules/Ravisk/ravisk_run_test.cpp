@@ -3,9 +3,9 @@
 // flags (SVG keeps none).
 #include "ravisk.hpp"
 
-#include <host/document.hpp>
-#include <host/handles.hpp>
-#include <host/host.hpp>
+#include <host/model/document.hpp>
+#include <host/suites/handles.hpp>
+#include <host/runtime/host.hpp>
 #include <shell/shell.hpp>
 #include <shell/suite_table.hpp>
 

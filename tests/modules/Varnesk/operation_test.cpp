@@ -4,7 +4,7 @@
 #include "varnesk.hpp"
 #include "module_fixture.hpp"
 
-#include <host/document.hpp>
+#include <host/model/document.hpp>
 #include <shell/suite_table.hpp>
 
 #include <gtest/gtest.h>
