@@ -316,7 +316,9 @@ Generalisation Generalise(std::span<const FloatPoint> points, std::span<const Bu
     if (!(width > 0.0 && height > 0.0) || !std::isfinite(width) || !std::isfinite(height)) return g;
 
     g.raster = PlanRaster(width, height, CellsPerPoint(parameters.resolution));
-    if (g.raster.cells == 0) return g;
+    // A grid without inner cells (only where the cell cap thinned out an
+    // extremely long extent) measures nothing.
+    if (g.raster.nx < 3 || g.raster.ny < 3) return g;
     budget.take(static_cast<std::size_t>(g.raster.cells), sizeof(uint32_t));
     g.coverage = MeasureCoverage(g.raster, frame.xmin, frame.ymin, turned, rings);
     g.scale = std::sqrt(static_cast<double>(g.coverage.covered) / static_cast<double>(g.raster.cells)) *
