@@ -90,6 +90,10 @@ ErrorCode GatherArtByKind(ArtSetHandle* set, uint32_t kinds, int32_t* count, int
 
 }  // namespace
 
+ArtSetGuard::~ArtSetGuard() {
+    if (set != nullptr && sArtSet != nullptr) sArtSet->DisposeArtSet(&set);
+}
+
 ArtHandle MatchedArt(MemHandle matches, int32_t index) {
     if (matches == nullptr || index < 0 || sMdMemory == nullptr) return nullptr;
     int32_t size = 0;

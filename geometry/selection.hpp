@@ -37,6 +37,16 @@ enum : uint32_t {
 // Paths and groups and compound paths, the usual choice of the area builders.
 inline constexpr uint32_t kArtKindPathsGroupsCompounds = kArtKindPath | kArtKindGroup | kArtKindCompound;
 
+// Owns an art set for a scope: the set in `set` is disposed of on every
+// way out (when the art-set suite is held).
+struct ArtSetGuard {
+    ArtSetHandle set = nullptr;
+    ArtSetGuard() = default;
+    ArtSetGuard(const ArtSetGuard&) = delete;
+    ArtSetGuard& operator=(const ArtSetGuard&) = delete;
+    ~ArtSetGuard();
+};
+
 // Disposes of the match handle and clears the caller's variable whenever it
 // returns an error (kSelectionInvalid included).
 ErrorCode CollectSelectedPaths(MemHandle* matches, int32_t* matchCount, int32_t* segmentTotal, int32_t firstOnly);

@@ -111,14 +111,14 @@ void HookItem(DialogRef dialog, int32_t itemId, ItemNotifyProc proc);
 // (menuId 0: keep the entries it has), the entry with that number selected,
 // the popup made the active item.
 void SetUpPopup(DialogRef dialog, int32_t itemId, int32_t menuId, int32_t entryNumber);
-// Which layers a layer popup offers.
-enum class LayerChoice { kWithSelectedArt, kWithoutSelectedArt };
+// Which layers a layer popup offers (all of them visible and editable).
+enum class LayerChoice { kWithSelectedArt, kWithoutSelectedArt, kAny };
 inline constexpr std::size_t kLayerTitleSize = 101;  // titles are listed with at most 100 characters
 
 // A layer popup: OnUserChanged as notify procedure, the entries of the menu
 // resource (its placeholder), and in front of them one entry per layer, top
 // layer first, that is visible and editable and holds selected art (or holds
-// none), with the layer's title as text and its position as number; the
+// none, or either), with the layer's title as text and its position as number; the
 // entry at position `active` selected (none when there is no such entry, so
 // that the placeholder stays shown), the popup made the active item.
 void SetUpLayerPopup(DialogRef dialog, int32_t itemId, int32_t menuId, LayerChoice choice, int32_t active);

@@ -24,14 +24,6 @@ namespace {
 constexpr std::size_t kMaxPathSegments = 32767;
 constexpr float kEdgeStrokeWidth = 0.08f;
 
-// Disposes of an art set on every way out.
-struct ArtSetGuard {
-    ArtSetHandle set = nullptr;
-    ~ArtSetGuard() {
-        if (set && sArtSet) sArtSet->DisposeArtSet(&set);
-    }
-};
-
 // Where the run writes: the output layer and its art group.
 struct Output {
     LayerHandle layer = nullptr;

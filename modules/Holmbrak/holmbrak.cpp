@@ -1,5 +1,6 @@
 #include "holmbrak.hpp"
 
+#include <geometry/corner.hpp>
 #include <geometry/geometry.hpp>
 #include <geometry/orientation.hpp>
 #include <geometry/selection.hpp>
@@ -19,14 +20,6 @@ namespace {
 
 constexpr double kPointsPerMillimetre = 2.834647;
 constexpr double kFarAway = 999999999999999.0;
-
-// Disposes of an art set on every way out.
-struct ArtSetGuard {
-    ArtSetHandle set = nullptr;
-    ~ArtSetGuard() {
-        if (set != nullptr && sArtSet != nullptr) sArtSet->DisposeArtSet(&set);
-    }
-};
 
 // The run's work memory, counted against its limit before it is taken.
 class Budget {
@@ -159,7 +152,11 @@ ErrorCode DrawFigure(const char* layerName, const std::vector<std::vector<FloatP
         if ((err = sPath->SetPathSegmentCount(path, 0))) return err;
         if ((err = sPathStyle->SetPathStyle(path, &style))) return err;
         segments.clear();
-        for (const FloatPoint& p : corners) segments.push_back(PathSegment{p, p, p, 1});
+        for (const FloatPoint& p : corners) {
+            PathSegment segment{p, p, p, 0};
+            segment.corner = SegmentCornerFlag(segment);
+            segments.push_back(segment);
+        }
         if ((err = sPath->SetPathSegments(path, 0, static_cast<int16_t>(segments.size()), segments.data())))
             return err;
         if ((err = sPath->SetPathClosed(path, 1))) return err;
@@ -319,7 +316,9 @@ Generalisation Generalise(std::span<const FloatPoint> points, std::span<const Bu
     if (!(width > 0.0 && height > 0.0) || !std::isfinite(width) || !std::isfinite(height)) return g;
 
     g.raster = PlanRaster(width, height, CellsPerPoint(parameters.resolution));
-    if (g.raster.cells == 0) return g;
+    // A grid without inner cells (only where the cell cap thinned out an
+    // extremely long extent) measures nothing.
+    if (g.raster.nx < 3 || g.raster.ny < 3) return g;
     budget.take(static_cast<std::size_t>(g.raster.cells), sizeof(uint32_t));
     g.coverage = MeasureCoverage(g.raster, frame.xmin, frame.ymin, turned, rings);
     g.scale = std::sqrt(static_cast<double>(g.coverage.covered) / static_cast<double>(g.raster.cells)) *
@@ -393,39 +392,6 @@ ErrorCode GeneralizeSelection(const HolmbrakParameters& block, int32_t* building
 
 namespace {
 
-// The layer popup: the visible and editable layers in the host's order,
-// each numbered by its position, then the empty entry of menu 800.
-void FillLayerPopup(DialogRef dialog, int16_t layerEntry) {
-    ItemRef item = shell::DialogItem(dialog, kLayerItem);
-    if (item == nullptr) return;
-    sADMItem->SetNotifyProc(item, shell::OnUserChanged);
-    ListRef list = sADMItem->GetList(item);
-    if (list == nullptr || sADMList == nullptr || sADMEntry == nullptr) return;
-    sADMList->SetMenuID(list, kEmptyEntryMenu);
-    int32_t position = 0;
-    LayerHandle layer = nullptr;
-    if (sLayer != nullptr && sLayer->GetFirstLayer(&layer) == kNoErr) {
-        while (layer != nullptr) {
-            int32_t visible = 0, editable = 0;
-            sLayer->GetLayerVisible(layer, &visible);
-            sLayer->GetLayerEditable(layer, &editable);
-            if (visible != 0 && editable != 0) {
-                char title[kLayerNameLength + 1] = {};
-                sLayer->GetLayerTitle(layer, title, sizeof title);
-                if (EntryRef entry = sADMList->InsertEntry(list, position)) {
-                    sADMEntry->SetText(entry, title);
-                    sADMEntry->SetID(entry, position);
-                }
-                ++position;
-            }
-            LayerHandle next = nullptr;
-            if (sLayer->GetNextLayer(layer, &next) != kNoErr) break;
-            layer = next;
-        }
-    }
-    if (EntryRef entry = sADMList->GetEntry(list, layerEntry)) sADMEntry->Select(entry, 1);
-}
-
 void SetUpNumber(DialogRef dialog, int32_t id, float min, float max, int32_t decimals) {
     if (ItemRef item = shell::DialogItem(dialog, id)) {
         sADMItem->SetUnits(item, kUnitsNone);
@@ -443,7 +409,11 @@ ErrorCode InitHolmbrakDialog(DialogRef dialog) {
     WriteDefaults(&record);
     if (const auto* block = shell::DialogBlock<HolmbrakParameters>(dialog)) record = *block;
 
-    FillLayerPopup(dialog, record.layerEntry);
+    // The visible and editable layers, each numbered by its position, then
+    // the empty entry of menu 800. Choosing the entry at position layerEntry
+    // chooses the one numbered layerEntry: the layers' numbers are their
+    // positions, and the empty entry (number 1) is shown when nothing else is.
+    shell::SetUpLayerPopup(dialog, kLayerItem, kEmptyEntryMenu, shell::LayerChoice::kAny, record.layerEntry);
     SetUpNumber(dialog, kFactorItem, static_cast<float>(kMinFactor), static_cast<float>(kMaxFactor), 2);
     shell::SetUpEditValue(dialog, kFactorItem, static_cast<float>(record.factor));
     // The menus' item numbers count from 1.

@@ -109,7 +109,7 @@ double MainOrientation(std::span<const FloatPoint> points);
 // What a run measured and the figure's corners (in document coordinates,
 // one list per path, in drawing order).
 struct Generalisation {
-    bool drawable = false;  // false: no building, or an extent without area
+    bool drawable = false;  // false: no building, an extent without area, or a grid without inner cells
     double theta = 0.0;
     RasterPlan raster;
     Coverage coverage;

@@ -298,13 +298,6 @@ ErrorCode WritePath(ArtHandle path, bool closed, const std::vector<PathSegment>&
     return kNoErr;
 }
 
-struct ArtSetGuard {
-    ArtSetHandle set = nullptr;
-    ~ArtSetGuard() {
-        if (set != nullptr && sArtSet != nullptr) sArtSet->DisposeArtSet(&set);
-    }
-};
-
 }  // namespace
 
 // ---- parameters -------------------------------------------------------------------

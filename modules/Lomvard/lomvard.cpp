@@ -38,13 +38,6 @@ struct MatchGuard {
     ~MatchGuard() { shell::DisposeHandleIfSet(handle); }
 };
 
-struct ArtSetGuard {
-    ArtSetHandle set = nullptr;
-    ~ArtSetGuard() {
-        if (set && sArtSet) sArtSet->DisposeArtSet(&set);
-    }
-};
-
 // Deletes the given segments (ascending indices) from the path, from the
 // last one down, each run of neighbours in one request.
 ErrorCode DeleteSegments(ArtHandle art, const std::vector<int32_t>& indices) {

@@ -34,14 +34,6 @@ bool InsideAnyArea(const std::vector<Area>& areas, float x, float y) {
     return false;
 }
 
-// Disposes of an art set on every way out.
-struct ArtSetGuard {
-    ArtSetHandle set = nullptr;
-    ~ArtSetGuard() {
-        if (set && sArtSet) sArtSet->DisposeArtSet(&set);
-    }
-};
-
 ErrorCode LayerTitleOf(ArtHandle art, char (&title)[kTitleSize]) {
     title[0] = '\0';
     LayerHandle layer = nullptr;

@@ -16,14 +16,6 @@
 namespace pellitor {
 namespace {
 
-// Disposes of an art set on every way out.
-struct ArtSetGuard {
-    ArtSetHandle set = nullptr;
-    ~ArtSetGuard() {
-        if (set != nullptr && sArtSet != nullptr) sArtSet->DisposeArtSet(&set);
-    }
-};
-
 // The work arrays of a run, sized once for the selection's largest path.
 struct WorkArrays {
     std::vector<PathSegment> read;

@@ -19,13 +19,6 @@ struct MatchGuard {
     ~MatchGuard() { shell::DisposeHandleIfSet(handle); }
 };
 
-struct ArtSetGuard {
-    ArtSetHandle set = nullptr;
-    ~ArtSetGuard() {
-        if (set && sArtSet) sArtSet->DisposeArtSet(&set);
-    }
-};
-
 // The art's name, cut to its first 100 characters.
 ErrorCode ReadName(ArtHandle art, char (&name)[kNameSize]) {
     std::memset(name, 0, sizeof name);

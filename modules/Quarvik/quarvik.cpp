@@ -18,14 +18,6 @@ namespace {
 constexpr int32_t kToleranceDecimals = 7;
 constexpr int32_t kLockedOrHidden = kArtLocked | kArtHidden;
 
-// Disposes of an art set on every way out.
-struct ArtSetGuard {
-    ArtSetHandle set = nullptr;
-    ~ArtSetGuard() {
-        if (set && sArtSet) sArtSet->DisposeArtSet(&set);
-    }
-};
-
 ErrorCode ReadSegments(ArtHandle art, int16_t count, std::vector<PathSegment>& segments) {
     segments.resize(static_cast<std::size_t>(std::max<int16_t>(count, 0)));
     if (count <= 0) return kNoErr;

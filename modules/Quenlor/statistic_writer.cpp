@@ -19,14 +19,6 @@ namespace {
 
 constexpr std::size_t kArtNameSize = 101;  // a marker's name: its first 100 characters
 
-// Disposes of an art set on every way out.
-struct ArtSetGuard {
-    ArtSetHandle set = nullptr;
-    ~ArtSetGuard() {
-        if (set && sArtSet) sArtSet->DisposeArtSet(&set);
-    }
-};
-
 // The number behind "*&" (blanks, a sign and digits; what follows is
 // ignored); false when the name is no marker name.
 bool MarkerNumber(const char* name, int64_t& number) {

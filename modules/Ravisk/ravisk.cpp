@@ -204,13 +204,6 @@ ErrorCode MarkRemovedPoints(const std::vector<FloatPoint>& points) {
     return kNoErr;
 }
 
-struct ArtSetGuard {
-    ArtSetHandle set = nullptr;
-    ~ArtSetGuard() {
-        if (set != nullptr && sArtSet != nullptr) sArtSet->DisposeArtSet(&set);
-    }
-};
-
 }  // namespace
 
 // ---- parameters -------------------------------------------------------------------

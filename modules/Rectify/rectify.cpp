@@ -1,5 +1,6 @@
 #include "rectify.hpp"
 
+#include <geometry/corner.hpp>
 #include <geometry/geometry.hpp>
 #include <geometry/marker_layer.hpp>
 #include <geometry/orientation.hpp>
@@ -19,14 +20,6 @@ namespace {
 
 // The short constants of the operation's angle conversions.
 constexpr double kHalfPi = 1.57079632675;
-
-// Disposes of an art set on every way out.
-struct ArtSetGuard {
-    ArtSetHandle set = nullptr;
-    ~ArtSetGuard() {
-        if (set != nullptr && sArtSet != nullptr) sArtSet->DisposeArtSet(&set);
-    }
-};
 
 FloatPoint Midpoint(FloatPoint a, FloatPoint b) {
     return {static_cast<float>(0.5 * a.x + 0.5 * b.x), static_cast<float>(0.5 * a.y + 0.5 * b.y)};
@@ -226,7 +219,11 @@ ErrorCode RectifyPolygon(ArtHandle path, const RectifyParameters& parameters, bo
 
     std::vector<PathSegment> written;
     written.reserve(squared.points.size());
-    for (const FloatPoint& q : squared.points) written.push_back(PathSegment{q, q, q, 1});
+    for (const FloatPoint& q : squared.points) {
+        PathSegment segment{q, q, q, 0};
+        segment.corner = SegmentCornerFlag(segment);
+        written.push_back(segment);
+    }
     const auto n = static_cast<int16_t>(written.size());  // no more than were read
     if (n != count)
         if (ErrorCode err = sPath->SetPathSegmentCount(path, n)) return err;

@@ -20,14 +20,6 @@ namespace {
 constexpr size_t kNameSize = 101;  // the reference object's name is read into this buffer
 constexpr int32_t kNoticeDialogId = 16051;
 
-// Disposes of an art set on every way out.
-struct ArtSetGuard {
-    ArtSetHandle set = nullptr;
-    ~ArtSetGuard() {
-        if (set && sArtSet) sArtSet->DisposeArtSet(&set);
-    }
-};
-
 // A host Unicode string for the names, disposed on every way out.
 struct UnicodeStringGuard {
     UnicodeStringHandle handle = nullptr;

@@ -15,14 +15,6 @@
 namespace varnesk {
 namespace {
 
-// Disposes of an art set on every way out.
-struct ArtSetGuard {
-    ArtSetHandle set = nullptr;
-    ~ArtSetGuard() {
-        if (set != nullptr && sArtSet != nullptr) sArtSet->DisposeArtSet(&set);
-    }
-};
-
 // Art the run made at the top of its layer group: a group of pieces, or a
 // piece when pieces are not grouped; and the source path it was made from.
 struct MadeArt {

@@ -18,14 +18,6 @@
 namespace wendrik {
 namespace {
 
-// Disposes of an art set on every way out.
-struct ArtSetGuard {
-    ArtSetHandle set = nullptr;
-    ~ArtSetGuard() {
-        if (set && sArtSet) sArtSet->DisposeArtSet(&set);
-    }
-};
-
 // Releases a text range on every way out.
 struct TextRangeGuard {
     TextRangeHandle range = nullptr;

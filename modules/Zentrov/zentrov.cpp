@@ -12,14 +12,6 @@
 namespace zentrov {
 namespace {
 
-// Disposes of an art set on every way out.
-struct ArtSetGuard {
-    ArtSetHandle set = nullptr;
-    ~ArtSetGuard() {
-        if (set != nullptr && sArtSet != nullptr) sArtSet->DisposeArtSet(&set);
-    }
-};
-
 ErrorCode WritePolyline(ArtHandle path, bool closed, const std::vector<FloatPoint>& points) {
     if (points.size() > static_cast<std::size_t>(std::numeric_limits<int16_t>::max())) return kBadParameter;
     std::vector<PathSegment> segments;

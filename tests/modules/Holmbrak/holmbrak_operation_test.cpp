@@ -368,6 +368,12 @@ TEST(Generalise, NoBuildingOrNoAreaDrawsNothing) {
     Group dot;
     dot.add({{5, 5}, {5, 5}});
     EXPECT_FALSE(holmbrak::Generalise(dot.points, dot.rings, dot.extent, Parameters(2), 1).drawable);
+    // Ten million points long and one high: the capped grid is one cell high.
+    Group thread;
+    thread.rectangle(0, 0, 1e7, 1);
+    const Generalisation thin = holmbrak::Generalise(thread.points, thread.rings, thread.extent, Parameters(2), 1);
+    EXPECT_FALSE(thin.drawable);
+    EXPECT_LT(thin.raster.ny, 3);
 }
 
 TEST(SanitisedForRun, ClampsToTheDialogsRangesAndCutsTheLayerName) {

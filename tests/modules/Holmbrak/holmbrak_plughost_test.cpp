@@ -3,7 +3,7 @@
 // back from the saved SVG; and through the runtime in-process where a second
 // run must see the block the first left.
 #include "holmbrak.hpp"
-#include "support.hpp"
+#include "plughost_e2e.hpp"
 
 #include <host/model/document.hpp>
 #include <host/runtime/host.hpp>
@@ -26,30 +26,16 @@ namespace fs = std::filesystem;
 namespace {
 
 using testsupport::ProcessResult;
+constexpr auto Unique = testsupport::programTempFile;
+constexpr auto RunPlughost = testsupport::runBuiltPlughost;
+constexpr auto Read = testsupport::readSvgChecked;
 
 const std::string kFixture = std::string(FIXTURE_DIR) + "/farmstead.svg";
-
-std::string Unique(const std::string& name) {
-    static const testsupport::TempDir dir;
-    return dir.file(name);
-}
-
-ProcessResult RunPlughost(std::vector<std::string> args) {
-    args.insert(args.end(), {"--plugins", testsupport::pluginsDir(), "--no-preferences"});
-    return testsupport::runPlughost(args, {.mergeStderr = true});
-}
 
 std::string Script(const std::string& name, const std::string& actions) {
     const std::string path = Unique(name + ".json");
     testsupport::writeFile(path, R"({"dialogs":[{"dialog":"Holmbrak Plug-in Dialog","actions":[)" + actions + "]}]}");
     return path;
-}
-
-std::unique_ptr<host::Document> Read(const std::string& path) {
-    std::string error;
-    auto doc = host::readSvgFile(path, error);
-    EXPECT_TRUE(doc) << error;
-    return doc;
 }
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }

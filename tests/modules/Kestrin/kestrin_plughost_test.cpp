@@ -5,7 +5,7 @@
 #include "kestrin.hpp"
 
 #include "plugin_runtime.hpp"
-#include "support.hpp"
+#include "plughost_e2e.hpp"
 
 #include <host/model/document.hpp>
 #include <host/svg/svg.hpp>
@@ -27,39 +27,17 @@ namespace {
 constexpr float kPage = 600.0f;  // the fixture's page height: host y = 600 - SVG y
 
 using testsupport::ProcessResult;
+constexpr auto Unique = testsupport::programTempFile;
+constexpr auto RunPlughost = testsupport::runBuiltPlughost;
+constexpr auto Read = testsupport::readSvgChecked;
+constexpr auto Named = testsupport::namedArtChecked;
 
 const std::string kFixture = std::string(FIXTURE_DIR) + "/polylines.svg";
-
-std::string Unique(const std::string& name) {
-    static const testsupport::TempDir dir;
-    return dir.file(name);
-}
-
-ProcessResult RunPlughost(std::vector<std::string> args) {
-    args.insert(args.end(), {"--plugins", testsupport::pluginsDir(), "--no-preferences"});
-    return testsupport::runPlughost(args, {.mergeStderr = true});
-}
 
 std::string WriteScript(const std::string& name, const std::string& actions) {
     const std::string path = Unique(name + ".json");
     testsupport::writeFile(path, R"({"dialogs":[{"dialog":"Kestrin Plug-in Dialog","actions":[)" + actions + "]}]}");
     return path;
-}
-
-std::unique_ptr<host::Document> Read(const std::string& path) {
-    std::string error;
-    auto doc = host::readSvgFile(path, error);
-    EXPECT_TRUE(doc) << error;
-    return doc;
-}
-
-const host::Art* Named(const host::Document& doc, const std::string& name) {
-    const host::Art* found = nullptr;
-    doc.walk([&](host::Art* a) {
-        if (a->name == name && found == nullptr) found = a;
-    });
-    EXPECT_NE(found, nullptr) << name;
-    return found;
 }
 
 bool SameGeometry(const host::Art* a, const host::Art* b) {

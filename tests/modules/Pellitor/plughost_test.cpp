@@ -2,7 +2,7 @@
 // object by plughost, its dialog driven by scripts, the result read back
 // from the saved map; and in-process through the host's runtime, for the
 // block kept with the filter and for a host error forced during a run.
-#include "support.hpp"
+#include "plughost_e2e.hpp"
 
 #include <host/model/document.hpp>
 #include <host/runtime/host.hpp>
@@ -19,31 +19,13 @@
 namespace {
 
 using testsupport::ProcessResult;
+constexpr auto RunPlughost = testsupport::runBuiltPlughost;
+constexpr auto Read = testsupport::readSvgChecked;
+constexpr auto Named = testsupport::namedArtChecked;
 using testsupport::TempDir;
 
 const std::string kFixture = std::string(FIXTURE_DIR) + "/contours.svg";
 constexpr float kPage = 200.0f;
-
-ProcessResult RunPlughost(std::vector<std::string> args) {
-    args.insert(args.end(), {"--plugins", testsupport::pluginsDir(), "--no-preferences"});
-    return testsupport::runPlughost(args, {.mergeStderr = true});
-}
-
-std::unique_ptr<host::Document> Read(const std::string& path) {
-    std::string error;
-    auto doc = host::readSvgFile(path, error);
-    EXPECT_TRUE(doc) << error;
-    return doc;
-}
-
-const host::Art* Named(const host::Document& doc, const std::string& name) {
-    const host::Art* found = nullptr;
-    doc.walk([&](host::Art* a) {
-        if (a->name == name && found == nullptr) found = a;
-    });
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-}
 
 bool SameGeometry(const host::Art* a, const host::Art* b) {
     if (a == nullptr || b == nullptr || a->closed != b->closed || a->segments.size() != b->segments.size())

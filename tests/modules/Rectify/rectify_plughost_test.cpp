@@ -3,7 +3,7 @@
 // of the reference line driven by scripts, the result read back from the
 // saved SVG; and through the runtime in-process where a second run must
 // see what the first left.
-#include "support.hpp"
+#include "plughost_e2e.hpp"
 
 #include <host/model/document.hpp>
 #include <host/runtime/host.hpp>
@@ -26,19 +26,13 @@ namespace fs = std::filesystem;
 namespace {
 
 using testsupport::ProcessResult;
+constexpr auto Unique = testsupport::programTempFile;
+constexpr auto RunPlughost = testsupport::runBuiltPlughost;
+constexpr auto Read = testsupport::readSvgChecked;
+constexpr auto Named = testsupport::namedArtChecked;
 
 const std::string kFixture = std::string(FIXTURE_DIR) + "/buildings.svg";
 constexpr double kDeg = std::numbers::pi / 180.0;
-
-std::string Unique(const std::string& name) {
-    static const testsupport::TempDir dir;
-    return dir.file(name);
-}
-
-ProcessResult RunPlughost(std::vector<std::string> args) {
-    args.insert(args.end(), {"--plugins", testsupport::pluginsDir(), "--no-preferences"});
-    return testsupport::runPlughost(args, {.mergeStderr = true});
-}
 
 std::string WriteFile(const std::string& name, const std::string& text) {
     const std::string path = Unique(name);
@@ -66,22 +60,6 @@ const std::string kOrientScript =
 const std::string kOrientAdjustScript =
     R"({"dialogs":[{"dialog":"Rectify Plug-in Dialog","actions":[{"check":5,"on":true},{"check":6,"on":true},)"
     R"({"set":7,"value":"2"},{"press":1}]}]})";
-
-std::unique_ptr<host::Document> Read(const std::string& path) {
-    std::string error;
-    auto doc = host::readSvgFile(path, error);
-    EXPECT_TRUE(doc) << error;
-    return doc;
-}
-
-const host::Art* Named(const host::Document& doc, const std::string& name) {
-    const host::Art* found = nullptr;
-    doc.walk([&](host::Art* a) {
-        if (a->name == name && found == nullptr) found = a;
-    });
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-}
 
 bool SameAnchors(const host::Art* a, const host::Art* b) {
     if (a == nullptr || b == nullptr || a->segments.size() != b->segments.size()) return false;

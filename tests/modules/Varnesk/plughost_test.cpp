@@ -2,7 +2,7 @@
 // plughost, its dialog driven by scripts, the result read back from the
 // saved map; and in-process through the host's runtime, for the block kept
 // with the filter and for a host error forced during a run.
-#include "support.hpp"
+#include "plughost_e2e.hpp"
 
 #include <host/model/document.hpp>
 #include <host/runtime/host.hpp>
@@ -18,23 +18,13 @@
 namespace {
 
 using testsupport::ProcessResult;
+constexpr auto RunPlughost = testsupport::runBuiltPlughost;
+constexpr auto Read = testsupport::readSvgChecked;
 using testsupport::TempDir;
 
 const std::string kFixture = std::string(FIXTURE_DIR) + "/network.svg";
 const char* const kSources[] = {"quelle", "oberlauf", "mittellauf"};
 const char* const kKept[] = {"zufluss", "unterlauf", "see", "graben"};
-
-ProcessResult RunPlughost(std::vector<std::string> args) {
-    args.insert(args.end(), {"--plugins", testsupport::pluginsDir(), "--no-preferences"});
-    return testsupport::runPlughost(args, {.mergeStderr = true});
-}
-
-std::unique_ptr<host::Document> Read(const std::string& path) {
-    std::string error;
-    auto doc = host::readSvgFile(path, error);
-    EXPECT_TRUE(doc) << error;
-    return doc;
-}
 
 const host::Art* Named(const host::Document& doc, const std::string& name) {
     const host::Art* found = nullptr;

@@ -1,7 +1,7 @@
 // Bézier to polyline end to end: the module loaded by plughost from its
 // shared object, as filter ("run") and as live effect ("effect"), its
 // dialog driven by scripts, the result read back from the saved SVG.
-#include "support.hpp"
+#include "plughost_e2e.hpp"
 
 #include <host/model/document.hpp>
 #include <host/svg/svg.hpp>
@@ -19,19 +19,10 @@ namespace {
 constexpr float kPage = 600.0f;  // the fixture's page height: host y = 600 - SVG y
 
 using testsupport::ProcessResult;
-
-// A path in a folder of the test program's own, removed when it ends.
-std::string Unique(const std::string& name) {
-    static const testsupport::TempDir dir;
-    return dir.file(name);
-}
-
-// plughost with the build's plug-ins folder and no preferences; standard
-// error in the same text.
-ProcessResult RunPlughost(std::vector<std::string> args) {
-    args.insert(args.end(), {"--plugins", testsupport::pluginsDir(), "--no-preferences"});
-    return testsupport::runPlughost(args, {.mergeStderr = true});
-}
+constexpr auto Unique = testsupport::programTempFile;
+constexpr auto RunPlughost = testsupport::runBuiltPlughost;
+constexpr auto Read = testsupport::readSvgChecked;
+constexpr auto Named = testsupport::namedArtChecked;
 
 std::string WriteScript(const std::string& name, const std::string& json) {
     const std::string path = Unique(name + ".json");
@@ -40,22 +31,6 @@ std::string WriteScript(const std::string& name, const std::string& json) {
 }
 
 const std::string kFixture = std::string(FIXTURE_DIR) + "/bezier_paths.svg";
-
-std::unique_ptr<host::Document> Read(const std::string& path) {
-    std::string error;
-    auto doc = host::readSvgFile(path, error);
-    EXPECT_TRUE(doc) << error;
-    return doc;
-}
-
-const host::Art* Named(const host::Document& doc, const std::string& name) {
-    const host::Art* found = nullptr;
-    doc.walk([&](host::Art* a) {
-        if (a->name == name && found == nullptr) found = a;
-    });
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-}
 
 std::vector<FloatPoint> Anchors(const host::Art* art) {
     std::vector<FloatPoint> points;
@@ -118,7 +93,6 @@ TEST(ZentrovModule, RegistersOneFilterAndOneLiveEffectFromItsTitleList) {
         << run.out;
     EXPECT_NE(run.out.find("About SDK Plug-ins > Zentrov..."), std::string::npos) << run.out;
 }
-
 
 TEST(ZentrovFilter, ConvertsTheSelectionAtTheDefaults) {
     const std::string out = Unique("defaults.svg");
