@@ -169,7 +169,7 @@ ErrorCode RebuildPath(ArtHandle path, const PellitorParameters& p, WorkArrays& w
 
 }  // namespace
 
-ErrorCode ImproveSelection(const PellitorParameters& block, RunCounts* result) {
+ErrorCode ImproveSelection(const PellitorParameters& block, RunCounts* result, std::size_t recordLimit) {
     if (sPath == nullptr || sArt == nullptr || sArtSet == nullptr) return kSuiteNotFound;
     const PellitorParameters p = ClampedForRun(block);
 
@@ -186,7 +186,7 @@ ErrorCode ImproveSelection(const PellitorParameters& block, RunCounts* result) {
         return kOutOfMemory;
     }
     if (ErrorCode err = CollectRepairablePaths(selection.set, count, paths, largest)) return err;
-    if (!work.Allocate(largest)) return kOutOfMemory;
+    if (largest > recordLimit || !work.Allocate(largest)) return kOutOfMemory;
 
     RunCounts counts;
     for (ArtHandle path : paths)

@@ -122,8 +122,11 @@ struct RunCounts {
 // message-log entry "Improve Beziers and (Contour-)Lines" and answers 0 (an
 // empty selection included). A host error ends the run with that error and
 // no entry; the path being written is restored, earlier paths keep their
-// repair. '!MEM' when the work arrays cannot be had: nothing changed.
-ErrorCode ImproveSelection(const PellitorParameters& parameters, RunCounts* counts = nullptr);
+// repair. '!MEM' when the work arrays cannot be had: nothing changed, no
+// entry. The work arrays are sized for the selection's largest path;
+// recordLimit (for tests) makes a larger one count as not to be had.
+ErrorCode ImproveSelection(const PellitorParameters& parameters, RunCounts* counts = nullptr,
+                           std::size_t recordLimit = SIZE_MAX);
 
 // ---- the dialog ---------------------------------------------------------------------
 

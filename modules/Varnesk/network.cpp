@@ -67,7 +67,7 @@ ErrorCode AppendPath(WidthNetwork& network, std::span<const PathSegment> segment
     const auto pathIndex = static_cast<int32_t>(network.paths.size());
     WidthPath path{kPathRead, static_cast<int32_t>(segments.size()), static_cast<int32_t>(network.anchors.size()),
                    layer, 0.0f, art, kBoxStart, kBoxStart, -kBoxStart, -kBoxStart};
-    if (ErrorCode err = network.anchors.Reserve(network.anchors.size() + segments.size())) return err;
+    if (ErrorCode err = network.anchors.ReserveMore(segments.size())) return err;
     for (std::size_t k = 0; k < segments.size(); ++k) {
         const PathSegment& s = segments[k];
         if (k > 0) {

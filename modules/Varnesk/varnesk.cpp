@@ -225,13 +225,15 @@ ErrorCode SmoothSelection(const VarneskParameters& parameters, RunCounts* result
         return err;
     }
 
-    // The replaced sources go. Should one refuse, it stays, and so does
-    // every source not yet deleted: their new paths go instead.
-    for (std::size_t p = 0; p < network.paths.size(); ++p) {
+    // The replaced sources go, the last read first (from the bottom of the
+    // stacking order up, which leaves the places of those still to go
+    // where they were). Should one refuse, it stays, and so does every
+    // source not yet deleted: their new paths go instead.
+    for (std::size_t p = network.paths.size(); p-- > 0;) {
         if (network.paths[p].state != kPathReplaced) continue;
         if (ErrorCode err = sArt->DisposeArt(network.paths[p].art)) {
             DisposeMadeArt(made, [&network, p](int32_t source) {
-                return static_cast<std::size_t>(source) >= p && network.paths[source].state == kPathReplaced;
+                return static_cast<std::size_t>(source) <= p && network.paths[source].state == kPathReplaced;
             });
             return err;
         }

@@ -27,6 +27,7 @@
 
 #include <sdk/sdk.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -143,6 +144,8 @@ public:
 
     // Room for at least capacity records (their contents are not set).
     ErrorCode Reserve(std::size_t capacity);
+    // Room for count more records, growing by half at least.
+    ErrorCode ReserveMore(std::size_t count);
     // size records, zero-filled beyond the old size.
     ErrorCode Resize(std::size_t size);
     ErrorCode PushBack(const T& value);
@@ -277,6 +280,12 @@ ErrorCode HostBlockArray<T>::Reserve(std::size_t capacity) {
 }
 
 template <class T>
+ErrorCode HostBlockArray<T>::ReserveMore(std::size_t count) {
+    if (count <= capacity_ - size_) return kNoErr;
+    return Reserve(std::max(size_ + count, capacity_ < 16 ? std::size_t{16} : capacity_ + capacity_ / 2));
+}
+
+template <class T>
 ErrorCode HostBlockArray<T>::Resize(std::size_t size) {
     if (ErrorCode err = Reserve(size)) return err;
     if (size > size_) std::memset(static_cast<void*>(data_ + size_), 0, (size - size_) * sizeof(T));
@@ -286,8 +295,7 @@ ErrorCode HostBlockArray<T>::Resize(std::size_t size) {
 
 template <class T>
 ErrorCode HostBlockArray<T>::PushBack(const T& value) {
-    if (size_ == capacity_)
-        if (ErrorCode err = Reserve(capacity_ < 16 ? 16 : capacity_ + capacity_ / 2)) return err;
+    if (ErrorCode err = ReserveMore(1)) return err;
     data_[size_++] = value;
     return kNoErr;
 }

@@ -123,6 +123,16 @@ TEST_F(PellitorRun, AnEmptySelectionIsNoErrorAndLogsZeros) {
     EXPECT_EQ(Log("PlugInMessage30"), "Anzahl interpolierter Punkte: 0");
 }
 
+TEST_F(PellitorRun, WorkArraysThatCannotBeHadChangeNothing) {
+    host::Art* contour = AddPath("contour", {{0, 0}, {10, 0}, {10.3f, 0}, {20, 5}, {10, 10}, {0.2f, 0}});
+    parameters.mergePoints = 1;
+    parameters.closeOpenPaths = 1;
+    EXPECT_EQ(pellitor::ImproveSelection(parameters, nullptr, 5), kOutOfMemory);
+    EXPECT_EQ(contour->segments.size(), 6u);
+    EXPECT_FALSE(contour->closed);
+    EXPECT_FALSE(HasLog());
+}
+
 // ---- host errors ---------------------------------------------------------------------
 
 // Every path's segments (handles included) and closed flag, by name.

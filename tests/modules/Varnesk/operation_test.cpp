@@ -155,6 +155,17 @@ TEST_F(VarneskRun, AChangeAboveTheThresholdIsCutIntoSteppedPieces) {
     EXPECT_EQ(made[4]->style.stroke.color.kind, host::Document::defaultPathStyle().stroke.color.kind);
 }
 
+TEST_F(VarneskRun, ADecreasingWidthStepsDown) {
+    AddPath(water, "a", {{0, 0}, {10, 0}}, 2);
+    AddPath(water, "b", {{10, 0}, {20, 0}}, 1);
+    parameters.subdivide = 1;
+    ASSERT_EQ(varnesk::SmoothSelection(parameters), kNoErr);
+    const auto made = NewPaths();
+    ASSERT_EQ(made.size(), 6u);
+    const double widths[] = {2, 2 - 0.5 / 3, 2 - 1.0 / 3, 1.5, 1.5 - 0.5 / 3, 1.5 - 1.0 / 3};
+    for (std::size_t i = 0; i < 6; ++i) EXPECT_NEAR(Width(made[i]), widths[i], 1e-6) << i;
+}
+
 TEST_F(VarneskRun, AChangeOfMoreThan8192ThresholdsMakes8193Pieces) {
     AddPath(water, "a", {{0, 0}, {10, 0}}, 1);
     AddPath(water, "b", {{10, 0}, {20, 0}}, 18);

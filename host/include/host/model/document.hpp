@@ -12,6 +12,7 @@
 #include <sdk/sdk.h>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -98,7 +99,9 @@ struct Art {
 
     Art* parent = nullptr;  // null for a layer's root group
     Layer* layer = nullptr;
-    std::vector<std::unique_ptr<Art>> children;  // top first
+    // Top first. A deque: art placed on top of a container of many thousand
+    // (new art goes there by default) is added in constant time.
+    std::deque<std::unique_ptr<Art>> children;
 
     bool isContainer() const { return type == kGroupArt || type == kCompoundPathArt; }
     // Selection state of segment index (no range check beyond answering 0).
