@@ -333,8 +333,8 @@ inline constexpr std::array<SuiteTableEntry, 27> kSelectedSuiteTable = {{
     SuiteRow(kADMTrackerSuite, 2, &sADMTracker),
 }};
 
-// Fennick's 26 rows.
-inline constexpr std::array<SuiteTableEntry, 26> kFennickSuiteTable = {{
+// Fennick's 23 rows.
+inline constexpr std::array<SuiteTableEntry, 23> kFennickSuiteTable = {{
     SuiteRow(kBlocksSuite, 2, &sBlocks),
     SuiteRow(kAccessSuite, 3, &sAccess),
     SuiteRow(kPluginSuite, 3, &sPlugin),
@@ -346,12 +346,10 @@ inline constexpr std::array<SuiteTableEntry, 26> kFennickSuiteTable = {{
     SuiteRow(kPathSuite, 7, &sPath),
     SuiteRow(kPathStyleSuite, 9, &sPathStyle),
     SuiteRow(kUndoSuite, 4, &sUndo),
-    SuiteRow(kAccessSuite, 3, &sAccess),
     SuiteRow(kLayerSuite, 11, &sLayer),
     SuiteRow(kMatchingArtSuite, 5, &sMatchingArt),
     SuiteRow(kDocumentSuite, 10, &sDocument),
     SuiteRow(kDictionarySuite, 6, &sDictionary),
-    SuiteRow(kUndoSuite, 4, &sUndo),
     SuiteRow(kUnicodeStringSuite, 6, &sUnicodeString),
     SuiteRow(kMenuSuite, 8, &sMenu),
     SuiteRow(kToolSuite, 10, &sTool),
@@ -360,7 +358,6 @@ inline constexpr std::array<SuiteTableEntry, 26> kFennickSuiteTable = {{
     SuiteRow(kADMItemSuite, 7, &sADMItem),
     SuiteRow(kADMIconSuite, 1, &sADMIcon),
     SuiteRow(kADMTrackerSuite, 2, &sADMTracker),
-    SuiteRow(kUnicodeStringSuite, 6, &sUnicodeString),
 }};
 
 }  // namespace shell

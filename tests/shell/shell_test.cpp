@@ -25,7 +25,7 @@ TEST(SuiteTables, HaveTheirRowsDuplicatesAndSecondVariables) {
     EXPECT_EQ(kDarkuneSuiteTable.size(), 31u);
     EXPECT_EQ(kObrenzaSuiteTable.size(), 32u);
     EXPECT_EQ(kSelectedSuiteTable.size(), 27u);
-    EXPECT_EQ(kFennickSuiteTable.size(), 26u);
+    EXPECT_EQ(kFennickSuiteTable.size(), 23u);
 
     // The standard table's second dictionary row fills a variable of its own.
     EXPECT_STREQ(kStandardSuiteTable[18].name, kDictionarySuite);
@@ -48,8 +48,10 @@ TEST(SuiteTables, HaveTheirRowsDuplicatesAndSecondVariables) {
     // Same-variable duplicates of the palette and tool modules.
     EXPECT_EQ(kDarkuneSuiteTable[1].location, kDarkuneSuiteTable[8].location);
     EXPECT_NE(kDarkuneSuiteTable[24].location, kDarkuneSuiteTable[25].location);  // ADM Icon 1 and 2
-    EXPECT_EQ(kFennickSuiteTable[10].location, kFennickSuiteTable[16].location);  // undo twice
-    EXPECT_EQ(kFennickSuiteTable[17].location, kFennickSuiteTable[25].location);  // unicode string twice
+    // Fennick's own table: the plug-in and tool suites, no duplicates.
+    EXPECT_STREQ(kFennickSuiteTable[2].name, kPluginSuite);
+    EXPECT_STREQ(kFennickSuiteTable[17].name, kToolSuite);
+    EXPECT_STREQ(kFennickSuiteTable[22].name, kADMTrackerSuite);
     EXPECT_STREQ(kObrenzaSuiteTable[11].name, kMaskSuite);
     EXPECT_STREQ(kObrenzaSuiteTable[13].name, kLayerSuite);
 }
@@ -96,7 +98,7 @@ TEST_F(SuiteTableTest, FailedAcquisitionReleasesOnlyWhatItGot) {
     const Case cases[] = {
         {kStandardSuiteTable, {kFilterSuite, 2}, 16},
         {kDarkuneSuiteTable, {kUnicodeStringSuite, 6}, 9},  // after "SP Access" twice
-        {kFennickSuiteTable, {kToolSuite, 10}, 19},         // after undo and access twice
+        {kFennickSuiteTable, {kToolSuite, 10}, 17},         // after the menu suite
         {kStandardSuiteTable, {kBlocksSuite, 2}, 0},
     };
     for (const Case& c : cases) {

@@ -298,7 +298,7 @@ private:
 
     struct Reference {
         Location at;
-        std::string space;  // "menu" or "icon"
+        std::string space;  // "menu", "icon" or "icongroup"
         int32_t id;
         std::string owner;
     };
@@ -450,8 +450,10 @@ void Compiler::oneLiner(const std::vector<Token>& t) {
         i += 3;
     }
     expectEnd(t, i);
-    define("icon", "icon, icon group or cursor id", icon.id);
-    image_.icons[icon.id] = std::move(icon);
+    // Icons, icon groups and cursors each have an id space of their own.
+    const char* what = k == "icon" ? "icon" : k == "icongroup" ? "icon group" : "cursor";
+    define(k, what, icon.id);
+    (*image_.iconsOfKind(k))[icon.id] = std::move(icon);
 }
 
 void Compiler::piplLine(const std::vector<Token>& t) {
@@ -565,7 +567,9 @@ void Compiler::itemLine(const std::vector<Token>& t) {
             item.group = toInt(value(1), "group");
         } else if (name == "icon") {
             item.iconId = toInt(value(1), "icon id");
-            references_.push_back({here_, "icon", item.iconId, "item " + idToken.text});
+            // An icon frame shows an icon group; buttons and boxes an icon.
+            references_.push_back({here_, item.kind == kItemIconFrame ? "icongroup" : "icon", item.iconId,
+                                   "item " + idToken.text});
         } else if (name == "maxlength") {
             item.maxLength = toNonNegative(value(1), "maxlength");
         } else if (name == "disabled") {
@@ -629,7 +633,8 @@ void Compiler::menuLine(const std::vector<Token>& t) {
 
 void Compiler::checkReferences() {
     for (const auto& ref : references_) {
-        const bool found = ref.space == "menu" ? image_.menus.count(ref.id) > 0 : image_.icons.count(ref.id) > 0;
+        const bool found = ref.space == "menu" ? image_.menus.count(ref.id) > 0
+                                               : image_.iconsOfKind(ref.space)->count(ref.id) > 0;
         // An id that was defined but rejected has its own diagnostic already.
         if (!found && !defined_.count({ref.space, ref.id}))
             report(ref.at, ref.owner + " refers to " + ref.space + " " + std::to_string(ref.id) +

@@ -501,7 +501,12 @@ constexpr int32_t kDefaultIconSize = 16;  // pixels, for icons whose resource gi
 IconRef IconGetFromResource(PluginRef plugin, int32_t iconId, int32_t) {
     State* s = S();
     const ResourceImage* image = s ? s->resources(plugin) : nullptr;
-    const IconResource* res = image ? image->icon(iconId) : nullptr;
+    // Icons, icon groups and cursors have ids of their own: the icon of that
+    // id is taken, else its icon group, else its cursor.
+    const IconResource* res = nullptr;
+    if (image) res = image->icon(iconId);
+    if (image && !res) res = image->iconGroup(iconId);
+    if (image && !res) res = image->cursor(iconId);
     if (!res) return nullptr;
     auto icon = std::make_unique<Icon>();
     icon->token = s->newToken();

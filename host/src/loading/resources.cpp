@@ -33,6 +33,14 @@ const StringListResource* ResourceImage::stringList(int32_t id) const { return f
 const DialogResource* ResourceImage::dialog(int32_t id) const { return findIn(dialogs, id); }
 const MenuResource* ResourceImage::menu(int32_t id) const { return findIn(menus, id); }
 const IconResource* ResourceImage::icon(int32_t id) const { return findIn(icons, id); }
+const IconResource* ResourceImage::iconGroup(int32_t id) const { return findIn(iconGroups, id); }
+const IconResource* ResourceImage::cursor(int32_t id) const { return findIn(cursors, id); }
+std::map<int32_t, IconResource>* ResourceImage::iconsOfKind(const std::string& kind) {
+    if (kind == "icon") return &icons;
+    if (kind == "icongroup") return &iconGroups;
+    if (kind == "cursor") return &cursors;
+    return nullptr;
+}
 const std::vector<uint8_t>* ResourceImage::pluginPropertyBytes(int32_t id) const { return findIn(pipl, id); }
 
 // ---- little-endian writer and bounded reader --------------------------------
@@ -256,7 +264,7 @@ std::vector<uint8_t> encodeResourceImage(const ResourceImage& image) {
     w.u16(kImageVersion);
     w.u16(0);
     size_t total = image.stringLists.size() + image.dialogs.size() + image.menus.size() + image.icons.size() +
-                   image.pipl.size();
+                   image.iconGroups.size() + image.cursors.size() + image.pipl.size();
     w.u32(static_cast<uint32_t>(total));
 
     for (const auto& [id, list] : image.stringLists) {
@@ -306,13 +314,16 @@ std::vector<uint8_t> encodeResourceImage(const ResourceImage& image) {
         }
         endRecord(w, at);
     }
-    for (const auto& [id, icon] : image.icons) {
-        size_t at = beginRecord(w, kTagIcon, id);
-        w.str(icon.kind);
-        w.str(icon.name);
-        w.i32(icon.width);
-        w.i32(icon.height);
-        endRecord(w, at);
+    // The three kinds share the record tag; the kind text tells them apart.
+    for (const auto* kind : {&image.icons, &image.iconGroups, &image.cursors}) {
+        for (const auto& [id, icon] : *kind) {
+            size_t at = beginRecord(w, kTagIcon, id);
+            w.str(icon.kind);
+            w.str(icon.name);
+            w.i32(icon.width);
+            w.i32(icon.height);
+            endRecord(w, at);
+        }
     }
     for (const auto& [id, bytes] : image.pipl) {
         size_t at = beginRecord(w, kTagPipl, id);
@@ -373,7 +384,10 @@ std::optional<ResourceImage> decodeResourceImage(const std::vector<uint8_t>& byt
             IconResource icon;
             icon.id = id;
             decodeIcon(pr, icon);
-            if (pr.ok()) inserted = insertUnique(image.icons, id, std::move(icon), "icon resource", error);
+            if (pr.ok()) {
+                const std::string kind = icon.kind;
+                inserted = insertUnique(*image.iconsOfKind(kind), id, std::move(icon), kind.c_str(), error);
+            }
         } else if (tagText == kTagPipl) {
             // Kept as raw bytes; parsePluginProperties reads them when asked.
             const uint8_t* all;

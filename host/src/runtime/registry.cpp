@@ -815,8 +815,7 @@ ErrorCode SetToolCursor(PluginRef plugin, int32_t cursorResourceId) {
     REGISTRY_OR_FAIL;
     Module* m = r->moduleOf(plugin);
     if (!m) return kBadParameter;
-    const IconResource* icon = m->resources.icon(cursorResourceId);
-    if (!icon || icon->kind != "cursor") return kNotFound;
+    if (!m->resources.cursor(cursorResourceId)) return kNotFound;
     r->setCursor({plugin, cursorResourceId});
     return kNoErr;
 }

@@ -177,6 +177,9 @@ typedef struct ADMNotifierSuite {
 enum { kIconTypeIcon = 1, kIconTypeIconGroup = 2, kIconTypeCursor = 3, kIconTypeUnknown = 7 };
 
 typedef struct ADMIconSuite {
+    /* The plug-in's icon resource iconId. Icons, icon groups and cursors
+     * have separate ids: the icon of that id is taken, else the icon group,
+     * else the cursor; null when the plug-in has none of them. */
     IconRef (*GetFromResource)(PluginRef plugin, int32_t iconId, int32_t iconIndex);
     void (*Destroy)(IconRef icon);
     int32_t (*GetWidth)(IconRef icon);

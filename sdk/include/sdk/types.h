@@ -33,6 +33,7 @@ enum {
     kUnexpectedException = SDK_FOURCC('C', 'A', 'N', 'T'),
     kLayerLockedOrHidden = SDK_FOURCC('S', 'E', 'G', 'M'),
     kTooManyAnchorPoints = SDK_FOURCC('N', 'E', 'S', 'S'),
+    kBadToolIcon = SDK_FOURCC('!', 'i', 'c', 'o'), /* a tool's icon resource is missing */
     /* Host-side codes (the host's own answers, never made by a module). */
     kBadParameter = SDK_FOURCC('P', 'A', 'R', 'M'),   /* null, foreign or disposed handle */
     kIndexOutOfRange = SDK_FOURCC('I', 'N', 'D', 'X'), /* an index beyond the object */

@@ -102,7 +102,7 @@ inline host::ResourceImage testImage() {
     icon.id = 16051;
     icon.kind = "icongroup";
     icon.name = "error";
-    img.icons[icon.id] = icon;
+    img.iconGroups[icon.id] = icon;
     return img;
 }
 

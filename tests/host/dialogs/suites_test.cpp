@@ -3,6 +3,7 @@
 #include "fixture.hpp"
 
 #include <cstring>
+#include <tuple>
 
 using namespace dialog_test;
 using host::TranscriptEvent;
@@ -192,6 +193,21 @@ TEST_F(DialogTest, IconsAboutBoxAndBeep) {
     EXPECT_EQ(sIcon->GetWidth(icon), 0);
     EXPECT_EQ(sIcon->GetType(icon), kIconTypeUnknown);
     EXPECT_EQ(sIcon->GetFromResource(plugin, 1, 0), nullptr);
+
+    // An icon of the same id as an icon group is a resource of its own, and
+    // the one the icon service takes; a cursor is taken when nothing else has the id.
+    host::ResourceImage both = image;
+    both.icons[16051] = host::IconResource{16051, "icon", "tool", 24, 24};
+    both.cursors[16001] = host::IconResource{16001, "cursor", "tool cursor", 32, 32};
+    const PluginRef other = reinterpret_cast<PluginRef>(static_cast<uintptr_t>(0x5151));
+    host.dialogs().setResourceOverride(other, &both, "Werkzeuge");
+    for (const auto& [id, type, width] : {std::tuple{16051, kIconTypeIcon, 24}, std::tuple{16001, kIconTypeCursor, 32}}) {
+        IconRef found = sIcon->GetFromResource(other, id, 0);
+        EXPECT_EQ(sIcon->GetType(found), type) << id;
+        EXPECT_EQ(sIcon->GetWidth(found), width) << id;
+        sIcon->Destroy(found);
+    }
+    EXPECT_EQ(both.iconGroup(16051)->name, "error");
 
     sBasic->AboutBox(plugin, "About Darkune", "Felsb\xE4nder");
     sBasic->Beep();

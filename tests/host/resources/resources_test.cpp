@@ -55,7 +55,9 @@ TEST(ResourceImage, RoundTripKeepsEveryField) {
     EXPECT_FALSE(decoded->dialog(16100)->item(7)->enabled);
     EXPECT_TRUE(decoded->menu(700)->entries[0].checked);
     EXPECT_EQ(*decoded->pluginPropertyBytes(), *image.pluginPropertyBytes());
-    EXPECT_EQ(decoded->icon(16001)->kind, "cursor");
+    EXPECT_EQ(decoded->cursor(16001)->kind, "cursor");
+    EXPECT_EQ(decoded->icon(16051)->name, "tool icon");  // beside icon group 16051
+    EXPECT_EQ(decoded->iconGroup(16051)->name, "error box icon");
     EXPECT_EQ(decoded->dialog(1), nullptr);
     EXPECT_EQ(decoded->stringList(1), nullptr);
     EXPECT_EQ(decoded->menu(1), nullptr);

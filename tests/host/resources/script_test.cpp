@@ -108,12 +108,21 @@ TEST(ResourceScript, FixtureScriptsCompileToEveryField) {
     EXPECT_EQ(flyout->entries[4].id, 0);
     EXPECT_EQ(image.menu(808)->entries[2].text, "hoch");
 
+    // Icons, icon groups and cursors each have their own ids: icon 16051
+    // and icon group 16051 are two resources.
+    ASSERT_NE(image.iconGroup(16051), nullptr);
+    EXPECT_EQ(image.iconGroup(16051)->kind, "icongroup");
+    EXPECT_EQ(image.iconGroup(16051)->name, "error box icon");
     ASSERT_NE(image.icon(16051), nullptr);
-    EXPECT_EQ(image.icon(16051)->kind, "icongroup");
+    EXPECT_EQ(image.icon(16051)->kind, "icon");
+    EXPECT_EQ(image.icon(16051)->name, "tool icon");
     EXPECT_EQ(image.icon(16052)->width, 16);
-    EXPECT_EQ(image.icon(16001)->kind, "cursor");
-    EXPECT_EQ(image.icon(16001)->name, "move tool cursor");
-    EXPECT_EQ(image.icon(16001)->height, 32);
+    EXPECT_EQ(image.cursor(16001)->kind, "cursor");
+    EXPECT_EQ(image.cursor(16001)->name, "move tool cursor");
+    EXPECT_EQ(image.cursor(16001)->height, 32);
+    EXPECT_EQ(image.icon(16001), nullptr);
+    EXPECT_EQ(image.cursor(16052), nullptr);
+    EXPECT_EQ(image.iconGroup(16052), nullptr);
 }
 
 TEST(ResourceScript, CommentsBlankLinesCrlfAndByteOrderMark) {
@@ -165,7 +174,9 @@ const BadScript kBadScripts[] = {
     {"duplicate item", "dialog 1\n size 5 5\n item 3 static \"a\"\n item 3 static \"b\"\nend\n", 4,
      "duplicate item 3 in dialog 1 (first at line 3)"},
     {"duplicate menu entry", "menu 1\n 1 \"a\"\n 1 \"b\"\nend\n", 3, "duplicate entry 1 in menu 1"},
-    {"icon and cursor share an id", "icon 7 \"a\"\ncursor 7 \"b\"\n", 2, "duplicate icon, icon group or cursor id 7"},
+    {"icon twice", "icon 7 \"a\"\ncursor 7 \"b\"\nicon 7 \"c\"\n", 3, "duplicate icon 7 (first defined at t.rc:1)"},
+    {"icon group twice", "icongroup 7 \"a\"\nicongroup 7 \"b\"\n", 2, "duplicate icon group 7"},
+    {"cursor twice", "cursor 7 \"a\"\nicon 7 \"b\"\ncursor 7 \"c\"\n", 3, "duplicate cursor 7"},
     {"unknown item kind", "dialog 1\n size 5 5\n item 1 buton \"OK\"\nend\n", 3, "unknown item kind 'buton'"},
     {"attribute of another kind", "dialog 1\n size 5 5\n item 1 static \"a\" menu 5\nend\n", 3,
      "'menu' does not apply to a static item"},
@@ -186,7 +197,12 @@ const BadScript kBadScripts[] = {
     {"overlong UTF-8", "menu 1\n 1 \"\xC0\xAF\"\nend\n", 2, "not valid UTF-8"},
     {"missing menu", "dialog 1\n size 5 5\n item 4 popup \"\" menu 800\nend\n", 3,
      "item 4 refers to menu 800, which no script defines"},
-    {"missing icon", "dialog 1\n size 5 5\n item 4 iconframe \"\" icon 9\nend\n", 3, "refers to icon 9"},
+    {"missing icon", "dialog 1\n size 5 5\n item 4 button \"\" icon 9\nend\n", 3, "refers to icon 9"},
+    // An icon frame shows an icon group; an icon of that id does not do.
+    {"icon frame without its icon group", "icon 9 \"a\"\ndialog 1\n size 5 5\n item 4 iconframe \"\" icon 9\nend\n", 4,
+     "item 4 refers to icongroup 9, which no script defines"},
+    {"button without its icon", "icongroup 9 \"a\"\ndialog 1\n size 5 5\n item 4 checkbox \"\" icon 9\nend\n", 4,
+     "item 4 refers to icon 9, which no script defines"},
     {"trailing word", "menu 1\n 1 \"a\" checked bold\nend\n", 2, "unexpected 'bold'"},
 };
 

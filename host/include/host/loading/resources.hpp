@@ -62,8 +62,9 @@ struct MenuResource {
     std::vector<MenuEntryResource> entries;
 };
 
-// Icons, icon groups and cursors: named placeholders. They share one id
-// space in an image, so an icon and a cursor never carry the same id.
+// Icons, icon groups and cursors: named placeholders. Each kind has an id
+// space of its own, as in a Windows module: a tool's icon 16051 and the
+// error box's icon group 16051 are different resources.
 struct IconResource {
     int32_t id = 0;
     std::string kind;  // "icon", "icongroup", "cursor"
@@ -84,7 +85,10 @@ struct ResourceImage {
     std::map<int32_t, StringListResource> stringLists;
     std::map<int32_t, DialogResource> dialogs;
     std::map<int32_t, MenuResource> menus;
-    std::map<int32_t, IconResource> icons;
+    // One map per kind; each entry's kind field names its map.
+    std::map<int32_t, IconResource> icons;       // "icon"
+    std::map<int32_t, IconResource> iconGroups;  // "icongroup"
+    std::map<int32_t, IconResource> cursors;     // "cursor"
     // Raw plug-in property bytes by resource id (16000), exactly as stored.
     std::map<int32_t, std::vector<uint8_t>> pipl;
 
@@ -92,6 +96,10 @@ struct ResourceImage {
     const DialogResource* dialog(int32_t id) const;
     const MenuResource* menu(int32_t id) const;
     const IconResource* icon(int32_t id) const;
+    const IconResource* iconGroup(int32_t id) const;
+    const IconResource* cursor(int32_t id) const;
+    // The map of an icon kind ("icon", "icongroup", "cursor"), or null.
+    std::map<int32_t, IconResource>* iconsOfKind(const std::string& kind);
     // The raw bytes of plug-in property resource id, or null.
     const std::vector<uint8_t>* pluginPropertyBytes(int32_t id = kPluginPropertyId) const;
 
