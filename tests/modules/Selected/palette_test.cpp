@@ -118,8 +118,9 @@ TEST(SelectionPaletteCommand, ThePressesBeepAndShowTheNumbersInTheTranscript) {
          "--dialogs", dir.file("script.json"), "--plugins", testsupport::pluginsDir(), "--no-preferences"},
         {.mergeStderr = true});
     ASSERT_EQ(run.status, 0) << run.out;
-    // A beep per press, then the palette as the presses left it.
-    EXPECT_EQ(run.out.find("[note] beep\n[note] beep\n[dialog] Aldwyn\n"), 0u) << run.out;
+    // A beep per press (each press also gets plughost's summary line), then
+    // the palette as the presses left it.
+    EXPECT_NE(run.out.find("[note] beep\n[note] beep\n[dialog] Aldwyn\n"), std::string::npos) << run.out;
     for (std::size_t k = 0; k < kFields.size(); ++k)
         EXPECT_NE(run.out.find("    " + kFields[k] + ": " + kFixtureNumbers[k] + " (disabled)\n"), std::string::npos)
             << kFields[k] << "\n"
