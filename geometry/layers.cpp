@@ -20,3 +20,14 @@ ErrorCode FindOrInsertLayer(const char* title, LayerHandle reference, int16_t pa
     *layer = fresh;
     return kNoErr;
 }
+
+ErrorCode GetLayerTitleOfArt(ArtHandle art, char* title, int32_t size) {
+    if (!title || size < 1) return kBadParameter;
+    title[0] = '\0';
+    if (!sArt || !sLayer) return kSuiteNotFound;
+    LayerHandle layer = nullptr;
+    if (ErrorCode err = sArt->GetLayerOfArt(art, &layer)) return err;
+    const ErrorCode err = sLayer->GetLayerTitle(layer, title, size);
+    if (err != kNoErr) title[0] = '\0';
+    return err;
+}

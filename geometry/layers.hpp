@@ -16,4 +16,8 @@
 ErrorCode FindOrInsertLayer(const char* title, LayerHandle reference, int16_t paintOrder, LayerHandle* layer,
                             bool* inserted = nullptr);
 
+// The title of the art's layer, in at most size - 1 bytes (empty on an
+// error). The host's error when the layer or its title cannot be read.
+ErrorCode GetLayerTitleOfArt(ArtHandle art, char* title, int32_t size);
+
 #endif
