@@ -3,10 +3,9 @@
 // BM_FitMap: "Einpassen" in-process against the host library on 1,000
 // selected paths of 100 anchors (100,000 selected points, each moved with
 // its handles, so 300,000 displacements) with 1,000 stored vectors.
-// BM_FindVectors / BM_FindVectorsPlain: pairing 1,000 reference nodes with
-// 1,000 active nodes (a greatest length of 1 mm), from a grid and by the
-// plain rounds over every pair.
-// BM_FindNodes / BM_FindNodesPlain: the node finder on 10,000 paths of 10
+// BM_FindVectors: pairing 1,000 reference nodes with 1,000 active nodes (a
+// greatest length of 1 mm), from a grid and by the plain rounds over every pair.
+// BM_FindNodes: the node finder on 10,000 paths of 10
 // points meeting at their ends (a street network of 100 x 100 blocks), from
 // grids and by the plain scans of every pair of paths and every node.
 #include "../tests/modules/Obrenza/plain_fitting.hpp"
@@ -133,23 +132,18 @@ void NodeLists(std::vector<obrenza::FitNode>& references, std::vector<obrenza::F
     }
 }
 
+// Argument: 0 from the grid, 1 by the plain rounds.
 void BM_FindVectors(benchmark::State& state) {
     std::vector<obrenza::FitNode> references, actives;
-    NodeLists(references, actives, static_cast<int>(state.range(0)));
+    NodeLists(references, actives, 1000);
+    const bool plain = state.range(0) != 0;
     std::size_t pairs = 0;
-    for (auto _ : state) pairs = obrenza::PairNodes(references, actives, 1.0 * kMm).size();
+    for (auto _ : state)
+        pairs = plain ? plainfit::PlainRounds(references, actives, 1.0 * kMm).size()
+                      : obrenza::PairNodes(references, actives, 1.0 * kMm).size();
     state.counters["vectors"] = static_cast<double>(pairs);
 }
-BENCHMARK(BM_FindVectors)->Arg(1000)->Unit(benchmark::kMillisecond);
-
-void BM_FindVectorsPlain(benchmark::State& state) {
-    std::vector<obrenza::FitNode> references, actives;
-    NodeLists(references, actives, static_cast<int>(state.range(0)));
-    std::size_t pairs = 0;
-    for (auto _ : state) pairs = plainfit::PlainRounds(references, actives, 1.0 * kMm).size();
-    state.counters["vectors"] = static_cast<double>(pairs);
-}
-BENCHMARK(BM_FindVectorsPlain)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindVectors)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A street network of blocks of 30 x 30 mm: per block one path of 10
 // points down its left side (5 points, the top one first) and along its

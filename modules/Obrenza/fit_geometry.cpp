@@ -230,10 +230,6 @@ private:
     std::vector<int32_t> found_;
 };
 
-bool StartsWith(const char* text, const char* prefix) {
-    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
-}
-
 Color Process(float cyan, float magenta, float yellow, float black) {
     Color color{};
     color.kind = kProcessColor;
@@ -335,28 +331,48 @@ int32_t FindNodesIn(FinderTable& table, double snap, std::vector<FitNode>& nodes
     return static_cast<int32_t>(nodes.size());
 }
 
-FinderResult FindNodes(std::vector<FitNode>& nodes, double snap) {
-    nodes.clear();
+ErrorCode CollectSelectedPathsWithLayers(std::vector<SelectedPath>& paths) {
+    paths.clear();
     shell::ScopedArtSet selection;
     int32_t count = 0;
     if (ErrorCode error = CollectSelectedArtByKind(&selection.set, kArtKindPathsGroupsCompounds, &count, 0))
-        return {error, 0};
-    FinderTable table;
-    std::vector<PathSegment> segments;
+        return error;
     for (int32_t i = 0; i < count; ++i) {
         ArtHandle art = nullptr;
-        if (ErrorCode error = sArtSet->IndexArtSet(selection.set, i, &art)) return {error, 0};
+        if (ErrorCode error = sArtSet->IndexArtSet(selection.set, i, &art)) return error;
         int16_t type = kUnknownArt;
-        if (ErrorCode error = sArt->GetArtType(art, &type)) return {error, 0};
+        if (ErrorCode error = sArt->GetArtType(art, &type)) return error;
         if (type != kPathArt) continue;
         char title[256];
-        if (ErrorCode error = GetLayerTitleOfArt(art, title, static_cast<int32_t>(sizeof title))) return {error, 0};
-        if (StartsWith(title, kMarkerLayerPrefix)) continue;
-        int16_t segmentCount = 0;
-        if (ErrorCode error = sPath->GetPathSegmentCount(art, &segmentCount)) return {error, 0};
-        segments.resize(static_cast<std::size_t>(std::max<int16_t>(segmentCount, 0)));
-        if (segmentCount > 0)
-            if (ErrorCode error = sPath->GetPathSegments(art, 0, segmentCount, segments.data())) return {error, 0};
+        if (ErrorCode error = GetLayerTitleOfArt(art, title, static_cast<int32_t>(sizeof title))) return error;
+        paths.push_back({art, title});
+    }
+    return kNoErr;
+}
+
+ErrorCode ReadAllSegments(ArtHandle path, std::vector<PathSegment>& segments) {
+    segments.clear();
+    int16_t count = 0;
+    if (ErrorCode error = sPath->GetPathSegmentCount(path, &count)) return error;
+    if (count <= 0) return kNoErr;
+    segments.resize(static_cast<std::size_t>(count));
+    return sPath->GetPathSegments(path, 0, count, segments.data());
+}
+
+bool TitleStartsWith(const std::string& title, const char* prefix) {
+    return title.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+FinderResult FindNodes(std::vector<FitNode>& nodes, double snap) {
+    nodes.clear();
+    std::vector<SelectedPath> paths;
+    if (ErrorCode error = CollectSelectedPathsWithLayers(paths)) return {error, 0};
+    FinderTable table;
+    std::vector<PathSegment> segments;
+    for (const SelectedPath& selected : paths) {
+        // Marks are never input.
+        if (TitleStartsWith(selected.layerTitle, kMarkerLayerPrefix)) continue;
+        if (ErrorCode error = ReadAllSegments(selected.path, segments)) return {error, 0};
         table.AddPath(segments);
     }
     return {kNoErr, FindNodesIn(table, snap, nodes)};

@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace obrenza {
@@ -89,6 +90,21 @@ bool BoxesMeet(const WorkPath& a, const WorkPath& b, double snap);
 // or make a new node. Fills nodes (cleared first) and returns their number,
 // or kTooManyNodes when more than kNodeCapacity would be needed.
 int32_t FindNodesIn(FinderTable& table, double snap, std::vector<FitNode>& nodes);
+
+// A selected path and the title of its layer.
+struct SelectedPath {
+    ArtHandle path = nullptr;
+    std::string layerTitle;
+};
+
+// The paths among the selected paths, groups and compound paths (the
+// members of selected containers included), in the host's order, with their
+// layers' titles. The first host error ends it.
+ErrorCode CollectSelectedPathsWithLayers(std::vector<SelectedPath>& paths);
+// Every segment of a path, in order.
+ErrorCode ReadAllSegments(ArtHandle path, std::vector<PathSegment>& segments);
+// Whether a layer title begins with prefix.
+bool TitleStartsWith(const std::string& title, const char* prefix);
 
 // What the finder came to on the current selection: the host's error (the
 // selection or a path or layer could not be read), or the node count.

@@ -23,7 +23,6 @@ namespace {
 
 constexpr std::size_t kFieldTextSize = 101;  // at most 100 characters are read
 constexpr std::size_t kMessageSize = 101;
-constexpr std::size_t kTitleSize = 256;
 // The radius and angle fields read a number of at most four characters.
 constexpr std::size_t kShortNumberWidth = 4;
 constexpr double kLengthBound = 10;
@@ -43,10 +42,6 @@ std::string Format(const char* format, Args... args) {
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-bool StartsWith(const char* text, const char* prefix) {
-    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
 }
 
 // ---- what every step does first ---------------------------------------------------------
@@ -279,26 +274,15 @@ std::optional<std::string> FindActiveNodes(FitListStore& lists, double snap, dou
 std::optional<std::string> RereadNodeMarks(FitListStore& lists) {
     StepStart start;
     if (!BeginStep(start) || start.dictionary.dictionary == nullptr) return std::nullopt;
-    shell::ScopedArtSet selection;
-    int32_t count = 0;
-    if (CollectSelectedArtByKind(&selection.set, kArtKindPathsGroupsCompounds, &count, 0) != kNoErr)
-        return std::nullopt;
+    std::vector<SelectedPath> paths;
+    if (CollectSelectedPathsWithLayers(paths) != kNoErr) return std::nullopt;
     // A node mark is two circles: the first, third, fifth ... marker path of
     // a kind gives a node, at the centre of its anchors' box.
     std::vector<FitNode> references, actives;
     int32_t referenceMarks = 0, activeMarks = 0;
     std::vector<PathSegment> segments;
-    for (int32_t i = 0; i < count; ++i) {
-        ArtHandle art = nullptr;
-        int16_t type = kUnknownArt;
-        if (sArtSet->IndexArtSet(selection.set, i, &art) != kNoErr || sArt->GetArtType(art, &type) != kNoErr)
-            return std::nullopt;
-        if (type != kPathArt) continue;
-        int16_t segmentCount = 0;
-        if (sPath->GetPathSegmentCount(art, &segmentCount) != kNoErr) return std::nullopt;
-        segments.resize(static_cast<std::size_t>(std::max<int16_t>(segmentCount, 0)));
-        if (segmentCount > 0 && sPath->GetPathSegments(art, 0, segmentCount, segments.data()) != kNoErr)
-            return std::nullopt;
+    for (const SelectedPath& selected : paths) {
+        if (ReadAllSegments(selected.path, segments) != kNoErr) return std::nullopt;
         float minX = 1e17f, minY = 1e17f, maxX = -1e17f, maxY = -1e17f;
         for (const PathSegment& s : segments) {
             minX = std::min(minX, s.anchor.x);
@@ -306,14 +290,13 @@ std::optional<std::string> RereadNodeMarks(FitListStore& lists) {
             maxX = std::max(maxX, s.anchor.x);
             maxY = std::max(maxY, s.anchor.y);
         }
-        char title[kTitleSize];
-        if (GetLayerTitleOfArt(art, title, static_cast<int32_t>(sizeof title)) != kNoErr) return std::nullopt;
+        const std::string& title = selected.layerTitle;
         std::vector<FitNode>* table = nullptr;
         int32_t* marks = nullptr;
-        if (std::strcmp(title, kReferenceMarkLayer) == 0) {
+        if (title == kReferenceMarkLayer) {
             table = &references;
             marks = &referenceMarks;
-        } else if (std::strcmp(title, kActiveMarkLayer) == 0) {
+        } else if (title == kActiveMarkLayer) {
             table = &actives;
             marks = &activeMarks;
         } else {
@@ -386,12 +369,9 @@ std::optional<std::string> FitMap(FitListStore& lists, const FitSettings& settin
     const std::vector<FitVector>& vectors = stored != nullptr ? *stored : kNoVectors;
     const int k = static_cast<int>(std::min<std::size_t>(vectors.size(), kMaxVectorsPerPoint));
 
-    shell::ScopedArtSet selection;
-    int32_t count = 0;
-    if (CollectSelectedArtByKind(&selection.set, kArtKindPathsGroupsCompounds, &count, 0) != kNoErr)
-        return std::nullopt;
+    std::vector<SelectedPath> selected;
+    if (CollectSelectedPathsWithLayers(selected) != kNoErr) return std::nullopt;
 
-    // The selected paths with their layers' titles, read once.
     struct Candidate {
         ArtHandle path;
         bool moves;  // not on a marker layer or the work-area layer
@@ -399,22 +379,16 @@ std::optional<std::string> FitMap(FitListStore& lists, const FitSettings& settin
     std::vector<Candidate> paths;
     int32_t workAreas = 0;
     FloatRect workArea{0, 0, 0, 0};
-    for (int32_t i = 0; i < count; ++i) {
-        ArtHandle art = nullptr;
-        int16_t type = kUnknownArt;
-        if (sArtSet->IndexArtSet(selection.set, i, &art) != kNoErr || sArt->GetArtType(art, &type) != kNoErr)
-            return std::nullopt;
-        if (type != kPathArt) continue;
-        char title[kTitleSize];
-        if (GetLayerTitleOfArt(art, title, static_cast<int32_t>(sizeof title)) != kNoErr) return std::nullopt;
-        if (std::strcmp(title, kWorkAreaLayer) == 0) {
+    for (const SelectedPath& s : selected) {
+        if (s.layerTitle == kWorkAreaLayer) {
             ++workAreas;
             int16_t segments = 0;
-            if (sPath->GetPathSegmentCount(art, &segments) != kNoErr || segments != 4 ||
-                sArt->GetArtBounds(art, &workArea) != kNoErr)
+            if (sPath->GetPathSegmentCount(s.path, &segments) != kNoErr || segments != 4 ||
+                sArt->GetArtBounds(s.path, &workArea) != kNoErr)
                 return std::string("Der Arbeitsbereich muss ein Rechteck sein!");
         }
-        paths.push_back({art, !StartsWith(title, kMarkerLayerPrefix) && !StartsWith(title, "Arbeitsber")});
+        paths.push_back({s.path, !TitleStartsWith(s.layerTitle, kMarkerLayerPrefix) &&
+                                     !TitleStartsWith(s.layerTitle, "Arbeitsber")});
     }
     if (workAreas >= 2) return Format("%d Arbeitsbereiche!!!", static_cast<int>(workAreas));
 
