@@ -272,8 +272,10 @@ TEST_F(FittingSteps, WorkAreaEdgesAndLayersThatNeverMove) {
     EXPECT_EQ(log.back().lines, (std::vector<std::string>{"Anzahl Vektoren: 2", "Bewegte Elemente: 2 und Punkte: 2"}));
 }
 
-// Without vectors nothing moves, but the selected anchors are counted.
+// Without vectors nothing moves, but the selected anchors are counted; the
+// step makes the layer "Arbeitsbereich" when it is missing, as every step does.
 TEST_F(FittingSteps, WithoutVectorsTheAnchorsAreCountedAndNothingMoves) {
+    doc().deleteLayer(Layer("Arbeitsbereich"));
     Select({"layer:Karte"});
     EXPECT_EQ(obrenza::FitMap(lists, FitSettings{}), "Bewegte Elemente: 4 und Punkte: 8");
     EXPECT_FLOAT_EQ(Named("Karte 1").segments[0].anchor.x, 101.5f);
