@@ -113,7 +113,7 @@ void SetUpLayerPopup(DialogRef dialog, int32_t itemId, int32_t menuId, LayerChoi
     sADMItem->Activate(popup, 1);
 }
 
-void SetUpNamePopup(DialogRef dialog, int32_t itemId, int32_t menuId, const std::vector<std::string>& names,
+void SetUpTextPopup(DialogRef dialog, int32_t itemId, int32_t menuId, const std::vector<std::string>& texts,
                     int32_t active) {
     ItemRef popup = DialogItem(dialog, itemId);
     if (popup == nullptr || sADMItem == nullptr || sADMList == nullptr || sADMEntry == nullptr) return;
@@ -121,15 +121,16 @@ void SetUpNamePopup(DialogRef dialog, int32_t itemId, int32_t menuId, const std:
     if (ListRef list = sADMItem->GetList(popup)) {
         sADMList->SetMenuID(list, menuId);
         int32_t position = 0;
-        for (const std::string& name : names) {
+        for (const std::string& text : texts) {
             if (EntryRef entry = sADMList->InsertEntry(list, position)) {
-                sADMEntry->SetText(entry, name.c_str());
+                sADMEntry->SetText(entry, text.c_str());
                 sADMEntry->SetID(entry, position);
                 ++position;
             }
         }
         if (EntryRef chosen = sADMList->IndexEntry(list, active)) sADMEntry->Select(chosen, 1);
     }
+    sADMItem->Activate(popup, 1);
 }
 
 void SetUpEditText(DialogRef dialog, int32_t itemId, const char* text) {

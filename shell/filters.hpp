@@ -124,12 +124,11 @@ inline constexpr std::size_t kLayerTitleSize = 101;  // titles are listed with a
 // entry at position `active` selected (none when there is no such entry, so
 // that the placeholder stays shown), the popup made the active item.
 void SetUpLayerPopup(DialogRef dialog, int32_t itemId, int32_t menuId, LayerChoice choice, int32_t active);
-// A popup of names (the symbols of a reference layer): OnUserChanged as
-// notify procedure, the entries of the menu resource (its placeholder), and
-// in front of them one entry per name with its position as number; the
-// entry at position `active` selected (a position beyond the names selects
-// the placeholder, or nothing).
-void SetUpNamePopup(DialogRef dialog, int32_t itemId, int32_t menuId, const std::vector<std::string>& names,
+// A popup of texts: OnUserChanged as notify procedure, the entries of the
+// menu resource (its placeholder), and in front of them one entry per text,
+// in order, with its position as number; the entry at position `active`
+// selected (none when there is no such entry), the popup made the active item.
+void SetUpTextPopup(DialogRef dialog, int32_t itemId, int32_t menuId, const std::vector<std::string>& texts,
                     int32_t active);
 // An edit field: its text, made the active item with its whole text selected.
 void SetUpEditText(DialogRef dialog, int32_t itemId, const char* text);

@@ -13,15 +13,6 @@
 namespace mirvoll {
 namespace {
 
-// The reference layer is made, or given its default symbol, when it is
-// missing or holds no art at all; every group child is a symbol.
-const SymbolLayerForm kSymbolForm = {
-    .creation = SymbolCreation::kWhenLayerWithoutArt,
-    .numbering = SymbolNumbering::kAllGroups,
-    .shape = {.kind = DefaultSymbolShape::Kind::kTickBox},
-    .strokeWidth = 0.25f,
-};
-
 void Enable(DialogRef dialog, std::initializer_list<int32_t> items, bool on) {
     for (int32_t id : items)
         if (ItemRef item = shell::DialogItem(dialog, id)) sADMItem->Enable(item, on);
@@ -82,10 +73,10 @@ ErrorCode InitLinePatternDialog(DialogRef dialog) {
     Enable(dialog, {kDistance3Item, kSymbol3Popup}, p.useSymbol3 == 1);
 
     SymbolLayerListing listing;
-    if (ErrorCode err = EnsureSymbolReferenceLayer(kSymbolForm, listing)) return err;
-    shell::SetUpNamePopup(dialog, kSymbol1Popup, kSymbolMenuId, listing.names, p.symbolEntry1);
-    shell::SetUpNamePopup(dialog, kSymbol2Popup, kSymbolMenuId, listing.names, p.symbolEntry2);
-    shell::SetUpNamePopup(dialog, kSymbol3Popup, kSymbolMenuId, listing.names, p.symbolEntry3);
+    if (ErrorCode err = EnsureSymbolReferenceLayer(kBoxWithTickForm, listing)) return err;
+    shell::SetUpTextPopup(dialog, kSymbol1Popup, kSymbolMenuId, listing.names, p.symbolEntry1);
+    shell::SetUpTextPopup(dialog, kSymbol2Popup, kSymbolMenuId, listing.names, p.symbolEntry2);
+    shell::SetUpTextPopup(dialog, kSymbol3Popup, kSymbolMenuId, listing.names, p.symbolEntry3);
 
     SetUpNumber(dialog, kDistance1Item, kUnitsMillimetres, kMinDistance, kMaxDistance,
                 static_cast<float>(p.distance1));

@@ -29,11 +29,8 @@ float FlattenPatternPath(std::span<const PathSegment> segments, std::vector<Patt
     float length = 0.0f;
     std::array<SubdivisionPoint, kSubdivisions + 1> buffer{};
     for (std::size_t i = 1; i < segments.size(); ++i) {
-        buffer.fill(SubdivisionPoint{});
-        SubdivideBezier(BezierPieceOf(segments[i - 1], segments[i]), buffer, kSubdivisions);
-        buffer[kSubdivisions].anchor = segments[i].anchor;
-        int32_t last = kSubdivisions;
-        ThinPolyline(buffer, last, kThinningTolerance);
+        const int32_t last =
+            SubdivideAndThin(BezierPieceOf(segments[i - 1], segments[i]), buffer, kSubdivisions, kThinningTolerance);
         const std::size_t first = points.size();
         for (int32_t k = 0; k <= last; ++k) {
             points.push_back(PatternPoint{buffer[static_cast<std::size_t>(k)].anchor, 0.0f, 0.0f});

@@ -27,11 +27,8 @@ void FlattenTrack(std::span<const PathSegment> segments, bool closed, double tol
     if (segments.empty()) return;
     std::array<SubdivisionPoint, kSubdivisions + 1> buffer{};
     for (std::size_t i = 1; i < segments.size(); ++i) {
-        buffer.fill(SubdivisionPoint{});
-        SubdivideBezier(BezierPieceOf(segments[i - 1], segments[i]), buffer, kSubdivisions);
-        buffer[kSubdivisions].anchor = segments[i].anchor;
-        int32_t last = kSubdivisions;
-        if (tolerance > 0.0) ThinPolyline(buffer, last, tolerance);
+        const int32_t last =
+            SubdivideAndThin(BezierPieceOf(segments[i - 1], segments[i]), buffer, kSubdivisions, tolerance);
         for (int32_t k = 0; k < last; ++k) points.push_back(buffer[static_cast<std::size_t>(k)].anchor);
     }
     if (!closed) points.push_back(segments.back().anchor);

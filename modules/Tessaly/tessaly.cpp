@@ -149,15 +149,6 @@ ErrorCode AdjustSymbols(const TessalyParameters& parameters, RunCounts* counts, 
 
 namespace {
 
-// The reference layer is made, or given its default symbol, when it is
-// missing or holds no art at all; every group child is a symbol.
-const SymbolLayerForm kSymbolForm = {
-    .creation = SymbolCreation::kWhenLayerWithoutArt,
-    .numbering = SymbolNumbering::kAllGroups,
-    .shape = {.kind = DefaultSymbolShape::Kind::kTickBox},
-    .strokeWidth = 0.25f,
-};
-
 void SetUpDistance(DialogRef dialog, int32_t id, double value) {
     if (ItemRef field = shell::DialogItem(dialog, id); field && sADMItem) {
         sADMItem->SetUnits(field, kUnitsMillimetres);
@@ -174,8 +165,8 @@ ErrorCode InitTessalyDialog(DialogRef dialog) {
     WriteDefaults(&p);
     if (const auto* block = shell::DialogBlock<TessalyParameters>(dialog)) p = *block;
     SymbolLayerListing listing;
-    if (ErrorCode err = EnsureSymbolReferenceLayer(kSymbolForm, listing)) return err;
-    shell::SetUpNamePopup(dialog, kSymbolPopup, kSymbolMenuId, listing.names, p.symbolEntry);
+    if (ErrorCode err = EnsureSymbolReferenceLayer(kBoxWithTickForm, listing)) return err;
+    shell::SetUpTextPopup(dialog, kSymbolPopup, kSymbolMenuId, listing.names, p.symbolEntry);
     SetUpDistance(dialog, kMaxDistanceItem, p.maxDistance);
     SetUpDistance(dialog, kToleranceItem, p.bezierTolerance);
     shell::HookItem(dialog, kDialogOK, ReadTessalyDialog);

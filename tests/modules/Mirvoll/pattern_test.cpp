@@ -189,7 +189,10 @@ TEST(MirvollPattern, ClosingStretchesOnlyBelowTheLimit) {
         {99, 1, 5, 1},                // shorter than one period
         {0, 1, 5, 1},                 // nothing to stretch
     };
-    for (const Case& c : cases) {
+    // Exactly at the limit: not stretched.
+    const double f = 104.0 / 100.0 - 0.0001;
+    const Case atLimit{104, 1, (f - 1.0) * 100.0, 1};
+    for (const Case& c : {cases[0], cases[1], cases[2], cases[3], cases[4], cases[5], cases[6], atLimit}) {
         SlotDistances d;
         d.d[0] = 60;
         d.d[2] = 40;

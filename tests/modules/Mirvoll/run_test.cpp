@@ -216,6 +216,16 @@ TEST_F(MirvollRun, CancelWhileReadingPlacesNothing) {
     EXPECT_FALSE(HasLog());
 }
 
+TEST_F(MirvollRun, AGoWithoutABlockRunsOnTheDefaults) {
+    // 1 mm, exact closing within 5 %: 20 points hold 7 whole millimetres,
+    // stretched by 0.8 %, so 8 symbols.
+    AddPath(rivers->root.get(), "", {{0, 0}, {20, 0}}, false);
+    FilterMessage message{};
+    ASSERT_EQ(mirvoll::FilterAlgorithms::RunFilter(&message), kNoErr);
+    EXPECT_EQ(Placed().size(), 8u);
+    EXPECT_EQ(Log("PlugInMessage30"), "Anzahl Symbole 8");
+}
+
 TEST_F(MirvollRun, NoPathStartsBeyondTheSegmentStop) {
     // Stop after 3 stored segments: the first two paths (2 + 3 segments,
     // the closed one with its copy) are read, the third is not.

@@ -151,4 +151,22 @@ TEST(TessalyNetwork, EndsMeetOnlyWhenBothDifferencesAreBelowTheTolerance) {
     }
 }
 
+TEST(TessalyNetwork, AJunctionTakesAllItsEndsAndABranchingPointTurnsNothing) {
+    // Twelve tracks leave one point: one junction of twelve ends.
+    TrackNetwork network;
+    for (int t = 0; t < 12; ++t) {
+        const float a = static_cast<float>(t) * 0.5f;
+        const FloatPoint far{100 * std::cos(a), 100 * std::sin(a)};
+        network.AddTrack({std::min(0.0f, far.x), std::min(0.0f, far.y)}, {std::max(0.0f, far.x), std::max(0.0f, far.y)},
+                         std::vector<FloatPoint>{{0, 0}, far});
+    }
+    FindJunctions(network);
+    ASSERT_EQ(network.junctions.front().kind(), 12);
+    std::vector<Placeholder> p = {{{0.3f, 0.3f}, 7.0, kNotAdjusted}};
+    SnapToTrackPoints(network, p, kDefaultMaxDistance);
+    EXPECT_EQ(p[0].state, kOnBranching);
+    EXPECT_EQ(p[0].angle, 0.0);
+    EXPECT_EQ(p[0].position.x, 0.0f);
+}
+
 }  // namespace
