@@ -306,4 +306,22 @@ TEST(DiagramDialogPlughost, WithoutDataTheRunEndsAndDrawsNothing) {
     EXPECT_EQ(CountVroKeys(*outcome.saved), 0);
 }
 
+// The README's example: sector diagrams of the example data on the example map.
+TEST(DiagramDialogPlughost, TheExampleScriptRunsOnTheExampleMap) {
+    TempDir dir;
+    const auto run = testsupport::runPlughost(
+        {"run", "--filter", "Quenlor:Diagrams", "--in", EXAMPLES_DIR "/map.svg", "--out", dir.file("out.svg"), "--place",
+         "Tab separated Excel text file=" EXAMPLES_DIR "/statistic-data.vro", "--dialogs", EXAMPLES_DIR "/diagrams.json",
+         "--plugins", fs::path(QUENLOR_SO).parent_path().string(), "--no-preferences"});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_FALSE(Contains(run.out + run.err, "[dialog script]")) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.out, "[dialog] Sektordiagramm Dialog -> 121\n")) << run.out;
+    std::string error;
+    const auto saved = host::readSvgFile(dir.file("out.svg"), error);
+    ASSERT_TRUE(saved) << error;
+    EXPECT_STREQ(saved->dictionary->stringView("VRO_Color"), "2");
+    EXPECT_STREQ(saved->dictionary->stringView("VRO_Factor"), "0.500000");
+    EXPECT_NEAR(std::stod(saved->dictionary->stringView("VRO_Schwellwert3")), 1.0, 1e-6);
+}
+
 }  // namespace
