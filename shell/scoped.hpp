@@ -1,5 +1,6 @@
 // Host objects that an operation owns for one call and gives back on every
-// way out, also after an error: an art set and a dictionary reference.
+// way out, also after an error: an art set, a memory handle and a dictionary
+// reference.
 #ifndef CARTO_SHELL_SCOPED_HPP
 #define CARTO_SHELL_SCOPED_HPP
 
@@ -17,6 +18,17 @@ struct ScopedArtSet {
     ScopedArtSet& operator=(const ScopedArtSet&) = delete;
     ~ScopedArtSet() {
         if (set != nullptr && sArtSet != nullptr) sArtSet->DisposeArtSet(&set);
+    }
+};
+
+// A memory handle (a match list), disposed of when the scope ends (when set).
+struct ScopedMemHandle {
+    MemHandle handle = nullptr;
+    ScopedMemHandle() = default;
+    ScopedMemHandle(const ScopedMemHandle&) = delete;
+    ScopedMemHandle& operator=(const ScopedMemHandle&) = delete;
+    ~ScopedMemHandle() {
+        if (handle != nullptr && sMdMemory != nullptr) sMdMemory->DisposeHandle(handle);
     }
 };
 
