@@ -2,6 +2,8 @@
 // object, its dialog and its selection notice driven by scripts, the saved
 // SVG read back.
 #include "plughost_e2e.hpp"
+#include "plugin_runtime.hpp"
+#include "ulmeric.hpp"
 
 #include <host/model/document.hpp>
 #include <host/svg/svg.hpp>
@@ -126,6 +128,41 @@ TEST(UlmericFilter, TheNoticeRefusesNoneOrTwoSelectedPaths) {
         EXPECT_FALSE(Contains(run.out, "Dreieck f. Klassenbildung")) << run.out;
         EXPECT_FALSE(std::filesystem::exists(out)) << selection;
     }
+}
+
+// Through the runtime in-process: the selection test's art set is given back
+// on every way out, Cancel restores the block and keeps the path, and OK
+// stores the path's bounds centre before deleting it.
+TEST(UlmericRuntime, TheParameterRequestReleasesItsSelectionAndKeepsTheBlockOnRefusal) {
+    testsupport::PluginRuntime run(kFixture);
+    host::FilterRecord* filter = run.Filter("Create Triangle");
+    ASSERT_NE(filter, nullptr);
+
+    run.Named("Fluss")->attrs |= kArtSelected;  // two paths: the notice
+    run.Script(R"({"dialogs":[{"dialog":"","actions":[{"press":1}]}]})");
+    EXPECT_EQ(run.runtime().runFilter(*filter).code, kCancelled);
+    EXPECT_EQ(run.host().counters().liveArtSets, 0);
+    EXPECT_EQ(run.host().memory().bytes(filter->parameters), nullptr) << "no block is made for the notice";
+
+    run.Named("Fluss")->attrs &= ~kArtSelected;
+    run.Script(R"({"dialogs":[{"dialog":"Triangle Plug-in Dialog","actions":[{"set":4,"value":"20"},{"press":2}]}]})");
+    EXPECT_EQ(run.runtime().runFilter(*filter).code, kCancelled);
+    EXPECT_EQ(run.host().counters().liveArtSets, 0);
+    auto block = run.Parameters<ulmeric::TriangleParameters>(*filter);
+    EXPECT_FLOAT_EQ(block.sideLength, 100 * 2.834647f);
+    EXPECT_EQ(block.subdivisionChoice, 2);
+    EXPECT_FLOAT_EQ(block.centreX, 100 * 2.834647f);
+    EXPECT_NE(run.Named("Mitte"), nullptr);
+
+    run.Script(R"({"dialogs":[{"dialog":"Triangle Plug-in Dialog","actions":[{"press":1}]}]})");
+    EXPECT_EQ(run.runtime().runFilter(*filter).code, kNoErr);
+    EXPECT_EQ(run.host().counters().liveArtSets, 0);
+    block = run.Parameters<ulmeric::TriangleParameters>(*filter);
+    EXPECT_EQ(block.centreX, 140.0f);
+    EXPECT_EQ(block.centreY, 300.0f);
+    bool mitteLeft = false;
+    run.document().walk([&](host::Art* a) { mitteLeft = mitteLeft || a->name == "Mitte"; });
+    EXPECT_FALSE(mitteLeft);
 }
 
 }  // namespace
