@@ -6,7 +6,6 @@
 #include <messagelog/message_log.hpp>
 #include <shell/filters.hpp>
 #include <shell/module.hpp>
-#include <shell/scoped.hpp>
 #include <shell/suites.hpp>
 
 #include <vector>
@@ -63,7 +62,7 @@ ErrorCode AppendTargets(ArtHandle path, int16_t mode, std::vector<PathSegment>& 
 
 ErrorCode CollectTargets(int16_t mode, std::vector<FloatPoint>& targets) {
     // The first gathering answers '!sel' when no path is selected.
-    shell::ScopedMemHandle matches;
+    MatchGuard matches;
     int32_t matchCount = 0, segmentTotal = 0;
     if (ErrorCode err = CollectSelectedPathsNoDispose(&matches.handle, &matchCount, &segmentTotal, 0)) return err;
     ArtSetGuard selected;
