@@ -129,12 +129,7 @@ ErrorCode InitCorvaneDialog(DialogRef dialog) {
 namespace {
 
 ErrorCode RunFilter(FilterMessage* message) {
-    shell::PopupChoiceParameters parameters{};
-    if (const auto* block = shell::ParameterBlockAs<shell::PopupChoiceParameters>(message))
-        parameters = *block;
-    else
-        shell::WritePopupChoiceDefaults(&parameters);
-    return PlaceSymbols(parameters);
+    return PlaceSymbols(shell::PopupChoicesOf(message));
 }
 
 constexpr shell::ModuleDescription kModule{
@@ -143,10 +138,7 @@ constexpr shell::ModuleDescription kModule{
     .filterCapacity = 100,
     .filterStringBound = 200,
     .filterName = "Corvane Filter",
-    .parameters = {.blockSize = sizeof(shell::PopupChoiceParameters),
-                   .writeDefaults = shell::WritePopupChoiceDefaults,
-                   .dialogName = "Dellmor Plug-in Dialog",
-                   .init = InitCorvaneDialog},
+    .parameters = shell::PopupChoiceDialog(InitCorvaneDialog),
     .hooks = {.runFilter = RunFilter},
 };
 
