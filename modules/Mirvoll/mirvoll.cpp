@@ -2,7 +2,7 @@
 // flattening the selected paths, and placing the pattern along each.
 #include "mirvoll.hpp"
 
-#include <geometry/layers.hpp>
+#include <geometry/marker_layer.hpp>
 #include <geometry/selection.hpp>
 #include <geometry/symbol_layer.hpp>
 #include <geometry/symbol_occurrence.hpp>
@@ -10,16 +10,15 @@
 #include <shell/suites.hpp>
 
 #include <array>
-#include <cstring>
 
 namespace mirvoll {
 namespace {
 
 // The layers whose art the pattern never walks: the reference symbols and
 // the placed copies (a marker layer is walked like any other).
-bool OnSymbolLayer(const char* title) {
-    return std::strncmp(title, kSymbolReferenceLayerTitle, 21) == 0 ||
-           std::strncmp(title, kSymbolOccurrenceLayerTitle, 22) == 0;
+bool OnSymbolLayer(LayerHandle layer) {
+    return LayerTitleBeginsWith(layer, kSymbolReferenceLayerTitle) ||
+           LayerTitleBeginsWith(layer, kSymbolOccurrenceLayerTitle);
 }
 
 // The references of the three slots, resolved before anything is made.
@@ -59,11 +58,11 @@ ErrorCode ReadPaths(ArtSetHandle set, int32_t count, int64_t segmentStop, std::v
         int16_t type = kUnknownArt;
         if (ErrorCode err = sArt->GetArtType(art, &type)) return err;
         if (!full && type == kPathArt) {
-            char title[64];
-            if (ErrorCode err = GetLayerTitleOfArt(art, title, static_cast<int32_t>(sizeof title))) return err;
+            LayerHandle layer = nullptr;
+            if (ErrorCode err = sArt->GetLayerOfArt(art, &layer)) return err;
             int16_t n = 0;
             if (ErrorCode err = sPath->GetPathSegmentCount(art, &n)) return err;
-            if (!OnSymbolLayer(title) && n >= 2) {
+            if (!OnSymbolLayer(layer) && n >= 2) {
                 int32_t closed = 0;
                 if (ErrorCode err = sPath->GetPathClosed(art, &closed)) return err;
                 segments.resize(static_cast<std::size_t>(n));

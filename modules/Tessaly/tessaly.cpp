@@ -3,7 +3,7 @@
 // description for the template shell.
 #include "tessaly.hpp"
 
-#include <geometry/layers.hpp>
+#include <geometry/marker_layer.hpp>
 #include <geometry/selection.hpp>
 #include <geometry/symbol_layer.hpp>
 #include <geometry/symbol_occurrence.hpp>
@@ -14,16 +14,11 @@
 #include <shell/suites.hpp>
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 namespace tessaly {
 namespace {
 
-// Art on marker layers and on the symbol layers is never a placeholder or a track.
-bool SkippedLayer(const char* title) {
-    return std::strncmp(title, "MARKIERUNG", 10) == 0 || std::strncmp(title, "VRO_SYMBOL", 10) == 0;
-}
 
 FloatPoint CentreOf(const FloatRect& r) {
     return FloatPoint{static_cast<float>((static_cast<double>(r.left) + r.right) / 2.0),
@@ -56,9 +51,10 @@ ErrorCode Classify(const TessalyParameters& parameters, const Capacities& capaci
         if (ErrorCode err = sArt->GetArtType(art, &type)) return err;
         if (type != kPathArt) continue;
         if (ErrorCode err = sArt->SetArtUserAttr(art, kArtSelected, 0)) return err;
-        char title[64];
-        if (ErrorCode err = GetLayerTitleOfArt(art, title, static_cast<int32_t>(sizeof title))) return err;
-        if (SkippedLayer(title)) continue;
+        // Art on marker layers and on the symbol layers is never a placeholder or a track.
+        LayerHandle layer = nullptr;
+        if (ErrorCode err = sArt->GetLayerOfArt(art, &layer)) return err;
+        if (IsMarkerLayer(layer) || LayerTitleBeginsWith(layer, kSymbolLayerPrefix)) continue;
         int16_t n = 0;
         int32_t closed = 0;
         if (ErrorCode err = sPath->GetPathSegmentCount(art, &n)) return err;
