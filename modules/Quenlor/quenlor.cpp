@@ -1,5 +1,6 @@
 #include "quenlor.hpp"
 
+#include "diagram_builders.hpp"
 #include "statistic_file.hpp"
 
 #include <shell/file_formats.hpp>
@@ -101,6 +102,7 @@ constexpr shell::ModuleDescription kModule{
     .hooks = {.registerAtStartup = RegisterAtStartup,
               .prepareForShutdown = PrepareForShutdown,
               .runParameterDialog = RunDiagramParameterDialog,
+              .runFilter = RunDiagramFilter,
               .fileFormatGetParameters = FileFormatGetParameters,
               .fileFormatGo = FileFormatGo,
               .fileFormatCheck = shell::AnswerFileFormatCheck},
