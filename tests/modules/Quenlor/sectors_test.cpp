@@ -3,6 +3,11 @@
 // outline's radius, pooling, undivided circles, replacement circles, the
 // legend and the entry.
 #include "diagram_test_support.hpp"
+#include "statistic_file.hpp"
+#include "support.hpp"
+
+#include <host/suites/handles.hpp>
+#include <shell/suites.hpp>
 
 #include <gtest/gtest.h>
 
@@ -225,3 +230,40 @@ TEST_F(Sectors, MoreValuesThanTheOldWorkArraysHeld) {
 }
 
 }  // namespace
+
+// The writer takes moved diagrams' positions from their markers: a group
+// moved by (dx, dy) points moves its location by (dx, dy) / (k x scale).
+TEST_F(Sectors, MovedDiagramsMoveTheirLocationsOnExport) {
+    std::vector<Row> rows;
+    for (int i = 0; i < 6; ++i)
+        rows.push_back({"Ort" + std::to_string(i), 600.5f + 37.25f * i, 200.0f - 11.5f * i, {100.0 + i, 50.0}});
+    table = MakeTable(rows);
+    const std::vector<quenlor::LocationRecord> before(table->records.begin(), table->records.end());
+    p.units = 2000.0;  // scale 2
+    p.xOffset = 15.0;
+    ASSERT_EQ(Run(), kNoErr);
+
+    const struct {
+        const char* group;
+        float dx, dy;
+    } moves[] = {{"Ort0:150", 10.0f, -4.0f}, {"Ort3:153", -7.5f, 3.25f}, {"Ort5:155", 100.0f, 0.0f}};
+    for (const auto& m : moves) {
+        host::Art* group = Group(m.group);
+        ASSERT_NE(group, nullptr);
+        const FloatMatrix shift{1, 0, 0, 1, m.dx, m.dy};
+        ASSERT_EQ(sArt->TransformArt(host::toHandle(group), &shift), kNoErr);
+    }
+    for (host::Art* a : Children(*Container())) host::Document::setSelected(a, true);
+    testsupport::TempDir dir;
+    ASSERT_EQ(quenlor::WriteStatisticData(*table, dir.file("out.vro").c_str()), kNoErr);
+
+    for (std::size_t i = 1; i < before.size(); ++i) {
+        const quenlor::LocationRecord& now = table->records[i];
+        double dx = 0, dy = 0;
+        for (const auto& m : moves)
+            if (std::string(m.group).rfind(std::string(now.name) + ":", 0) == 0) dx = m.dx, dy = m.dy;
+        SCOPED_TRACE(now.name);
+        EXPECT_NEAR(now.x, before[i].x + dx / (kK * 2.0), 1e-4);
+        EXPECT_NEAR(now.y, before[i].y + dy / (kK * 2.0), 1e-4);
+    }
+}
