@@ -73,6 +73,29 @@ void RecomputeHeader(LocationTable& table) {
     header.values[kHeaderMaxY] = maxY;
 }
 
+// The angle sum's answer for a point that passes clearly by every edge of
+// the ring, from the ring's winding number (non-zero: inside); -1 when an
+// anchor or an edge's line comes so close that only the angle sum can tell.
+// Off every edge the angle sum is 2 pi times the winding number up to
+// rounding far below its threshold, so both give the same answer.
+int32_t WindingAnswer(std::span<const FloatPoint> outline, double x, double y) {
+    int32_t winding = 0;
+    const std::size_t n = outline.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const FloatPoint a = outline[i];
+        const FloatPoint b = outline[i + 1 == n ? 0 : i + 1];
+        const double ax = a.x - x, ay = a.y - y, bx = b.x - x, by = b.y - y;
+        const double cross = ax * by - ay * bx;
+        if (cross * cross <= 1e-18 * (ax * ax + ay * ay) * (bx * bx + by * by)) return -1;
+        if (ay <= 0.0) {
+            if (by > 0.0 && cross > 0.0) ++winding;
+        } else if (by <= 0.0 && cross < 0.0) {
+            --winding;
+        }
+    }
+    return winding != 0 ? 1 : 0;
+}
+
 }  // namespace
 
 std::vector<std::vector<int32_t>> FindRegionMembers(const std::vector<std::vector<FloatPoint>>& regions,
@@ -105,7 +128,9 @@ std::vector<std::vector<int32_t>> FindRegionMembers(const std::vector<std::vecto
             const FloatPoint p = points[static_cast<std::size_t>(*it)];
             if (p.x > right) break;
             if (p.y < bottom || p.y > top) continue;
-            if (PointInClosedPolygon(ring, n, p.x, p.y) == 1) inside.push_back(*it);
+            int32_t answer = WindingAnswer(outline, p.x, p.y);
+            if (answer < 0) answer = PointInClosedPolygon(ring, n, p.x, p.y);
+            if (answer == 1) inside.push_back(*it);
         }
         std::sort(inside.begin(), inside.end());
     }

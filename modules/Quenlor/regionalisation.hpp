@@ -21,7 +21,9 @@ inline constexpr int32_t kOverlapDialogId = 16072;
 // For each region outline (its anchors, curves ignored), the locations
 // whose page point lies inside by PointInClosedPolygon: their indexes into
 // points, ascending. Locations are looked up through a sort by x and each
-// region's bounding box, outside of which the angle sum is 0.
+// region's bounding box, outside of which the angle sum is 0; inside the box
+// the ring's winding number answers for points that pass clearly by every
+// edge, the angle sum for the others.
 std::vector<std::vector<int32_t>> FindRegionMembers(const std::vector<std::vector<FloatPoint>>& regions,
                                                     std::span<const FloatPoint> points);
 

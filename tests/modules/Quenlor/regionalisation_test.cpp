@@ -150,7 +150,7 @@ TEST_F(Regions, ARegionOfTenThousandAnchors) {
 // edges, on the boxes' borders and repeated.
 TEST(RegionMembers, SameAsTestingEveryLocationInEveryRegion) {
     quenlortest::Random random(2024);
-    for (int round = 0; round < 40; ++round) {
+    for (int round = 0; round < 200; ++round) {
         std::vector<std::vector<FloatPoint>> regions(1 + random.Below(6));
         std::vector<FloatPoint> points;
         for (auto& region : regions) {
@@ -161,8 +161,17 @@ TEST(RegionMembers, SameAsTestingEveryLocationInEveryRegion) {
                                   cy + static_cast<float>(random.Below(20)) - 10.0f});
             for (const FloatPoint& q : region) points.push_back(q);  // on vertices
             points.push_back({(region[0].x + region[1].x) / 2, (region[0].y + region[1].y) / 2});  // on an edge
+            // On, just beside and beyond an edge, at float precision.
+            for (const float t : {0.25f, 0.5f, 1.5f, -0.5f}) {
+                const FloatPoint q{region[1].x + t * (region[2].x - region[1].x),
+                                   region[1].y + t * (region[2].y - region[1].y)};
+                points.push_back(q);
+                points.push_back({std::nextafter(q.x, 1e9f), q.y});
+                points.push_back({q.x, std::nextafter(q.y, -1e9f)});
+            }
+            points.push_back({region[0].x, region[1].y});  // level with vertices
         }
-        for (int i = 0; i < 200; ++i)
+        for (int i = 0; i < 400; ++i)
             points.push_back({static_cast<float>(random.Below(120)) / 2.0f - 10.0f,
                               static_cast<float>(random.Below(120)) / 2.0f - 10.0f});
         points.push_back(points[3]);
