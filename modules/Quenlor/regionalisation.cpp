@@ -1,6 +1,7 @@
 #include "regionalisation.hpp"
 
 #include "diagram_builders.hpp"
+#include "diagram_dialog.hpp"
 
 #include <geometry/geometry.hpp>
 #include <geometry/selection.hpp>
@@ -14,11 +15,6 @@
 namespace quenlor {
 
 namespace {
-
-// The notices' init procedure: the dialog as it is.
-ErrorCode InitMessageDialog(DialogRef) {
-    return kNoErr;
-}
 
 // The closed paths among the selected paths, groups and compound paths, in
 // the art set's order, as their anchors.
@@ -210,8 +206,7 @@ ErrorCode BuildRegionalisation(const DiagramRequest& request) {
     }
 
     if (shared > 0) {
-        if (sADMDialog)
-            sADMDialog->Modal(request.plugin, "", kOverlapDialogId, kDialogModal, InitMessageDialog, nullptr, 0);
+        ShowDiagramNotice(request.plugin, kOverlappingRegionsNoticeId);
         MessageLogEntry entry("VRO:Fehler b. Regionalisieren", kDiagramMessageLogBufferSize);
         entry.AddLine("Regionalisierungsflaechen ueberschneiden sich.");
         entry.AddLine("%d Orte mehrfach regionalisiert!", shared);

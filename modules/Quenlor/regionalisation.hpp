@@ -16,8 +16,6 @@
 
 namespace quenlor {
 
-inline constexpr int32_t kOverlapDialogId = 16072;
-
 // For each region outline (its anchors, curves ignored), the locations
 // whose page point lies inside by PointInClosedPolygon: their indexes into
 // points, ascending. Locations are looked up through a sort by x and each
