@@ -232,3 +232,32 @@ TEST_F(DiagramRun, ALockedDiagramLayerShowsTheHostsCodeWhole) {
     EXPECT_EQ(box.kind, host::TranscriptEvent::Kind::ErrorBox);
     EXPECT_NE(box.text().find("SEGM"), std::string::npos) << box.text();
 }
+
+TEST_F(DiagramRun, OverlappingRegionsShowTheNoticeAndChangeNothing) {
+    ASSERT_EQ(runtime->placeFile(*format, File("F.vro", quenlortest::kAntonBertaCarla)).code, kNoErr);
+    // Two selected squares around every location (data in millimetres at scale 1).
+    host::Document& doc = *host->document();
+    for (const float grow : {0.0f, 10.0f}) {
+        host::Art* square = doc.newArt(kPathArt, kPlaceInsideOnTop, doc.layers.front()->root.get());
+        const float k = 2.834645748f;
+        for (const auto& [x, y] : {std::pair{500.0f, 100.0f}, {700.0f, 100.0f}, {700.0f, 300.0f}, {500.0f, 300.0f}}) {
+            const FloatPoint q{(x + grow) * k, (y + grow) * k};
+            square->segments.push_back(PathSegment{q, q, q, 1});
+        }
+        square->closed = true;
+        host::Document::setSelected(square, true);
+    }
+    quenlor::DiagramParameters p = Sectors();
+    p.diagramType = 16;
+    p.units = 1000.0;
+    p.mapScale = 1000.0;
+    EXPECT_EQ(Go(p), kNoErr);
+    bool notice = false;
+    for (const auto& e : host->transcript().events()) notice |= e.resourceId == 16072;
+    EXPECT_TRUE(notice);
+    const auto log = host::readMessageLog(*host->document()->dictionary);
+    EXPECT_EQ(log.back().title, "VRO:Fehler b. Regionalisieren");
+    EXPECT_EQ(log.back().lines, (std::vector<std::string>{"Regionalisierungsflaechen ueberschneiden sich.",
+                                                          "3 Orte mehrfach regionalisiert!"}));
+    EXPECT_EQ(Exported(), kFirstRows) << "the table as it was";
+}
