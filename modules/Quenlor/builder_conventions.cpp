@@ -156,6 +156,18 @@ LegendSeries MakeLegendSeries(const SizeLaw& law, double largestValue, double sb
     return series;
 }
 
+LegendPlan PlanLegend(const SizeLaw& law, double largest, double smallest, double floorSize, double t1,
+                      bool smallestAlone, FloatPoint corner) {
+    const double sbig = law.Size(largest);
+    double ssmall = law.Size(smallest);
+    if (!(ssmall >= floorSize)) ssmall = floorSize;
+    if (ssmall < t1) ssmall = t1;
+    LegendPlan plan;
+    plan.series = MakeLegendSeries(law, largest, sbig, ssmall, law.ValueOfSize(ssmall), floorSize, smallestAlone);
+    plan.centre = FloatPoint{static_cast<float>(corner.x - (sbig + 10.0) * kPointsPerMillimetre), corner.y};
+    return plan;
+}
+
 bool LegendEntryShown(const LegendSeries& series, std::size_t t) {
     if (t != 1) return true;
     return series.sizes[0] - series.sizes[1] > series.sizes[1] / 8.0;
@@ -351,6 +363,19 @@ ErrorCode DiagramCanvas::AddText(ArtHandle container, FloatPoint anchor, const c
         sTextRange->InsertAfter(range, text);
         sTextRange->Release(range);
     }
+    return kNoErr;
+}
+
+ErrorCode DiagramCanvas::FinishDiagram(ArtHandle group, int16_t markerOrder, FloatPoint marker, double width,
+                                       int32_t index, bool label, FloatPoint labelAt, const char* name) const {
+    if (ErrorCode err = AddMarker(group, markerOrder, marker, width, index)) return err;
+    return label ? AddText(group, labelAt, name) : kNoErr;
+}
+
+ErrorCode BeginDrawing(const DiagramRequest& request, DrawingRun& run) {
+    if (ErrorCode err = SetUpPageMapping(request.parameters, request.table, run.mapping)) return err;
+    if (ErrorCode err = run.canvas.Begin()) return err;
+    run.law = SizeLaw::Of(request.parameters, request.table);
     return kNoErr;
 }
 

@@ -104,6 +104,15 @@ struct LegendSeries {
 // series is empty, or holds only the smallest when smallestAlone is set.
 LegendSeries MakeLegendSeries(const SizeLaw& law, double largestValue, double sbig, double smallestSize,
                               double smallestValue, double minimumSize, bool smallestAlone);
+// A builder's legend: the series from the largest and the smallest value
+// (the smallest's size raised to floorSize, then to the diagram threshold
+// t1), and the legend's centre, (sbig + 10) mm left of corner.x on corner.y.
+struct LegendPlan {
+    LegendSeries series;
+    FloatPoint centre;
+};
+LegendPlan PlanLegend(const SizeLaw& law, double largest, double smallest, double floorSize, double t1,
+                      bool smallestAlone, FloatPoint corner);
 // Whether entry t of the series is drawn: entry 1 only when it is more than
 // an eighth of its size smaller than entry 0.
 bool LegendEntryShown(const LegendSeries& series, std::size_t t);
@@ -164,6 +173,10 @@ public:
     ErrorCode AddMarker(ArtHandle group, int16_t order, FloatPoint p, double width, int32_t index) const;
     // A horizontal point text inside on top of container at anchor.
     ErrorCode AddText(ArtHandle container, FloatPoint anchor, const char* text) const;
+    // The end of a location's diagram: its marker, then its label (the
+    // location's name) at labelAt when labels are on.
+    ErrorCode FinishDiagram(ArtHandle group, int16_t markerOrder, FloatPoint marker, double width, int32_t index,
+                            bool label, FloatPoint labelAt, const char* name) const;
 
 private:
     PathStyle base_{};
@@ -182,6 +195,15 @@ struct DiagramRequest {
     LocationTable& table;
     PluginRef plugin;  // for the notices a builder shows
 };
+
+// The first steps of every drawing builder: the page mapping written into
+// the table's header, the canvas and the table's size law.
+struct DrawingRun {
+    PageMapping mapping;
+    DiagramCanvas canvas;
+    SizeLaw law;
+};
+ErrorCode BeginDrawing(const DiagramRequest& request, DrawingRun& run);
 
 }  // namespace quenlor
 

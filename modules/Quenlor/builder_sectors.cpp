@@ -29,14 +29,10 @@ struct SectorRun {
 ErrorCode DrawSectorLegend(const SectorRun& run, double largest, double smallest, FloatPoint corner) {
     const DiagramParameters& p = run.p;
     const DiagramCanvas& canvas = run.canvas;
-    const double sbig = run.law.Size(largest);
-    double ssmall = run.law.Size(smallest);
-    const double x0 = corner.x - (sbig + 10.0) * kPointsPerMillimetre;
-    const double y0 = corner.y;
-    if (!(ssmall >= 0.1)) ssmall = 0.1;
-    if (ssmall < run.t1) ssmall = run.t1;
-    const LegendSeries series =
-        MakeLegendSeries(run.law, largest, sbig, ssmall, run.law.ValueOfSize(ssmall), 0.1, false);
+    const LegendPlan plan = PlanLegend(run.law, largest, smallest, 0.1, run.t1, false, corner);
+    const LegendSeries& series = plan.series;
+    const double x0 = plan.centre.x;
+    const double y0 = plan.centre.y;
     const double first = series.sizes.empty() ? 0.0 : series.sizes[0];
     const double textX = x0 + (first + 2.0) * kPointsPerMillimetre;
 
@@ -85,13 +81,12 @@ ErrorCode DrawSectorLegend(const SectorRun& run, double largest, double smallest
 
 ErrorCode BuildSectorDiagrams(const DiagramRequest& request) {
     const DiagramParameters& p = request.parameters;
-    LocationTable& table = request.table;
-    PageMapping mapping;
-    if (ErrorCode err = SetUpPageMapping(p, table, mapping)) return err;
-    DiagramCanvas canvas;
-    if (ErrorCode err = canvas.Begin()) return err;
-
-    const SizeLaw law = SizeLaw::Of(p, table);
+    const LocationTable& table = request.table;
+    DrawingRun drawing;
+    if (ErrorCode err = BeginDrawing(request, drawing)) return err;
+    const PageMapping& mapping = drawing.mapping;
+    const DiagramCanvas& canvas = drawing.canvas;
+    const SizeLaw& law = drawing.law;
     const SectorRun run{p,
                         canvas,
                         law,
@@ -229,12 +224,10 @@ ErrorCode BuildSectorDiagrams(const DiagramRequest& request) {
 
         if (group != nullptr) {
             ++diagrams;
-            if (ErrorCode err = canvas.AddMarker(group, kPlaceInsideOnTop, centre, markerWidth, i)) return err;
-            if (p.labels != 0) {
-                const auto offset = static_cast<float>(0.8 * size * kPointsPerMillimetre);
-                if (ErrorCode err = canvas.AddText(group, {centre.x + offset, centre.y + offset}, location.name))
-                    return err;
-            }
+            const auto offset = static_cast<float>(0.8 * size * kPointsPerMillimetre);
+            if (ErrorCode err = canvas.FinishDiagram(group, kPlaceInsideOnTop, centre, markerWidth, i, p.labels != 0,
+                                                     {centre.x + offset, centre.y + offset}, location.name))
+                return err;
         }
     }
 

@@ -52,8 +52,10 @@ ErrorCode StrokedLine(const DiagramCanvas& canvas, ArtHandle container, double w
 // standing left of the vertical through the legend centre (a full circle
 // when the wing is the full turn), its two edges and a 2 mm leader from its
 // top to the right, all named with the entry's value.
-ErrorCode DrawWingLegend(const DiagramCanvas& canvas, const DiagramParameters& p, const LegendSeries& series,
-                         FloatPoint centre, double wingAngle, bool fullCircle, double handleFactor) {
+ErrorCode DrawWingLegend(const DiagramCanvas& canvas, const DiagramParameters& p, const LegendPlan& plan,
+                         double wingAngle, bool fullCircle, double handleFactor) {
+    const LegendSeries& series = plan.series;
+    const FloatPoint centre = plan.centre;
     ArtHandle legend = nullptr;
     if (ErrorCode err = canvas.NewLegendGroup(legend)) return err;
     for (std::size_t t = 0; t < series.sizes.size() && series.sizes[t] > 0.0; ++t) {
@@ -87,21 +89,16 @@ ErrorCode DrawWingLegend(const DiagramCanvas& canvas, const DiagramParameters& p
     return kNoErr;
 }
 
-void RaiseTo(double& size, double floor) {
-    if (!(size >= floor)) size = floor;
-}
-
 }  // namespace
 
 ErrorCode BuildWingDiagrams(const DiagramRequest& request) {
     const DiagramParameters& p = request.parameters;
-    LocationTable& table = request.table;
-    PageMapping mapping;
-    if (ErrorCode err = SetUpPageMapping(p, table, mapping)) return err;
-    DiagramCanvas canvas;
-    if (ErrorCode err = canvas.Begin()) return err;
-
-    const SizeLaw law = SizeLaw::Of(p, table);
+    const LocationTable& table = request.table;
+    DrawingRun drawing;
+    if (ErrorCode err = BeginDrawing(request, drawing)) return err;
+    const PageMapping& mapping = drawing.mapping;
+    const DiagramCanvas& canvas = drawing.canvas;
+    const SizeLaw& law = drawing.law;
     const int32_t n = table.ValueCount();
     const int32_t locations = table.LocationCount();
     const double t1 = law.Size(p.threshold1);
@@ -204,24 +201,17 @@ ErrorCode BuildWingDiagrams(const DiagramRequest& request) {
 
         if (group != nullptr) {
             ++diagrams;
-            if (ErrorCode err = canvas.AddMarker(group, kPlaceInsideOnBottom, centre, p.subdivisionWidth, i))
+            const FloatPoint at{static_cast<float>(centre.x + kWingLabelOffset),
+                                static_cast<float>(centre.y + kWingLabelOffset)};
+            if (ErrorCode err = canvas.FinishDiagram(group, kPlaceInsideOnBottom, centre, p.subdivisionWidth, i,
+                                                     p.labels != 0, at, location.name))
                 return err;
-            if (p.labels != 0) {
-                const FloatPoint at{static_cast<float>(centre.x + kWingLabelOffset),
-                                    static_cast<float>(centre.y + kWingLabelOffset)};
-                if (ErrorCode err = canvas.AddText(group, at, location.name)) return err;
-            }
         }
     }
 
     if (locations > 0) {
-        const double sbig = law.Size(largest);
-        double ssmall = law.Size(smallest);
-        RaiseTo(ssmall, 0.1);
-        if (ssmall < t1) ssmall = t1;
-        const LegendSeries series = MakeLegendSeries(law, largest, sbig, ssmall, law.ValueOfSize(ssmall), 0.1, false);
-        const FloatPoint centre{static_cast<float>(corner.x - (sbig + 10.0) * kPointsPerMillimetre), corner.y};
-        if (ErrorCode err = DrawWingLegend(canvas, p, series, centre, wingAngle, n == 1, handleFactor)) return err;
+        const LegendPlan legend = PlanLegend(law, largest, smallest, 0.1, t1, false, corner);
+        if (ErrorCode err = DrawWingLegend(canvas, p, legend, wingAngle, n == 1, handleFactor)) return err;
     }
 
     MessageLogEntry entry("VRO: Fluegeldiagramme", kDiagramMessageLogBufferSize);
@@ -235,13 +225,12 @@ ErrorCode BuildWingDiagrams(const DiagramRequest& request) {
 
 ErrorCode BuildSubdividedWingDiagrams(const DiagramRequest& request) {
     const DiagramParameters& p = request.parameters;
-    LocationTable& table = request.table;
-    PageMapping mapping;
-    if (ErrorCode err = SetUpPageMapping(p, table, mapping)) return err;
-    DiagramCanvas canvas;
-    if (ErrorCode err = canvas.Begin()) return err;
-
-    const SizeLaw law = SizeLaw::Of(p, table);
+    const LocationTable& table = request.table;
+    DrawingRun drawing;
+    if (ErrorCode err = BeginDrawing(request, drawing)) return err;
+    const PageMapping& mapping = drawing.mapping;
+    const DiagramCanvas& canvas = drawing.canvas;
+    const SizeLaw& law = drawing.law;
     const int32_t locations = table.LocationCount();
     const int32_t parts = std::max<int32_t>(p.partsPerDiagram, 0);
     const int32_t perPart = std::max<int32_t>(p.valuesPerPart, 0);
@@ -417,25 +406,17 @@ ErrorCode BuildSubdividedWingDiagrams(const DiagramRequest& request) {
         }
         if (group != nullptr) {
             ++diagrams;
-            if (ErrorCode err = canvas.AddMarker(group, kPlaceInsideOnBottom, centre, p.subdivisionWidth, i))
+            const double offset = 0.9 * largestRadius * kPointsPerMillimetre;
+            const FloatPoint at{static_cast<float>(labelBase.x + offset), static_cast<float>(labelBase.y + offset)};
+            if (ErrorCode err = canvas.FinishDiagram(group, kPlaceInsideOnBottom, centre, p.subdivisionWidth, i,
+                                                     p.labels != 0, at, location.name))
                 return err;
-            if (p.labels != 0) {
-                const double offset = 0.9 * largestRadius * kPointsPerMillimetre;
-                const FloatPoint at{static_cast<float>(labelBase.x + offset), static_cast<float>(labelBase.y + offset)};
-                if (ErrorCode err = canvas.AddText(group, at, location.name)) return err;
-            }
         }
     }
 
     if (locations > 0) {
-        const double lmax = law.Size(largestSum);
-        double lmin = law.Size(smallestSum);
-        RaiseTo(lmin, 0.5);
-        if (lmin < t1) lmin = t1;
-        const LegendSeries series = MakeLegendSeries(law, largestSum, lmax, lmin, law.ValueOfSize(lmin), 0.5, true);
-        const FloatPoint centre{static_cast<float>(corner.x - (lmax + 10.0) * kPointsPerMillimetre), corner.y};
-        if (ErrorCode err = DrawWingLegend(canvas, p, series, centre, wingAngle, parts == 1, handleFactor))
-            return err;
+        const LegendPlan legend = PlanLegend(law, largestSum, smallestSum, 0.5, t1, true, corner);
+        if (ErrorCode err = DrawWingLegend(canvas, p, legend, wingAngle, parts == 1, handleFactor)) return err;
     }
 
     MessageLogEntry entry("VRO:unterteilte Fluegel", kDiagramMessageLogBufferSize);
