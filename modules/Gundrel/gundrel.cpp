@@ -360,11 +360,13 @@ std::vector<PathSegment> AreaOutline(const Network& network, const std::vector<i
     list.push_back(closing);
 
     // Middle points: each inner point against its neighbours as built, then
-    // the first and the last point against theirs.
+    // the first and the last point against theirs. The mean is taken as a
+    // stored coordinate (rounded to float), so that a middle made as the mean
+    // of its neighbours is found also where floats are coarser than the
+    // tolerance (from 256 points on).
     const auto middle = [](const PathSegment& p, const PathSegment& a, const PathSegment& b) {
-        const double mx = (static_cast<double>(a.anchor.x) + b.anchor.x) / 2.0;
-        const double my = (static_cast<double>(a.anchor.y) + b.anchor.y) / 2.0;
-        return PointsCoincide(p.anchor.x, p.anchor.y, mx, my, kMiddleTolerance) != 0;
+        const FloatPoint m = Mean(a.anchor, b.anchor);
+        return PointsCoincide(p.anchor.x, p.anchor.y, m.x, m.y, kMiddleTolerance) != 0;
     };
     std::vector<PathSegment> kept;
     kept.reserve(list.size());

@@ -238,14 +238,14 @@ struct PlanarGrid {
     std::vector<int> facePaths;                            // paths around each face
 };
 
-PlanarGrid MakeGrid(uint32_t seed, int n) {
+PlanarGrid MakeGrid(uint32_t seed, int n, float offset) {
     LinearCongruentialGenerator random(seed);
     const auto jitter = [&] { return static_cast<float>((random.NextUniform() - 0.5) * 2.0); };
     std::vector<std::vector<FloatPoint>> corner(static_cast<size_t>(n + 1), std::vector<FloatPoint>(static_cast<size_t>(n + 1)));
     for (int i = 0; i <= n; ++i)
         for (int j = 0; j <= n; ++j)
-            corner[static_cast<size_t>(i)][static_cast<size_t>(j)] = {static_cast<float>(i * 20) + jitter(),
-                                                                       static_cast<float>(j * 20) + jitter()};
+            corner[static_cast<size_t>(i)][static_cast<size_t>(j)] = {offset + static_cast<float>(i * 20) + jitter(),
+                                                                       offset + static_cast<float>(j * 20) + jitter()};
     // side key: (i, j, 0) from (i, j) to (i+1, j); (i, j, 1) from (i, j) to (i, j+1).
     std::map<std::tuple<int, int, int>, std::vector<FloatPoint>> sides;
     const auto side = [&](int i, int j, int d) {
@@ -305,9 +305,11 @@ PlanarGrid MakeGrid(uint32_t seed, int n) {
     return g;
 }
 
+// Far from the origin (5,000 points) floats are coarser than the middle-point
+// tolerance; the middles added to two-point paths still go.
 TEST(GundrelNetwork, TheAreasOfAPlanarNetworkAreItsFacesOfAtMostDepthPaths) {
-    for (const auto& [seed, depth] : {std::pair{11u, 4}, {12u, 6}, {13u, 6}}) {
-        const PlanarGrid g = MakeGrid(seed, 9);
+    for (const auto& [seed, depth, offset] : {std::tuple{11u, 4, 0.0f}, {12u, 6, 0.0f}, {13u, 6, 5000.0f}}) {
+        const PlanarGrid g = MakeGrid(seed, 9, offset);
         gundrel::Network network;
         for (const auto& p : g.paths) network.AddPath(nullptr, p);
         const gundrel::CycleSearchResult search = gundrel::SearchAreaCycles(network, depth);
