@@ -527,14 +527,10 @@ ErrorCode AdaptSelection(const AdaptionParameters& block, RunCounts* counts) {
     const RunParameters parameters = SanitisedForRun(block);
     const double t = static_cast<double>(parameters.distance) * kRadiusFactor;
 
-    MemHandle matches = nullptr;
-    int32_t matchCount = 0, segmentTotal = 0;
-    const ErrorCode selected = CollectSelectedPathsNoDispose(&matches, &matchCount, &segmentTotal, 0);
-    if (matches != nullptr && sMdMemory != nullptr) sMdMemory->DisposeHandle(matches);
-    if (selected != kNoErr) return selected;
     ArtSetGuard objects;
     int32_t objectCount = 0;
-    if (ErrorCode err = CollectSelectedArtByKind(&objects.set, kArtKindPath, &objectCount, 0)) return err;
+    int32_t segmentTotal = 0;
+    if (ErrorCode err = CollectSelectionForRun(&objects.set, kArtKindPath, &objectCount, &segmentTotal)) return err;
 
     RunCounts result;
     try {

@@ -27,14 +27,9 @@ struct LayerCensus {
 };
 
 ErrorCode TakeCensus(LayerCensus& census) {
-    MemHandle matches = nullptr;
-    int32_t matchCount = 0, segmentTotal = 0;
-    const ErrorCode selected = CollectSelectedPathsNoDispose(&matches, &matchCount, &segmentTotal, 0);
-    if (matches != nullptr && sMdMemory != nullptr) sMdMemory->DisposeHandle(matches);
-    if (selected != kNoErr) return selected;
     ArtSetGuard objects;
     int32_t count = 0;
-    if (ErrorCode err = CollectSelectedArtByKind(&objects.set, kArtKindPath, &count, 0)) return err;
+    if (ErrorCode err = CollectSelectionForRun(&objects.set, kArtKindPath, &count, nullptr)) return err;
     char title[kLayerNameLength + 1];
     for (int32_t i = 0; i < count; ++i) {
         ArtHandle art = nullptr;

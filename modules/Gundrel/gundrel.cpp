@@ -434,14 +434,9 @@ ErrorCode BuildAreas(const AreaSearchParameters& block, HostMessage* report, Run
         return kSuiteNotFound;
     const RunParameters parameters = SanitisedForRun(block);
 
-    MemHandle matches = nullptr;
-    int32_t matchCount = 0, segmentTotal = 0;
-    ErrorCode selected = CollectSelectedPathsNoDispose(&matches, &matchCount, &segmentTotal, 0);
-    if (matches != nullptr && sMdMemory != nullptr) sMdMemory->DisposeHandle(matches);
     ArtSetGuard objects;
     int32_t objectCount = 0;
-    if (selected == kNoErr) selected = CollectSelectedArtByKind(&objects.set, kArtKindPath, &objectCount, 0);
-    if (selected != kNoErr || objectCount == 0) {
+    if (CollectSelectionForRun(&objects.set, kArtKindPath, &objectCount, nullptr) != kNoErr || objectCount == 0) {
         AppendNoSelection();
         return kNoErr;
     }

@@ -63,16 +63,10 @@ std::vector<AreaNode> RestoreAreaNodes(std::vector<AreaOutline>& outlines) {
 
 ErrorCode RestoreSelection(RunCounts* counts) {
     if (sArt == nullptr || sArtSet == nullptr || sPath == nullptr || sUser == nullptr) return kSuiteNotFound;
-    MemHandle matches = nullptr;
-    int32_t matchCount = 0;
-    int32_t segmentTotal = 0;
-    const ErrorCode selected = CollectSelectedPathsNoDispose(&matches, &matchCount, &segmentTotal, 0);
-    if (matches != nullptr && sMdMemory != nullptr) sMdMemory->DisposeHandle(matches);
-    if (selected != kNoErr) return selected;
-
     ArtSetGuard objects;
     int32_t objectCount = 0;
-    if (ErrorCode err = CollectSelectedArtByKind(&objects.set, kArtKindPathsGroupsCompounds, &objectCount, 0))
+    int32_t segmentTotal = 0;
+    if (ErrorCode err = CollectSelectionForRun(&objects.set, kArtKindPathsGroupsCompounds, &objectCount, &segmentTotal))
         return err;
 
     RunCounts result;
