@@ -152,6 +152,23 @@ TEST_F(GundrelInProcess, TwoAreasSideBySideStayAndTheOuterRingGoes) {
     EXPECT_EQ(c.areas, 2);
 }
 
+TEST_F(GundrelInProcess, ASelfLoopEdgeIsPassedOver) {
+    // The first path's first half leaves (0, 0) and comes back to it: an edge
+    // with both ends at one node. A triangle of three paths meets there.
+    const std::vector<PathSegment> loop = Line({{0, 0}, {-5, 3}, {0, 0}, {-4, -2}, {-8, -1}});
+    Add(loop);
+    Add(Line({{0, 0}, {5, 1}, {10, 0}}));
+    Add(Line({{10, 0}, {6, 4}, {5, 8}}));
+    Add(Line({{5, 8}, {2, 5}, {0, 0}}));
+    gundrel::Network network;
+    network.AddPath(nullptr, loop);
+    ASSERT_EQ(network.edges().size(), 2u);
+    EXPECT_EQ(network.edges()[0].startNode, network.edges()[0].endNode);
+    const RunCounts c = Run(3);
+    EXPECT_EQ(c.cycles, 1);
+    EXPECT_EQ(c.areas, 1);
+}
+
 TEST_F(GundrelInProcess, OnlyClosedPathsGiveTheSuccessEntryWithNothing) {
     Add(Line({{0, 0}, {10, 0}, {10, 10}}), true);
     const RunCounts c = Run(10);
