@@ -32,12 +32,6 @@ enum : int32_t {
 constexpr float kMinimumSideLow = 1e-6f;
 constexpr float kMinimumSideHigh = 100.0f;
 
-// Disposes of what the run asked the host for, on every way out.
-struct MatchGuard {
-    MemHandle handle = nullptr;
-    ~MatchGuard() { shell::DisposeHandleIfSet(handle); }
-};
-
 // Deletes the given segments (ascending indices) from the path, from the
 // last one down, each run of neighbours in one request.
 ErrorCode DeleteSegments(ArtHandle art, const std::vector<int32_t>& indices) {
