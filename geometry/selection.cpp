@@ -119,12 +119,13 @@ ErrorCode CollectSelectedPathsNoDispose(MemHandle* matches, int32_t* matchCount,
 }
 
 ErrorCode CollectSelectionForRun(ArtSetHandle* set, uint32_t kinds, int32_t* count, int32_t* segmentTotal) {
-    MemHandle matches = nullptr;
     int32_t matchCount = 0, segments = 0;
-    const ErrorCode selected = CollectSelectedPathsNoDispose(&matches, &matchCount, &segments, 0);
-    if (matches != nullptr && sMdMemory != nullptr) sMdMemory->DisposeHandle(matches);
-    if (segmentTotal != nullptr) *segmentTotal = segments;
-    if (selected != kNoErr) return selected;
+    {
+        MatchGuard matches;
+        const ErrorCode selected = CollectSelectedPathsNoDispose(&matches.handle, &matchCount, &segments, 0);
+        if (segmentTotal != nullptr) *segmentTotal = segments;
+        if (selected != kNoErr) return selected;
+    }
     return CollectSelectedArtByKind(set, kinds, count, 0);
 }
 
