@@ -521,16 +521,10 @@ ErrorCode ConvertSelection(const KestrinParameters& block, RunCounts* counts) {
     if (sPath == nullptr || sArt == nullptr || sArtSet == nullptr || sUser == nullptr) return kSuiteNotFound;
     const RunSettings settings = FilterSettings(block);
 
-    MemHandle matches = nullptr;
-    int32_t matchCount = 0;
-    int32_t segmentTotal = 0;
-    const ErrorCode selected = CollectSelectedPathsNoDispose(&matches, &matchCount, &segmentTotal, 0);
-    if (matches != nullptr && sMdMemory != nullptr) sMdMemory->DisposeHandle(matches);
-    if (selected != kNoErr) return selected;
-
     ArtSetGuard objects;
     int32_t objectCount = 0;
-    if (ErrorCode err = CollectSelectedArtByKind(&objects.set, kArtKindPathsGroupsCompounds, &objectCount, 0))
+    int32_t segmentTotal = 0;
+    if (ErrorCode err = CollectSelectionForRun(&objects.set, kArtKindPathsGroupsCompounds, &objectCount, &segmentTotal))
         return err;
 
     // The table holds what is read; the reservation is a first guess.

@@ -283,16 +283,10 @@ ErrorCode EliminateSelection(const RaviskParameters& block, RunCounts* counts) {
     const RaviskParameters parameters = ClampedForRun(block);
     const EliminationSettings settings = SettingsOf(parameters);
 
-    MemHandle matches = nullptr;
-    int32_t matchCount = 0;
-    int32_t segmentTotal = 0;
-    const ErrorCode selected = CollectSelectedPathsNoDispose(&matches, &matchCount, &segmentTotal, 0);
-    if (matches != nullptr && sMdMemory != nullptr) sMdMemory->DisposeHandle(matches);
-    if (selected != kNoErr) return selected;
-
     ArtSetGuard objects;
     int32_t objectCount = 0;
-    if (ErrorCode err = CollectSelectedArtByKind(&objects.set, kArtKindPath, &objectCount, 0)) return err;
+    int32_t segmentTotal = 0;
+    if (ErrorCode err = CollectSelectionForRun(&objects.set, kArtKindPath, &objectCount, &segmentTotal)) return err;
 
     // Reading pass: the paths not on a marker layer, as the area-node pass takes them.
     RunCounts result;
