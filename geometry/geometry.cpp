@@ -1,10 +1,11 @@
 #include <geometry/geometry.hpp>
 
+#include <geometry/float_rounding.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <limits>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -40,7 +41,7 @@ SegmentGuards GuardsOf(SegmentIntersectionVariant variant) {
 // A zero extent becomes the nudge and the end coordinate moves by it.
 void NudgeExtent(double& extent, float& end, double nudge) {
     if (extent == 0.0) {
-        end = static_cast<float>(static_cast<double>(end) + nudge);
+        end = RoundToFloat(static_cast<double>(end) + nudge);
         extent = nudge;
     }
 }
@@ -138,9 +139,9 @@ double ComputeDirectionAngle(float x1, float y1, float x2, float y2) {
     if (dxTiny && std::fabs(dy) < 1e-31) return 1e-31;
     if (dxTiny && dy > 0.0f) return kShortHalfPi;
     if (dxTiny && dy < 0.0f) return -kShortHalfPi;
-    float a = static_cast<float>(std::atan2(static_cast<double>(dy), static_cast<double>(dx)));
-    if (a > kShortPi) a = static_cast<float>(a - kShortTwoPi);
-    if (a < -kShortPi) a = static_cast<float>(a + kShortTwoPi);
+    float a = RoundToFloat(std::atan2(static_cast<double>(dy), static_cast<double>(dx)));
+    if (a > kShortPi) a = RoundToFloat(a - kShortTwoPi);
+    if (a < -kShortPi) a = RoundToFloat(a + kShortTwoPi);
     return a;
 }
 
@@ -280,13 +281,63 @@ int32_t PointOutsideClosedPolygon(std::span<FloatPoint> points, int32_t n, doubl
 
 // Each pass of the thinning looks for the lowest interior point; only the two
 // neighbours of a removed point change height. The points are therefore kept
-// in a linked list with their heights in an ordered set keyed by (height,
-// original index): its first element is the point that a full scan would
-// pick (lowest height, lowest position on a tie, since removal keeps the
-// order). Heights that a scan could never pick (NaN, or not below the scan's
-// start value) are left out of the set.
+// in a linked list, and the lowest point is found in a heap keyed by (height,
+// original index) with stale entries skipped: the heap's first exact entry is
+// the point that a full scan would pick (lowest height, lowest position on a
+// tie, since removal keeps the order).
+//
+// The height by the float-rounded directions costs two arc tangents and a
+// sine. A point enters the heap first with a lower bound of its height, its
+// distance from the chord by a cross product less what the rounding of the
+// two directions can change (each is rounded to a float twice and formed
+// from float differences: well below 1e-6 radians together); only when a
+// bound comes first is the height itself measured and the point entered
+// again. An entry with the exact height at the top is therefore lower than
+// every other point's height, or equal with a higher index. Heights that a
+// scan could never pick (NaN, or not below the scan's start value) leave the
+// heap.
+namespace {
+
+constexpr double kNoHeight = 999999999999999.0;
+// What the rounding of the directions can change a height by, per point of
+// the incoming piece's length (generous against the rounding's 7e-7).
+constexpr double kHeightSlackPerLength = 4e-6;
+
+double HeightLowerBound(const FloatPoint& before, const FloatPoint& point, const FloatPoint& after) {
+    const double ax = before.x, ay = before.y;
+    const double ux = point.x - ax, uy = point.y - ay;
+    const double vx = after.x - ax, vy = after.y - ay;
+    const double length = std::hypot(ux, uy);
+    const double chord = std::hypot(vx, vy);
+    // Degenerate or extreme pieces (directions of near-zero vectors, float
+    // differences that overflow) have no useful bound.
+    constexpr double kSmallest = 1e-20, kLargest = 1e36;
+    if (!(chord > kSmallest) || !(length > kSmallest) || !(std::fabs(ax) < kLargest) || !(std::fabs(ay) < kLargest) ||
+        !(std::fabs(point.x) < kLargest) || !(std::fabs(point.y) < kLargest) || !(std::fabs(after.x) < kLargest) ||
+        !(std::fabs(after.y) < kLargest))
+        return 0.0;
+    const double distance = std::fabs(ux * vy - uy * vx) / chord;
+    return std::max(0.0, distance * (1.0 - 1e-12) - kHeightSlackPerLength * length);
+}
+
+struct HeightEntry {
+    double key;        // the height, or a lower bound of it
+    std::size_t index;
+    uint32_t version;  // the point's version when the entry was made
+    bool exact;
+};
+
+// Orders the heap so that its top is the lowest key, then the lowest index;
+// of equal keys and indexes, an exact entry first.
+bool HeapAfter(const HeightEntry& a, const HeightEntry& b) {
+    if (a.key != b.key) return a.key > b.key;
+    if (a.index != b.index) return a.index > b.index;
+    return !a.exact && b.exact;
+}
+
+}  // namespace
+
 int32_t ThinPolyline(std::span<SubdivisionPoint> points, int32_t& lastIndex, double tolerance) {
-    constexpr double kNoHeight = 999999999999999.0;
     if (lastIndex < 0 || static_cast<std::size_t>(lastIndex) >= points.size()) return 0;
     const std::size_t count = static_cast<std::size_t>(lastIndex) + 1;
     if (!(tolerance > 0.0) || count <= 2) return 0;
@@ -297,32 +348,49 @@ int32_t ThinPolyline(std::span<SubdivisionPoint> points, int32_t& lastIndex, dou
         prev[i] = i - 1;  // wraps for 0; never read for the first point
         next[i] = i + 1;
     }
-    std::vector<double> height(count, std::numeric_limits<double>::quiet_NaN());
-    std::set<std::pair<double, std::size_t>> lowest;
-
-    auto measure = [&](std::size_t i) {
-        if (!std::isnan(height[i])) lowest.erase({height[i], i});
-        const double h = HeightOverChord(points[prev[i]].anchor, points[i].anchor,
-                                         points[next[i]].anchor, pi);
-        height[i] = h < kNoHeight ? h : std::numeric_limits<double>::quiet_NaN();
-        if (!std::isnan(height[i])) lowest.insert({height[i], i});
+    std::vector<uint32_t> version(count, 0);
+    std::vector<HeightEntry> heap;
+    heap.reserve(2 * count);
+    auto push = [&](HeightEntry e) {
+        heap.push_back(e);
+        std::push_heap(heap.begin(), heap.end(), HeapAfter);
     };
-    for (std::size_t i = 1; i + 1 < count; ++i) measure(i);
+    auto enter = [&](std::size_t i) {
+        ++version[i];
+        const double bound =
+            HeightLowerBound(points[prev[i]].anchor, points[i].anchor, points[next[i]].anchor);
+        push({bound, i, version[i], false});
+    };
+    for (std::size_t i = 1; i + 1 < count; ++i) {
+        version[i] = 1;
+        heap.push_back({HeightLowerBound(points[i - 1].anchor, points[i].anchor, points[i + 1].anchor), i, 1, false});
+    }
+    std::make_heap(heap.begin(), heap.end(), HeapAfter);
 
     std::size_t remaining = count;
     std::vector<bool> removed(count, false);
-    while (remaining > 2 && !lowest.empty()) {
-        const auto [h, best] = *lowest.begin();
+    while (remaining > 2 && !heap.empty()) {
+        std::pop_heap(heap.begin(), heap.end(), HeapAfter);
+        const HeightEntry top = heap.back();
+        heap.pop_back();
+        if (top.version != version[top.index]) continue;  // the point moved on or went
+        const std::size_t i = top.index;
+        if (!top.exact) {
+            const double h = HeightOverChord(points[prev[i]].anchor, points[i].anchor, points[next[i]].anchor, pi);
+            if (h < kNoHeight) push({h, i, top.version, true});
+            continue;
+        }
+        const double h = top.key;
         if (h <= tolerance) {
-            lowest.erase(lowest.begin());
-            removed[best] = true;
-            const std::size_t before = prev[best];
-            const std::size_t after = next[best];
+            removed[i] = true;
+            ++version[i];
+            const std::size_t before = prev[i];
+            const std::size_t after = next[i];
             next[before] = after;
             prev[after] = before;
             --remaining;
-            if (before != 0) measure(before);
-            if (after != count - 1) measure(after);
+            if (before != 0) enter(before);
+            if (after != count - 1) enter(after);
         }
         if (!(tolerance > h)) break;
     }
@@ -347,15 +415,15 @@ void RotatePoint(float x, float y, float& outX, float& outY, float centreX, floa
     double start = 0.0;
     if (r > 0.0) start = dx >= 0.0 ? std::asin(dy / r) : std::asin(-dy / r) + kShortPi;
     const double turned = angle * kShortPi / 180.0 + start;
-    outX = static_cast<float>(r * std::cos(turned) + centreX);
-    outY = static_cast<float>(r * std::sin(turned) + centreY);
+    outX = RoundToFloat(r * std::cos(turned) + centreX);
+    outY = RoundToFloat(r * std::sin(turned) + centreY);
 }
 
 // ---- circle path ------------------------------------------------------
 
 ErrorCode MakeCirclePath(const PathSuite& paths, ArtHandle path, float cx, float cy, double radius) {
-    const float r = static_cast<float>(radius);
-    const float h = static_cast<float>(radius / 1.8);
+    const float r = RoundToFloat(radius);
+    const float h = RoundToFloat(radius / 1.8);
     auto corner = [](FloatPoint anchor, FloatPoint in, FloatPoint out) {
         PathSegment s{};
         s.anchor = anchor;
