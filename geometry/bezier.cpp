@@ -89,10 +89,8 @@ int32_t SubdivideBezier(const BezierPiece& piece, std::span<SubdivisionPoint> re
     if (m > kMaxBezierNodes) return 0;
     if (records.size() < static_cast<std::size_t>(std::max<int32_t>(m, 1))) return 0;
     const Cubic c = CurveOf(piece);
-    for (int32_t k = 1; k < m; ++k) {
-        const double t = static_cast<double>(k) / m;
-        SplitInto(c, t, records[static_cast<std::size_t>(k)]);
-    }
+    // The split's points without its measures, which records do not keep.
+    for (int32_t k = 1; k < m; ++k) DeCasteljau(c, static_cast<double>(k) / m, records[static_cast<std::size_t>(k)]);
     records[0].in = piece.in0;
     records[0].anchor = piece.anchor0;
     records[0].out = piece.out0;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <memory_resource>
 #include <utility>
 #include <vector>
 
@@ -293,9 +294,11 @@ int32_t PointOutsideClosedPolygon(std::span<FloatPoint> points, int32_t n, doubl
 // from float differences: well below 1e-6 radians together); only when a
 // bound comes first is the height itself measured and the point entered
 // again. An entry with the exact height at the top is therefore lower than
-// every other point's height, or equal with a higher index. Heights that a
-// scan could never pick (NaN, or not below the scan's start value) leave the
-// heap.
+// every other point's height, or equal with a higher index. A bound at the
+// top whose upper end lies below the tolerance and below every other key
+// needs no measuring at all: that point is the lowest and goes. Heights that
+// a scan could never pick (NaN, or not below the scan's start value) leave
+// the heap.
 namespace {
 
 constexpr double kNoHeight = 999999999999999.0;
@@ -303,37 +306,55 @@ constexpr double kNoHeight = 999999999999999.0;
 // the incoming piece's length (generous against the rounding's 7e-7).
 constexpr double kHeightSlackPerLength = 4e-6;
 
-double HeightLowerBound(const FloatPoint& before, const FloatPoint& point, const FloatPoint& after) {
+// Bounds of a point's height: [lower, upper].
+struct HeightBounds {
+    double lower, upper;
+};
+
+HeightBounds BoundHeight(const FloatPoint& before, const FloatPoint& point, const FloatPoint& after) {
+    constexpr HeightBounds kUnknown{0.0, INFINITY};
     const double ax = before.x, ay = before.y;
     const double ux = point.x - ax, uy = point.y - ay;
     const double vx = after.x - ax, vy = after.y - ay;
-    const double length = std::hypot(ux, uy);
-    const double chord = std::hypot(vx, vy);
+    const double length = std::sqrt(ux * ux + uy * uy);
+    const double chord = std::sqrt(vx * vx + vy * vy);
     // Degenerate or extreme pieces (directions of near-zero vectors, float
-    // differences that overflow) have no useful bound.
+    // differences that overflow) have no useful bounds.
     constexpr double kSmallest = 1e-20, kLargest = 1e36;
     if (!(chord > kSmallest) || !(length > kSmallest) || !(std::fabs(ax) < kLargest) || !(std::fabs(ay) < kLargest) ||
         !(std::fabs(point.x) < kLargest) || !(std::fabs(point.y) < kLargest) || !(std::fabs(after.x) < kLargest) ||
         !(std::fabs(after.y) < kLargest))
-        return 0.0;
+        return kUnknown;
     const double distance = std::fabs(ux * vy - uy * vx) / chord;
-    return std::max(0.0, distance * (1.0 - 1e-12) - kHeightSlackPerLength * length);
+    const double slack = kHeightSlackPerLength * length;
+    return {std::max(0.0, distance * (1.0 - 1e-12) - slack), distance * (1.0 + 1e-12) + slack};
 }
 
 struct HeightEntry {
     double key;        // the height, or a lower bound of it
-    std::size_t index;
-    uint32_t version;  // the point's version when the entry was made
-    bool exact;
+    double upper;      // the height, or an upper bound of it
+    uint32_t index;
+    uint32_t version;  // the point's version when the entry was made; kExact marks the height itself
 };
+constexpr uint32_t kExact = 0x80000000u;
 
 // Orders the heap so that its top is the lowest key, then the lowest index;
 // of equal keys and indexes, an exact entry first.
-bool HeapAfter(const HeightEntry& a, const HeightEntry& b) {
-    if (a.key != b.key) return a.key > b.key;
-    if (a.index != b.index) return a.index > b.index;
-    return !a.exact && b.exact;
-}
+struct HeapAfter {
+    bool operator()(const HeightEntry& a, const HeightEntry& b) const {
+        if (a.key != b.key) return a.key > b.key;
+        if (a.index != b.index) return a.index > b.index;
+        return (a.version & kExact) < (b.version & kExact);
+    }
+};
+
+// A point of the thinning: its neighbours in the list, the version of its
+// height entries, and whether it went.
+struct ThinningPoint {
+    uint32_t prev, next;
+    uint32_t version;  // below kExact
+    bool removed;
+};
 
 }  // namespace
 
@@ -343,51 +364,58 @@ int32_t ThinPolyline(std::span<SubdivisionPoint> points, int32_t& lastIndex, dou
     if (!(tolerance > 0.0) || count <= 2) return 0;
 
     const double pi = 4.0 * std::atan(1.0);
-    std::vector<std::size_t> prev(count), next(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        prev[i] = i - 1;  // wraps for 0; never read for the first point
-        next[i] = i + 1;
-    }
-    std::vector<uint32_t> version(count, 0);
-    std::vector<HeightEntry> heap;
-    heap.reserve(2 * count);
+    // Work arrays on the stack for the usual sizes (the effects thin each
+    // curved segment's samples in a call of its own), on the heap beyond.
+    std::byte stack[16384];
+    std::pmr::monotonic_buffer_resource arena(stack, sizeof stack);
+    std::pmr::vector<ThinningPoint> list(count, &arena);
+    for (std::size_t i = 0; i < count; ++i)
+        list[i] = {static_cast<uint32_t>(i - 1), static_cast<uint32_t>(i + 1), 0, false};  // prev of 0 never read
+    std::pmr::vector<HeightEntry> heap(&arena);
+    heap.reserve(3 * count);
     auto push = [&](HeightEntry e) {
         heap.push_back(e);
-        std::push_heap(heap.begin(), heap.end(), HeapAfter);
+        std::push_heap(heap.begin(), heap.end(), HeapAfter{});
     };
     auto enter = [&](std::size_t i) {
-        ++version[i];
-        const double bound =
-            HeightLowerBound(points[prev[i]].anchor, points[i].anchor, points[next[i]].anchor);
-        push({bound, i, version[i], false});
+        ThinningPoint& p = list[i];
+        ++p.version;
+        const HeightBounds b = BoundHeight(points[p.prev].anchor, points[i].anchor, points[p.next].anchor);
+        push({b.lower, b.upper, static_cast<uint32_t>(i), p.version});
     };
     for (std::size_t i = 1; i + 1 < count; ++i) {
-        version[i] = 1;
-        heap.push_back({HeightLowerBound(points[i - 1].anchor, points[i].anchor, points[i + 1].anchor), i, 1, false});
+        list[i].version = 1;
+        const HeightBounds b = BoundHeight(points[i - 1].anchor, points[i].anchor, points[i + 1].anchor);
+        heap.push_back({b.lower, b.upper, static_cast<uint32_t>(i), 1});
     }
-    std::make_heap(heap.begin(), heap.end(), HeapAfter);
+    std::make_heap(heap.begin(), heap.end(), HeapAfter{});
 
     std::size_t remaining = count;
-    std::vector<bool> removed(count, false);
     while (remaining > 2 && !heap.empty()) {
-        std::pop_heap(heap.begin(), heap.end(), HeapAfter);
+        std::pop_heap(heap.begin(), heap.end(), HeapAfter{});
         const HeightEntry top = heap.back();
         heap.pop_back();
-        if (top.version != version[top.index]) continue;  // the point moved on or went
+        const bool exact = (top.version & kExact) != 0;
+        if ((top.version & ~kExact) != list[top.index].version) continue;  // the point moved on or went
         const std::size_t i = top.index;
-        if (!top.exact) {
-            const double h = HeightOverChord(points[prev[i]].anchor, points[i].anchor, points[next[i]].anchor, pi);
-            if (h < kNoHeight) push({h, i, top.version, true});
+        // A point whose height surely lies below the tolerance and below every
+        // other entry's key is the lowest point and goes, its height unmeasured.
+        const bool surelyLowest =
+            !exact && top.upper < tolerance && (heap.empty() || top.upper < heap.front().key);
+        if (!exact && !surelyLowest) {
+            const double h =
+                HeightOverChord(points[list[i].prev].anchor, points[i].anchor, points[list[i].next].anchor, pi);
+            if (h < kNoHeight) push({h, h, top.index, top.version | kExact});
             continue;
         }
-        const double h = top.key;
+        const double h = exact ? top.key : top.upper;
         if (h <= tolerance) {
-            removed[i] = true;
-            ++version[i];
-            const std::size_t before = prev[i];
-            const std::size_t after = next[i];
-            next[before] = after;
-            prev[after] = before;
+            list[i].removed = true;
+            ++list[i].version;
+            const std::size_t before = list[i].prev;
+            const std::size_t after = list[i].next;
+            list[before].next = after;
+            list[after].prev = before;
             --remaining;
             if (before != 0) enter(before);
             if (after != count - 1) enter(after);
@@ -398,7 +426,7 @@ int32_t ThinPolyline(std::span<SubdivisionPoint> points, int32_t& lastIndex, dou
     if (remaining != count) {
         std::size_t to = 0;
         for (std::size_t from = 0; from < count; ++from)
-            if (!removed[from]) points[to++] = points[from];
+            if (!list[from].removed) points[to++] = points[from];
         for (; to < count; ++to) points[to] = points[count - 1];
         lastIndex = static_cast<int32_t>(remaining) - 1;
     }
