@@ -41,7 +41,11 @@ int64_t CellOf(double v, double origin, double size, int64_t count) {
 // ---- prepared ring ------------------------------------------------------
 
 PreparedRing::PreparedRing(std::span<const PathSegment> ring, AngleSumRule rule)
-    : ring_(ring.begin(), ring.end()), rule_(rule) {
+    : ring_(ring), rule_(rule) {}
+
+void PreparedRing::Prepare() const {
+    prepared_ = true;
+    const std::span<const PathSegment> ring = ring_;
     if (ring.size() < 2 || !SameBits(ring.front().anchor, ring.back().anchor)) return;
     if (!std::all_of(ring.begin(), ring.end(), [](const PathSegment& s) { return Finite(s.anchor); })) return;
 
@@ -50,10 +54,11 @@ PreparedRing::PreparedRing(std::span<const PathSegment> ring, AngleSumRule rule)
     for (std::size_t k = 0; k + 1 < ring.size(); ++k) {
         const FloatPoint a = ring[k].anchor, b = ring[k + 1].anchor;
         Edge e{a.x, a.y, b.x, b.y, 0.0};
-        e.band = kAngleSumBandPerLength * std::hypot(e.x1 - e.x0, e.y1 - e.y0) + kAngleSumBandAbsolute;
+        const double dx = static_cast<double>(e.x1) - e.x0, dy = static_cast<double>(e.y1) - e.y0;
+        e.band = kAngleSumBandPerLength * std::sqrt(dx * dx + dy * dy) + kAngleSumBandAbsolute;
         if (!std::isfinite(e.band)) return;
-        lo = std::min(lo, std::min(e.y0, e.y1) - e.band);
-        hi = std::max(hi, std::max(e.y0, e.y1) + e.band);
+        lo = std::min(lo, std::min<double>(e.y0, e.y1) - e.band);
+        hi = std::max(hi, std::max<double>(e.y0, e.y1) + e.band);
         edges_.push_back(e);
     }
 
@@ -70,15 +75,15 @@ PreparedRing::PreparedRing(std::span<const PathSegment> ring, AngleSumRule rule)
         }
         std::size_t total = 0;
         for (const Edge& e : edges_)
-            total += static_cast<std::size_t>(CellOf(std::max(e.y0, e.y1) + e.band, minY_, bandHeight_, bands) -
-                                              CellOf(std::min(e.y0, e.y1) - e.band, minY_, bandHeight_, bands) + 1);
+            total += static_cast<std::size_t>(CellOf(std::max<double>(e.y0, e.y1) + e.band, minY_, bandHeight_, bands) -
+                                              CellOf(std::min<double>(e.y0, e.y1) - e.band, minY_, bandHeight_, bands) + 1);
         if (total <= budget || bands == 1) break;
         bands = std::max<int64_t>(1, bands / 2);
     }
     bandStart_.assign(static_cast<std::size_t>(bands) + 1, 0);
     for (const Edge& e : edges_) {
-        const int64_t b0 = CellOf(std::min(e.y0, e.y1) - e.band, minY_, bandHeight_, bands);
-        const int64_t b1 = CellOf(std::max(e.y0, e.y1) + e.band, minY_, bandHeight_, bands);
+        const int64_t b0 = CellOf(std::min<double>(e.y0, e.y1) - e.band, minY_, bandHeight_, bands);
+        const int64_t b1 = CellOf(std::max<double>(e.y0, e.y1) + e.band, minY_, bandHeight_, bands);
         for (int64_t b = b0; b <= b1; ++b) ++bandStart_[static_cast<std::size_t>(b) + 1];
     }
     for (std::size_t b = 1; b < bandStart_.size(); ++b) bandStart_[b] += bandStart_[b - 1];
@@ -86,8 +91,8 @@ PreparedRing::PreparedRing(std::span<const PathSegment> ring, AngleSumRule rule)
     std::vector<uint32_t> fill(bandStart_.begin(), bandStart_.end() - 1);
     for (std::size_t k = 0; k < edges_.size(); ++k) {
         const Edge& e = edges_[k];
-        const int64_t b0 = CellOf(std::min(e.y0, e.y1) - e.band, minY_, bandHeight_, bands);
-        const int64_t b1 = CellOf(std::max(e.y0, e.y1) + e.band, minY_, bandHeight_, bands);
+        const int64_t b0 = CellOf(std::min<double>(e.y0, e.y1) - e.band, minY_, bandHeight_, bands);
+        const int64_t b1 = CellOf(std::max<double>(e.y0, e.y1) + e.band, minY_, bandHeight_, bands);
         for (int64_t b = b0; b <= b1; ++b) bandEdges_[fill[static_cast<std::size_t>(b)]++] = static_cast<uint32_t>(k);
     }
     indexed_ = true;
@@ -99,6 +104,7 @@ int32_t PreparedRing::ByAngleSum(float px, float py) const {
 }
 
 int32_t PreparedRing::Contains(float px, float py) const {
+    if (!prepared_) Prepare();
     if (!indexed_ || !std::isfinite(px) || !std::isfinite(py)) return ByAngleSum(px, py);
     const double x = px, y = py;
     const auto bands = static_cast<int64_t>(bandStart_.size()) - 1;
@@ -108,13 +114,17 @@ int32_t PreparedRing::Contains(float px, float py) const {
     int64_t winding = 0;
     for (uint32_t i = bandStart_[b]; i < bandStart_[b + 1]; ++i) {
         const Edge& e = edges_[bandEdges_[i]];
-        if (Near(x, y, e.x0, e.y0, e.x1, e.y1, e.band)) return ByAngleSum(px, py);
+        // Near the edge only within its box widened by the band.
+        const double x0 = e.x0, y0 = e.y0, x1 = e.x1, y1 = e.y1;
+        const bool inBox = x >= std::min(x0, x1) - e.band && x <= std::max(x0, x1) + e.band &&
+                           y >= std::min(y0, y1) - e.band && y <= std::max(y0, y1) + e.band;
+        if (inBox && Near(x, y, x0, y0, x1, y1, e.band)) return ByAngleSum(px, py);
         // Half-open in y, so that a vertex on the ray counts once; the side
         // by the sign of the cross product, which the band keeps clear of 0.
-        const bool up = e.y0 <= y && y < e.y1;
-        const bool down = e.y1 <= y && y < e.y0;
+        const bool up = y0 <= y && y < y1;
+        const bool down = y1 <= y && y < y0;
         if (!up && !down) continue;
-        const double cross = (e.x1 - e.x0) * (y - e.y0) - (x - e.x0) * (e.y1 - e.y0);
+        const double cross = (x1 - x0) * (y - y0) - (x - x0) * (y1 - y0);
         if (up && cross > 0.0) ++winding;
         if (down && cross < 0.0) --winding;
     }

@@ -34,7 +34,9 @@ inline constexpr double kAngleSumBandAbsolute = 1e-6;
 // A ring (anchors of path segments in order, closed by repeating the first
 // anchor at the end) prepared for point tests: its edges in horizontal
 // bands, so that a point visits only the edges that can cross its ray or lie
-// near it. The ring's anchors are copied.
+// near it. The ring is referenced, not copied: it must outlive the prepared
+// ring. The bands are made at the first test, so that rings no point reaches
+// cost nothing.
 class PreparedRing {
 public:
     PreparedRing(std::span<const PathSegment> ring, AngleSumRule rule);
@@ -44,19 +46,22 @@ public:
 
 private:
     struct Edge {
-        double x0, y0, x1, y1;
+        float x0, y0, x1, y1;  // the anchors as given
         double band;
     };
     int32_t ByAngleSum(float px, float py) const;
+    void Prepare() const;
 
-    std::vector<PathSegment> ring_;
+    std::span<const PathSegment> ring_;
     AngleSumRule rule_;
-    bool indexed_ = false;
-    std::vector<Edge> edges_;
-    double minY_ = 0, maxY_ = 0;  // the y extent of every edge's band
-    double bandHeight_ = 1;       // bands of the y axis from minY_
-    std::vector<uint32_t> bandStart_;   // band b's edges: bandEdges_[bandStart_[b] .. bandStart_[b + 1])
-    std::vector<uint32_t> bandEdges_;
+    // Made by Prepare at the first test.
+    mutable bool prepared_ = false;
+    mutable bool indexed_ = false;
+    mutable std::vector<Edge> edges_;
+    mutable double minY_ = 0, maxY_ = 0;  // the y extent of every edge's band
+    mutable double bandHeight_ = 1;       // bands of the y axis from minY_
+    mutable std::vector<uint32_t> bandStart_;  // band b's edges: bandEdges_[bandStart_[b] .. bandStart_[b + 1])
+    mutable std::vector<uint32_t> bandEdges_;
 };
 
 // Boxes (bounds inclusive) indexed by a grid, so that a point finds the boxes
