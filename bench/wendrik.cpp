@@ -4,7 +4,9 @@
 //
 // BM_CalculateAreas is the whole operation (layer, selection, measurement,
 // labels, message log) on the sheet and on 4 and 16 sheets side by side:
-// the time per polygon should stay the same. BM_RasterCount counts the samples of every polygon
+// the time per polygon should stay the same. Each run is a single cold one,
+// as in a host run (repeated runs of the small sheet would reuse memory that
+// the larger ones must fault in); the median of three is reported. BM_RasterCount counts the samples of every polygon
 // per raster row by sorted edge crossings; BM_RasterCountByAngleSum counts
 // the first few polygons by testing every sample against every edge, which
 // is the count's definition: compare the polygons per second. Both counts
@@ -89,7 +91,14 @@ void BM_CalculateAreas(benchmark::State& state) {
     state.counters["labels"] = summary.labelCount;
     state.SetItemsProcessed(state.iterations() * kPolygons * sheets);
 }
-BENCHMARK(BM_CalculateAreas)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CalculateAreas)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(16)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 
 struct Prepared {
     std::vector<PathSegment> ring;
