@@ -1,5 +1,7 @@
 #include <geometry/bezier.hpp>
 
+#include <geometry/float_rounding.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -59,8 +61,8 @@ constexpr double kNoPassDeviation = 99999999999.0;
 }  // namespace
 
 int32_t InterpolatePoint(float ax, float ay, float bx, float by, FloatPoint& out, double t) {
-    out.x = static_cast<float>(ax + (static_cast<double>(bx) - ax) * t);
-    out.y = static_cast<float>(ay + (static_cast<double>(by) - ay) * t);
+    out.x = RoundToFloat(ax + (static_cast<double>(bx) - ax) * t);
+    out.y = RoundToFloat(ay + (static_cast<double>(by) - ay) * t);
     return 0;
 }
 
@@ -87,10 +89,8 @@ int32_t SubdivideBezier(const BezierPiece& piece, std::span<SubdivisionPoint> re
     if (m > kMaxBezierNodes) return 0;
     if (records.size() < static_cast<std::size_t>(std::max<int32_t>(m, 1))) return 0;
     const Cubic c = CurveOf(piece);
-    for (int32_t k = 1; k < m; ++k) {
-        const double t = static_cast<double>(k) / m;
-        SplitInto(c, t, records[static_cast<std::size_t>(k)]);
-    }
+    // The split's points without its measures, which records do not keep.
+    for (int32_t k = 1; k < m; ++k) DeCasteljau(c, static_cast<double>(k) / m, records[static_cast<std::size_t>(k)]);
     records[0].in = piece.in0;
     records[0].anchor = piece.anchor0;
     records[0].out = piece.out0;
@@ -182,7 +182,7 @@ int32_t IntersectLineBezier(FloatPoint lineStart, FloatPoint lineEnd, const Bezi
                 break;
         }
         if (j + 1 >= n || found >= hits.size()) break;
-        const FloatPoint hit{static_cast<float>(hx), static_cast<float>(hy)};
+        const FloatPoint hit{RoundToFloat(hx), RoundToFloat(hy)};
 
         // The crossing's parameter on the whole piece and the first step.
         double t = nodes[j].length / total;
@@ -226,8 +226,8 @@ int32_t IntersectLineBezier(FloatPoint lineStart, FloatPoint lineEnd, const Bezi
         // Move the split point onto the crossing, its handles with it.
         const double ox = static_cast<double>(hit.x) - rec.anchor.x;
         const double oy = static_cast<double>(hit.y) - rec.anchor.y;
-        rec.in = {static_cast<float>(rec.in.x + ox), static_cast<float>(rec.in.y + oy)};
-        rec.out = {static_cast<float>(rec.out.x + ox), static_cast<float>(rec.out.y + oy)};
+        rec.in = {RoundToFloat(rec.in.x + ox), RoundToFloat(rec.in.y + oy)};
+        rec.out = {RoundToFloat(rec.out.x + ox), RoundToFloat(rec.out.y + oy)};
         rec.anchor = hit;
         hits[found++] = rec;
 
