@@ -33,16 +33,21 @@ int32_t ReplaceFirstText(std::u16string_view text, std::u16string_view oldText, 
 // ---- the matcher ----------------------------------------------------------
 
 FirstPatternMatcher::FirstPatternMatcher(const std::vector<std::u16string>& patterns) {
-    // The trie; each node keeps the smallest index of a pattern ending there.
+    // The trie of the patterns' first units; each node keeps the smallest
+    // index of a whole pattern ending there, and the long patterns passing
+    // through a leaf at full depth are listed with it.
     std::vector<std::vector<std::pair<char16_t, int32_t>>> children(1);
+    std::vector<std::pair<int32_t, LongPattern>> longs;  // (node, pattern), in index order
     std::size_t units = 0;
-    for (const std::u16string& pattern : patterns) units += pattern.size();
+    for (const std::u16string& pattern : patterns) units += std::min(pattern.size(), kTrieDepth);
     edges_.reserve(units);
     for (std::size_t i = 0; i < patterns.size(); ++i) {
         const std::u16string& pattern = patterns[i];
         if (pattern.empty()) continue;
         int32_t node = 0;
-        for (char16_t unit : pattern) {
+        const std::size_t depth = std::min(pattern.size(), kTrieDepth);
+        for (std::size_t k = 0; k < depth; ++k) {
+            const char16_t unit = pattern[k];
             int32_t next = Next(node, unit);
             if (next < 0) {
                 next = static_cast<int32_t>(nodes_.size());
@@ -53,9 +58,25 @@ FirstPatternMatcher::FirstPatternMatcher(const std::vector<std::u16string>& patt
             }
             node = next;
         }
-        Node& end = nodes_[static_cast<std::size_t>(node)];
-        end.first = std::min(end.first, static_cast<int32_t>(i));
+        if (pattern.size() <= kTrieDepth) {
+            Node& end = nodes_[static_cast<std::size_t>(node)];
+            end.first = std::min(end.first, static_cast<int32_t>(i));
+        } else {
+            const std::u16string_view rest = std::u16string_view(pattern).substr(kTrieDepth);
+            longs.emplace_back(node, LongPattern{static_cast<int32_t>(i), static_cast<uint32_t>(rests_.size()),
+                                                 static_cast<uint32_t>(rest.size())});
+            rests_.append(rest);
+        }
     }
+    // Long patterns grouped by node; stable, so each group keeps index order.
+    std::stable_sort(longs.begin(), longs.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    longStart_.assign(nodes_.size() + 1, 0);
+    for (const auto& [node, pattern] : longs) ++longStart_[static_cast<std::size_t>(node) + 1];
+    for (std::size_t v = 1; v < longStart_.size(); ++v) longStart_[v] += longStart_[v - 1];
+    longPatterns_.reserve(longs.size());
+    for (const auto& [node, pattern] : longs) longPatterns_.push_back(pattern);
+
     // Failure links in breadth-first order; a state also reports what its
     // longest proper suffix state reports.
     std::deque<int32_t> queue;
@@ -83,11 +104,25 @@ int32_t FirstPatternMatcher::Next(int32_t node, char16_t unit) const {
     return it != edges_.end() ? it->second : -1;
 }
 
+int32_t FirstPatternMatcher::FirstLong(int32_t node, std::u16string_view text, std::size_t after,
+                                       int32_t best) const {
+    const auto v = static_cast<std::size_t>(node);
+    for (uint32_t k = longStart_[v]; k < longStart_[v + 1]; ++k) {
+        const LongPattern& p = longPatterns_[k];
+        if (p.index >= best) break;
+        if (text.size() - after >= p.restLength &&
+            text.substr(after, p.restLength) == std::u16string_view(rests_).substr(p.restStart, p.restLength))
+            return p.index;
+    }
+    return best;
+}
+
 int32_t FirstPatternMatcher::Find(std::u16string_view text) const {
     if (edges_.empty()) return -1;
     int32_t best = kNone;
     int32_t state = 0;
-    for (char16_t unit : text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i];
         int32_t next = Next(state, unit);
         while (next < 0 && state != 0) {
             state = nodes_[static_cast<std::size_t>(state)].fail;
@@ -95,6 +130,10 @@ int32_t FirstPatternMatcher::Find(std::u16string_view text) const {
         }
         state = next >= 0 ? next : 0;
         best = std::min(best, nodes_[static_cast<std::size_t>(state)].first);
+        // A state at full depth is exactly the first units of its long
+        // patterns, ending here.
+        if (longStart_[static_cast<std::size_t>(state)] != longStart_[static_cast<std::size_t>(state) + 1])
+            best = FirstLong(state, text, i + 1, best);
         if (best == 0) break;
     }
     return best == kNone ? -1 : best;

@@ -87,6 +87,7 @@ ProcessResult runPlughost(const std::vector<std::string>& args, const RunOptions
         int status = 0;
         waitpid(pid, &status, 0);
         if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+        if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
     }
     posix_spawn_file_actions_destroy(&actions);
     result.out = readFile(outPath);
