@@ -24,7 +24,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace taviro {
@@ -69,16 +68,19 @@ private:
         int32_t index;
         uint32_t restStart, restLength;  // in rests_
     };
-    static uint64_t Key(int32_t node, char16_t unit) {
-        return (static_cast<uint64_t>(static_cast<uint32_t>(node)) << 16) | unit;
-    }
     int32_t Next(int32_t node, char16_t unit) const;  // -1 when the trie has no such edge
     // The smallest index below best of a long pattern whose first units are
     // node's and whose rest follows in text at 'after'; best when none.
     int32_t FirstLong(int32_t node, std::u16string_view text, std::size_t after, int32_t best) const;
 
-    std::vector<Node> nodes_{Node{}};
-    std::unordered_map<uint64_t, int32_t> edges_;
+    std::vector<Node> nodes_;
+    // The trie's edges by node, each node's sorted by unit:
+    // edgeUnits_/edgeTargets_[edgeStart_[v] .. edgeStart_[v + 1]); the
+    // root's also as a table by unit.
+    std::vector<uint32_t> edgeStart_;
+    std::vector<char16_t> edgeUnits_;
+    std::vector<int32_t> edgeTargets_;
+    std::vector<int32_t> rootNext_;
     // The long patterns by trie node (nodes at depth kTrieDepth), each
     // node's in ascending index: longPatterns_[longStart_[v] .. longStart_[v + 1]).
     std::vector<uint32_t> longStart_;
