@@ -94,6 +94,10 @@ ArtSetGuard::~ArtSetGuard() {
     if (set != nullptr && sArtSet != nullptr) sArtSet->DisposeArtSet(&set);
 }
 
+MatchGuard::~MatchGuard() {
+    if (handle != nullptr && sMdMemory != nullptr) sMdMemory->DisposeHandle(handle);
+}
+
 ArtHandle MatchedArt(MemHandle matches, int32_t index) {
     if (matches == nullptr || index < 0 || sMdMemory == nullptr) return nullptr;
     int32_t size = 0;

@@ -47,6 +47,16 @@ struct ArtSetGuard {
     ~ArtSetGuard();
 };
 
+// Owns a match handle for a scope: the handle in `handle` is disposed of on
+// every way out (when the memory suite is held).
+struct MatchGuard {
+    MemHandle handle = nullptr;
+    MatchGuard() = default;
+    MatchGuard(const MatchGuard&) = delete;
+    MatchGuard& operator=(const MatchGuard&) = delete;
+    ~MatchGuard();
+};
+
 // Disposes of the match handle and clears the caller's variable whenever it
 // returns an error (kSelectionInvalid included).
 ErrorCode CollectSelectedPaths(MemHandle* matches, int32_t* matchCount, int32_t* segmentTotal, int32_t firstOnly);

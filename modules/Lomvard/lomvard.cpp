@@ -32,12 +32,6 @@ enum : int32_t {
 constexpr float kMinimumSideLow = 1e-6f;
 constexpr float kMinimumSideHigh = 100.0f;
 
-// Disposes of what the run asked the host for, on every way out.
-struct MatchGuard {
-    MemHandle handle = nullptr;
-    ~MatchGuard() { shell::DisposeHandleIfSet(handle); }
-};
-
 // Deletes the given segments (ascending indices) from the path, from the
 // last one down, each run of neighbours in one request.
 ErrorCode DeleteSegments(ArtHandle art, const std::vector<int32_t>& indices) {
@@ -79,32 +73,10 @@ ErrorCode ExaminePath(ArtHandle art, LayerHandle layer, const GeometryKeepParame
     return kNoErr;
 }
 
-// The style of the marks: the default style with a process-colour fill
-// and a thin process-colour stroke.
-ErrorCode MarkStyle(PathStyle& style) {
-    if (ErrorCode err = sPathStyle->GetDefaultPathStyle(&style)) return err;
-    style.fillPaint = 1;
-    style.fill.color.kind = kProcessColor;
-    style.fill.color.cmyk = CMYKColor{0.0f, 0.6f, 0.0f, 0.4f};
-    style.strokePaint = 1;
-    style.stroke.color.kind = kProcessColor;
-    style.stroke.color.cmyk = CMYKColor{1.0f, 0.0f, 0.5f, 0.0f};
-    style.stroke.width = 0.08f;
-    return kNoErr;
-}
-
+// Marks where points went: small circles on the marker layer.
 ErrorCode MarkDeletedPoints(const std::vector<FloatPoint>& points) {
-    LayerHandle layer = nullptr;
-    if (ErrorCode err = EnsureMarkerLayer(kMarkerLayerTitle, &layer)) return err;
-    PathStyle style{};
-    if (ErrorCode err = MarkStyle(style)) return err;
-    for (const FloatPoint& point : points) {
-        ArtHandle mark = nullptr;
-        if (ErrorCode err = NewMarkerArt(layer, kPathArt, &mark)) return err;
-        if (ErrorCode err = sPathStyle->SetPathStyle(mark, &style)) return err;
-        if (ErrorCode err = MakeCirclePath(*sPath, mark, point.x, point.y, kMarkRadius)) return err;
-    }
-    return kNoErr;
+    const PointMarkColours colours{CMYKColor{0.0f, 0.6f, 0.0f, 0.4f}, CMYKColor{1.0f, 0.0f, 0.5f, 0.0f}};
+    return MarkPointsWithCircles(kMarkerLayerTitle, points, colours, kMarkRadius);
 }
 
 }  // namespace

@@ -13,12 +13,6 @@
 namespace pimbrel {
 namespace {
 
-// Disposes of the selection routines' results on every way out.
-struct MatchGuard {
-    MemHandle handle = nullptr;
-    ~MatchGuard() { shell::DisposeHandleIfSet(handle); }
-};
-
 // The art's name, cut to its first 100 characters.
 ErrorCode ReadName(ArtHandle art, char (&name)[kNameSize]) {
     std::memset(name, 0, sizeof name);
