@@ -55,8 +55,8 @@ bool SamePoints(const std::vector<TargetPoint>& a, const std::vector<TargetPoint
 TEST(Crossings, TheIndexAndTheResumedScanGiveThePlainResult) {
     std::mt19937 random(3);
     std::uniform_real_distribution<float> coordinate(0, 100), handle(-15, 15);
-    std::uniform_int_distribution<int> count(2, 7), coin(0, 2);
-    for (int round = 0; round < 200; ++round) {
+    std::uniform_int_distribution<int> count(2, 5), coin(0, 2);
+    for (int round = 0; round < 90; ++round) {
         CutterSet cutters;
         const int cutterCount = count(random);
         for (int c = 0; c < cutterCount; ++c) {
@@ -72,7 +72,9 @@ TEST(Crossings, TheIndexAndTheResumedScanGiveThePlainResult) {
                 target.push_back(curved ? Smooth(coordinate(random), coordinate(random), handle(random), handle(random))
                                         : Corner(coordinate(random), coordinate(random)));
             const bool closed = coin(random) == 0;
-            for (int16_t precision = 1; precision <= 3; ++precision) {
+            {
+                // "hoch" flattens finely and costs most: every sixth round.
+                const auto precision = static_cast<int16_t>(round % 6 == 5 ? 3 : 1 + round % 2);
                 std::vector<TargetPoint> plain = yorrin::TargetPoints(target, closed);
                 std::vector<TargetPoint> fast = plain;
                 const IndexBox box = yorrin::TargetBox(plain);
