@@ -94,6 +94,8 @@ ArtSetGuard::~ArtSetGuard() {
     if (set != nullptr && sArtSet != nullptr) sArtSet->DisposeArtSet(&set);
 }
 
+MatchHandleGuard::~MatchHandleGuard() { DisposeMatches(&handle); }
+
 ArtHandle MatchedArt(MemHandle matches, int32_t index) {
     if (matches == nullptr || index < 0 || sMdMemory == nullptr) return nullptr;
     int32_t size = 0;

@@ -47,6 +47,16 @@ struct ArtSetGuard {
     ~ArtSetGuard();
 };
 
+// Owns the match handle of CollectSelectedPaths for a scope: disposed of on
+// every way out (when the memory suite is held).
+struct MatchHandleGuard {
+    MemHandle handle = nullptr;
+    MatchHandleGuard() = default;
+    MatchHandleGuard(const MatchHandleGuard&) = delete;
+    MatchHandleGuard& operator=(const MatchHandleGuard&) = delete;
+    ~MatchHandleGuard();
+};
+
 // Disposes of the match handle and clears the caller's variable whenever it
 // returns an error (kSelectionInvalid included).
 ErrorCode CollectSelectedPaths(MemHandle* matches, int32_t* matchCount, int32_t* segmentTotal, int32_t firstOnly);

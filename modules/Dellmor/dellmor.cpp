@@ -30,11 +30,6 @@ enum : int32_t {
 constexpr int32_t kWarningDialogId = 16045;
 constexpr int32_t kLayerMenuId = 800;
 
-struct MatchGuard {
-    MemHandle handle = nullptr;
-    ~MatchGuard() { shell::DisposeHandleIfSet(handle); }
-};
-
 // The style of the marks: the default style with a light blue fill and a
 // thin blue stroke.
 ErrorCode MarkStyle(PathStyle& style) {
@@ -91,7 +86,7 @@ ErrorCode SnapSelection(const SnapParameters& block, RunSummary* summary) {
     const bool endsOnly = parameters.endsOnly != 0;
     const bool protectedLayerOn = parameters.protectedLayerOn != 0;
 
-    MatchGuard matches;
+    MatchHandleGuard matches;
     int32_t matchCount = 0, segmentTotal = 0;
     if (ErrorCode err = CollectSelectedPaths(&matches.handle, &matchCount, &segmentTotal, 0)) return err;
     // Found by its entry number among the layers holding selected art.

@@ -8,6 +8,7 @@
 #include <messagelog/message_log.hpp>
 #include <shell/filters.hpp>
 #include <shell/module.hpp>
+#include <shell/selected_paths_dialog.hpp>
 #include <shell/shell.hpp>
 #include <shell/suites.hpp>
 
@@ -31,12 +32,6 @@ enum : int32_t {
 
 constexpr float kMinimumSideLow = 1e-6f;
 constexpr float kMinimumSideHigh = 100.0f;
-
-// Disposes of what the run asked the host for, on every way out.
-struct MatchGuard {
-    MemHandle handle = nullptr;
-    ~MatchGuard() { shell::DisposeHandleIfSet(handle); }
-};
 
 // Deletes the given segments (ascending indices) from the path, from the
 // last one down, each run of neighbours in one request.
@@ -120,7 +115,7 @@ void WriteDefaults(void* block) {
 ErrorCode KeepPathsSelectedByGeometry(const GeometryKeepParameters& parameters, RunSummary* summary) {
     // The selection must hold paths; its segment total is not needed
     // beyond that, since the work data grows with the paths.
-    MatchGuard matches;
+    MatchHandleGuard matches;
     int32_t matchCount = 0, segmentTotal = 0;
     if (ErrorCode err = CollectSelectedPaths(&matches.handle, &matchCount, &segmentTotal, 0)) return err;
     ArtSetGuard selected;
@@ -263,22 +258,6 @@ ErrorCode InitDialog(DialogRef dialog) {
 
 namespace {
 
-// The dialog only for a selection with path segments; otherwise the error
-// box with its own texts as a notice, and no run.
-ErrorCode RunDialog(FilterMessage* message) {
-    MemHandle matches = nullptr;
-    int32_t matchCount = 0, segmentTotal = 0;
-    const ErrorCode err = CollectSelectedPaths(&matches, &matchCount, &segmentTotal, 0);
-    shell::DisposeHandleIfSet(matches);
-    if (err != kNoErr || segmentTotal == 0) {
-        if (sADMDialog)
-            sADMDialog->Modal(message->d.plugin, "", shell::kErrorDialogId, kDialogModal, shell::InitNoticeDialog,
-                              nullptr, 0);
-        return kCancelled;
-    }
-    return shell::RunParameterDialog(message);
-}
-
 ErrorCode RunFilter(FilterMessage* message) {
     GeometryKeepParameters parameters{};
     if (const auto* block = shell::ParameterBlockAs<GeometryKeepParameters>(message))
@@ -298,7 +277,7 @@ constexpr shell::ModuleDescription kModule{
                    .writeDefaults = WriteDefaults,
                    .dialogName = "Dellmor Plug-in Dialog",
                    .init = InitDialog},
-    .hooks = {.runParameterDialog = RunDialog, .runFilter = RunFilter},
+    .hooks = {.runParameterDialog = shell::RunParameterDialogForSelectedPaths, .runFilter = RunFilter},
 };
 
 }  // namespace

@@ -13,12 +13,6 @@
 namespace pimbrel {
 namespace {
 
-// Disposes of the selection routines' results on every way out.
-struct MatchGuard {
-    MemHandle handle = nullptr;
-    ~MatchGuard() { shell::DisposeHandleIfSet(handle); }
-};
-
 // The art's name, cut to its first 100 characters.
 ErrorCode ReadName(ArtHandle art, char (&name)[kNameSize]) {
     std::memset(name, 0, sizeof name);
@@ -59,7 +53,7 @@ ErrorCode KeepSelectedByName(const PimbrelParameters& parameters, KeepCounts* co
 
     if (ErrorCode err = ReadFirstSymbolReference()) return err;
 
-    MatchGuard matches;
+    MatchHandleGuard matches;
     int32_t matchCount = 0, segmentTotal = 0;
     if (ErrorCode err = CollectSelectedPathsNoDispose(&matches.handle, &matchCount, &segmentTotal, 0)) return err;
     ArtSetGuard paths;

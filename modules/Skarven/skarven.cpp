@@ -6,6 +6,7 @@
 #include <messagelog/message_log.hpp>
 #include <shell/filters.hpp>
 #include <shell/module.hpp>
+#include <shell/selected_paths_dialog.hpp>
 #include <shell/shell.hpp>
 #include <shell/suites.hpp>
 
@@ -17,11 +18,6 @@ namespace skarven {
 namespace {
 
 enum : int32_t { kItemKeepSeparate = 7 };
-
-struct MatchGuard {
-    MemHandle handle = nullptr;
-    ~MatchGuard() { shell::DisposeHandleIfSet(handle); }
-};
 
 // The selected open paths of at least two segments, in art-set order.
 ErrorCode CollectPaths(ArtSetHandle set, int32_t count, std::vector<ConnectPath>& paths,
@@ -59,7 +55,7 @@ void WriteDefaults(void* block) {
 }
 
 ErrorCode ConnectPaths(const ConnectParameters& parameters, RunSummary* summary) {
-    MatchGuard matches;
+    MatchHandleGuard matches;
     int32_t matchCount = 0, segmentTotal = 0;
     if (ErrorCode err = CollectSelectedPaths(&matches.handle, &matchCount, &segmentTotal, 0)) return err;
     ArtSetGuard selected;
@@ -142,22 +138,6 @@ ErrorCode InitConnectDialog(DialogRef dialog) {
 
 namespace {
 
-// The dialog only for a selection with path segments; otherwise the error
-// box with its own texts as a notice, and no run.
-ErrorCode RunDialog(FilterMessage* message) {
-    MemHandle matches = nullptr;
-    int32_t matchCount = 0, segmentTotal = 0;
-    const ErrorCode err = CollectSelectedPaths(&matches, &matchCount, &segmentTotal, 0);
-    shell::DisposeHandleIfSet(matches);
-    if (err != kNoErr || segmentTotal == 0) {
-        if (sADMDialog)
-            sADMDialog->Modal(message->d.plugin, "", shell::kErrorDialogId, kDialogModal, shell::InitNoticeDialog,
-                              nullptr, 0);
-        return kCancelled;
-    }
-    return shell::RunParameterDialog(message);
-}
-
 ErrorCode RunFilter(FilterMessage* message) {
     ConnectParameters parameters{};
     if (const auto* block = shell::ParameterBlockAs<ConnectParameters>(message))
@@ -177,7 +157,7 @@ constexpr shell::ModuleDescription kModule{
                    .writeDefaults = WriteDefaults,
                    .dialogName = "Dellmor Plug-in Dialog",
                    .init = InitConnectDialog},
-    .hooks = {.runParameterDialog = RunDialog, .runFilter = RunFilter},
+    .hooks = {.runParameterDialog = shell::RunParameterDialogForSelectedPaths, .runFilter = RunFilter},
 };
 
 }  // namespace

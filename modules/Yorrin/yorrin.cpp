@@ -7,6 +7,7 @@
 #include <messagelog/message_log.hpp>
 #include <shell/filters.hpp>
 #include <shell/module.hpp>
+#include <shell/selected_paths_dialog.hpp>
 #include <shell/shell.hpp>
 #include <shell/suites.hpp>
 
@@ -20,11 +21,6 @@ namespace {
 enum : int32_t { kItemSplit = 7, kItemCutterLayer = 8, kItemPrecision = 9 };
 constexpr int32_t kLayerMenuId = 800;
 constexpr int32_t kPrecisionMenuId = 801;
-
-struct MatchGuard {
-    MemHandle handle = nullptr;
-    ~MatchGuard() { shell::DisposeHandleIfSet(handle); }
-};
 
 // A target with its result, computed before anything is written.
 struct Target {
@@ -92,7 +88,7 @@ ErrorCode IntersectSelection(const IntersectParameters& block, RunSummary* summa
     const bool split = parameters.splitPaths != 0;
     const auto precision = static_cast<int16_t>(parameters.bezierPrecision);
 
-    MatchGuard matches;
+    MatchHandleGuard matches;
     int32_t matchCount = 0, segmentTotal = 0;
     if (ErrorCode err = CollectSelectedPaths(&matches.handle, &matchCount, &segmentTotal, 0)) return err;
     ArtSetGuard selected;
@@ -190,22 +186,6 @@ ErrorCode InitIntersectDialog(DialogRef dialog) {
 
 namespace {
 
-// The dialog only for a selection with path segments; otherwise the error
-// box with its own texts as a notice, and no run.
-ErrorCode RunDialog(FilterMessage* message) {
-    MemHandle matches = nullptr;
-    int32_t matchCount = 0, segmentTotal = 0;
-    const ErrorCode err = CollectSelectedPaths(&matches, &matchCount, &segmentTotal, 0);
-    shell::DisposeHandleIfSet(matches);
-    if (err != kNoErr || segmentTotal == 0) {
-        if (sADMDialog)
-            sADMDialog->Modal(message->d.plugin, "", shell::kErrorDialogId, kDialogModal, shell::InitNoticeDialog,
-                              nullptr, 0);
-        return kCancelled;
-    }
-    return shell::RunParameterDialog(message);
-}
-
 ErrorCode RunFilter(FilterMessage* message) {
     IntersectParameters parameters{};
     if (const auto* block = shell::ParameterBlockAs<IntersectParameters>(message))
@@ -225,7 +205,7 @@ constexpr shell::ModuleDescription kModule{
                    .writeDefaults = WriteDefaults,
                    .dialogName = "Dellmor Plug-in Dialog",
                    .init = InitIntersectDialog},
-    .hooks = {.runParameterDialog = RunDialog, .runFilter = RunFilter},
+    .hooks = {.runParameterDialog = shell::RunParameterDialogForSelectedPaths, .runFilter = RunFilter},
 };
 
 }  // namespace
