@@ -108,7 +108,7 @@ TEST_F(Snap, ACandidateNearerToALaterPointOfTheSeedsPathIsRejected) {
     EXPECT_EQ(summary.nodes, 1);
 }
 
-TEST_F(Snap, AProtectedMemberPullsTheOthersAllProtectedStay) {
+TEST_F(Snap, AProtectedMemberPullsTheOthers) {
     // Top layer "Fest" is entry 0 among the layers holding selected art.
     Open(Svg(Layer("Wege", Path("a", "M10,100 L50,100") + Path("b", "M50.3,100 L90,100") +
                                Path("e", "M10,20 L50,20")) +
@@ -119,6 +119,16 @@ TEST_F(Snap, AProtectedMemberPullsTheOthersAllProtectedStay) {
     EXPECT_POINT(At("b", 0), 50.0f, 100.2f);
     EXPECT_POINT(At("p", 0), 50.0f, 100.2f);
     EXPECT_POINT(At("e", 1), 50.2f, 180.0f);  // onto q's start
+}
+
+TEST_F(Snap, ANodeOfProtectedPointsOnlyMovesNothing) {
+    Open(Svg(Layer("Fest", Path("p", "M10,100 L50,100") + Path("q", "M50.3,100 L90,100"))));
+    protectedLayerOn = 1;
+    const dellmor::RunSummary summary = Run(0.5f);
+    EXPECT_POINT(At("p", 1), 50.0f, 100.0f);
+    EXPECT_POINT(At("q", 0), 50.3f, 100.0f);
+    EXPECT_EQ(summary.nodes, 1);
+    EXPECT_EQ(summary.moved, 0);
 }
 
 TEST_F(Snap, WithSeveralProtectedAnUnprotectedMemberFarFromThemStays) {

@@ -188,6 +188,19 @@ TEST(Crossings, ACurvedSegmentCrossedTwiceKeepsItsShape) {
     }
 }
 
+TEST(Crossings, ACrossingOnAnAnchorDropsOnlyThatCrossing) {
+    // The diagonal meets the arch first at its start anchor, then at (69.6, 69.6).
+    const std::vector<PathSegment> arch{PathSegment{{0, 0}, {0, 0}, {0, 100}, 1},
+                                        PathSegment{{100, 0}, {100, 100}, {100, 0}, 1}};
+    CutterSet cutters;
+    cutters.AddCutter(std::vector<PathSegment>{Corner(-10, -10), Corner(110, 110)}, false);
+    const yorrin::PieceIndex index(cutters);
+    std::vector<TargetPoint> points = yorrin::TargetPoints(arch, false);
+    ASSERT_EQ(yorrin::CutTarget(points, yorrin::TargetBox(points), cutters, index, 3), 1);
+    EXPECT_NEAR(points[1].segment.anchor.x, 69.6, 0.1);
+    EXPECT_NEAR(points[1].segment.anchor.y, 69.6, 0.1);
+}
+
 TEST(Crossings, ACrossingOnAnAnchorAddsNothing) {
     CutterSet cutters;
     cutters.AddCutter(std::vector<PathSegment>{Corner(50.002f, -10), Corner(50.002f, 10)}, false);
