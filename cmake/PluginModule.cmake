@@ -23,8 +23,9 @@ set(CARTO_PALETTE_RESOURCES ${CMAKE_CURRENT_LIST_DIR}/../shell/resources/palette
 # static libraries bring, also their default-visibility symbols. It replaces
 # --exclude-libs,ALL, which would hide PluginMain itself, since the shell and
 # the kit define it in their static libraries.
+# Written only when its text changes, so that configuring again relinks nothing.
 set(CARTO_MODULE_EXPORTS ${CMAKE_BINARY_DIR}/carto_module_exports.map)
-file(WRITE ${CARTO_MODULE_EXPORTS} "{\n  global: PluginMain;\n  local: *;\n};\n")
+file(CONFIGURE OUTPUT ${CARTO_MODULE_EXPORTS} CONTENT "{\n  global: PluginMain;\n  local: *;\n};\n")
 
 function(carto_add_module name)
   cmake_parse_arguments(M "" "OUTPUT_DIR;FOLDER" "SOURCES;LIBRARIES;EXTRA_RESOURCES" ${ARGN})

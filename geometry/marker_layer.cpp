@@ -1,3 +1,4 @@
+#include <geometry/geometry.hpp>
 #include <geometry/layers.hpp>
 #include <geometry/marker_layer.hpp>
 
@@ -42,4 +43,27 @@ ErrorCode NewMarkerArt(LayerHandle markerLayer, int16_t type, ArtHandle* art) {
     ArtHandle root = nullptr;
     if (ErrorCode err = sArt->GetFirstArtOfLayer(markerLayer, &root)) return err;
     return sArt->NewArt(type, kPlaceInsideOnTop, root, art);
+}
+
+ErrorCode MarkPointsWithCircles(const char* title, const std::vector<FloatPoint>& points,
+                                const PointMarkColours& colours, double radius) {
+    if (!sPathStyle || !sPath) return kSuiteNotFound;
+    LayerHandle layer = nullptr;
+    if (ErrorCode err = EnsureMarkerLayer(title, &layer)) return err;
+    PathStyle style{};
+    if (ErrorCode err = sPathStyle->GetDefaultPathStyle(&style)) return err;
+    style.fillPaint = 1;
+    style.fill.color.kind = kProcessColor;
+    style.fill.color.cmyk = colours.fill;
+    style.strokePaint = 1;
+    style.stroke.color.kind = kProcessColor;
+    style.stroke.color.cmyk = colours.stroke;
+    style.stroke.width = 0.08f;
+    for (const FloatPoint& point : points) {
+        ArtHandle mark = nullptr;
+        if (ErrorCode err = NewMarkerArt(layer, kPathArt, &mark)) return err;
+        if (ErrorCode err = sPathStyle->SetPathStyle(mark, &style)) return err;
+        if (ErrorCode err = MakeCirclePath(*sPath, mark, point.x, point.y, radius)) return err;
+    }
+    return kNoErr;
 }

@@ -8,6 +8,7 @@
 #include <sdk/types.h>
 
 #include <cstdint>
+#include <vector>
 
 inline constexpr const char* kMarkerLayerPrefix = "MARKIERUNG";
 
@@ -27,5 +28,18 @@ ErrorCode EnsureMarkerLayer(const char* title, LayerHandle* layer);
 // Marks never go to the user's current layer, and the current layer stays
 // as it was.
 ErrorCode NewMarkerArt(LayerHandle markerLayer, int16_t type, ArtHandle* art);
+
+// The colours of point marks: a process-colour fill and a thin (0.08 pt)
+// process-colour stroke, on top of the host's default path style.
+struct PointMarkColours {
+    CMYKColor fill;
+    CMYKColor stroke;
+};
+
+// A circle of the radius around every point, each new art on top of the
+// marker layer of this title (inserted above all layers when missing).
+// Stops at the first host error and returns it; marks made so far stay.
+ErrorCode MarkPointsWithCircles(const char* title, const std::vector<FloatPoint>& points,
+                                const PointMarkColours& colours, double radius);
 
 #endif

@@ -150,10 +150,10 @@ ErrorCode EnsureSymbolReferenceLayer(const SymbolLayerForm& form, SymbolLayerLis
         case SymbolCreation::kWhenLayerMissing:
             makeDefault = listing.layerInserted;
             break;
-        case SymbolCreation::kWhenLayerEmpty: {
-            ArtHandle first = nullptr;
-            if (ErrorCode err = sArt->GetArtFirstChild(listing.group, &first)) return err;
-            makeDefault = first == nullptr;
+        case SymbolCreation::kWhenLayerWithoutArt: {
+            int32_t hasArt = 0;
+            if (ErrorCode err = sLayer->LayerHasArt(listing.layer, &hasArt)) return err;
+            makeDefault = hasArt == 0;
             break;
         }
         case SymbolCreation::kWhenNoUsableSymbol: {

@@ -5,8 +5,9 @@
 // The modules share the convention but differ in three things, which the
 // caller passes as a SymbolLayerForm:
 // - when the default symbol "SYMBOL_1" is made: only in a layer that had to
-//   be inserted, in a layer without any art, in a layer without a usable
-//   symbol, or never (a missing layer is inserted above all layers in every
+//   be inserted, in a layer without any art (LayerSuite::LayerHasArt: no
+//   child at all, locked and hidden art counting as art), in a layer without
+//   a usable symbol, or never (a missing layer is inserted above all layers in every
 //   form);
 // - which children of the layer's group count as symbols, and so how a
 //   position is numbered: groups that are neither locked nor hidden, or every
@@ -23,7 +24,7 @@
 //
 // The routines call the host through the module's suite variables
 // (shell/suites.hpp): sLayer, sArt, sPath, sPathStyle, sUnicodeString and, for
-// the box, sDocument. Every failing host call ends them with its error; art
+// the box, sDocument. Placing copies of the symbols: geometry/symbol_occurrence.hpp. Every failing host call ends them with its error; art
 // made up to then stays in the document. A locked or hidden layer therefore
 // answers the host's kLayerLockedOrHidden when the default must be made in it.
 #ifndef CARTO_GEOMETRY_SYMBOL_LAYER_HPP
@@ -43,7 +44,7 @@ inline constexpr std::size_t kSymbolNameLength = 100;
 // When the default symbol is made.
 enum class SymbolCreation {
     kWhenLayerMissing,    // only in a layer that had to be inserted
-    kWhenLayerEmpty,      // the layer was missing or its group has no child at all
+    kWhenLayerWithoutArt, // the layer was missing or holds no art at all (LayerHasArt)
     kWhenNoUsableSymbol,  // the layer was missing or no child counts as a symbol
     kNever                // a missing layer is inserted empty
 };

@@ -1,5 +1,6 @@
-// Host objects that an operation owns for one call and gives back on every
-// way out, also after an error: an art set and a dictionary reference.
+// A dictionary reference that an operation owns for one call and gives back
+// on every way out, also after an error (art sets: ArtSetGuard in
+// geometry/selection.hpp).
 #ifndef CARTO_SHELL_SCOPED_HPP
 #define CARTO_SHELL_SCOPED_HPP
 
@@ -8,17 +9,6 @@
 #include <sdk/sdk.h>
 
 namespace shell {
-
-// An art set, disposed of when the scope ends (when it was made).
-struct ScopedArtSet {
-    ArtSetHandle set = nullptr;
-    ScopedArtSet() = default;
-    ScopedArtSet(const ScopedArtSet&) = delete;
-    ScopedArtSet& operator=(const ScopedArtSet&) = delete;
-    ~ScopedArtSet() {
-        if (set != nullptr && sArtSet != nullptr) sArtSet->DisposeArtSet(&set);
-    }
-};
 
 // A counted dictionary reference, released when the scope ends.
 struct ScopedDictionary {

@@ -160,7 +160,7 @@ double ReadRadius(DictionaryRef dictionary) {
 ErrorCode SpecialMove(FloatPoint press, FloatPoint drag, MoveCount* count) {
     const double dx = static_cast<double>(drag.x) - press.x;
     const double dy = static_cast<double>(drag.y) - press.y;
-    shell::ScopedArtSet selection;
+    ArtSetGuard selection;
     int32_t paths = 0;
     if (ErrorCode error = CollectSelectedArtByKind(&selection.set, kArtKindPath, &paths, 0)) return error;
     shell::ScopedDictionary document;
@@ -199,7 +199,7 @@ ErrorCode SpecialMove(FloatPoint press, FloatPoint drag, MoveCount* count) {
 }
 
 ErrorCode SetRange(FloatPoint press, FloatPoint drag) {
-    shell::ScopedArtSet selection;
+    ArtSetGuard selection;
     int32_t paths = 0;
     if (ErrorCode error = CollectSelectedArtByKind(&selection.set, kArtKindPath, &paths, 0)) return error;
     // The selected paths are rewritten as they are.

@@ -74,32 +74,10 @@ ErrorCode ExaminePath(ArtHandle art, LayerHandle layer, const GeometryKeepParame
     return kNoErr;
 }
 
-// The style of the marks: the default style with a process-colour fill
-// and a thin process-colour stroke.
-ErrorCode MarkStyle(PathStyle& style) {
-    if (ErrorCode err = sPathStyle->GetDefaultPathStyle(&style)) return err;
-    style.fillPaint = 1;
-    style.fill.color.kind = kProcessColor;
-    style.fill.color.cmyk = CMYKColor{0.0f, 0.6f, 0.0f, 0.4f};
-    style.strokePaint = 1;
-    style.stroke.color.kind = kProcessColor;
-    style.stroke.color.cmyk = CMYKColor{1.0f, 0.0f, 0.5f, 0.0f};
-    style.stroke.width = 0.08f;
-    return kNoErr;
-}
-
+// Marks where points went: small circles on the marker layer.
 ErrorCode MarkDeletedPoints(const std::vector<FloatPoint>& points) {
-    LayerHandle layer = nullptr;
-    if (ErrorCode err = EnsureMarkerLayer(kMarkerLayerTitle, &layer)) return err;
-    PathStyle style{};
-    if (ErrorCode err = MarkStyle(style)) return err;
-    for (const FloatPoint& point : points) {
-        ArtHandle mark = nullptr;
-        if (ErrorCode err = NewMarkerArt(layer, kPathArt, &mark)) return err;
-        if (ErrorCode err = sPathStyle->SetPathStyle(mark, &style)) return err;
-        if (ErrorCode err = MakeCirclePath(*sPath, mark, point.x, point.y, kMarkRadius)) return err;
-    }
-    return kNoErr;
+    const PointMarkColours colours{CMYKColor{0.0f, 0.6f, 0.0f, 0.4f}, CMYKColor{1.0f, 0.0f, 0.5f, 0.0f}};
+    return MarkPointsWithCircles(kMarkerLayerTitle, points, colours, kMarkRadius);
 }
 
 }  // namespace

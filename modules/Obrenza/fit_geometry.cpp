@@ -4,7 +4,6 @@
 #include <geometry/layers.hpp>
 #include <geometry/marker_layer.hpp>
 #include <geometry/selection.hpp>
-#include <shell/scoped.hpp>
 #include <shell/suites.hpp>
 
 #include <algorithm>
@@ -333,7 +332,7 @@ int32_t FindNodesIn(FinderTable& table, double snap, std::vector<FitNode>& nodes
 
 ErrorCode CollectSelectedPathsWithLayers(std::vector<SelectedPath>& paths) {
     paths.clear();
-    shell::ScopedArtSet selection;
+    ArtSetGuard selection;
     int32_t count = 0;
     if (ErrorCode error = CollectSelectedArtByKind(&selection.set, kArtKindPathsGroupsCompounds, &count, 0))
         return error;

@@ -247,18 +247,29 @@ void WriteDiagramKeys(const DiagramParameters& parameters) {
     }
 }
 
-bool ImportDiagramKeys(DiagramParameters& parameters, std::span<const char* const> keys) {
-    if (!sDictionary) return false;
+std::optional<std::vector<std::optional<double>>> ReadRecordedDiagramKeys(std::span<const char* const> keys) {
+    if (!sDictionary) return std::nullopt;
     const DocumentDictionary dictionary;
-    if (!dictionary.ref || !sDictionary->IsKnown(dictionary.ref, sDictionary->Key("VRO_Diagrammtyp"))) return false;
-    for (const char* name : keys) {
-        const DiagramKey* key = FindDiagramKey(name);
+    if (!dictionary.ref || !sDictionary->IsKnown(dictionary.ref, sDictionary->Key("VRO_Diagrammtyp")))
+        return std::nullopt;
+    std::vector<std::optional<double>> values(keys.size());
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        const DiagramKey* key = FindDiagramKey(keys[k]);
         if (key == nullptr) continue;
         const char* text = nullptr;
         if (sDictionary->GetStringEntry(dictionary.ref, sDictionary->Key(key->key), &text) != kNoErr) continue;
         double value = 0.0;
-        if (ParseDiagramKeyText(*key, text, value)) StoreDiagramField(parameters, *key, value);
+        if (ParseDiagramKeyText(*key, text, value)) values[k] = value;
     }
+    return values;
+}
+
+bool ImportDiagramKeys(DiagramParameters& parameters, std::span<const char* const> keys) {
+    const auto values = ReadRecordedDiagramKeys(keys);
+    if (!values) return false;
+    for (std::size_t k = 0; k < keys.size(); ++k)
+        if (const DiagramKey* key = FindDiagramKey(keys[k]); key != nullptr && (*values)[k])
+            StoreDiagramField(parameters, *key, *(*values)[k]);
     return true;
 }
 

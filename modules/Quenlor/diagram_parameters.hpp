@@ -18,7 +18,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <vector>
 
 namespace quenlor {
 
@@ -141,6 +143,11 @@ void StoreDiagramField(DiagramParameters& parameters, const DiagramKey& key, dou
 // Records all 46 keys in the document's dictionary, in order; dictionary
 // errors are ignored.
 void WriteDiagramKeys(const DiagramParameters& parameters);
+// The recorded values of the named keys, read by ParseDiagramKeyText, when
+// the document's dictionary knows "VRO_Diagrammtyp": one value per key, none
+// for a key that is missing, unknown or holds no usable number. Nothing at
+// all when the dictionary does not know "VRO_Diagrammtyp".
+std::optional<std::vector<std::optional<double>>> ReadRecordedDiagramKeys(std::span<const char* const> keys);
 // Imports the named keys from the document's dictionary into the record
 // when the dictionary knows "VRO_Diagrammtyp"; a key that is missing or
 // holds no usable number leaves its field as it is. Answers whether the

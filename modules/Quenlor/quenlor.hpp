@@ -66,9 +66,9 @@ inline constexpr SymbolLayerForm kClassSymbolCountForm{
     .selectLayerGroup = true,
 };
 
-// The filter's parameter request: the no-data notice when nothing has been
-// imported, otherwise the parameter block made with defaults when needed
-// and refreshed for this run.
+// The filter's parameter request (diagram_dialog.hpp): the no-data notice
+// when nothing has been imported, otherwise the main dialog, the checks and
+// the sub-dialog of the chosen type on the block the host keeps.
 ErrorCode RunDiagramParameterDialog(FilterMessage* message);
 
 }  // namespace quenlor

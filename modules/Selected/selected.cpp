@@ -4,7 +4,6 @@
 #include <shell/filters.hpp>
 #include <shell/module.hpp>
 #include <shell/palette.hpp>
-#include <shell/scoped.hpp>
 #include <shell/suite_table.hpp>
 #include <shell/suites.hpp>
 
@@ -61,7 +60,7 @@ constexpr shell::ModuleDescription kModule{
 }  // namespace
 
 ErrorCode CountSelection(SelectionCounts* result) {
-    shell::ScopedArtSet selection;
+    ArtSetGuard selection;
     int32_t count = 0;
     if (ErrorCode error = CollectSelectedArtByExtendedKind(&selection.set, kCountedKinds, &count, 0)) return error;
 

@@ -217,6 +217,18 @@ ErrorCode LayerHasSelectedArt(LayerHandle handle, int32_t* hasSelected) {
     });
 }
 
+ErrorCode LayerHasArt(LayerHandle handle, int32_t* hasArt) {
+    return guarded([&]() -> ErrorCode {
+        if (!hasArt) return kBadParameter;
+        *hasArt = 0;
+        Document* doc;
+        Layer* layer;
+        if (ErrorCode err = resolveLayer(handle, doc, layer)) return err;
+        *hasArt = layer->root->children.empty() ? 0 : 1;
+        return kNoErr;
+    });
+}
+
 // ---- document -------------------------------------------------------------
 
 ErrorCode GetDocument(DocumentHandle* document) {
@@ -746,7 +758,8 @@ const LayerSuite& layerSuite() {
         CARTO_FAULTABLE(GetLayerByTitleUnicode),
         CARTO_FAULTABLE(GetLayerTitleUnicode),
         CARTO_FAULTABLE(SetLayerTitleUnicode),
-        CARTO_FAULTABLE(LayerHasSelectedArt)};
+        CARTO_FAULTABLE(LayerHasSelectedArt),
+        CARTO_FAULTABLE(LayerHasArt)};
     return suite;
 }
 

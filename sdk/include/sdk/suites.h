@@ -218,6 +218,8 @@ typedef struct LayerSuite {
     ErrorCode (*SetLayerTitleUnicode)(LayerHandle layer, UnicodeStringHandle title);
     /* Whether any art of the layer is selected. */
     ErrorCode (*LayerHasSelectedArt)(LayerHandle layer, int32_t* hasSelected);
+    /* Whether the layer's root group has any child, locked and hidden art included. */
+    ErrorCode (*LayerHasArt)(LayerHandle layer, int32_t* hasArt);
 } LayerSuite;
 
 /* ---- document: "AI Document Suite" 10/11 ------------------------------ */

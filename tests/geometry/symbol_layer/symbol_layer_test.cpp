@@ -38,19 +38,19 @@ constexpr SymbolLayerForm kPlaceForm{.creation = SymbolCreation::kWhenLayerMissi
                                      .strokeWidth = 0.08f,
                                      .selectLayerGroup = false};
 constexpr SymbolLayerForm kLinePatternForm{
-    .creation = SymbolCreation::kWhenLayerEmpty,
+    .creation = SymbolCreation::kWhenLayerWithoutArt,
     .numbering = SymbolNumbering::kAllGroups,
     .shape = {.kind = DefaultSymbolShape::Kind::kTickBox, .centre = {0, 0}, .radius = 0},
     .strokeWidth = 0.25f,
     .selectLayerGroup = false};
-constexpr SymbolLayerForm kIrregularPatternForm{.creation = SymbolCreation::kWhenLayerEmpty,
+constexpr SymbolLayerForm kIrregularPatternForm{.creation = SymbolCreation::kWhenLayerWithoutArt,
                                                 .numbering = SymbolNumbering::kUsableGroups,
                                                 .shape = kSmallCircle,
                                                 .strokeWidth = 0.08f,
                                                 .selectLayerGroup = false};
 
 // What the reference layer holds before the call.
-enum class LayerState { kMissing, kEmpty, kOnlyPath, kOnlyLockedOrHidden, kPathAndTwoGroups, kMixed };
+enum class LayerState { kMissing, kEmpty, kOnlyPath, kOnlyHidden, kOnlyLockedOrHidden, kPathAndTwoGroups, kMixed };
 
 const char* StateName(LayerState s) {
     switch (s) {
@@ -60,6 +60,8 @@ const char* StateName(LayerState s) {
             return "empty";
         case LayerState::kOnlyPath:
             return "only a path";
+        case LayerState::kOnlyHidden:
+            return "only two hidden groups";
         case LayerState::kOnlyLockedOrHidden:
             return "only a locked and a hidden group";
         case LayerState::kPathAndTwoGroups:
@@ -91,6 +93,10 @@ std::unique_ptr<host::Document> Document(LayerState state) {
     switch (state) {
         case LayerState::kOnlyPath:
             path();
+            break;
+        case LayerState::kOnlyHidden:
+            AddGroup(*doc, root, "H1", kArtHidden);
+            AddGroup(*doc, root, "H2", kArtHidden);
             break;
         case LayerState::kOnlyLockedOrHidden:
             AddGroup(*doc, root, "L", kArtLocked);
@@ -133,6 +139,7 @@ const FormCase kFormCases[] = {
     {"diagram", &kDiagramForm, S::kMissing, true, kDefault},
     {"diagram", &kDiagramForm, S::kEmpty, true, kDefault},
     {"diagram", &kDiagramForm, S::kOnlyPath, true, kDefault},
+    {"diagram", &kDiagramForm, S::kOnlyHidden, true, kDefault},
     {"diagram", &kDiagramForm, S::kOnlyLockedOrHidden, true, kDefault},
     {"diagram", &kDiagramForm, S::kPathAndTwoGroups, false, {"A", "B"}},
     {"diagram", &kDiagramForm, S::kMixed, false, {"A", "B"}},
@@ -144,17 +151,20 @@ const FormCase kFormCases[] = {
     {"place", &kPlaceForm, S::kMissing, true, kDefault},
     {"place", &kPlaceForm, S::kEmpty, false, {}},
     {"place", &kPlaceForm, S::kOnlyPath, false, {}},
+    {"place", &kPlaceForm, S::kOnlyHidden, false, {"H1", "H2"}},
     {"place", &kPlaceForm, S::kOnlyLockedOrHidden, false, {"L", "H"}},
     {"place", &kPlaceForm, S::kPathAndTwoGroups, false, {"A", "B"}},
     {"place", &kPlaceForm, S::kMixed, false, {"L", "A", "H", "B"}},
     {"line pattern", &kLinePatternForm, S::kMissing, true, kDefault},
     {"line pattern", &kLinePatternForm, S::kEmpty, true, kDefault},
     {"line pattern", &kLinePatternForm, S::kOnlyPath, false, {}},
+    {"line pattern", &kLinePatternForm, S::kOnlyHidden, false, {"H1", "H2"}},
     {"line pattern", &kLinePatternForm, S::kOnlyLockedOrHidden, false, {"L", "H"}},
     {"line pattern", &kLinePatternForm, S::kMixed, false, {"L", "A", "H", "B"}},
     {"irregular pattern", &kIrregularPatternForm, S::kMissing, true, kDefault},
     {"irregular pattern", &kIrregularPatternForm, S::kEmpty, true, kDefault},
     {"irregular pattern", &kIrregularPatternForm, S::kOnlyPath, false, {}},
+    {"irregular pattern", &kIrregularPatternForm, S::kOnlyHidden, false, {}},
     {"irregular pattern", &kIrregularPatternForm, S::kOnlyLockedOrHidden, false, {}},
     {"irregular pattern", &kIrregularPatternForm, S::kPathAndTwoGroups, false, {"A", "B"}},
     {"irregular pattern", &kIrregularPatternForm, S::kMixed, false, {"A", "B"}},

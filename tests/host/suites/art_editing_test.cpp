@@ -135,6 +135,47 @@ TEST_F(Editing, NewArtGoesToTheCurrentLayerUnlessLocked) {
     EXPECT_EQ(visible, 0);
 }
 
+// A layer has art when its root group has any child at all, whatever the
+// child's kind or attributes and whatever the layer's own state.
+TEST_F(Editing, LayerHasArtSeesEveryChildOfTheRootGroup) {
+    const struct {
+        const char* what;
+        std::function<void(Layer&)> fill;
+        int32_t hasArt;
+    } cases[] = {
+        {"empty", [](Layer&) {}, 0},
+        {"empty and hidden", [](Layer& l) { l.visible = false; }, 0},
+        {"a hidden group only",
+         [this](Layer& l) { add(l.root.get(), kGroupArt, "g")->attrs = kArtHidden; }, 1},
+        {"a locked path only", [this](Layer& l) { add(l.root.get(), kPathArt, "p")->attrs = kArtLocked; }, 1},
+        {"a path on a hidden locked layer",
+         [this](Layer& l) {
+             add(l.root.get(), kPathArt, "p");
+             l.visible = l.editable = false;
+         },
+         1},
+        {"a group and a path", [this](Layer& l) {
+             add(add(l.root.get(), kGroupArt, "g"), kPathArt, "inner");
+             add(l.root.get(), kPathArt, "p");
+         }, 1},
+    };
+    for (const auto& tc : cases) {
+        h.setDocument(std::make_unique<Document>());
+        Layer& l = *doc().layers.front();
+        tc.fill(l);
+        int32_t hasArt = -1;
+        ASSERT_EQ(layer->LayerHasArt(toHandle(&l), &hasArt), kNoErr) << tc.what;
+        EXPECT_EQ(hasArt, tc.hasArt) << tc.what;
+    }
+
+    int local = 0;
+    int32_t hasArt = -1;
+    EXPECT_EQ(layer->LayerHasArt(nullptr, &hasArt), kBadParameter);
+    EXPECT_EQ(hasArt, 0);
+    EXPECT_EQ(layer->LayerHasArt(static_cast<LayerHandle>(static_cast<void*>(&local)), &hasArt), kBadParameter);
+    EXPECT_EQ(layer->LayerHasArt(toHandle(doc().layers.front().get()), nullptr), kBadParameter);
+}
+
 // Inside on top makes the first child, inside on bottom the last; the
 // siblings read top to bottom.
 TEST_F(Editing, PaintOrdersPlaceArtInStackingOrder) {

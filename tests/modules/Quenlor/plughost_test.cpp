@@ -53,8 +53,11 @@ TEST(QuenlorPlughost, PlacesTheFileBeforeTheFilterInOneRun) {
     TempDir dir;
     const std::string data = dir.file("F.vro");
     testsupport::writeFile(data, quenlortest::kAntonBertaCarla);
+    testsupport::writeFile(dir.file("cancel.json"),
+                           R"({"dialogs": [{"dialog": "Diagram Plug-in Dialog", "actions": [{"press": 2}]}]})");
     const auto run = Plughost({"run", "--filter", "Diagrams", "--in", EXAMPLES_DIR "/map.svg", "--out",
-                               dir.file("out.svg"), "--place", std::string(kFormat) + "=" + data});
+                               dir.file("out.svg"), "--place", std::string(kFormat) + "=" + data, "--dialogs",
+                               dir.file("cancel.json")});
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_TRUE(Contains(run.out, kSuccessLog)) << run.out;
     EXPECT_FALSE(Contains(run.out, "Daten fehlen")) << run.out;

@@ -153,9 +153,13 @@ TEST_F(QuenlorRuntime, TheFilterWithoutDataShowsTheNoticeAndDrawsNothing) {
     EXPECT_TRUE(host->document()->dictionary->entries.empty());
 }
 
-TEST_F(QuenlorRuntime, TheFilterKeepsItsParameterBlockWithDefaultsAndTheImportToken) {
+TEST_F(QuenlorRuntime, CancelKeepsTheParameterBlockWithDefaultsAndTheImportToken) {
     ASSERT_EQ(runtime->placeFile(*format, File("first.vro", quenlortest::kAntonBertaCarla)).code, kNoErr);
     ASSERT_EQ(runtime->placeFile(*format, File("second.vro", quenlortest::kAntonBertaCarla)).code, kNoErr);
+    std::string error;
+    ASSERT_TRUE(host->dialogs().loadScript(
+        R"({"dialogs": [{"dialog": "Diagram Plug-in Dialog", "actions": [{"press": 2}]}]})", error))
+        << error;
     EXPECT_EQ(runtime->runFilter(*filter).code, kNoErr);
     ASSERT_NE(filter->parameters, nullptr);
     void* block = nullptr;
@@ -167,7 +171,7 @@ TEST_F(QuenlorRuntime, TheFilterKeepsItsParameterBlockWithDefaultsAndTheImportTo
     EXPECT_EQ(p->locationTable, 2u) << "the second import's serial";
     EXPECT_EQ(p->mapScale, 1.0);
     EXPECT_EQ(p->partsPerDiagram, 4);
-    EXPECT_EQ(p->cancelled, 1) << "the run ends as a cancelled one";
+    EXPECT_EQ(p->cancelled, 1) << "the run that follows draws nothing";
     // No run completed: no settings recorded in the document.
     for (const auto& [key, entry] : host->document()->dictionary->entries) EXPECT_NE(key.rfind("VRO_", 0), 0u) << key;
 }

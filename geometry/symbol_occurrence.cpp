@@ -1,0 +1,129 @@
+#include <geometry/geometry.hpp>
+#include <geometry/layers.hpp>
+#include <geometry/symbol_occurrence.hpp>
+
+#include <shell/suites.hpp>
+
+#include <cstdint>
+
+namespace {
+
+// A host Unicode string, disposed on every way out.
+struct UnicodeName {
+    UnicodeStringHandle handle = nullptr;
+    UnicodeName() = default;
+    UnicodeName(const UnicodeName&) = delete;
+    UnicodeName& operator=(const UnicodeName&) = delete;
+    ~UnicodeName() {
+        if (handle && sUnicodeString) sUnicodeString->DisposeUnicodeString(handle);
+    }
+};
+
+ErrorCode ReadPathChild(ArtHandle child, ReferenceSymbol::Path& path) {
+    int16_t count = 0;
+    if (ErrorCode err = sPath->GetPathSegmentCount(child, &count)) return err;
+    path.segments.resize(count > 0 ? static_cast<std::size_t>(count) : 0u);
+    if (count > 0)
+        if (ErrorCode err = sPath->GetPathSegments(child, 0, count, path.segments.data())) return err;
+    if (ErrorCode err = sPathStyle->GetPathStyle(child, &path.style)) return err;
+    int32_t closed = 0;
+    if (ErrorCode err = sPath->GetPathClosed(child, &closed)) return err;
+    path.closed = closed != 0;
+    return kNoErr;
+}
+
+ErrorCode CopyPath(const ReferenceSymbol::Path& source, FloatPoint origin, const SymbolPlacement& placement,
+                   ArtHandle group) {
+    ArtHandle path = nullptr;
+    if (ErrorCode err = sArt->NewArt(kPathArt, kPlaceInsideOnBottom, group, &path)) return err;
+    std::vector<PathSegment> segments = source.segments;
+    for (PathSegment& s : segments) {
+        s.anchor = PlacedPoint(s.anchor, origin, placement);
+        s.in = PlacedPoint(s.in, origin, placement);
+        s.out = PlacedPoint(s.out, origin, placement);
+    }
+    const auto count = static_cast<int16_t>(segments.size());
+    if (ErrorCode err = sPath->SetPathSegmentCount(path, count)) return err;
+    if (count > 0)
+        if (ErrorCode err = sPath->SetPathSegments(path, 0, count, segments.data())) return err;
+    if (ErrorCode err = sPathStyle->SetPathStyle(path, &source.style)) return err;
+    if (source.closed)
+        if (ErrorCode err = sPath->SetPathClosed(path, 1)) return err;
+    if (placement.selectPaths)
+        if (ErrorCode err = sArt->SetArtUserAttr(path, kArtSelected, kArtSelected)) return err;
+    return kNoErr;
+}
+
+}  // namespace
+
+ErrorCode FindOrInsertSymbolOccurrenceLayer(ArtHandle* group, bool* inserted) {
+    if (inserted) *inserted = false;
+    if (!group) return kBadParameter;
+    *group = nullptr;
+    if (!sLayer || !sArt) return kSuiteNotFound;
+    LayerHandle layer = nullptr;
+    if (ErrorCode err = FindOrInsertLayer(kSymbolOccurrenceLayerTitle, nullptr, kPlaceAboveAll, &layer, inserted))
+        return err;
+    return sArt->GetFirstArtOfLayer(layer, group);
+}
+
+ErrorCode ReadReferenceSymbol(ArtHandle group, ReferenceSymbol& symbol) {
+    symbol = ReferenceSymbol{};
+    if (!sArt || !sPath || !sPathStyle || !sUnicodeString) return kSuiteNotFound;
+
+    UnicodeName name;
+    if (ErrorCode err = sUnicodeString->NewUnicodeString(&name.handle)) return err;
+    if (ErrorCode err = sArt->GetArtNameUnicode(group, name.handle, nullptr)) return err;
+    int32_t length = 0;
+    if (ErrorCode err = sUnicodeString->GetLength(name.handle, &length)) return err;
+    std::vector<uint16_t> units(static_cast<std::size_t>(length) + 1u);
+    if (ErrorCode err =
+            sUnicodeString->GetAsUTF16(name.handle, units.data(), static_cast<int32_t>(units.size()), &length))
+        return err;
+    symbol.name.assign(units.begin(), units.begin() + length);
+
+    FloatRect bounds{};
+    if (ErrorCode err = sArt->GetArtBounds(group, &bounds)) return err;
+    symbol.origin = FloatPoint{(bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2};
+
+    ArtHandle child = nullptr;
+    if (ErrorCode err = sArt->GetArtFirstChild(group, &child)) return err;
+    while (child != nullptr) {
+        int16_t type = kUnknownArt;
+        if (ErrorCode err = sArt->GetArtType(child, &type)) return err;
+        if (type == kPathArt) {
+            symbol.paths.emplace_back();
+            if (ErrorCode err = ReadPathChild(child, symbol.paths.back())) return err;
+        }
+        ArtHandle next = nullptr;
+        if (ErrorCode err = sArt->GetArtSibling(child, &next)) return err;
+        child = next;
+    }
+    return kNoErr;
+}
+
+FloatPoint PlacedPoint(FloatPoint p, FloatPoint origin, const SymbolPlacement& placement) {
+    const FloatPoint& at = placement.position;
+    FloatPoint moved{static_cast<float>(p.x + (static_cast<double>(at.x) - origin.x)),
+                     static_cast<float>(p.y + (static_cast<double>(at.y) - origin.y))};
+    if (placement.turnDegrees) RotatePoint(moved.x, moved.y, moved.x, moved.y, at.x, at.y, *placement.turnDegrees);
+    return moved;
+}
+
+ErrorCode PlaceSymbolCopy(const ReferenceSymbol& symbol, ArtHandle occurrenceGroup, const SymbolPlacement& placement,
+                          ArtHandle* placed) {
+    if (placed) *placed = nullptr;
+    if (!sArt || !sPath || !sPathStyle || !sUnicodeString) return kSuiteNotFound;
+    ArtHandle group = nullptr;
+    if (ErrorCode err = sArt->NewArt(kGroupArt, kPlaceInsideOnTop, occurrenceGroup, &group)) return err;
+    if (placed) *placed = group;
+    for (const ReferenceSymbol::Path& path : symbol.paths)
+        if (ErrorCode err = CopyPath(path, symbol.origin, placement, group)) return err;
+    UnicodeName name;
+    if (ErrorCode err = sUnicodeString->NewUnicodeString(&name.handle)) return err;
+    const auto* units = reinterpret_cast<const uint16_t*>(symbol.name.data());
+    if (ErrorCode err =
+            sUnicodeString->SetFromUTF16(name.handle, units, static_cast<int32_t>(symbol.name.size())))
+        return err;
+    return sArt->SetArtNameUnicode(group, name.handle);
+}

@@ -1,0 +1,72 @@
+// Placing copies of reference symbols: the symbol-occurrence layer
+// "VRO_SYMBOL_OCCURRENCES" that receives them, a reference symbol read once
+// from its group in the reference layer (geometry/symbol_layer.hpp), and
+// the copy of it at a point, moved and, where a module turns its symbols,
+// turned.
+//
+// A placed symbol is a new group made inside the occurrence layer's group
+// on top (a later symbol lies above the earlier ones) and named like its
+// reference; it holds one new path per direct path child of the reference,
+// each made inside the new group at the bottom so that the copies keep the
+// reference's stacking order, with the child's segments moved by P - C (C
+// the reference point, P the placement), the child's path style and, when
+// the child is closed, closed. Children of other kinds (nested groups, texts)
+// are not copied; a reference without path children gives an empty group.
+//
+// The routines call the host through the module's suite variables
+// (shell/suites.hpp): sLayer, sArt, sPath, sPathStyle and sUnicodeString.
+// A failing host call ends them with its error; art made up to then stays.
+#ifndef CARTO_GEOMETRY_SYMBOL_OCCURRENCE_HPP
+#define CARTO_GEOMETRY_SYMBOL_OCCURRENCE_HPP
+
+#include <sdk/types.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+inline constexpr const char* kSymbolOccurrenceLayerTitle = "VRO_SYMBOL_OCCURRENCES";
+
+// The occurrence layer's group. The layer is looked up by its title and,
+// when missing, inserted above all layers and given the title; the current
+// layer stays as it was. inserted, when given, tells whether this call made it.
+ErrorCode FindOrInsertSymbolOccurrenceLayer(ArtHandle* group, bool* inserted = nullptr);
+
+// What a placement copies of a reference group, read once before a run
+// places anything.
+struct ReferenceSymbol {
+    struct Path {
+        std::vector<PathSegment> segments;
+        PathStyle style{};
+        bool closed = false;
+    };
+    std::u16string name;  // the group's art name, whole
+    // The reference point C: the centre of the group's bounds. A module
+    // whose symbols sit on another point of the reference sets it before
+    // placing.
+    FloatPoint origin{0.0f, 0.0f};
+    std::vector<Path> paths;  // the direct path children, topmost first
+};
+
+// Reads group (a reference symbol, as FindReferenceSymbol answers it).
+ErrorCode ReadReferenceSymbol(ArtHandle group, ReferenceSymbol& symbol);
+
+// How one copy is placed: at position P; turned about P by turnDegrees with
+// RotatePoint when given (not turned at all otherwise: a turn by 0 degrees
+// still rounds); its paths selected or not.
+struct SymbolPlacement {
+    FloatPoint position{0.0f, 0.0f};
+    std::optional<double> turnDegrees;
+    bool selectPaths = false;
+};
+
+// One point of a copy: p + (P - C) in doubles, stored as floats, then turned
+// about P when the placement turns.
+FloatPoint PlacedPoint(FloatPoint p, FloatPoint origin, const SymbolPlacement& placement);
+
+// Makes one copy of symbol into the occurrence layer's group (see the top of
+// this file); placed, when given, receives the new group.
+ErrorCode PlaceSymbolCopy(const ReferenceSymbol& symbol, ArtHandle occurrenceGroup, const SymbolPlacement& placement,
+                          ArtHandle* placed = nullptr);
+
+#endif
