@@ -46,6 +46,19 @@ TEST(IntersectPlughost, CutsTheRoadsAtTheRiver) {
     EXPECT_EQ(Count(*doc, "river"), 1);
 }
 
+TEST(IntersectPlughost, TheDialogShowsTheStoredChoicesAgain) {
+    TempDir scratch;
+    const std::string script = scratch.file("batch.json");
+    testsupport::writeFile(script, R"({"steps": [{"open": ")" + kFixture + R"("},
+        {"filter": "Intersection by linear Path Objects", "dialogs": [{"dialog": "Dellmor Plug-in Dialog",
+          "actions": [{"pick": 8, "text": "Gewässer"}, {"pick": 9, "text": "hoch"}, {"check": 7, "on": false}]}]},
+        {"filter": "Intersection by linear Path Objects"}]})");
+    const auto run = runBuiltPlughost({"batch", script});
+    ASSERT_EQ(run.status, 0) << run.out;
+    for (const char* line : {"[3]     8: Gewässer\n", "[3]     9: hoch\n", "[3]     7: [ ] Sollen"})
+        EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out;
+}
+
 TEST(IntersectPlughost, NothingSelectedShowsTheNotice) {
     TempDir scratch;
     const auto run = runBuiltPlughost({"run", "--filter", "Yorrin Filter", "--in", kFixture, "--out",
