@@ -4,25 +4,28 @@
 
 #include <shell/suites.hpp>
 
+#include <cstddef>
 #include <cstring>
+#include <vector>
 
-bool IsMarkerLayer(LayerHandle layer) {
-    if (!sLayer || !sUnicodeString || !layer) return false;
+bool LayerTitleBeginsWith(LayerHandle layer, const char* prefix) {
+    if (!sLayer || !sUnicodeString || !layer || !prefix) return false;
+    const std::size_t size = std::strlen(prefix);
     UnicodeStringHandle title = nullptr;
     if (sUnicodeString->NewUnicodeString(&title) != kNoErr) return false;
-    char prefix[11] = {};
-    bool ok = sLayer->GetLayerTitleUnicode(layer, title) == kNoErr;
-    if (ok) {
-        uint16_t units[16] = {};
-        int32_t length = 0;
-        ok = sUnicodeString->GetAsUTF16(title, units, 16, &length) == kNoErr;
-        for (int32_t i = 0; ok && i < 10 && i < length && i < 16; ++i) {
-            if (units[i] == 0) break;
-            prefix[i] = static_cast<char>(units[i] & 0xFF);
-        }
-    }
+    std::vector<uint16_t> units(size + 1, 0);
+    int32_t length = 0;
+    bool ok = sLayer->GetLayerTitleUnicode(layer, title) == kNoErr &&
+              sUnicodeString->GetAsUTF16(title, units.data(), static_cast<int32_t>(units.size()), &length) == kNoErr;
     sUnicodeString->DisposeUnicodeString(title);
-    return ok && std::memcmp(prefix, kMarkerLayerPrefix, 10) == 0;
+    if (!ok || length < 0 || static_cast<std::size_t>(length) < size) return false;
+    for (std::size_t i = 0; i < size; ++i)
+        if (static_cast<char>(units[i] & 0xFF) != prefix[i]) return false;
+    return true;
+}
+
+bool IsMarkerLayer(LayerHandle layer) {
+    return LayerTitleBeginsWith(layer, kMarkerLayerPrefix);
 }
 
 bool IsOnMarkerLayer(ArtHandle art) {

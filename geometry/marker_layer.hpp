@@ -12,6 +12,11 @@
 
 inline constexpr const char* kMarkerLayerPrefix = "MARKIERUNG";
 
+// True when the layer's title begins with prefix, each of the title's
+// characters reduced to its low 8 bits (case-sensitive; a shorter title never
+// matches). False when the title cannot be read.
+bool LayerTitleBeginsWith(LayerHandle layer, const char* prefix);
+
 // True when the layer's title's first 10 characters, each reduced to its
 // low 8 bits, are exactly "MARKIERUNG" (case-sensitive; a shorter title
 // never matches). False when the title cannot be read.

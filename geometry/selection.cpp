@@ -94,7 +94,9 @@ ArtSetGuard::~ArtSetGuard() {
     if (set != nullptr && sArtSet != nullptr) sArtSet->DisposeArtSet(&set);
 }
 
-MatchHandleGuard::~MatchHandleGuard() { DisposeMatches(&handle); }
+MatchGuard::~MatchGuard() {
+    if (handle != nullptr && sMdMemory != nullptr) sMdMemory->DisposeHandle(handle);
+}
 
 ArtHandle MatchedArt(MemHandle matches, int32_t index) {
     if (matches == nullptr || index < 0 || sMdMemory == nullptr) return nullptr;

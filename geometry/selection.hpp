@@ -47,14 +47,14 @@ struct ArtSetGuard {
     ~ArtSetGuard();
 };
 
-// Owns the match handle of CollectSelectedPaths for a scope: disposed of on
+// Owns a match handle for a scope: the handle in `handle` is disposed of on
 // every way out (when the memory suite is held).
-struct MatchHandleGuard {
+struct MatchGuard {
     MemHandle handle = nullptr;
-    MatchHandleGuard() = default;
-    MatchHandleGuard(const MatchHandleGuard&) = delete;
-    MatchHandleGuard& operator=(const MatchHandleGuard&) = delete;
-    ~MatchHandleGuard();
+    MatchGuard() = default;
+    MatchGuard(const MatchGuard&) = delete;
+    MatchGuard& operator=(const MatchGuard&) = delete;
+    ~MatchGuard();
 };
 
 // Disposes of the match handle and clears the caller's variable whenever it

@@ -26,6 +26,10 @@
 #include <vector>
 
 inline constexpr const char* kSymbolOccurrenceLayerTitle = "VRO_SYMBOL_OCCURRENCES";
+// The symbol modules that read the selection skip art on layers whose title
+// begins with this (the reference and the occurrence layer among them);
+// test it with LayerTitleBeginsWith (geometry/marker_layer.hpp).
+inline constexpr const char* kSymbolLayerPrefix = "VRO_SYMBOL";
 
 // The occurrence layer's group. The layer is looked up by its title and,
 // when missing, inserted above all layers and given the title; the current

@@ -83,32 +83,17 @@ void SetUpPopup(DialogRef dialog, int32_t itemId, int32_t menuId, int32_t entryN
     sADMItem->Activate(item, 1);
 }
 
-void SetUpLayerPopup(DialogRef dialog, int32_t itemId, int32_t menuId, LayerChoice choice, int32_t active) {
+void SetUpTextPopup(DialogRef dialog, int32_t itemId, int32_t menuId, const std::vector<std::string>& texts,
+                    int32_t active) {
     ItemRef popup = DialogItem(dialog, itemId);
-    if (popup == nullptr || sADMItem == nullptr || sADMList == nullptr || sADMEntry == nullptr || sLayer == nullptr)
-        return;
+    if (popup == nullptr || sADMItem == nullptr || sADMList == nullptr || sADMEntry == nullptr) return;
     sADMItem->SetNotifyProc(popup, OnUserChanged);
     if (ListRef list = sADMItem->GetList(popup)) {
         sADMList->SetMenuID(list, menuId);
         int32_t position = 0;
-        LayerHandle layer = nullptr;
-        for (ErrorCode err = sLayer->GetFirstLayer(&layer); err == kNoErr && layer;
-             err = sLayer->GetNextLayer(layer, &layer)) {
-            int32_t editable = 0, visible = 0, hasSelected = 0;
-            sLayer->GetLayerEditable(layer, &editable);
-            sLayer->GetLayerVisible(layer, &visible);
-            sLayer->LayerHasSelectedArt(layer, &hasSelected);
-            if (choice == LayerChoice::kWithSelectedArtAnyState) {
-                if (hasSelected == 0) continue;
-            } else {
-                if (!editable || !visible) continue;
-                if (choice != LayerChoice::kAny && (hasSelected != 0) != (choice == LayerChoice::kWithSelectedArt))
-                    continue;
-            }
-            char title[kLayerTitleSize];
-            if (sLayer->GetLayerTitle(layer, title, static_cast<int32_t>(sizeof title)) != kNoErr) continue;
+        for (const std::string& text : texts) {
             if (EntryRef entry = sADMList->InsertEntry(list, position)) {
-                sADMEntry->SetText(entry, title);
+                sADMEntry->SetText(entry, text.c_str());
                 sADMEntry->SetID(entry, position);
                 ++position;
             }
@@ -116,6 +101,30 @@ void SetUpLayerPopup(DialogRef dialog, int32_t itemId, int32_t menuId, LayerChoi
         if (EntryRef chosen = sADMList->IndexEntry(list, active)) sADMEntry->Select(chosen, 1);
     }
     sADMItem->Activate(popup, 1);
+}
+
+void SetUpLayerPopup(DialogRef dialog, int32_t itemId, int32_t menuId, LayerChoice choice, int32_t active) {
+    if (DialogItem(dialog, itemId) == nullptr || sLayer == nullptr) return;
+    std::vector<std::string> titles;
+    LayerHandle layer = nullptr;
+    for (ErrorCode err = sLayer->GetFirstLayer(&layer); err == kNoErr && layer;
+         err = sLayer->GetNextLayer(layer, &layer)) {
+        int32_t editable = 0, visible = 0, hasSelected = 0;
+        sLayer->GetLayerEditable(layer, &editable);
+        sLayer->GetLayerVisible(layer, &visible);
+        sLayer->LayerHasSelectedArt(layer, &hasSelected);
+        if (choice == LayerChoice::kWithSelectedArtAnyState) {
+            if (hasSelected == 0) continue;
+        } else {
+            if (!editable || !visible) continue;
+            if (choice != LayerChoice::kAny && (hasSelected != 0) != (choice == LayerChoice::kWithSelectedArt))
+                continue;
+        }
+        char title[kLayerTitleSize];
+        if (sLayer->GetLayerTitle(layer, title, static_cast<int32_t>(sizeof title)) != kNoErr) continue;
+        titles.emplace_back(title);
+    }
+    SetUpTextPopup(dialog, itemId, menuId, titles, active);
 }
 
 void SetUpEditText(DialogRef dialog, int32_t itemId, const char* text) {

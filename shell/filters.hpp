@@ -15,6 +15,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace shell {
 
@@ -118,6 +120,12 @@ void SetUpPopup(DialogRef dialog, int32_t itemId, int32_t menuId, int32_t entryN
 enum class LayerChoice { kWithSelectedArt, kWithoutSelectedArt, kAny, kWithSelectedArtAnyState };
 inline constexpr std::size_t kLayerTitleSize = 101;  // titles are listed with at most 100 characters
 
+// A popup of texts: OnUserChanged as notify procedure, the entries of the
+// menu resource (its placeholder), and in front of them one entry per text,
+// in order, with its position as number; the entry at position `active`
+// selected (none when there is no such entry), the popup made the active item.
+void SetUpTextPopup(DialogRef dialog, int32_t itemId, int32_t menuId, const std::vector<std::string>& texts,
+                    int32_t active);
 // A layer popup: OnUserChanged as notify procedure, the entries of the menu
 // resource (its placeholder), and in front of them one entry per layer, top
 // layer first, that is visible and editable and holds selected art (or holds

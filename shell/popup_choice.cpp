@@ -14,6 +14,15 @@ void WritePopupChoiceDefaults(void* block) {
     p->secondEntry = 0;
 }
 
+PopupChoiceParameters PopupChoicesOf(FilterMessage* message) {
+    PopupChoiceParameters parameters{};
+    if (const auto* block = ParameterBlockAs<PopupChoiceParameters>(message))
+        parameters = *block;
+    else
+        WritePopupChoiceDefaults(&parameters);
+    return parameters;
+}
+
 void ReadPopupChoices(ItemRef item, NotifierRef notifier) {
     PassToDefaultNotify(item, notifier);
     if (!item || !sADMItem) return;

@@ -4,6 +4,8 @@
 #ifndef CARTO_SHELL_POPUP_CHOICE_HPP
 #define CARTO_SHELL_POPUP_CHOICE_HPP
 
+#include <shell/module.hpp>
+
 #include <sdk/sdk.h>
 
 #include <cstddef>
@@ -25,6 +27,18 @@ inline constexpr int32_t kSecondChoiceItem = 9;
 
 // Both entries 0 and an empty text.
 void WritePopupChoiceDefaults(void* block);
+
+// The filter's parameter dialog of that block: "Dellmor Plug-in Dialog"
+// (resource 16100) with the module's init procedure.
+constexpr ParameterDialog PopupChoiceDialog(DialogInitProc init) {
+    return ParameterDialog{.blockSize = static_cast<int32_t>(sizeof(PopupChoiceParameters)),
+                           .writeDefaults = WritePopupChoiceDefaults,
+                           .dialogName = "Dellmor Plug-in Dialog",
+                           .init = init};
+}
+
+// The choices of the message's block; the defaults when it has none.
+PopupChoiceParameters PopupChoicesOf(FilterMessage* message);
 
 // OK procedure: passes the notification to item 1's default handling (which
 // ends the dialog), then stores popup 8's active position and text and popup

@@ -86,7 +86,7 @@ ErrorCode SnapSelection(const SnapParameters& block, RunSummary* summary) {
     const bool endsOnly = parameters.endsOnly != 0;
     const bool protectedLayerOn = parameters.protectedLayerOn != 0;
 
-    MatchHandleGuard matches;
+    MatchGuard matches;
     int32_t matchCount = 0, segmentTotal = 0;
     if (ErrorCode err = CollectSelectedPaths(&matches.handle, &matchCount, &segmentTotal, 0)) return err;
     // Found by its entry number among the layers holding selected art.

@@ -93,7 +93,7 @@ void WriteDefaults(void* block) {
 ErrorCode KeepPathsSelectedByGeometry(const GeometryKeepParameters& parameters, RunSummary* summary) {
     // The selection must hold paths; its segment total is not needed
     // beyond that, since the work data grows with the paths.
-    MatchHandleGuard matches;
+    MatchGuard matches;
     int32_t matchCount = 0, segmentTotal = 0;
     if (ErrorCode err = CollectSelectedPaths(&matches.handle, &matchCount, &segmentTotal, 0)) return err;
     ArtSetGuard selected;

@@ -168,12 +168,7 @@ ErrorCode InitDialog(DialogRef dialog) {
 namespace {
 
 ErrorCode RunFilter(FilterMessage* message) {
-    shell::PopupChoiceParameters parameters{};
-    if (const auto* block = shell::ParameterBlockAs<shell::PopupChoiceParameters>(message))
-        parameters = *block;
-    else
-        shell::WritePopupChoiceDefaults(&parameters);
-    return SelectInsideAreas(parameters);
+    return SelectInsideAreas(shell::PopupChoicesOf(message));
 }
 
 constexpr shell::ModuleDescription kModule{
@@ -182,10 +177,7 @@ constexpr shell::ModuleDescription kModule{
     .filterCapacity = 100,
     .filterStringBound = 200,
     .filterName = "Ostrevel Filter",
-    .parameters = {.blockSize = sizeof(shell::PopupChoiceParameters),
-                   .writeDefaults = shell::WritePopupChoiceDefaults,
-                   .dialogName = "Dellmor Plug-in Dialog",
-                   .init = InitDialog},
+    .parameters = shell::PopupChoiceDialog(InitDialog),
     .hooks = {.runFilter = RunFilter},
 };
 

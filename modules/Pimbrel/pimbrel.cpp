@@ -53,7 +53,7 @@ ErrorCode KeepSelectedByName(const PimbrelParameters& parameters, KeepCounts* co
 
     if (ErrorCode err = ReadFirstSymbolReference()) return err;
 
-    MatchHandleGuard matches;
+    MatchGuard matches;
     int32_t matchCount = 0, segmentTotal = 0;
     if (ErrorCode err = CollectSelectedPathsNoDispose(&matches.handle, &matchCount, &segmentTotal, 0)) return err;
     ArtSetGuard paths;

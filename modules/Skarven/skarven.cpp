@@ -55,7 +55,7 @@ void WriteDefaults(void* block) {
 }
 
 ErrorCode ConnectPaths(const ConnectParameters& parameters, RunSummary* summary) {
-    MatchHandleGuard matches;
+    MatchGuard matches;
     int32_t matchCount = 0, segmentTotal = 0;
     if (ErrorCode err = CollectSelectedPaths(&matches.handle, &matchCount, &segmentTotal, 0)) return err;
     ArtSetGuard selected;

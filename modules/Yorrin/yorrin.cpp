@@ -88,7 +88,7 @@ ErrorCode IntersectSelection(const IntersectParameters& block, RunSummary* summa
     const bool split = parameters.splitPaths != 0;
     const auto precision = static_cast<int16_t>(parameters.bezierPrecision);
 
-    MatchHandleGuard matches;
+    MatchGuard matches;
     int32_t matchCount = 0, segmentTotal = 0;
     if (ErrorCode err = CollectSelectedPaths(&matches.handle, &matchCount, &segmentTotal, 0)) return err;
     ArtSetGuard selected;
