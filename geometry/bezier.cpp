@@ -167,7 +167,12 @@ int32_t IntersectLineBezier(FloatPoint lineStart, FloatPoint lineEnd, const Bezi
 
     constexpr double kFar = std::numeric_limits<double>::infinity();
     const std::size_t n = nodes.size();
-    Cubic current = CurveOf(piece);
+    // Parameters (from the flattened lengths) are on the whole piece, so the
+    // walk splits the whole piece; the record is then the split of what is
+    // left after the previous hit, at the same curve point.
+    const Cubic whole = CurveOf(piece);
+    Cubic current = whole;
+    double previousT = 0.0;
     std::size_t found = 0;
     std::size_t start = 0;
     while (start + 1 < n) {
@@ -193,11 +198,17 @@ int32_t IntersectLineBezier(FloatPoint lineStart, FloatPoint lineEnd, const Bezi
         // proper split replaces it. A side whose parameter is not inside
         // (0, 1) makes no split and counts as infinitely far.
         SubdivisionPoint rec;
-        DeCasteljau(current, std::clamp(t, 0.0, 1.0), rec);
+        double recT = std::clamp(t, 0.0, 1.0);  // where rec splits the whole piece
+        DeCasteljau(whole, recT, rec);
+        auto splitWhole = [&](double at) {
+            if (!SplitInto(whole, at, rec)) return false;
+            recT = at;
+            return true;
+        };
         double dMinus = kFar;
         double dPlus = kFar;
-        if (SplitInto(current, t - s, rec)) dMinus = Distance(rec.anchor, hit);
-        if (SplitInto(current, t + s, rec)) dPlus = Distance(rec.anchor, hit);
+        if (splitWhole(t - s)) dMinus = Distance(rec.anchor, hit);
+        if (splitWhole(t + s)) dPlus = Distance(rec.anchor, hit);
         double best;
         if (dPlus > dMinus) {
             s = -s;
@@ -218,10 +229,18 @@ int32_t IntersectLineBezier(FloatPoint lineStart, FloatPoint lineEnd, const Bezi
             if (dt == 0.0) break;
             t += dt;
             if (!(t > 0.0 && t < 1.0)) break;
-            SplitInto(current, t, rec);
+            splitWhole(t);
             previous = distance;
             distance = Distance(rec.anchor, hit);
         }
+
+        // The same curve point as a split of the remainder.
+        const double reached = std::clamp(recT, previousT, 1.0);
+        if (previousT > 0.0) {
+            const double u = previousT < 1.0 ? (reached - previousT) / (1.0 - previousT) : 0.0;
+            DeCasteljau(current, std::clamp(u, 0.0, 1.0), rec);
+        }
+        previousT = reached;
 
         // Move the split point onto the crossing, its handles with it.
         const double ox = static_cast<double>(hit.x) - rec.anchor.x;
