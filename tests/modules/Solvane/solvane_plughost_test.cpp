@@ -117,8 +117,9 @@ TEST(SolvaneDialog, SharesAndSpacingChecksAfterOk) {
     const std::vector<Case> cases = {
         {"ok_60_40", kTwoSymbols, true, ""},
         {"ok_10_1", R"({"pick":14,"text":"Baum"},{"set":11,"value":10.1},{"set":13,"value":89.9})", true, ""},
+        // "Rest in %" follows the typed shares.
         {"share", R"({"pick":14,"text":"Baum"},{"set":11,"value":60},{"set":13,"value":30})", false,
-         "[dialog] dialog 16052 \"Plug-in Error\""},
+         "    23: 10.000\n"},
         // Both notices after one OK: shares, and a 1 mm spacing for a 4 pt symbol.
         {"both", R"({"pick":14,"text":"Baum"},{"set":11,"value":60},{"set":13,"value":30},{"set":26,"value":1})",
          false, "Die Summe aller"},
@@ -136,13 +137,31 @@ TEST(SolvaneDialog, SharesAndSpacingChecksAfterOk) {
         if (!c.notices.empty()) {
             EXPECT_TRUE(Contains(run.out, c.notices)) << c.name << "\n" << run.out;
         }
+        if (std::string(c.name) == "both" || std::string(c.name) == "share") {
+            EXPECT_TRUE(Contains(run.out, "[dialog] dialog 16052 \"Plug-in Error\" -> 1\n    1: OK\n    153: Die Summe"))
+                << run.out;
+        }
         if (std::string(c.name) == "both") {
-            EXPECT_TRUE(Contains(run.out, "für die Symbolgrössen")) << run.out;
+            EXPECT_TRUE(Contains(run.out, "[dialog] dialog 16054 \"Plug-in Error\" -> 1\n    1: OK\n    155: Der Spalten-"))
+                << run.out;
         }
         if (!c.logged) {
             EXPECT_TRUE(Contains(run.out, "cancelled ('STOP')")) << c.name << "\n" << run.out;
         }
     }
+}
+
+// A reference layer holding only hidden groups gets no default symbol and
+// lists nothing: OK stores no symbol and the run makes nothing.
+TEST(SolvaneDialog, HiddenGroupsOnlyListNothingAndTheRunMakesNothing) {
+    const std::string in = Map("hidden", R"(<g inkscape:groupmode="layer" inkscape:label="VRO_SYMBOL_REFERENCES"><g data-name="A" style="display:none"><circle cx="5" cy="5" r="1"/></g></g>)"
+                                         R"(<g inkscape:groupmode="layer" inkscape:label="Wald"><path data-selected="true" d="M10,10 L90,10 L90,90 L10,90 Z"/></g>)");
+    const std::string out = Unique("hidden_out.svg");
+    const ProcessResult run = RunPattern(in, out, Script("hidden", R"({"press":1})"));
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_TRUE(Contains(run.out, "    12: -\n    11: 100.000\n    14:  (disabled)\n")) << run.out;
+    EXPECT_FALSE(Contains(run.out, "[message log]")) << run.out;
+    EXPECT_EQ(Canonical(out), Canonical(in));
 }
 
 TEST(SolvaneFilter, NothingSelectedChangesNothing) {
