@@ -11,10 +11,35 @@
 namespace solvane {
 namespace {
 
-// A point beyond the ring's corners is outside without the angle sum.
+// PointOutsideClosedPolygon's answer, reached faster. The angle sum is
+// 2 pi times the winding number whenever the point keeps clear of every edge
+// (each edge then subtends less than pi by a wide margin), so for such a
+// point the winding number by crossings gives the same answer; a point
+// within kNearEdge of an edge, or beyond the ring's corners, is decided as
+// the angle sum decides it.
 bool Outside(Ring& ring, double x, double y) {
     if (x < ring.minX || x > ring.maxX || y < ring.minY || y > ring.maxY) return true;
-    return PointOutsideClosedPolygon(std::span<FloatPoint>(ring.points), ring.Count(), x, y) != 0;
+    constexpr double kNearEdge = 1e-3;
+    const int32_t n = ring.Count();
+    const FloatPoint* p = ring.points.data();
+    int winding = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        const double ax = p[i].x, ay = p[i].y;
+        const double bx = p[i + 1 == n ? 0 : i + 1].x, by = p[i + 1 == n ? 0 : i + 1].y;
+        const double ex = bx - ax, ey = by - ay, qx = x - ax, qy = y - ay;
+        const double length2 = ex * ex + ey * ey;
+        const double t = length2 > 0 ? std::clamp((qx * ex + qy * ey) / length2, 0.0, 1.0) : 0.0;
+        const double dx = qx - t * ex, dy = qy - t * ey;
+        if (dx * dx + dy * dy <= kNearEdge * kNearEdge)
+            return PointOutsideClosedPolygon(std::span<FloatPoint>(ring.points), n, x, y) != 0;
+        const double cross = ex * qy - ey * qx;
+        if (ay <= y) {
+            if (by > y && cross > 0) ++winding;
+        } else if (by <= y && cross < 0) {
+            --winding;
+        }
+    }
+    return winding == 0;
 }
 
 // Whether all nine test points of the box (x +- hx, y +- hy) lie inside the
@@ -51,6 +76,8 @@ bool StrictOverlap(double l1, double r1, double b1, double t1, double l2, double
 }
 
 }  // namespace
+
+bool OutsideRing(Ring& ring, double x, double y) { return Outside(ring, x, y); }
 
 Ring MakeRing(std::vector<FloatPoint> anchors, double strokeWidth, bool closed) {
     Ring ring;

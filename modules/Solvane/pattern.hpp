@@ -106,6 +106,10 @@ void ClearPlacements(PatternContext& context, PatternArea& area, PlacementGrid& 
 using EmitSymbol = std::function<bool(int16_t symbol, double x, double y)>;
 bool FillGaps(PatternContext& context, PatternArea& area, const PlacementGrid& grid, const EmitSymbol& emit);
 
+// PointOutsideClosedPolygon on the ring, answered by crossings where the
+// point keeps clear of the edges (the same answer, found faster).
+bool OutsideRing(Ring& ring, double x, double y);
+
 // Position code of a point against a rectangle: -1 left, +1 right, -10
 // below, +10 above, summed; 0 inside or on its border.
 int32_t RectangleOutcode(double left, double top, double right, double bottom, double x, double y);

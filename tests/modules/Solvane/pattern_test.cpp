@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <geometry/geometry.hpp>
+
 #include <cmath>
+#include <random>
+#include <span>
 #include <vector>
 
 namespace {
@@ -258,6 +262,38 @@ TEST(Pipeline, SharesOfEqualSymbolsFollowTheTypeTable) {
     EXPECT_NEAR(100.0 * count[0] / total, 50.0, 3.0);
     EXPECT_NEAR(100.0 * count[1] / total, 30.0, 3.0);
     EXPECT_NEAR(100.0 * count[2] / total, 20.0, 3.0);
+}
+
+}  // namespace
+
+namespace {
+
+// The fast ring test against the angle sum kept as the oracle, on random
+// rings (self-crossing ones included) and points near and on their edges.
+TEST(OutsideRing, AgreesWithTheAngleSum) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> coord(0.0f, 100.0f);
+    std::uniform_real_distribution<double> t(0.0, 1.0);
+    for (int r = 0; r < 200; ++r) {
+        std::vector<FloatPoint> anchors;
+        const int n = 3 + r % 20;
+        for (int i = 0; i < n; ++i) anchors.push_back({coord(rng), coord(rng)});
+        Ring ring = MakeRing(anchors, 0.0);
+        std::vector<FloatPoint> oracle = ring.points;
+        for (int k = 0; k < 300; ++k) {
+            double x = coord(rng), y = coord(rng);
+            if (k % 3 == 0) {  // on or just beside an edge, or on an anchor
+                const FloatPoint a = anchors[static_cast<std::size_t>(k) % anchors.size()];
+                const FloatPoint b = anchors[(static_cast<std::size_t>(k) + 1) % anchors.size()];
+                const double s = k % 2 ? t(rng) : 0.0;
+                x = a.x + s * (b.x - a.x) + (k % 9 == 0 ? 1e-4 : 0.0);
+                y = a.y + s * (b.y - a.y);
+            }
+            EXPECT_EQ(OutsideRing(ring, x, y),
+                      PointOutsideClosedPolygon(std::span<FloatPoint>(oracle), n, x, y) != 0)
+                << r << ": " << x << "," << y;
+        }
+    }
 }
 
 }  // namespace
