@@ -1,5 +1,6 @@
 #include "quenlor.hpp"
 
+#include "diagram_builders.hpp"
 #include "diagram_dialog.hpp"
 #include "statistic_file.hpp"
 
@@ -75,6 +76,7 @@ constexpr shell::ModuleDescription kModule{
     .hooks = {.registerAtStartup = RegisterAtStartup,
               .prepareForShutdown = PrepareForShutdown,
               .runParameterDialog = RunDiagramParameterDialog,
+              .runFilter = RunDiagramFilter,
               .fileFormatGetParameters = FileFormatGetParameters,
               .fileFormatGo = FileFormatGo,
               .fileFormatCheck = shell::AnswerFileFormatCheck},

@@ -47,6 +47,10 @@ bool fileExists(const std::string& path) { return std::filesystem::exists(path);
 std::string pluginsDir() { return PLUGINS_DIR; }
 
 ProcessResult runPlughost(const std::vector<std::string>& args, const RunOptions& options) {
+    return runProgram(PLUGHOST_EXE, args, options);
+}
+
+ProcessResult runProgram(const std::string& program, const std::vector<std::string>& args, const RunOptions& options) {
     TempDir capture;
     const std::string outPath = capture.file("stdout");
     std::string errPath = capture.file("stderr");
@@ -76,14 +80,14 @@ ProcessResult runPlughost(const std::vector<std::string>& args, const RunOptions
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
                                          options.stderrTerminal ? O_WRONLY | O_NOCTTY : O_WRONLY | O_CREAT | O_TRUNC,
                                          0600);
-    std::vector<std::string> all{PLUGHOST_EXE};
+    std::vector<std::string> all{program};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
     ProcessResult result;
-    if (posix_spawn(&pid, PLUGHOST_EXE, &actions, nullptr, argv.data(), environ) == 0) {
+    if (posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
         int status = 0;
         waitpid(pid, &status, 0);
         if (WIFEXITED(status)) result.status = WEXITSTATUS(status);

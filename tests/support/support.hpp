@@ -49,6 +49,9 @@ struct RunOptions {
 
 // Runs plughost with args; stdout and stderr are captured.
 ProcessResult runPlughost(const std::vector<std::string>& args, const RunOptions& options = {});
+// The same for another program, found on the PATH when its name has no slash.
+ProcessResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                         const RunOptions& options = {});
 
 // A filter run by plughost on input with the modules of plugins: saved to
 // dir/out.svg, with more arguments after the plug-ins folder and, unless

@@ -802,8 +802,10 @@ const SwatchListSuite& swatchListSuite() {
 }
 
 const TextFrameSuite& textFrameSuite() {
-    static const TextFrameSuite suite = {NewPointText,    NewInPathText, GetTextRange, GetTextAnchor,
-                                         GetTextContents, GetFontSize,   SetFontSize};
+    static const TextFrameSuite suite = {CARTO_FAULTABLE(NewPointText),  CARTO_FAULTABLE(NewInPathText),
+                                         CARTO_FAULTABLE(GetTextRange),  GetTextAnchor,
+                                         GetTextContents,                GetFontSize,
+                                         SetFontSize};
     return suite;
 }
 

@@ -363,8 +363,10 @@ TEST_F(DiagramDialogRuntime, TheSymbolDialogMakesTheReferenceLayer) {
     Place(kEightValues);
     ASSERT_EQ(Run(MainDialog("Skalierung von Symbolen") + "," + Entry("Figur Dialog", "")), kNoErr);
     EXPECT_EQ(Field("Figur Dialog", "10652"), "SYMBOL_1");
-    ASSERT_FALSE(run.document().layers.empty());
-    EXPECT_EQ(run.document().layers.front()->title, "VRO_SYMBOL_REFERENCES") << "above all layers";
+    // Made above all layers by the dialog; the run then puts its diagram layer above it.
+    ASSERT_GE(run.document().layers.size(), 2u);
+    EXPECT_EQ(run.document().layers[0]->title, "VRO diagrams");
+    EXPECT_EQ(run.document().layers[1]->title, "VRO_SYMBOL_REFERENCES");
     const host::Art* symbol = run.Named("SYMBOL_1");
     ASSERT_NE(symbol, nullptr);
     EXPECT_EQ(symbol->type, kGroupArt);

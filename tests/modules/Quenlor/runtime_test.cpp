@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -177,3 +178,86 @@ TEST_F(QuenlorRuntime, CancelKeepsTheParameterBlockWithDefaultsAndTheImportToken
 }
 
 }  // namespace
+
+// ---- the diagram run through the module's shared object ------------------
+
+// "AI Go" of the diagram filter with a parameter block filled directly (the
+// main dialog is not involved).
+class DiagramRun : public QuenlorRuntime {
+protected:
+    ErrorCode Go(const quenlor::DiagramParameters& p) {
+        if (!filter->parameters) {
+            EXPECT_EQ(host->memory().newHandle(sizeof p, &filter->parameters), kNoErr);
+        }
+        void* block = nullptr;
+        EXPECT_EQ(host->memory().pointer(filter->parameters, &block), kNoErr);
+        std::memcpy(block, &p, sizeof p);
+        FilterMessage go{};
+        go.filter = host::Registry::handle(filter);
+        go.parameters = filter->parameters;
+        return runtime->call(*runtime->startedModules().at(0), kCallerFilter, kSelectorGo, &go.d);
+    }
+    static quenlor::DiagramParameters Sectors() {
+        quenlor::DiagramParameters p{};
+        quenlor::WriteDiagramDefaults(&p);
+        p.factor = 0.1;
+        return p;
+    }
+};
+
+TEST_F(DiagramRun, WithoutATableNothingHappens) {
+    EXPECT_EQ(Go(Sectors()), kNoErr);
+    EXPECT_EQ(host->document()->layerByTitle("VRO diagrams"), nullptr);
+    EXPECT_TRUE(host->transcript().events().empty());
+}
+
+TEST_F(DiagramRun, DrawsAndLeavesNothingBehind) {
+    ASSERT_EQ(runtime->placeFile(*format, File("F.vro", quenlortest::kAntonBertaCarla)).code, kNoErr);
+    EXPECT_EQ(Go(Sectors()), kNoErr);
+    host::Layer* layer = host->document()->layerByTitle("VRO diagrams");
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->root->children.size(), 4u) << "three diagrams and the legend";
+    const auto log = host::readMessageLog(*host->document()->dictionary);
+    EXPECT_EQ(log.back().title, "VRO: Kreissektoren");
+    EXPECT_EQ(log.back().lines, (std::vector<std::string>{"Anzahl Diagramme: 3", "Anzahl Flaechen: 6"}));
+    runtime->shutdown();
+    testsupport::ExpectNothingLeft(host->counters());
+}
+
+TEST_F(DiagramRun, ALockedDiagramLayerShowsTheHostsCodeWhole) {
+    ASSERT_EQ(runtime->placeFile(*format, File("F.vro", quenlortest::kAntonBertaCarla)).code, kNoErr);
+    host->document()->insertLayer(nullptr, kPlaceAboveAll, "VRO diagrams")->editable = false;
+    EXPECT_EQ(Go(Sectors()), kLayerLockedOrHidden);
+    const host::TranscriptEvent& box = LastEvent();
+    EXPECT_EQ(box.kind, host::TranscriptEvent::Kind::ErrorBox);
+    EXPECT_NE(box.text().find("SEGM"), std::string::npos) << box.text();
+}
+
+TEST_F(DiagramRun, OverlappingRegionsShowTheNoticeAndChangeNothing) {
+    ASSERT_EQ(runtime->placeFile(*format, File("F.vro", quenlortest::kAntonBertaCarla)).code, kNoErr);
+    // Two selected squares around every location (data in millimetres at scale 1).
+    host::Document& doc = *host->document();
+    for (const float grow : {0.0f, 10.0f}) {
+        host::Art* square = doc.newArt(kPathArt, kPlaceInsideOnTop, doc.layers.front()->root.get());
+        const float k = 2.834645748f;
+        for (const auto& [x, y] : {std::pair{500.0f, 100.0f}, {700.0f, 100.0f}, {700.0f, 300.0f}, {500.0f, 300.0f}}) {
+            const FloatPoint q{(x + grow) * k, (y + grow) * k};
+            square->segments.push_back(PathSegment{q, q, q, 1});
+        }
+        square->closed = true;
+        host::Document::setSelected(square, true);
+    }
+    quenlor::DiagramParameters p = Sectors();
+    p.diagramType = 16;
+    p.units = 1000.0;
+    p.mapScale = 1000.0;
+    EXPECT_EQ(Go(p), kNoErr);
+    bool notice = false;
+    for (const auto& e : host->transcript().events()) notice |= e.resourceId == 16072;
+    EXPECT_TRUE(notice);
+    const auto log = host::readMessageLog(*host->document()->dictionary);
+    EXPECT_EQ(log.back().title, "VRO:Fehler b. Regionalisieren");
+    EXPECT_EQ(log.back().lines, (std::vector<std::string>{"Regionalisierungsflaechen ueberschneiden sich.",
+                                                          "3 Orte mehrfach regionalisiert!"}));
+    EXPECT_EQ(Exported(), kFirstRows) << "the table as it was";
+}

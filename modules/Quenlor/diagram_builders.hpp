@@ -1,0 +1,54 @@
+// The diagram filter's run: the dispatch on the diagram type and the
+// builders, one per kind of diagram.
+//
+// A run takes the location table of the module's globals and the filter's
+// parameter block. It does nothing when the main dialog was cancelled or
+// nothing has been imported; otherwise it makes the layer "VRO diagrams"
+// current (made above all layers when missing) and runs the builder of
+// "VRO_Diagrammtyp". Every builder draws into the current layer, into its
+// first art; types without a builder (the menu's separators 5 and 11, values
+// outside the menu) draw nothing. A builder answers 0 after its message-log
+// entry or the host's first error, which ends it at once; what it made up to
+// then stays.
+#ifndef QUENLOR_DIAGRAM_BUILDERS_HPP
+#define QUENLOR_DIAGRAM_BUILDERS_HPP
+
+#include "builder_conventions.hpp"
+
+#include <sdk/sdk.h>
+
+#include <cstdint>
+#include <span>
+
+namespace quenlor {
+
+using DiagramBuilder = ErrorCode (*)(const DiagramRequest& request);
+
+struct DiagramKind {
+    int16_t type;  // "VRO_Diagrammtyp"
+    DiagramBuilder build;
+};
+
+// The kinds that have a builder, by type.
+std::span<const DiagramKind> DiagramKinds();
+// The builder of a type, or null.
+DiagramBuilder FindDiagramBuilder(int16_t type);
+
+// The filter's "AI Go": parameters from the message, the table from the
+// module's globals.
+ErrorCode RunDiagramFilter(FilterMessage* message);
+// The run on a given record and table (null: nothing imported).
+ErrorCode RunDiagrams(const DiagramParameters& parameters, LocationTable* table, PluginRef plugin);
+
+// Type 1: circles cut into sectors by the values' shares of the total.
+ErrorCode BuildSectorDiagrams(const DiagramRequest& request);
+// Type 2: one wing per value, all of the same angle, radius by the value.
+ErrorCode BuildWingDiagrams(const DiagramRequest& request);
+// Type 8: "VRO_NTeil" wings of "VRO_NVal" values each, cut into sub-sectors.
+ErrorCode BuildSubdividedWingDiagrams(const DiagramRequest& request);
+// Type 16: merges the locations inside each selected closed path.
+ErrorCode BuildRegionalisation(const DiagramRequest& request);
+
+}  // namespace quenlor
+
+#endif

@@ -1,0 +1,227 @@
+#include "regionalisation.hpp"
+
+#include "diagram_builders.hpp"
+#include "diagram_dialog.hpp"
+
+#include <geometry/geometry.hpp>
+#include <geometry/selection.hpp>
+#include <messagelog/message_log.hpp>
+#include <shell/suites.hpp>
+
+#include <algorithm>
+#include <limits>
+#include <numeric>
+
+namespace quenlor {
+
+namespace {
+
+// The closed paths among the selected paths, groups and compound paths, in
+// the art set's order, as their anchors.
+ErrorCode ReadRegions(std::vector<std::vector<FloatPoint>>& regions) {
+    if (!sArt || !sArtSet || !sPath) return kSuiteNotFound;
+    ArtSetGuard selected;
+    int32_t count = 0;
+    if (ErrorCode err = CollectSelectedArtByKind(&selected.set, kArtKindPathsGroupsCompounds, &count, 0)) return err;
+    std::vector<PathSegment> segments;
+    for (int32_t a = 0; a < count; ++a) {
+        ArtHandle art = nullptr;
+        if (ErrorCode err = sArtSet->IndexArtSet(selected.set, a, &art)) return err;
+        int16_t type = kUnknownArt;
+        if (ErrorCode err = sArt->GetArtType(art, &type)) return err;
+        if (type != kPathArt) continue;
+        int32_t closed = 0;
+        if (ErrorCode err = sPath->GetPathClosed(art, &closed)) return err;
+        if (closed == 0) continue;
+        int16_t anchors = 0;
+        if (ErrorCode err = sPath->GetPathSegmentCount(art, &anchors)) return err;
+        segments.resize(static_cast<std::size_t>(std::max<int16_t>(anchors, 0)));
+        if (anchors > 0) {
+            if (ErrorCode err = sPath->GetPathSegments(art, 0, anchors, segments.data())) return err;
+        }
+        std::vector<FloatPoint>& outline = regions.emplace_back();
+        outline.reserve(segments.size() + 1);
+        for (const PathSegment& s : segments) outline.push_back(s.anchor);
+    }
+    return kNoErr;
+}
+
+void RecomputeHeader(LocationTable& table) {
+    const int32_t n = table.LocationCount();
+    if (n < 1) return;
+    double largest = -std::numeric_limits<double>::infinity(), smallest = std::numeric_limits<double>::infinity();
+    double minX = 1e37, minY = 1e37, maxX = -1e37, maxY = -1e37;
+    for (int32_t i = 1; i <= n; ++i) {
+        const LocationRecord& r = table.records[static_cast<std::size_t>(i)];
+        largest = std::max(largest, r.total);
+        smallest = std::min(smallest, r.total);
+        minX = std::min(minX, static_cast<double>(r.x));
+        maxX = std::max(maxX, static_cast<double>(r.x));
+        minY = std::min(minY, static_cast<double>(r.y));
+        maxY = std::max(maxY, static_cast<double>(r.y));
+    }
+    LocationTableHeader& header = table.header();
+    header.values[kHeaderLargestTotal] = largest;
+    header.values[kHeaderSmallestTotal] = smallest;
+    header.values[kHeaderMinX] = minX;
+    header.values[kHeaderMinY] = minY;
+    header.values[kHeaderMaxX] = maxX;
+    header.values[kHeaderMaxY] = maxY;
+}
+
+// The angle sum's answer for a point that passes clearly by every edge of
+// the ring, from the ring's winding number (non-zero: inside); -1 when an
+// anchor or an edge's line comes so close that only the angle sum can tell.
+// Off every edge the angle sum is 2 pi times the winding number up to
+// rounding far below its threshold, so both give the same answer.
+int32_t WindingAnswer(std::span<const FloatPoint> outline, double x, double y) {
+    int32_t winding = 0;
+    const std::size_t n = outline.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const FloatPoint a = outline[i];
+        const FloatPoint b = outline[i + 1 == n ? 0 : i + 1];
+        const double ax = a.x - x, ay = a.y - y, bx = b.x - x, by = b.y - y;
+        const double cross = ax * by - ay * bx;
+        if (cross * cross <= 1e-18 * (ax * ax + ay * ay) * (bx * bx + by * by)) return -1;
+        if (ay <= 0.0) {
+            if (by > 0.0 && cross > 0.0) ++winding;
+        } else if (by <= 0.0 && cross < 0.0) {
+            --winding;
+        }
+    }
+    return winding != 0 ? 1 : 0;
+}
+
+}  // namespace
+
+std::vector<std::vector<int32_t>> FindRegionMembers(const std::vector<std::vector<FloatPoint>>& regions,
+                                                    std::span<const FloatPoint> points) {
+    std::vector<int32_t> byX(points.size());
+    std::iota(byX.begin(), byX.end(), 0);
+    std::sort(byX.begin(), byX.end(), [&](int32_t a, int32_t b) {
+        return points[static_cast<std::size_t>(a)].x < points[static_cast<std::size_t>(b)].x;
+    });
+    std::vector<std::vector<int32_t>> members(regions.size());
+    std::vector<FloatPoint> ring;
+    for (std::size_t r = 0; r < regions.size(); ++r) {
+        const std::vector<FloatPoint>& outline = regions[r];
+        if (outline.empty()) continue;
+        float left = outline[0].x, right = left, bottom = outline[0].y, top = bottom;
+        for (const FloatPoint& q : outline) {
+            left = std::min(left, q.x);
+            right = std::max(right, q.x);
+            bottom = std::min(bottom, q.y);
+            top = std::max(top, q.y);
+        }
+        ring.assign(outline.begin(), outline.end());
+        ring.push_back(outline[0]);
+        const auto n = static_cast<int32_t>(outline.size());
+        auto first = std::lower_bound(byX.begin(), byX.end(), left, [&](int32_t i, float x) {
+            return points[static_cast<std::size_t>(i)].x < x;
+        });
+        std::vector<int32_t>& inside = members[r];
+        for (auto it = first; it != byX.end(); ++it) {
+            const FloatPoint p = points[static_cast<std::size_t>(*it)];
+            if (p.x > right) break;
+            if (p.y < bottom || p.y > top) continue;
+            int32_t answer = WindingAnswer(outline, p.x, p.y);
+            if (answer < 0) answer = PointInClosedPolygon(ring, n, p.x, p.y);
+            if (answer == 1) inside.push_back(*it);
+        }
+        std::sort(inside.begin(), inside.end());
+    }
+    return members;
+}
+
+int32_t MergeRegions(LocationTable& table, const std::vector<std::vector<int32_t>>& members) {
+    const int32_t n = table.LocationCount();
+    const int32_t valueCount = table.ValueCount();
+    int32_t merged = 0;
+    std::vector<double> sums(static_cast<std::size_t>(valueCount));
+    for (const std::vector<int32_t>& region : members) {
+        double sum = 0.0, largest = 0.0;
+        int32_t chosen = 0;
+        std::fill(sums.begin(), sums.end(), 0.0);
+        for (const int32_t i : region) {
+            LocationRecord& r = table.records[static_cast<std::size_t>(i)];
+            sum += r.total;
+            for (int32_t k = 0; k < valueCount; ++k) sums[static_cast<std::size_t>(k)] += r.values[k];
+            if (r.total > largest) {
+                largest = r.total;
+                chosen = i;
+            }
+            r.total = 0.0;
+        }
+        if (chosen > 0) {
+            LocationRecord& r = table.records[static_cast<std::size_t>(chosen)];
+            r.total = sum;
+            std::copy(sums.begin(), sums.end(), r.values);
+            ++merged;
+        }
+    }
+
+    // Compaction, then the order by total that the diagrams rely on.
+    auto begin = table.records.begin() + 1;
+    auto end = std::remove_if(begin, begin + n, [](const LocationRecord& r) { return !(r.total > 0.0); });
+    const auto kept = static_cast<int32_t>(end - begin);
+    table.records.erase(end, table.records.end());
+    std::stable_sort(table.records.begin() + 1, table.records.end(),
+                     [](const LocationRecord& a, const LocationRecord& b) {
+                         if (a.total != b.total) return a.total > b.total;
+                         return a.lineNumber > b.lineNumber;
+                     });
+    table.header().y = static_cast<float>(kept);
+    RecomputeHeader(table);
+    return merged;
+}
+
+ErrorCode BuildRegionalisation(const DiagramRequest& request) {
+    LocationTable& table = request.table;
+    PageMapping mapping;
+    if (ErrorCode err = ComputePageMapping(request.parameters, mapping)) return err;
+    const int32_t n = table.LocationCount();
+
+    // Everything the host gives is read before the table changes.
+    std::vector<std::vector<FloatPoint>> regions;
+    if (ErrorCode err = ReadRegions(regions)) return err;
+
+    std::vector<FloatPoint> points(static_cast<std::size_t>(n) + 1, FloatPoint{0.0f, 0.0f});
+    for (int32_t i = 1; i <= n; ++i) points[static_cast<std::size_t>(i)] = mapping.Map(table.records[static_cast<std::size_t>(i)]);
+    std::vector<std::vector<int32_t>> members =
+        FindRegionMembers(regions, std::span<const FloatPoint>(points).subspan(1));
+    for (std::vector<int32_t>& region : members)
+        for (int32_t& i : region) ++i;  // table positions
+
+    std::vector<int32_t> regionHits(static_cast<std::size_t>(n) + 1, 0);
+    int32_t hits = 0;
+    for (const std::vector<int32_t>& region : members) {
+        hits += static_cast<int32_t>(region.size());
+        for (const int32_t i : region) ++regionHits[static_cast<std::size_t>(i)];
+    }
+    int32_t shared = 0;
+    for (int32_t i = 1; i <= n; ++i) {
+        const int32_t count = regionHits[static_cast<std::size_t>(i)];
+        table.records[static_cast<std::size_t>(i)].regionHits = static_cast<int16_t>(std::min(count, 32767));
+        if (count > 1) ++shared;
+    }
+
+    if (shared > 0) {
+        ShowDiagramNotice(request.plugin, kOverlappingRegionsNoticeId);
+        MessageLogEntry entry("VRO:Fehler b. Regionalisieren", kDiagramMessageLogBufferSize);
+        entry.AddLine("Regionalisierungsflaechen ueberschneiden sich.");
+        entry.AddLine("%d Orte mehrfach regionalisiert!", shared);
+        entry.SetLineCount("2");
+        AppendMessageLogEntry(entry);
+        return kNoErr;
+    }
+
+    const int32_t merged = MergeRegions(table, members);
+    MessageLogEntry entry("VRO: Regionalisieren", kDiagramMessageLogBufferSize);
+    entry.AddLine("%d Diagramme wurden zu", hits);
+    entry.AddLine("%d Diagramme zusammengefasst", merged);
+    entry.SetLineCount("2");
+    AppendMessageLogEntry(entry);
+    return kNoErr;
+}
+
+}  // namespace quenlor

@@ -1,0 +1,39 @@
+// Regionalisation: the locations inside each selected closed path (a region)
+// become one location per region, the one with the largest total, carrying
+// the sums of the totals and of every value; the others are removed, as are
+// locations with totals of 0 or less. Regions that share a location leave
+// the table as it was and are reported.
+#ifndef QUENLOR_REGIONALISATION_HPP
+#define QUENLOR_REGIONALISATION_HPP
+
+#include "location_table.hpp"
+
+#include <sdk/sdk.h>
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace quenlor {
+
+// For each region outline (its anchors, curves ignored), the locations
+// whose page point lies inside by PointInClosedPolygon: their indexes into
+// points, ascending. Locations are looked up through a sort by x and each
+// region's bounding box, outside of which the angle sum is 0; inside the box
+// the ring's winding number answers for points that pass clearly by every
+// edge, the angle sum for the others.
+std::vector<std::vector<int32_t>> FindRegionMembers(const std::vector<std::vector<FloatPoint>>& regions,
+                                                    std::span<const FloatPoint> points);
+
+// The merge, once every region's members are known and none is shared: the
+// sums go to each region's location of the largest total (the first in
+// table order on a tie), the others' totals become 0; then every location
+// with a total of 0 or less is removed, the header's count, total extremes
+// and bounds are recomputed and the table is sorted by total again (largest
+// first, the later data line first on equal totals). Answers the number of
+// regions that received a sum.
+int32_t MergeRegions(LocationTable& table, const std::vector<std::vector<int32_t>>& members);
+
+}  // namespace quenlor
+
+#endif

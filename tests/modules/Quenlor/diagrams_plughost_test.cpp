@@ -1,0 +1,159 @@
+// The diagram builders end to end through plughost: each kind drawn from a
+// placed statistic file with its exact message-log entry and a picture that
+// rsvg-convert renders; regionalisation of selected regions; and batches
+// that draw every kind or regionalise and then export the table.
+#include "dialog_test_support.hpp"
+
+#include "support.hpp"
+
+#include <host/model/document.hpp>
+#include <host/svg/svg.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using namespace quenlortest;
+using testsupport::TempDir;
+
+const std::string kFormat = "Tab separated Excel text file";
+const std::string kRegionsPage = FIXTURE_DIR "/data/regions_page.svg";
+const std::string kRegionsData = FIXTURE_DIR "/data/regions_data.vro";
+
+std::vector<std::string> WithPlugins(std::vector<std::string> args) {
+    args.insert(args.end(), {"--plugins", fs::path(QUENLOR_SO).parent_path().string(), "--no-preferences"});
+    return args;
+}
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// Sizes of 1 mm x the square root of the total, on the page at 1:25000.
+std::string Kind(const std::string& type) {
+    return Script(MainDialog(type, R"({"set": 7, "value": "1"})"));
+}
+
+TEST(DiagramsPlughost, EachKindWithItsEntryAndAPicture) {
+    struct Case {
+        const char* type;
+        const char* entry;
+    };
+    const Case cases[] = {
+        {"Sektordiagramm", "[message log] VRO: Kreissektoren\n    Anzahl Diagramme: 6\n    Anzahl Flaechen: 48\n"},
+        {"Flügeldiagramm",
+         "[message log] VRO: Fluegeldiagramme\n    Anzahl Diagramme: 6\n    Anzahl Fluegel: 48\n"
+         "    Anzahl Summenkreise: 0\n"},
+        {"Unterteilte Flügel",
+         "[message log] VRO:unterteilte Fluegel\n    Anzahl Diagramme: 6\n    Anzahl Fluegel: 24\n"
+         "    Anzahl Flaechen: 48\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        TempDir dir;
+        testsupport::writeFile(dir.file("F.vro"), kEightValues);
+        testsupport::writeFile(dir.file("script.json"), Kind(c.type));
+        const auto run = testsupport::runPlughost(
+            WithPlugins({"run", "--filter", "Quenlor:Diagrams", "--in", kDiagramPage, "--out", dir.file("out.svg"),
+                         "--place", kFormat + "=" + dir.file("F.vro"), "--dialogs", dir.file("script.json")}));
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_TRUE(Contains(run.out, c.entry)) << run.out;
+
+        std::string error;
+        const auto saved = host::readSvgFile(dir.file("out.svg"), error);
+        ASSERT_TRUE(saved) << error;
+        const host::Layer* layer = saved->layerByTitle("VRO diagrams");
+        ASSERT_NE(layer, nullptr);
+        EXPECT_EQ(saved->layers.front().get(), layer);
+        ASSERT_EQ(layer->root->children.size(), 7u) << "six diagrams and the legend";
+        EXPECT_EQ(layer->root->children.front()->name, "Legende");
+
+        const auto picture = testsupport::runProgram("rsvg-convert", {dir.file("out.svg"), "-o", dir.file("out.png")});
+        EXPECT_EQ(picture.status, 0) << picture.err;
+        EXPECT_GT(fs::file_size(dir.file("out.png")), 1000u);
+    }
+}
+
+TEST(DiagramsPlughost, RegionalisationOfTheSelectedRegions) {
+    TempDir dir;
+    testsupport::writeFile(dir.file("script.json"),
+                           Script(R"({"dialog": "Diagram Plug-in Dialog", "actions": [{"set": 1003, "value": "1000"},)"
+                                  R"( {"set": 64, "value": "1000"}, {"pick": 12, "text": "Regionalisieren"},)"
+                                  R"( {"press": 1}]})"));
+    const auto run = testsupport::runPlughost(
+        WithPlugins({"run", "--filter", "Quenlor:Diagrams", "--in", kRegionsPage, "--out", dir.file("out.svg"),
+                     "--place", kFormat + "=" + kRegionsData, "--dialogs", dir.file("script.json")}));
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.out,
+                         "[message log] VRO: Regionalisieren\n    5 Diagramme wurden zu\n    2 Diagramme zusammengefasst\n"))
+        << run.out;
+}
+
+// One host run: place, regionalise, export. The merged table: A1 with the
+// sums of the southern region, B1 with those of the middle one, and the
+// location outside every region; the one with a total of 0 is gone.
+TEST(DiagramsPlughost, ABatchRegionalisesAndExportsTheMergedTable) {
+    TempDir dir;
+    const std::string script = R"({"steps": [
+        {"open": ")" + kRegionsPage + R"("},
+        {"place": {"format": ")" + kFormat + R"(", "file": ")" + kRegionsData + R"("}},
+        {"select": ["none", "layer:Regionen"]},
+        {"filter": "Quenlor:Diagrams", "dialogs": [{"dialog": "Diagram Plug-in Dialog", "actions": [
+            {"set": 1003, "value": "1000"}, {"set": 64, "value": "1000"},
+            {"pick": 12, "text": "Regionalisieren"}, {"press": 1}]}]},
+        {"export": {"format": ")" + kFormat + R"(", "file": "merged.vro"}}
+    ]})";
+    testsupport::writeFile(dir.file("batch.json"), script);
+    const auto run = testsupport::runPlughost(WithPlugins({"batch", dir.file("batch.json")}));
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(testsupport::readFile(dir.file("merged.vro")),
+              "20.000000\t20.000000\tA1\t60.000000\t40.000000\n"
+              "150.000000\t150.000000\tB1\t9.000000\t6.000000\n"
+              "100.000000\t250.000000\tAussen\t4.000000\t3.000000\n");
+}
+
+// One host run: place, draw every kind, select everything, export. The
+// markers of unmoved diagrams give the file's coordinates back within float
+// rounding.
+TEST(DiagramsPlughost, ABatchDrawsEveryKindAndExportsTheCoordinates) {
+    TempDir dir;
+    testsupport::writeFile(dir.file("F.vro"), kEightValues);
+    std::string steps = R"({"open": ")" + kDiagramPage + R"("}, {"place": {"format": ")" + kFormat +
+                        R"(", "file": "F.vro"}})";
+    for (const char* type : {"Sektordiagramm", "Flügeldiagramm", "Unterteilte Flügel"})
+        steps += R"(, {"filter": "Quenlor:Diagrams", "dialogs": [)" + MainDialog(type, R"({"set": 7, "value": "1"})") +
+                 "]}";
+    steps += R"(, {"select": "all"}, {"export": {"format": ")" + kFormat +
+             R"(", "file": "out.vro"}}, {"save": "out.svg"})";
+    testsupport::writeFile(dir.file("batch.json"), R"({"steps": [)" + steps + "]}");
+    const auto run = testsupport::runPlughost(WithPlugins({"batch", dir.file("batch.json")}));
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    // Three markers per location, one of each kind.
+    EXPECT_TRUE(Contains(run.out, "[7]     Von: 6 Ortspositionen wurden\n[7]     18 Orte aus dem Dokument entnommen\n"))
+        << run.out;
+
+    std::istringstream original(kEightValues), exported(testsupport::readFile(dir.file("out.vro")));
+    std::string in, out;
+    int lines = 0;
+    while (std::getline(original, in) && std::getline(exported, out)) {
+        ++lines;
+        std::istringstream a(in), b(out);
+        std::string name, otherName;
+        double x = 0, y = 0, ex = 0, ey = 0;
+        a >> name >> x >> y;
+        b >> ex >> ey >> otherName;
+        EXPECT_EQ(name, otherName);
+        EXPECT_NEAR(ex, x, 0.5) << name;  // a float holds 3,500,000 to 0.25
+        EXPECT_NEAR(ey, y, 0.5) << name;
+    }
+    EXPECT_EQ(lines, 6);
+}
+
+}  // namespace
