@@ -34,9 +34,10 @@ ErrorCode ReadPathChild(ArtHandle child, ReferenceSymbol::Path& path) {
 }
 
 ErrorCode CopyPath(const ReferenceSymbol::Path& source, FloatPoint origin, const SymbolPlacement& placement,
-                   ArtHandle group) {
+                   ArtHandle group, ArtHandle* made = nullptr) {
     ArtHandle path = nullptr;
     if (ErrorCode err = sArt->NewArt(kPathArt, kPlaceInsideOnBottom, group, &path)) return err;
+    if (made) *made = path;
     std::vector<PathSegment> segments = source.segments;
     for (PathSegment& s : segments) {
         s.anchor = PlacedPoint(s.anchor, origin, placement);
@@ -53,6 +54,15 @@ ErrorCode CopyPath(const ReferenceSymbol::Path& source, FloatPoint origin, const
     if (placement.selectPaths)
         if (ErrorCode err = sArt->SetArtUserAttr(path, kArtSelected, kArtSelected)) return err;
     return kNoErr;
+}
+
+ErrorCode NameArt(ArtHandle art, const std::u16string& text) {
+    UnicodeName name;
+    if (ErrorCode err = sUnicodeString->NewUnicodeString(&name.handle)) return err;
+    const auto* units = reinterpret_cast<const uint16_t*>(text.data());
+    if (ErrorCode err = sUnicodeString->SetFromUTF16(name.handle, units, static_cast<int32_t>(text.size())))
+        return err;
+    return sArt->SetArtNameUnicode(art, name.handle);
 }
 
 }  // namespace
@@ -120,11 +130,22 @@ ErrorCode PlaceSymbolCopy(const ReferenceSymbol& symbol, ArtHandle occurrenceGro
     if (placed) *placed = group;
     for (const ReferenceSymbol::Path& path : symbol.paths)
         if (ErrorCode err = CopyPath(path, symbol.origin, placement, group)) return err;
-    UnicodeName name;
-    if (ErrorCode err = sUnicodeString->NewUnicodeString(&name.handle)) return err;
-    const auto* units = reinterpret_cast<const uint16_t*>(symbol.name.data());
-    if (ErrorCode err =
-            sUnicodeString->SetFromUTF16(name.handle, units, static_cast<int32_t>(symbol.name.size())))
-        return err;
-    return sArt->SetArtNameUnicode(group, name.handle);
+    return NameArt(group, symbol.name);
+}
+
+ErrorCode PlaceSymbolCopyFlat(const ReferenceSymbol& symbol, ArtHandle occurrenceGroup,
+                              const SymbolPlacement& placement, ArtHandle* placed) {
+    if (symbol.paths.size() != 1) {
+        if (symbol.paths.empty()) {
+            if (placed) *placed = nullptr;
+            return kNoErr;
+        }
+        return PlaceSymbolCopy(symbol, occurrenceGroup, placement, placed);
+    }
+    if (placed) *placed = nullptr;
+    if (!sArt || !sPath || !sPathStyle || !sUnicodeString) return kSuiteNotFound;
+    ArtHandle path = nullptr;
+    if (ErrorCode err = CopyPath(symbol.paths.front(), symbol.origin, placement, occurrenceGroup, &path)) return err;
+    if (placed) *placed = path;
+    return NameArt(path, symbol.name);
 }

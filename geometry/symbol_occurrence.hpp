@@ -73,4 +73,11 @@ FloatPoint PlacedPoint(FloatPoint p, FloatPoint origin, const SymbolPlacement& p
 ErrorCode PlaceSymbolCopy(const ReferenceSymbol& symbol, ArtHandle occurrenceGroup, const SymbolPlacement& placement,
                           ArtHandle* placed = nullptr);
 
+// As PlaceSymbolCopy, except that a reference of exactly one path is placed
+// as that path alone, made at the bottom inside the occurrence layer's group
+// and named like the reference, and that a reference without paths places
+// nothing (placed stays null).
+ErrorCode PlaceSymbolCopyFlat(const ReferenceSymbol& symbol, ArtHandle occurrenceGroup,
+                              const SymbolPlacement& placement, ArtHandle* placed = nullptr);
+
 #endif
