@@ -97,6 +97,17 @@ int32_t SubdivideBezier(const BezierPiece& piece, std::span<SubdivisionPoint> re
     return 1;
 }
 
+int32_t SubdivideAndThin(const BezierPiece& piece, std::span<SubdivisionPoint> records, int32_t m, double tolerance) {
+    if (m < 1 || m > kMaxBezierNodes || records.size() < static_cast<std::size_t>(m) + 1) return -1;
+    const std::span<SubdivisionPoint> used = records.first(static_cast<std::size_t>(m) + 1);
+    std::fill(used.begin(), used.end(), SubdivisionPoint{});
+    SubdivideBezier(piece, used, m);
+    used[static_cast<std::size_t>(m)].anchor = piece.anchor1;
+    int32_t last = m;
+    ThinPolyline(used, last, tolerance);
+    return last;
+}
+
 int32_t FlattenBezier(const BezierPiece& piece, double tolerance, double& totalLength,
                       std::vector<FlattenedNode>& nodes) {
     nodes.assign({FlattenedNode{0.0, piece.in0, piece.anchor0, piece.out0},

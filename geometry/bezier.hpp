@@ -47,6 +47,14 @@ int32_t SplitBezier(float p0x, float p0y, float p1x, float p1y, float p2x, float
 // fewer than max(m, 1) records.
 int32_t SubdivideBezier(const BezierPiece& piece, std::span<SubdivisionPoint> records, int32_t m);
 
+// The piece as a polyline to walk along: records 0 .. m receive the uniform
+// subdivision into m parts (SubdivideBezier) and, as record m, the end
+// anchor (its other fields zero); then ThinPolyline with the tolerance
+// removes interior records (none at a tolerance of 0 or less). Answers the
+// last index, m when nothing was removed; -1 and nothing written when m is
+// below 1 or above 8193 or the span holds fewer than m + 1 records.
+int32_t SubdivideAndThin(const BezierPiece& piece, std::span<SubdivisionPoint> records, int32_t m, double tolerance);
+
 // Flattens the piece by repeated halving: starting from the two segments,
 // every pass splits each piece at t = 0.5 and doubles the node count, while
 // the tolerance is below the largest deviation of the previous pass and the

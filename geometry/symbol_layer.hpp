@@ -76,6 +76,16 @@ struct SymbolLayerForm {
     bool selectLayerGroup = false;
 };
 
+// The form of the line-pattern and adjust-symbols dialogs: the open box
+// with a tick, made when the layer is missing or holds no art at all; every
+// group child is a symbol.
+inline constexpr SymbolLayerForm kBoxWithTickForm = {
+    .creation = SymbolCreation::kWhenLayerWithoutArt,
+    .numbering = SymbolNumbering::kAllGroups,
+    .shape = {.kind = DefaultSymbolShape::Kind::kTickBox},
+    .strokeWidth = 0.25f,
+};
+
 // What EnsureSymbolReferenceLayer found and made.
 struct SymbolLayerListing {
     LayerHandle layer = nullptr;

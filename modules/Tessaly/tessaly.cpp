@@ -1,0 +1,210 @@
+// The run of adjust symbols (classifying the selection, building the track
+// network, placing the symbols), its parameter dialog and the module's
+// description for the template shell.
+#include "tessaly.hpp"
+
+#include <geometry/marker_layer.hpp>
+#include <geometry/selection.hpp>
+#include <geometry/symbol_layer.hpp>
+#include <geometry/symbol_occurrence.hpp>
+#include <messagelog/message_log.hpp>
+#include <shell/filters.hpp>
+#include <shell/module.hpp>
+#include <shell/shell.hpp>
+#include <shell/suites.hpp>
+
+#include <algorithm>
+#include <vector>
+
+namespace tessaly {
+namespace {
+
+
+FloatPoint CentreOf(const FloatRect& r) {
+    return FloatPoint{static_cast<float>((static_cast<double>(r.left) + r.right) / 2.0),
+                      static_cast<float>((static_cast<double>(r.top) + r.bottom) / 2.0)};
+}
+
+struct Selection {
+    std::vector<ArtHandle> placeholders;
+    std::vector<Placeholder> states;
+    TrackNetwork network;
+};
+
+// Classifies the selected paths and builds the tracks: each path is
+// deselected; a closed path of four anchors is a placeholder, any other a
+// track. The stores' limits are tested before a track is stored.
+ErrorCode Classify(const TessalyParameters& parameters, const Capacities& capacities, Selection& selection) {
+    ArtSetGuard set;
+    int32_t count = 0;
+    if (ErrorCode err = CollectSelectedArtByKind(&set.set, kArtKindPath, &count, 0)) return err;
+    if (count == 0) return kSelectionInvalid;
+
+    std::vector<PathSegment> segments;
+    std::vector<FloatPoint> points;
+    int64_t stored = 0;  // segments in the segment store
+    int32_t tracks = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        ArtHandle art = nullptr;
+        if (ErrorCode err = sArtSet->IndexArtSet(set.set, i, &art)) return err;
+        int16_t type = kUnknownArt;
+        if (ErrorCode err = sArt->GetArtType(art, &type)) return err;
+        if (type != kPathArt) continue;
+        if (ErrorCode err = sArt->SetArtUserAttr(art, kArtSelected, 0)) return err;
+        // Art on marker layers and on the symbol layers is never a placeholder or a track.
+        LayerHandle layer = nullptr;
+        if (ErrorCode err = sArt->GetLayerOfArt(art, &layer)) return err;
+        if (IsMarkerLayer(layer) || LayerTitleBeginsWith(layer, kSymbolLayerPrefix)) continue;
+        int16_t n = 0;
+        int32_t closed = 0;
+        if (ErrorCode err = sPath->GetPathSegmentCount(art, &n)) return err;
+        if (ErrorCode err = sPath->GetPathClosed(art, &closed)) return err;
+        if (closed != 0 && n == 4) {
+            FloatRect bounds{};
+            if (ErrorCode err = sArt->GetArtBounds(art, &bounds)) return err;
+            selection.placeholders.push_back(art);
+            selection.states.push_back(Placeholder{CentreOf(bounds), 0.0, kNotAdjusted});
+            continue;
+        }
+        // A track: its segments would go to positions stored .. stored + n - 1.
+        if (stored + n - 1 > capacities.lastSegmentPosition) return kSegmentStoreFull;
+        if (tracks + 1 > capacities.maxTracks) return kTooManyTracks;
+        segments.resize(static_cast<std::size_t>(std::max<int16_t>(n, 0)));
+        if (n > 0)
+            if (ErrorCode err = sPath->GetPathSegments(art, 0, n, segments.data())) return err;
+        stored += n;
+        ++tracks;
+        if (n == 0) continue;
+        FloatPoint boxMin = segments.front().anchor, boxMax = boxMin;
+        for (const PathSegment& s : segments) {
+            boxMin = FloatPoint{std::min(boxMin.x, s.anchor.x), std::min(boxMin.y, s.anchor.y)};
+            boxMax = FloatPoint{std::max(boxMax.x, s.anchor.x), std::max(boxMax.y, s.anchor.y)};
+        }
+        if (closed != 0) {
+            segments.push_back(segments.front());
+            ++stored;
+        }
+        points.clear();
+        FlattenTrack(segments, closed != 0, parameters.bezierTolerance, points);
+        // No piece, no direction: such a track takes no placeholder.
+        if (points.size() >= 2) selection.network.AddTrack(boxMin, boxMax, points);
+    }
+    return kNoErr;
+}
+
+}  // namespace
+
+ErrorCode AdjustSymbols(const TessalyParameters& parameters, RunCounts* counts, Capacities capacities) {
+    if (!sArt || !sArtSet || !sPath || !sLayer) return kSuiteNotFound;
+
+    // The reference first: a stale entry or a missing layer changes nothing.
+    ArtHandle reference = nullptr;
+    if (ErrorCode err = FindReferenceSymbol(SymbolNumbering::kAllGroups, parameters.symbolEntry, &reference))
+        return err;
+    ReferenceSymbol symbol;
+    if (ErrorCode err = ReadReferenceSymbol(reference, symbol)) return err;
+
+    Selection selection;
+    if (ErrorCode err = Classify(parameters, capacities, selection)) return err;
+    ArtHandle occurrences = nullptr;
+    if (ErrorCode err = FindOrInsertSymbolOccurrenceLayer(&occurrences)) return err;
+
+    TrackNetwork& network = selection.network;
+    FindJunctions(network);
+    SnapToTrackPoints(network, selection.states, parameters.maxDistance);
+    ProjectOntoPieces(network, selection.states, parameters.maxDistance);
+
+    RunCounts made;
+    made.tracks = static_cast<int32_t>(network.tracks.size());
+    made.placeholders = static_cast<int32_t>(selection.states.size());
+    for (std::size_t i = 0; i < selection.states.size(); ++i) {
+        const Placeholder& p = selection.states[i];
+        if (p.state == kNotAdjusted || p.state == kOnTrackPoint) {
+            if (ErrorCode err = sArt->SetArtUserAttr(selection.placeholders[i], kArtSelected, kArtSelected))
+                return err;
+            continue;
+        }
+        SymbolPlacement placement;
+        placement.position = p.position;
+        placement.turnDegrees = p.angle;
+        placement.selectPaths = p.state == kOnBranching;
+        if (ErrorCode err = PlaceSymbolCopy(symbol, occurrences, placement)) return err;
+        ++made.placed;
+    }
+
+    MessageLogEntry entry("Tessaly");
+    entry.AddLine("Anzahl Paths(Bahnen): %d", made.tracks);
+    entry.AddLine("Anzahl Symbole: %d", made.placeholders);
+    entry.AddLine("davon werden bewegt: %d", made.placed);
+    if (ErrorCode err = AppendMessageLogEntry(entry)) return err;
+    if (counts != nullptr) *counts = made;
+    return kNoErr;
+}
+
+// ---- the dialog ------------------------------------------------------------------------
+
+namespace {
+
+void SetUpDistance(DialogRef dialog, int32_t id, double value) {
+    if (ItemRef field = shell::DialogItem(dialog, id); field && sADMItem) {
+        sADMItem->SetUnits(field, kUnitsMillimetres);
+        sADMItem->SetMinFloatValue(field, kMinFieldValue);
+        sADMItem->SetMaxFloatValue(field, kMaxFieldValue);
+        sADMItem->SetFloatValue(field, static_cast<float>(value));
+    }
+}
+
+}  // namespace
+
+ErrorCode InitTessalyDialog(DialogRef dialog) {
+    TessalyParameters p{};
+    WriteDefaults(&p);
+    if (const auto* block = shell::DialogBlock<TessalyParameters>(dialog)) p = *block;
+    SymbolLayerListing listing;
+    if (ErrorCode err = EnsureSymbolReferenceLayer(kBoxWithTickForm, listing)) return err;
+    shell::SetUpTextPopup(dialog, kSymbolPopup, kSymbolMenuId, listing.names, p.symbolEntry);
+    SetUpDistance(dialog, kMaxDistanceItem, p.maxDistance);
+    SetUpDistance(dialog, kToleranceItem, p.bezierTolerance);
+    shell::HookItem(dialog, kDialogOK, ReadTessalyDialog);
+    return kNoErr;
+}
+
+void ReadTessalyDialog(ItemRef item, NotifierRef notifier) {
+    shell::PassToDefaultNotify(item, notifier);
+    if (item == nullptr || sADMItem == nullptr) return;
+    DialogRef dialog = sADMItem->GetDialog(item);
+    auto* p = shell::DialogBlock<TessalyParameters>(dialog);
+    if (p == nullptr) return;
+    if (ItemRef field = shell::DialogItem(dialog, kMaxDistanceItem)) p->maxDistance = sADMItem->GetFloatValue(field);
+    if (ItemRef field = shell::DialogItem(dialog, kToleranceItem)) p->bezierTolerance = sADMItem->GetFloatValue(field);
+    ItemRef popup = shell::DialogItem(dialog, kSymbolPopup);
+    p->symbolEntry = static_cast<int16_t>(shell::ReadActiveEntryPosition(popup));
+    shell::ReadActiveEntryText(popup, p->symbolName, sizeof p->symbolName);
+}
+
+namespace {
+
+ErrorCode RunFilter(FilterMessage* message) {
+    TessalyParameters parameters{};
+    WriteDefaults(&parameters);
+    if (const auto* block = shell::ParameterBlockAs<TessalyParameters>(message)) parameters = *block;
+    return AdjustSymbols(parameters);
+}
+
+constexpr shell::ModuleDescription kModule{
+    .pluginName = "Tessaly",
+    .suiteTable = shell::kStandardSuiteTable,
+    .filterCapacity = 111,
+    .filterStringBound = 222,
+    .filterName = "Tessaly Filter",
+    .parameters = {.blockSize = sizeof(TessalyParameters),
+                   .writeDefaults = WriteDefaults,
+                   .dialogName = kDialogName,
+                   .init = InitTessalyDialog},
+    .hooks = {.runFilter = RunFilter},
+};
+
+}  // namespace
+}  // namespace tessaly
+
+SHELL_MODULE(tessaly::kModule);
