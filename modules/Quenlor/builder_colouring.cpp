@@ -134,21 +134,12 @@ ErrorCode ColourByPosition(const std::vector<ArtHandle>& selected, Colouring& co
                            std::span<const FloatPoint> points) {
     std::vector<ArtHandle> areas;
     std::vector<std::vector<FloatPoint>> outlines;
-    std::vector<PathSegment> segments;
+    std::vector<FloatPoint> outline;
     for (ArtHandle art : selected) {
-        int16_t type = kUnknownArt;
-        if (ErrorCode err = sArt->GetArtType(art, &type)) return err;
         bool closed = false;
-        if (ErrorCode err = IsClosedPath(art, type, closed)) return err;
+        if (ErrorCode err = ReadClosedOutline(art, closed, outline)) return err;
         if (!closed) continue;
-        int16_t anchors = 0;
-        if (ErrorCode err = sPath->GetPathSegmentCount(art, &anchors)) return err;
-        segments.resize(static_cast<std::size_t>(std::max<int16_t>(anchors, 0)));
-        if (anchors > 0) {
-            if (ErrorCode err = sPath->GetPathSegments(art, 0, anchors, segments.data())) return err;
-        }
-        std::vector<FloatPoint>& outline = outlines.emplace_back();
-        for (const PathSegment& s : segments) outline.push_back(s.anchor);
+        outlines.push_back(outline);
         areas.push_back(art);
     }
     const std::vector<std::vector<int32_t>> members = FindRegionMembers(outlines, points);
