@@ -2,26 +2,43 @@
 // each and 10,000 candidate paths, run in-process against the host library.
 // The reference benchmark tests every anchor against every area, which is
 // what the operation's result is defined by; the module reaches the same
-// selection with a bounding-box prefilter.
+// selection with an index of the areas' boxes and rings prepared for point
+// tests.
+//
+// The large map: 3,000 areas of 500 vertices and 100,000 candidate paths of
+// six anchors, the whole operation in-process, and the point tests alone
+// beside GEOS's prepared polygons (an STR tree of the areas' envelopes, then
+// prepared contains), timed in one run: ours/GEOS is printed. Points on an
+// area's outline count differently in GEOS; the counts are printed too.
 #include "bench_support.hpp"
 #include "ostrevel.hpp"
 
 #include <geometry/geometry.hpp>
+#include <geometry/ring_index.hpp>
 #include <host/model/document.hpp>
 #include <host/runtime/host.hpp>
 #include <shell/shell.hpp>
 #include <shell/suite_table.hpp>
 
 #include <benchmark/benchmark.h>
+#include <geos_c.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
+#include <algorithm>
 #include <vector>
 
 namespace {
 
-constexpr int kAreasX = 20, kAreasY = 10, kVertices = 1000, kCandidates = 10000, kAnchors = 6;
+// A map: areas in a grid of cells, candidates scattered over it.
+struct MapSize {
+    int areasX, areasY, vertices, candidates;
+};
+constexpr MapSize kSheet{20, 10, 1000, 10000};
+constexpr MapSize kLarge{60, 50, 500, 100000};
+constexpr int kAnchors = 6;
 constexpr float kCell = 100.0f;
 
 using bench::Corner;
@@ -31,7 +48,8 @@ using bench::Sequence;
 constexpr uint32_t kSeed = 12345u;
 
 void BuildSheet(host::Document& doc, std::vector<std::vector<PathSegment>>* areasOut,
-                std::vector<std::vector<PathSegment>>* candidatesOut) {
+                std::vector<std::vector<PathSegment>>* candidatesOut, const MapSize& size = kSheet) {
+    const int kAreasX = size.areasX, kAreasY = size.areasY, kVertices = size.vertices, kCandidates = size.candidates;
     host::Layer* objects = doc.layers.front().get();
     objects->title = "Objekte";
     host::Layer* areas = doc.insertLayer(objects, kPlaceAbove, "Flächen");
@@ -59,7 +77,7 @@ void BuildSheet(host::Document& doc, std::vector<std::vector<PathSegment>>* area
     }
 }
 
-void BM_SelectInsideAreas(benchmark::State& state) {
+void SelectInsideAreas(benchmark::State& state, const MapSize& size) {
     const int16_t mode = static_cast<int16_t>(state.range(0));
     host::Host host;
     const bench::SuiteScope suites(host, shell::kStandardSuiteTable);
@@ -70,15 +88,121 @@ void BM_SelectInsideAreas(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto doc = std::make_unique<host::Document>();
-        BuildSheet(*doc, nullptr, nullptr);
+        BuildSheet(*doc, nullptr, nullptr, size);
         host.setDocument(std::move(doc));
         state.ResumeTiming();
         ostrevel::SelectInsideAreas(parameters, &selected);
     }
     state.counters["selected"] = selected;
-    state.SetItemsProcessed(state.iterations() * kCandidates);
+    state.SetItemsProcessed(state.iterations() * size.candidates);
 }
+
+void BM_SelectInsideAreas(benchmark::State& state) { SelectInsideAreas(state, kSheet); }
 BENCHMARK(BM_SelectInsideAreas)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+void BM_SelectInsideAreasLarge(benchmark::State& state) { SelectInsideAreas(state, kLarge); }
+BENCHMARK(BM_SelectInsideAreasLarge)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+void QuietNotice(const char*, ...) {}
+
+// Every anchor of every candidate of the large map: is it inside any area?
+// Ours (box index and prepared rings, as the module runs them) and GEOS's
+// (STR tree and prepared polygons), preparation included in both.
+void BM_PointsInAreasBesideGeos(benchmark::State& state) {
+    host::Document doc;
+    std::vector<std::vector<PathSegment>> areas, candidates;
+    BuildSheet(doc, &areas, &candidates, kLarge);
+    GEOSContextHandle_t geos = initGEOS_r(QuietNotice, QuietNotice);
+    std::vector<GEOSGeometry*> polygons;
+    for (const auto& ring : areas) {
+        GEOSCoordSequence* sequence = GEOSCoordSeq_create_r(geos, static_cast<unsigned>(ring.size() + 1), 2);
+        for (size_t i = 0; i <= ring.size(); ++i) {
+            const FloatPoint p = ring[i % ring.size()].anchor;  // closed by repeating the first
+            GEOSCoordSeq_setXY_r(geos, sequence, static_cast<unsigned>(i), p.x, p.y);
+        }
+        polygons.push_back(GEOSGeom_createPolygon_r(geos, GEOSGeom_createLinearRing_r(geos, sequence), nullptr, 0));
+    }
+    // The areas as the module holds them: closed rings and their boxes.
+    std::vector<IndexBox> boxes;
+    for (auto& ring : areas) {
+        IndexBox box{ring[0].anchor.x, ring[0].anchor.y, ring[0].anchor.x, ring[0].anchor.y};
+        for (const PathSegment& s : ring)
+            box = {std::min(box.minX, s.anchor.x), std::min(box.minY, s.anchor.y), std::max(box.maxX, s.anchor.x),
+                   std::max(box.maxY, s.anchor.y)};
+        boxes.push_back(box);
+        ring.push_back(ring.front());
+    }
+    double oursSeconds = 0, geosSeconds = 0;
+    int64_t oursInside = 0, geosInside = 0;
+    for (auto _ : state) {
+        using Clock = std::chrono::steady_clock;
+        const auto t0 = Clock::now();
+        {
+            std::vector<PreparedRing> rings;
+            rings.reserve(areas.size());
+            for (const auto& ring : areas) rings.emplace_back(ring, AngleSumRule::kSkipVertex);
+            const BoxContainmentIndex index(boxes);
+            std::vector<int32_t> holding;
+            oursInside = 0;
+            for (const auto& candidate : candidates)
+                for (const PathSegment& s : candidate) {
+                    index.Holding(s.anchor.x, s.anchor.y, holding);
+                    for (const int32_t id : holding)
+                        if (rings[static_cast<size_t>(id)].Contains(s.anchor.x, s.anchor.y)) {
+                            ++oursInside;
+                            break;
+                        }
+                }
+        }
+        const auto t1 = Clock::now();
+        {
+            GEOSSTRtree* tree = GEOSSTRtree_create_r(geos, 10);
+            std::vector<const GEOSPreparedGeometry*> prepared;
+            for (size_t i = 0; i < polygons.size(); ++i) {
+                prepared.push_back(GEOSPrepare_r(geos, polygons[i]));
+                GEOSSTRtree_insert_r(geos, tree, polygons[i], reinterpret_cast<void*>(i));
+            }
+            struct Query {
+                GEOSContextHandle_t geos;
+                const std::vector<const GEOSPreparedGeometry*>* prepared;
+                const GEOSGeometry* point;
+                bool inside;
+            } query{geos, &prepared, nullptr, false};
+            geosInside = 0;
+            for (const auto& candidate : candidates)
+                for (const PathSegment& s : candidate) {
+                    GEOSGeometry* point = GEOSGeom_createPointFromXY_r(geos, s.anchor.x, s.anchor.y);
+                    query.point = point;
+                    query.inside = false;
+                    GEOSSTRtree_query_r(
+                        geos, tree, point,
+                        [](void* item, void* data) {
+                            auto* q = static_cast<Query*>(data);
+                            if (q->inside) return;
+                            const auto i = reinterpret_cast<size_t>(item);
+                            q->inside = GEOSPreparedContains_r(q->geos, (*q->prepared)[i], q->point) == 1;
+                        },
+                        &query);
+                    geosInside += query.inside ? 1 : 0;
+                    GEOSGeom_destroy_r(geos, point);
+                }
+            GEOSSTRtree_destroy_r(geos, tree);
+            for (const GEOSPreparedGeometry* p : prepared) GEOSPreparedGeom_destroy_r(geos, p);
+        }
+        const auto t2 = Clock::now();
+        oursSeconds += std::chrono::duration<double>(t1 - t0).count();
+        geosSeconds += std::chrono::duration<double>(t2 - t1).count();
+    }
+    for (GEOSGeometry* polygon : polygons) GEOSGeom_destroy_r(geos, polygon);
+    GEOS_finish_r(geos);
+    const double n = static_cast<double>(state.iterations());
+    state.counters["ours ms"] = oursSeconds / n * 1e3;
+    state.counters["GEOS ms"] = geosSeconds / n * 1e3;
+    state.counters["ours/GEOS"] = oursSeconds / geosSeconds;
+    state.counters["inside ours"] = static_cast<double>(oursInside);
+    state.counters["inside GEOS"] = static_cast<double>(geosInside);
+}
+BENCHMARK(BM_PointsInAreasBesideGeos)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Every anchor against every area, without the prefilter (mode 2), on the
 // first tenth of the candidates; compare the candidates per second.
@@ -101,7 +225,7 @@ void BM_AllPairsReference(benchmark::State& state) {
         benchmark::DoNotOptimize(selected);
     }
     state.counters["selected"] = selected;
-    state.SetItemsProcessed(state.iterations() * (kCandidates / 10));
+    state.SetItemsProcessed(state.iterations() * (kSheet.candidates / 10));
 }
 BENCHMARK(BM_AllPairsReference)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -11,6 +11,7 @@
 //   results differ by design: the height over the neighbours' chord against
 //   the distance to the simplified line);
 // - one path of 32,767 points, queue-driven against the plain rescan.
+#include "area_sheet.hpp"
 #include "bench_support.hpp"
 #include "ravisk.hpp"
 
@@ -40,66 +41,7 @@ namespace {
 
 using bench::Sequence;
 
-constexpr int kGrid = 100;          // areas per row and column
-constexpr int kEdgePoints = 24;     // points between two corners of a border
-constexpr float kCell = 100.0f;     // points
-constexpr uint32_t kSeed = 1912u;
-
-// The borders: horizontal[i][j] runs from corner (i, j) to (i + 1, j),
-// vertical[i][j] from (i, j) to (i, j + 1); each is a wavy line that drifts
-// up to about a point from the straight border.
-struct Sheet {
-    std::vector<std::vector<FloatPoint>> horizontal, vertical;
-    std::vector<std::vector<FloatPoint>> rings;  // the areas' anchors
-};
-
-std::vector<FloatPoint> Border(Sequence& random, FloatPoint from, FloatPoint to) {
-    std::vector<FloatPoint> points;
-    float offset = 0.0f;
-    for (int k = 1; k <= kEdgePoints; ++k) {
-        const float t = static_cast<float>(k) / (kEdgePoints + 1);
-        offset = std::clamp(offset + (random.next() - 0.5f) * 0.8f, -1.2f, 1.2f);
-        const float x = from.x + (to.x - from.x) * t, y = from.y + (to.y - from.y) * t;
-        // Perpendicular to the border.
-        points.push_back(from.y == to.y ? FloatPoint{x, y + offset} : FloatPoint{x + offset, y});
-    }
-    return points;
-}
-
-const Sheet& TheSheet() {
-    static const Sheet sheet = [] {
-        Sheet s;
-        Sequence random(kSeed);
-        auto corner = [](int i, int j) { return FloatPoint{static_cast<float>(i) * kCell, static_cast<float>(j) * kCell}; };
-        s.horizontal.assign(static_cast<size_t>(kGrid) * (kGrid + 1), {});
-        s.vertical.assign(static_cast<size_t>(kGrid + 1) * kGrid, {});
-        for (int i = 0; i < kGrid; ++i)
-            for (int j = 0; j <= kGrid; ++j)
-                s.horizontal[static_cast<size_t>(i * (kGrid + 1) + j)] = Border(random, corner(i, j), corner(i + 1, j));
-        for (int i = 0; i <= kGrid; ++i)
-            for (int j = 0; j < kGrid; ++j)
-                s.vertical[static_cast<size_t>(i * kGrid + j)] = Border(random, corner(i, j), corner(i, j + 1));
-        for (int i = 0; i < kGrid; ++i)
-            for (int j = 0; j < kGrid; ++j) {
-                std::vector<FloatPoint> ring;
-                const auto& bottom = s.horizontal[static_cast<size_t>(i * (kGrid + 1) + j)];
-                const auto& top = s.horizontal[static_cast<size_t>(i * (kGrid + 1) + j + 1)];
-                const auto& left = s.vertical[static_cast<size_t>(i * kGrid + j)];
-                const auto& right = s.vertical[static_cast<size_t>((i + 1) * kGrid + j)];
-                ring.push_back(corner(i, j));
-                ring.insert(ring.end(), bottom.begin(), bottom.end());
-                ring.push_back(corner(i + 1, j));
-                ring.insert(ring.end(), right.begin(), right.end());
-                ring.push_back(corner(i + 1, j + 1));
-                ring.insert(ring.end(), top.rbegin(), top.rend());
-                ring.push_back(corner(i, j + 1));
-                ring.insert(ring.end(), left.rbegin(), left.rend());
-                s.rings.push_back(std::move(ring));
-            }
-        return s;
-    }();
-    return sheet;
-}
+using bench::TheSheet;
 
 std::vector<PathSegment> Segments(const std::vector<FloatPoint>& ring) {
     std::vector<PathSegment> segments;
@@ -272,7 +214,7 @@ BENCHMARK(BM_ThinningBesideGeos)->Unit(benchmark::kMillisecond);
 
 // One path of the longest kind: a noisy line of 32,767 points.
 std::vector<PathSegment> LongLine() {
-    Sequence random(kSeed + 1);
+    Sequence random(1913u);
     std::vector<PathSegment> segments;
     float y = 0;
     for (int i = 0; i < 32'767; ++i) {

@@ -8,6 +8,7 @@
 // BM_ChangeNames runs the whole operation in-process against the host
 // library (host calls, renaming, selection, log).
 #include "bench_support.hpp"
+#include "peak_memory.hpp"
 #include "taviro.hpp"
 
 #include <host/model/document.hpp>
@@ -117,6 +118,26 @@ void BM_ReadTable(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
 }
 BENCHMARK(BM_ReadTable)->Arg(99999)->Unit(benchmark::kMillisecond);
+
+// The largest table the format holds: 99,999 rules of two 255-character
+// words (51 MB), read and its matcher built; with the peak resident memory
+// (run alone with --benchmark_filter=BM_ReadFullTable for the table's own peak).
+void BM_ReadFullTable(benchmark::State& state) {
+    Sequence random(kTableSeed);
+    std::string bytes;
+    bytes.reserve(size_t{99999} * 513);
+    for (int i = 0; i < 99999; ++i) {
+        for (int side = 0; side < 2; ++side) {
+            for (int k = 0; k < 255; ++k) bytes += static_cast<char>('a' + random.next(26));
+            bytes += side == 0 ? '\t' : '\n';
+        }
+    }
+    bench::ResetPeakMemory();
+    for (auto _ : state) benchmark::DoNotOptimize(taviro::RenameTable::Read(bytes).StoredCount());
+    state.counters["peak_MB"] = bench::PeakMegabytes();
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
+}
+BENCHMARK(BM_ReadFullTable)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ChangeNames(benchmark::State& state) {
     const taviro::RenameTable table = taviro::RenameTable::Read(Table(static_cast<int>(state.range(0))));

@@ -3,7 +3,10 @@
 // parcels on a sheet), run in-process against the host library.
 //
 // BM_CalculateAreas is the whole operation (layer, selection, measurement,
-// labels, message log). BM_RasterCount counts the samples of every polygon
+// labels, message log) on the sheet and on 4 and 16 sheets side by side:
+// the time per polygon should stay the same. Each run is a single cold one,
+// as in a host run (repeated runs of the small sheet would reuse memory that
+// the larger ones must fault in); the median of three is reported. BM_RasterCount counts the samples of every polygon
 // per raster row by sorted edge crossings; BM_RasterCountByAngleSum counts
 // the first few polygons by testing every sample against every edge, which
 // is the count's definition: compare the polygons per second. Both counts
@@ -38,10 +41,10 @@ using bench::Sequence;
 constexpr uint32_t kSeed = 12345u;
 
 // The polygons as closed outlines (segments and the closing copy of the first).
-std::vector<std::vector<PathSegment>> Polygons() {
+std::vector<std::vector<PathSegment>> Polygons(int sheets = 1) {
     Sequence random(kSeed);
     std::vector<std::vector<PathSegment>> polygons;
-    for (int i = 0; i < kColumns; ++i)
+    for (int i = 0; i < kColumns * sheets; ++i)
         for (int j = 0; j < kRows; ++j) {
             const float cx = (i + 0.5f) * kSpacing, cy = (j + 0.5f) * kSpacing;
             const float r = (4.0f + 16.0f * random.next()) * kMm;
@@ -74,7 +77,8 @@ std::unique_ptr<host::Document> Sheet(const std::vector<std::vector<PathSegment>
 }
 
 void BM_CalculateAreas(benchmark::State& state) {
-    const auto polygons = Polygons();
+    const int sheets = static_cast<int>(state.range(0));
+    const auto polygons = Polygons(sheets);
     host::Host host;
     const bench::SuiteScope suites(host, shell::kWendrikSuiteTable);
     wendrik::RunSummary summary;
@@ -85,9 +89,16 @@ void BM_CalculateAreas(benchmark::State& state) {
         wendrik::CalculateAreas(&summary);
     }
     state.counters["labels"] = summary.labelCount;
-    state.SetItemsProcessed(state.iterations() * kPolygons);
+    state.SetItemsProcessed(state.iterations() * kPolygons * sheets);
 }
-BENCHMARK(BM_CalculateAreas)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CalculateAreas)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(16)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 
 struct Prepared {
     std::vector<PathSegment> ring;

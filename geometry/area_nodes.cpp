@@ -1,5 +1,6 @@
 #include <geometry/area_nodes.hpp>
 
+#include <geometry/float_rounding.hpp>
 #include <geometry/geometry.hpp>
 #include <geometry/ring_run.hpp>
 
@@ -26,14 +27,14 @@ bool Coincide(const FloatPoint& a, const FloatPoint& b) {
 void ShiftTo(AreaVertex& v, float x, float y) {
     const double dx = static_cast<double>(x) - v.anchor.x;
     const double dy = static_cast<double>(y) - v.anchor.y;
-    v.in = FloatPoint{static_cast<float>(v.in.x + dx), static_cast<float>(v.in.y + dy)};
-    v.out = FloatPoint{static_cast<float>(v.out.x + dx), static_cast<float>(v.out.y + dy)};
+    v.in = FloatPoint{RoundToFloat(v.in.x + dx), RoundToFloat(v.in.y + dy)};
+    v.out = FloatPoint{RoundToFloat(v.out.x + dx), RoundToFloat(v.out.y + dy)};
     v.anchor = FloatPoint{x, y};
 }
 
 void MoveToMidpoint(AreaVertex& a, AreaVertex& b) {
-    const auto x = static_cast<float>((static_cast<double>(a.anchor.x) + b.anchor.x) / 2.0);
-    const auto y = static_cast<float>((static_cast<double>(a.anchor.y) + b.anchor.y) / 2.0);
+    const auto x = RoundToFloat((static_cast<double>(a.anchor.x) + b.anchor.x) / 2.0);
+    const auto y = RoundToFloat((static_cast<double>(a.anchor.y) + b.anchor.y) / 2.0);
     ShiftTo(a, x, y);
     ShiftTo(b, x, y);
 }
@@ -199,8 +200,8 @@ private:
         }
         AreaNode& node = nodes_[static_cast<std::size_t>(found)];
         const double m = static_cast<double>(node.members.size());
-        node.position = FloatPoint{static_cast<float>((m * p.anchor.x + node.position.x) / (m + 1.0)),
-                                   static_cast<float>((m * p.anchor.y + node.position.y) / (m + 1.0))};
+        node.position = FloatPoint{RoundToFloat((m * p.anchor.x + node.position.x) / (m + 1.0)),
+                                   RoundToFloat((m * p.anchor.y + node.position.y) / (m + 1.0))};
         locator_.Place(found, node.position);
         // The anchor moves; the grid of its path follows.
         p.anchor = node.position;

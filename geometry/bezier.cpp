@@ -1,5 +1,7 @@
 #include <geometry/bezier.hpp>
 
+#include <geometry/float_rounding.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -59,8 +61,8 @@ constexpr double kNoPassDeviation = 99999999999.0;
 }  // namespace
 
 int32_t InterpolatePoint(float ax, float ay, float bx, float by, FloatPoint& out, double t) {
-    out.x = static_cast<float>(ax + (static_cast<double>(bx) - ax) * t);
-    out.y = static_cast<float>(ay + (static_cast<double>(by) - ay) * t);
+    out.x = RoundToFloat(ax + (static_cast<double>(bx) - ax) * t);
+    out.y = RoundToFloat(ay + (static_cast<double>(by) - ay) * t);
     return 0;
 }
 
@@ -87,10 +89,8 @@ int32_t SubdivideBezier(const BezierPiece& piece, std::span<SubdivisionPoint> re
     if (m > kMaxBezierNodes) return 0;
     if (records.size() < static_cast<std::size_t>(std::max<int32_t>(m, 1))) return 0;
     const Cubic c = CurveOf(piece);
-    for (int32_t k = 1; k < m; ++k) {
-        const double t = static_cast<double>(k) / m;
-        SplitInto(c, t, records[static_cast<std::size_t>(k)]);
-    }
+    // The split's points without its measures, which records do not keep.
+    for (int32_t k = 1; k < m; ++k) DeCasteljau(c, static_cast<double>(k) / m, records[static_cast<std::size_t>(k)]);
     records[0].in = piece.in0;
     records[0].anchor = piece.anchor0;
     records[0].out = piece.out0;
@@ -167,7 +167,12 @@ int32_t IntersectLineBezier(FloatPoint lineStart, FloatPoint lineEnd, const Bezi
 
     constexpr double kFar = std::numeric_limits<double>::infinity();
     const std::size_t n = nodes.size();
-    Cubic current = CurveOf(piece);
+    // Parameters (from the flattened lengths) are on the whole piece, so the
+    // walk splits the whole piece; the record is then the split of what is
+    // left after the previous hit, at the same curve point.
+    const Cubic whole = CurveOf(piece);
+    Cubic current = whole;
+    double previousT = 0.0;
     std::size_t found = 0;
     std::size_t start = 0;
     while (start + 1 < n) {
@@ -182,7 +187,7 @@ int32_t IntersectLineBezier(FloatPoint lineStart, FloatPoint lineEnd, const Bezi
                 break;
         }
         if (j + 1 >= n || found >= hits.size()) break;
-        const FloatPoint hit{static_cast<float>(hx), static_cast<float>(hy)};
+        const FloatPoint hit{RoundToFloat(hx), RoundToFloat(hy)};
 
         // The crossing's parameter on the whole piece and the first step.
         double t = nodes[j].length / total;
@@ -193,11 +198,17 @@ int32_t IntersectLineBezier(FloatPoint lineStart, FloatPoint lineEnd, const Bezi
         // proper split replaces it. A side whose parameter is not inside
         // (0, 1) makes no split and counts as infinitely far.
         SubdivisionPoint rec;
-        DeCasteljau(current, std::clamp(t, 0.0, 1.0), rec);
+        double recT = std::clamp(t, 0.0, 1.0);  // where rec splits the whole piece
+        DeCasteljau(whole, recT, rec);
+        auto splitWhole = [&](double at) {
+            if (!SplitInto(whole, at, rec)) return false;
+            recT = at;
+            return true;
+        };
         double dMinus = kFar;
         double dPlus = kFar;
-        if (SplitInto(current, t - s, rec)) dMinus = Distance(rec.anchor, hit);
-        if (SplitInto(current, t + s, rec)) dPlus = Distance(rec.anchor, hit);
+        if (splitWhole(t - s)) dMinus = Distance(rec.anchor, hit);
+        if (splitWhole(t + s)) dPlus = Distance(rec.anchor, hit);
         double best;
         if (dPlus > dMinus) {
             s = -s;
@@ -218,16 +229,24 @@ int32_t IntersectLineBezier(FloatPoint lineStart, FloatPoint lineEnd, const Bezi
             if (dt == 0.0) break;
             t += dt;
             if (!(t > 0.0 && t < 1.0)) break;
-            SplitInto(current, t, rec);
+            splitWhole(t);
             previous = distance;
             distance = Distance(rec.anchor, hit);
         }
 
+        // The same curve point as a split of the remainder.
+        const double reached = std::clamp(recT, previousT, 1.0);
+        if (previousT > 0.0) {
+            const double u = previousT < 1.0 ? (reached - previousT) / (1.0 - previousT) : 0.0;
+            DeCasteljau(current, std::clamp(u, 0.0, 1.0), rec);
+        }
+        previousT = reached;
+
         // Move the split point onto the crossing, its handles with it.
         const double ox = static_cast<double>(hit.x) - rec.anchor.x;
         const double oy = static_cast<double>(hit.y) - rec.anchor.y;
-        rec.in = {static_cast<float>(rec.in.x + ox), static_cast<float>(rec.in.y + oy)};
-        rec.out = {static_cast<float>(rec.out.x + ox), static_cast<float>(rec.out.y + oy)};
+        rec.in = {RoundToFloat(rec.in.x + ox), RoundToFloat(rec.in.y + oy)};
+        rec.out = {RoundToFloat(rec.out.x + ox), RoundToFloat(rec.out.y + oy)};
         rec.anchor = hit;
         hits[found++] = rec;
 

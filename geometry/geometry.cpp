@@ -1,10 +1,12 @@
 #include <geometry/geometry.hpp>
 
+#include <geometry/float_rounding.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <limits>
-#include <set>
+#include <memory_resource>
 #include <utility>
 #include <vector>
 
@@ -40,7 +42,7 @@ SegmentGuards GuardsOf(SegmentIntersectionVariant variant) {
 // A zero extent becomes the nudge and the end coordinate moves by it.
 void NudgeExtent(double& extent, float& end, double nudge) {
     if (extent == 0.0) {
-        end = static_cast<float>(static_cast<double>(end) + nudge);
+        end = RoundToFloat(static_cast<double>(end) + nudge);
         extent = nudge;
     }
 }
@@ -138,9 +140,9 @@ double ComputeDirectionAngle(float x1, float y1, float x2, float y2) {
     if (dxTiny && std::fabs(dy) < 1e-31) return 1e-31;
     if (dxTiny && dy > 0.0f) return kShortHalfPi;
     if (dxTiny && dy < 0.0f) return -kShortHalfPi;
-    float a = static_cast<float>(std::atan2(static_cast<double>(dy), static_cast<double>(dx)));
-    if (a > kShortPi) a = static_cast<float>(a - kShortTwoPi);
-    if (a < -kShortPi) a = static_cast<float>(a + kShortTwoPi);
+    float a = RoundToFloat(std::atan2(static_cast<double>(dy), static_cast<double>(dx)));
+    if (a > kShortPi) a = RoundToFloat(a - kShortTwoPi);
+    if (a < -kShortPi) a = RoundToFloat(a + kShortTwoPi);
     return a;
 }
 
@@ -280,49 +282,143 @@ int32_t PointOutsideClosedPolygon(std::span<FloatPoint> points, int32_t n, doubl
 
 // Each pass of the thinning looks for the lowest interior point; only the two
 // neighbours of a removed point change height. The points are therefore kept
-// in a linked list with their heights in an ordered set keyed by (height,
-// original index): its first element is the point that a full scan would
-// pick (lowest height, lowest position on a tie, since removal keeps the
-// order). Heights that a scan could never pick (NaN, or not below the scan's
-// start value) are left out of the set.
+// in a linked list, and the lowest point is found in a heap keyed by (height,
+// original index) with stale entries skipped: the heap's first exact entry is
+// the point that a full scan would pick (lowest height, lowest position on a
+// tie, since removal keeps the order).
+//
+// The height by the float-rounded directions costs two arc tangents and a
+// sine. A point enters the heap first with a lower bound of its height, its
+// distance from the chord by a cross product less what the rounding of the
+// two directions can change (each is rounded to a float twice and formed
+// from float differences: well below 1e-6 radians together); only when a
+// bound comes first is the height itself measured and the point entered
+// again. An entry with the exact height at the top is therefore lower than
+// every other point's height, or equal with a higher index. A bound at the
+// top whose upper end lies below the tolerance and below every other key
+// needs no measuring at all: that point is the lowest and goes. Heights that
+// a scan could never pick (NaN, or not below the scan's start value) leave
+// the heap.
+namespace {
+
+constexpr double kNoHeight = 999999999999999.0;
+// What the rounding of the directions can change a height by, per point of
+// the incoming piece's length (generous against the rounding's 7e-7).
+constexpr double kHeightSlackPerLength = 4e-6;
+
+// Bounds of a point's height: [lower, upper].
+struct HeightBounds {
+    double lower, upper;
+};
+
+HeightBounds BoundHeight(const FloatPoint& before, const FloatPoint& point, const FloatPoint& after) {
+    constexpr HeightBounds kUnknown{0.0, INFINITY};
+    const double ax = before.x, ay = before.y;
+    const double ux = point.x - ax, uy = point.y - ay;
+    const double vx = after.x - ax, vy = after.y - ay;
+    const double length = std::sqrt(ux * ux + uy * uy);
+    const double chord = std::sqrt(vx * vx + vy * vy);
+    // Degenerate or extreme pieces (directions of near-zero vectors, float
+    // differences that overflow) have no useful bounds.
+    constexpr double kSmallest = 1e-20, kLargest = 1e36;
+    if (!(chord > kSmallest) || !(length > kSmallest) || !(std::fabs(ax) < kLargest) || !(std::fabs(ay) < kLargest) ||
+        !(std::fabs(point.x) < kLargest) || !(std::fabs(point.y) < kLargest) || !(std::fabs(after.x) < kLargest) ||
+        !(std::fabs(after.y) < kLargest))
+        return kUnknown;
+    const double distance = std::fabs(ux * vy - uy * vx) / chord;
+    const double slack = kHeightSlackPerLength * length;
+    return {std::max(0.0, distance * (1.0 - 1e-12) - slack), distance * (1.0 + 1e-12) + slack};
+}
+
+struct HeightEntry {
+    double key;        // the height, or a lower bound of it
+    double upper;      // the height, or an upper bound of it
+    uint32_t index;
+    uint32_t version;  // the point's version when the entry was made; kExact marks the height itself
+};
+constexpr uint32_t kExact = 0x80000000u;
+
+// Orders the heap so that its top is the lowest key, then the lowest index;
+// of equal keys and indexes, an exact entry first.
+struct HeapAfter {
+    bool operator()(const HeightEntry& a, const HeightEntry& b) const {
+        if (a.key != b.key) return a.key > b.key;
+        if (a.index != b.index) return a.index > b.index;
+        return (a.version & kExact) < (b.version & kExact);
+    }
+};
+
+// A point of the thinning: its neighbours in the list, the version of its
+// height entries, and whether it went.
+struct ThinningPoint {
+    uint32_t prev, next;
+    uint32_t version;  // below kExact
+    bool removed;
+};
+
+}  // namespace
+
 int32_t ThinPolyline(std::span<SubdivisionPoint> points, int32_t& lastIndex, double tolerance) {
-    constexpr double kNoHeight = 999999999999999.0;
     if (lastIndex < 0 || static_cast<std::size_t>(lastIndex) >= points.size()) return 0;
     const std::size_t count = static_cast<std::size_t>(lastIndex) + 1;
     if (!(tolerance > 0.0) || count <= 2) return 0;
 
     const double pi = 4.0 * std::atan(1.0);
-    std::vector<std::size_t> prev(count), next(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        prev[i] = i - 1;  // wraps for 0; never read for the first point
-        next[i] = i + 1;
-    }
-    std::vector<double> height(count, std::numeric_limits<double>::quiet_NaN());
-    std::set<std::pair<double, std::size_t>> lowest;
-
-    auto measure = [&](std::size_t i) {
-        if (!std::isnan(height[i])) lowest.erase({height[i], i});
-        const double h = HeightOverChord(points[prev[i]].anchor, points[i].anchor,
-                                         points[next[i]].anchor, pi);
-        height[i] = h < kNoHeight ? h : std::numeric_limits<double>::quiet_NaN();
-        if (!std::isnan(height[i])) lowest.insert({height[i], i});
+    // Work arrays on the stack for the usual sizes (the effects thin each
+    // curved segment's samples in a call of its own), on the heap beyond.
+    std::byte stack[16384];
+    std::pmr::monotonic_buffer_resource arena(stack, sizeof stack);
+    std::pmr::vector<ThinningPoint> list(count, &arena);
+    for (std::size_t i = 0; i < count; ++i)
+        list[i] = {static_cast<uint32_t>(i - 1), static_cast<uint32_t>(i + 1), 0, false};  // prev of 0 never read
+    std::pmr::vector<HeightEntry> heap(&arena);
+    heap.reserve(3 * count);
+    auto push = [&](HeightEntry e) {
+        heap.push_back(e);
+        std::push_heap(heap.begin(), heap.end(), HeapAfter{});
     };
-    for (std::size_t i = 1; i + 1 < count; ++i) measure(i);
+    auto enter = [&](std::size_t i) {
+        ThinningPoint& p = list[i];
+        ++p.version;
+        const HeightBounds b = BoundHeight(points[p.prev].anchor, points[i].anchor, points[p.next].anchor);
+        push({b.lower, b.upper, static_cast<uint32_t>(i), p.version});
+    };
+    for (std::size_t i = 1; i + 1 < count; ++i) {
+        list[i].version = 1;
+        const HeightBounds b = BoundHeight(points[i - 1].anchor, points[i].anchor, points[i + 1].anchor);
+        heap.push_back({b.lower, b.upper, static_cast<uint32_t>(i), 1});
+    }
+    std::make_heap(heap.begin(), heap.end(), HeapAfter{});
 
     std::size_t remaining = count;
-    std::vector<bool> removed(count, false);
-    while (remaining > 2 && !lowest.empty()) {
-        const auto [h, best] = *lowest.begin();
+    while (remaining > 2 && !heap.empty()) {
+        std::pop_heap(heap.begin(), heap.end(), HeapAfter{});
+        const HeightEntry top = heap.back();
+        heap.pop_back();
+        const bool exact = (top.version & kExact) != 0;
+        if ((top.version & ~kExact) != list[top.index].version) continue;  // the point moved on or went
+        const std::size_t i = top.index;
+        // A point whose height surely lies below the tolerance and below every
+        // other entry's key is the lowest point and goes, its height unmeasured.
+        const bool surelyLowest =
+            !exact && top.upper < tolerance && (heap.empty() || top.upper < heap.front().key);
+        if (!exact && !surelyLowest) {
+            const double h =
+                HeightOverChord(points[list[i].prev].anchor, points[i].anchor, points[list[i].next].anchor, pi);
+            if (h < kNoHeight) push({h, h, top.index, top.version | kExact});
+            continue;
+        }
+        const double h = exact ? top.key : top.upper;
         if (h <= tolerance) {
-            lowest.erase(lowest.begin());
-            removed[best] = true;
-            const std::size_t before = prev[best];
-            const std::size_t after = next[best];
-            next[before] = after;
-            prev[after] = before;
+            list[i].removed = true;
+            ++list[i].version;
+            const std::size_t before = list[i].prev;
+            const std::size_t after = list[i].next;
+            list[before].next = after;
+            list[after].prev = before;
             --remaining;
-            if (before != 0) measure(before);
-            if (after != count - 1) measure(after);
+            if (before != 0) enter(before);
+            if (after != count - 1) enter(after);
         }
         if (!(tolerance > h)) break;
     }
@@ -330,7 +426,7 @@ int32_t ThinPolyline(std::span<SubdivisionPoint> points, int32_t& lastIndex, dou
     if (remaining != count) {
         std::size_t to = 0;
         for (std::size_t from = 0; from < count; ++from)
-            if (!removed[from]) points[to++] = points[from];
+            if (!list[from].removed) points[to++] = points[from];
         for (; to < count; ++to) points[to] = points[count - 1];
         lastIndex = static_cast<int32_t>(remaining) - 1;
     }
@@ -347,15 +443,15 @@ void RotatePoint(float x, float y, float& outX, float& outY, float centreX, floa
     double start = 0.0;
     if (r > 0.0) start = dx >= 0.0 ? std::asin(dy / r) : std::asin(-dy / r) + kShortPi;
     const double turned = angle * kShortPi / 180.0 + start;
-    outX = static_cast<float>(r * std::cos(turned) + centreX);
-    outY = static_cast<float>(r * std::sin(turned) + centreY);
+    outX = RoundToFloat(r * std::cos(turned) + centreX);
+    outY = RoundToFloat(r * std::sin(turned) + centreY);
 }
 
 // ---- circle path ------------------------------------------------------
 
 ErrorCode MakeCirclePath(const PathSuite& paths, ArtHandle path, float cx, float cy, double radius) {
-    const float r = static_cast<float>(radius);
-    const float h = static_cast<float>(radius / 1.8);
+    const float r = RoundToFloat(radius);
+    const float h = RoundToFloat(radius / 1.8);
     auto corner = [](FloatPoint anchor, FloatPoint in, FloatPoint out) {
         PathSegment s{};
         s.anchor = anchor;

@@ -31,3 +31,21 @@ ErrorCode GetLayerTitleOfArt(ArtHandle art, char* title, int32_t size) {
     if (err != kNoErr) title[0] = '\0';
     return err;
 }
+
+ErrorCode FindNthLayerWithSelectedArt(int32_t entry, LayerHandle* layer) {
+    *layer = nullptr;
+    int32_t position = 0;
+    LayerHandle current = nullptr;
+    ErrorCode err = sLayer->GetFirstLayer(&current);
+    for (; err == kNoErr && current != nullptr; err = sLayer->GetNextLayer(current, &current)) {
+        int32_t hasSelected = 0;
+        if (ErrorCode e = sLayer->LayerHasSelectedArt(current, &hasSelected)) return e;
+        if (hasSelected == 0) continue;
+        if (position == entry) {
+            *layer = current;
+            return kNoErr;
+        }
+        ++position;
+    }
+    return err;
+}

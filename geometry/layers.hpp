@@ -20,4 +20,10 @@ ErrorCode FindOrInsertLayer(const char* title, LayerHandle reference, int16_t pa
 // error). The host's error when the layer or its title cannot be read.
 ErrorCode GetLayerTitleOfArt(ArtHandle art, char* title, int32_t size);
 
+// The layer at position `entry` (from 0) among the layers that hold
+// selected art, counted top first, as the layer popups that list such
+// layers number them; null when there are fewer. A failed layer walk is the
+// host's error.
+ErrorCode FindNthLayerWithSelectedArt(int32_t entry, LayerHandle* layer);
+
 #endif

@@ -118,6 +118,17 @@ ErrorCode CollectSelectedPathsNoDispose(MemHandle* matches, int32_t* matchCount,
     return GatherSelectedPaths(matches, matchCount, segmentTotal, firstOnly, false);
 }
 
+ErrorCode CollectSelectionForRun(ArtSetHandle* set, uint32_t kinds, int32_t* count, int32_t* segmentTotal) {
+    int32_t matchCount = 0, segments = 0;
+    {
+        MatchGuard matches;
+        const ErrorCode selected = CollectSelectedPathsNoDispose(&matches.handle, &matchCount, &segments, 0);
+        if (segmentTotal != nullptr) *segmentTotal = segments;
+        if (selected != kNoErr) return selected;
+    }
+    return CollectSelectedArtByKind(set, kinds, count, 0);
+}
+
 ErrorCode CollectSelectedArtByKind(ArtSetHandle* set, uint32_t kinds, int32_t* count, int32_t dispose) {
     return GatherArtByKind(set, kinds, count, dispose, Scope::Selected, false);
 }

@@ -73,6 +73,13 @@ ErrorCode CollectArtByKind(ArtSetHandle* set, uint32_t kinds, int32_t* count, in
 // Selected art of the flagged kinds including kArtKindSymbol (host art type 13).
 ErrorCode CollectSelectedArtByExtendedKind(ArtSetHandle* set, uint32_t kinds, int32_t* count, int32_t dispose);
 
+// The selection an operation runs on: the segment total of the selected
+// paths (CollectSelectedPaths, its match handle disposed at once; null
+// segmentTotal: not wanted), then the art of the flagged kinds into a new
+// art set that the caller owns, as CollectSelectedArtByKind fills it. No
+// selected path: kSelectionInvalid and no set.
+ErrorCode CollectSelectionForRun(ArtSetHandle* set, uint32_t kinds, int32_t* count, int32_t* segmentTotal);
+
 // The art handle at index of a match handle, or null when the index is
 // outside the matches the handle holds.
 ArtHandle MatchedArt(MemHandle matches, int32_t index);

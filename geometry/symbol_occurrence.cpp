@@ -1,3 +1,4 @@
+#include <geometry/float_rounding.hpp>
 #include <geometry/geometry.hpp>
 #include <geometry/layers.hpp>
 #include <geometry/symbol_occurrence.hpp>
@@ -104,8 +105,8 @@ ErrorCode ReadReferenceSymbol(ArtHandle group, ReferenceSymbol& symbol) {
 
 FloatPoint PlacedPoint(FloatPoint p, FloatPoint origin, const SymbolPlacement& placement) {
     const FloatPoint& at = placement.position;
-    FloatPoint moved{static_cast<float>(p.x + (static_cast<double>(at.x) - origin.x)),
-                     static_cast<float>(p.y + (static_cast<double>(at.y) - origin.y))};
+    FloatPoint moved{RoundToFloat(p.x + (static_cast<double>(at.x) - origin.x)),
+                     RoundToFloat(p.y + (static_cast<double>(at.y) - origin.y))};
     if (placement.turnDegrees) RotatePoint(moved.x, moved.y, moved.x, moved.y, at.x, at.y, *placement.turnDegrees);
     return moved;
 }

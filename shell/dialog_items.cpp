@@ -113,8 +113,13 @@ void SetUpLayerPopup(DialogRef dialog, int32_t itemId, int32_t menuId, LayerChoi
         sLayer->GetLayerEditable(layer, &editable);
         sLayer->GetLayerVisible(layer, &visible);
         sLayer->LayerHasSelectedArt(layer, &hasSelected);
-        if (!editable || !visible) continue;
-        if (choice != LayerChoice::kAny && (hasSelected != 0) != (choice == LayerChoice::kWithSelectedArt)) continue;
+        if (choice == LayerChoice::kWithSelectedArtAnyState) {
+            if (hasSelected == 0) continue;
+        } else {
+            if (!editable || !visible) continue;
+            if (choice != LayerChoice::kAny && (hasSelected != 0) != (choice == LayerChoice::kWithSelectedArt))
+                continue;
+        }
         char title[kLayerTitleSize];
         if (sLayer->GetLayerTitle(layer, title, static_cast<int32_t>(sizeof title)) != kNoErr) continue;
         titles.emplace_back(title);

@@ -2,17 +2,32 @@
 // module's shell along.
 #include <shell/file_formats.hpp>
 
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 
 namespace shell {
 
-bool ReadFileBytes(const char* path, std::string& bytes) {
+bool ReadFileBytes(const char* path, std::string& bytes, std::size_t maxBytes) {
     bytes.clear();
     if (path == nullptr) return false;
+    // Only a regular file: a device would never end, a FIFO would wait for a writer.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return false;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec || size > maxBytes) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     char chunk[65536];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+        // A file that grows while it is read is still held to the bound.
+        if (static_cast<std::size_t>(in.gcount()) > maxBytes - bytes.size()) {
+            bytes.clear();
+            return false;
+        }
+        bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
+    }
+    if (in.bad()) bytes.clear();
     return !in.bad();
 }
 

@@ -5,6 +5,7 @@
 
 #include <sdk/sdk.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -21,9 +22,10 @@ ErrorCode RegisterFileFormat(HostMessage* message, const char* name, const char*
 // first one since start-up, 0 for every later one.
 ErrorCode AnswerFileFormatCheck(FileFormatMessage* message);
 
-// The whole file's bytes; false when the file cannot be opened or read (a
-// folder, for one).
-bool ReadFileBytes(const char* path, std::string& bytes);
+// The whole file's bytes; false (and bytes empty) when the path is not a
+// regular file (a folder, a device, a FIFO), cannot be read, or holds more
+// than maxBytes.
+bool ReadFileBytes(const char* path, std::string& bytes, std::size_t maxBytes = SIZE_MAX);
 
 }  // namespace shell
 

@@ -113,8 +113,11 @@ void HookItem(DialogRef dialog, int32_t itemId, ItemNotifyProc proc);
 // (menuId 0: keep the entries it has), the entry with that number selected,
 // the popup made the active item.
 void SetUpPopup(DialogRef dialog, int32_t itemId, int32_t menuId, int32_t entryNumber);
-// Which layers a layer popup offers (all of them visible and editable).
-enum class LayerChoice { kWithSelectedArt, kWithoutSelectedArt, kAny };
+// Which layers a layer popup offers: visible and editable ones, except that
+// kWithSelectedArtAnyState offers every layer holding selected art, also a
+// locked or hidden one (so that the entries count as the layers with
+// selected art do).
+enum class LayerChoice { kWithSelectedArt, kWithoutSelectedArt, kAny, kWithSelectedArtAnyState };
 inline constexpr std::size_t kLayerTitleSize = 101;  // titles are listed with at most 100 characters
 
 // A popup of texts: OnUserChanged as notify procedure, the entries of the

@@ -1,5 +1,6 @@
 #include "rock_band.hpp"
 
+#include <geometry/float_rounding.hpp>
 #include <geometry/layers.hpp>
 #include <geometry/random.hpp>
 #include <shell/suites.hpp>
@@ -126,7 +127,7 @@ private:
 };
 
 FloatPoint ToFloat(const BandPoint& p) {
-    return FloatPoint{static_cast<float>(p.x), static_cast<float>(p.y)};
+    return FloatPoint{RoundToFloat(p.x), RoundToFloat(p.y)};
 }
 
 // A corner segment whose handles lie on its anchor.

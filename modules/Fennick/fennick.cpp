@@ -1,5 +1,6 @@
 #include "fennick.hpp"
 
+#include <geometry/float_rounding.hpp>
 #include <geometry/geometry.hpp>
 #include <geometry/selection.hpp>
 #include <messagelog/message_log.hpp>
@@ -181,8 +182,8 @@ ErrorCode SpecialMove(FloatPoint press, FloatPoint drag, MoveCount* count) {
             if (radius > d) {
                 const double f = (radius - d) / radius;
                 for (FloatPoint* point : {&segment.in, &segment.anchor, &segment.out}) {
-                    point->x = static_cast<float>(point->x + f * dx);
-                    point->y = static_cast<float>(point->y + f * dy);
+                    point->x = RoundToFloat(point->x + f * dx);
+                    point->y = RoundToFloat(point->y + f * dy);
                 }
                 segment.corner = 1;
             }

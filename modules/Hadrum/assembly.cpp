@@ -1,5 +1,6 @@
 #include "assembly.hpp"
 
+#include <geometry/float_rounding.hpp>
 #include <geometry/geometry.hpp>
 #include <geometry/spatial_index.hpp>
 
@@ -299,8 +300,8 @@ Assembly AssembleOutlines(std::span<const Edge> edges, std::span<const ObjectRec
     for (std::size_t r = 0; r < left.size(); ++r) {
         if (left[r].count != 0 || !left[r].ring.closed) continue;
         const FloatPoint a = left[r].points[0].anchor, b = left[r].points[1].anchor;
-        const auto mx = static_cast<float>((static_cast<double>(a.x) + b.x) / 2);
-        const auto my = static_cast<float>((static_cast<double>(a.y) + b.y) / 2);
+        const auto mx = RoundToFloat((static_cast<double>(a.x) + b.x) / 2);
+        const auto my = RoundToFloat((static_cast<double>(a.y) + b.y) / 2);
         double smallest = 0;
         for (std::size_t o = 0; o < left.size(); ++o) {
             const Ring& ring = left[o].ring;

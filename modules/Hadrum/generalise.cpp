@@ -1,5 +1,6 @@
 #include "generalise.hpp"
 
+#include <geometry/float_rounding.hpp>
 #include <geometry/geometry.hpp>
 #include <geometry/spatial_index.hpp>
 
@@ -31,9 +32,9 @@ bool Coincide(FloatPoint a, FloatPoint b) { return PointsCoincide(a.x, a.y, b.x,
 // Moves a segment's anchor to `to`, its handles along.
 void MoveSegment(PathSegment& s, double toX, double toY) {
     const double dx = toX - s.anchor.x, dy = toY - s.anchor.y;
-    s.anchor = {static_cast<float>(toX), static_cast<float>(toY)};
-    s.in = {static_cast<float>(s.in.x + dx), static_cast<float>(s.in.y + dy)};
-    s.out = {static_cast<float>(s.out.x + dx), static_cast<float>(s.out.y + dy)};
+    s.anchor = {RoundToFloat(toX), RoundToFloat(toY)};
+    s.in = {RoundToFloat(s.in.x + dx), RoundToFloat(s.in.y + dy)};
+    s.out = {RoundToFloat(s.out.x + dx), RoundToFloat(s.out.y + dy)};
 }
 
 // Pairs in order, every vertex of a against every vertex of b.
@@ -205,8 +206,8 @@ std::vector<Junction> FindJunctions(WorkPaths& paths, std::span<const int32_t> t
             }
             Junction& junction = junctions[static_cast<std::size_t>(j)];
             const double n = static_cast<double>(junction.outlines.size());
-            junction.x = static_cast<float>((n * at.x + junction.x) / (n + 1));
-            junction.y = static_cast<float>((n * at.y + junction.y) / (n + 1));
+            junction.x = RoundToFloat((n * at.x + junction.x) / (n + 1));
+            junction.y = RoundToFloat((n * at.y + junction.y) / (n + 1));
             index.Move(j, {junction.x, junction.y});
             at = {junction.x, junction.y};
             if (std::find(junction.outlines.begin(), junction.outlines.end(), outline) == junction.outlines.end())

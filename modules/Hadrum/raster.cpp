@@ -1,5 +1,6 @@
 #include "raster.hpp"
 
+#include <geometry/float_rounding.hpp>
 #include <geometry/geometry.hpp>
 
 #include <algorithm>
@@ -37,9 +38,9 @@ void DrawRecord(const ObjectSet& objects, const ObjectRecord& r, ClusterGrid& gr
     CandidateCells(f.minY, f.h, r.bottom - kBoxTolerance, r.top + kBoxTolerance, 1, f.ny - 2, j0, j1);
     const std::span<const PathSegment> ring(objects.points.data() + r.firstPoint, r.pointCount);
     for (int32_t i = i0; i <= i1; ++i) {
-        const auto x = static_cast<float>(CellCentre(f.minX, f.h, i));
+        const auto x = RoundToFloat(CellCentre(f.minX, f.h, i));
         for (int32_t j = j0; j <= j1; ++j) {
-            const auto y = static_cast<float>(CellCentre(f.minY, f.h, j));
+            const auto y = RoundToFloat(CellCentre(f.minY, f.h, j));
             if (PointInWidenedBox(x, y, r.left, r.bottom, r.right, r.top, kBoxTolerance) == 0) continue;
             if (objects.type == kExactObjects && PointInRingSkipVertex(ring, x, y) == 0) continue;
             grid.add(i, j);
@@ -93,7 +94,7 @@ void Extents::Add(const FloatRect& bounds) {
 void ObjectSet::AddPath(const FloatRect& bounds, bool closed, std::span<const PathSegment> anchors) {
     extents.Add(bounds);
     if (!closed) return;
-    const auto half = static_cast<float>(distance / 2);
+    const auto half = RoundToFloat(distance / 2);
     ObjectRecord r;
     r.centreX = (bounds.left + bounds.right) / 2.0f;
     r.centreY = (bounds.top + bounds.bottom) / 2.0f;
@@ -115,11 +116,11 @@ void ObjectSet::AddPath(const FloatRect& bounds, bool closed, std::span<const Pa
 }
 
 float GridFrame::X(int32_t k) const {
-    return static_cast<float>(k * kPointsPerMillimetre / (h * kPointsPerMillimetre) + minX);
+    return RoundToFloat(k * kPointsPerMillimetre / (h * kPointsPerMillimetre) + minX);
 }
 
 float GridFrame::Y(int32_t k) const {
-    return static_cast<float>(k * kPointsPerMillimetre / (h * kPointsPerMillimetre) + minY);
+    return RoundToFloat(k * kPointsPerMillimetre / (h * kPointsPerMillimetre) + minY);
 }
 
 bool FrameFor(const ObjectSet& objects, GridFrame& frame) {
@@ -172,7 +173,7 @@ std::vector<CellOffset> DiscOffsets(double distance, double h, int32_t from, int
     std::vector<CellOffset> offsets;
     for (int32_t a = from; a <= to; ++a)
         for (int32_t b = from; b <= to; ++b) {
-            const auto x = static_cast<float>(std::abs(a) / h), y = static_cast<float>(std::abs(b) / h);
+            const auto x = RoundToFloat(std::abs(a) / h), y = RoundToFloat(std::abs(b) / h);
             if (ComputeDistance(0, 0, x, y) < distance / 2) offsets.push_back({a, b});
         }
     return offsets;

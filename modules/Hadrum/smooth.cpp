@@ -1,5 +1,6 @@
 #include "smooth.hpp"
 
+#include <geometry/float_rounding.hpp>
 #include <geometry/corner.hpp>
 #include <geometry/geometry.hpp>
 
@@ -26,8 +27,8 @@ FloatPoint SmoothVertex(double ks, std::span<const FloatPoint> p, std::size_t k)
     if (delta > 3.1415926535) beta += 3.1415926535;
     if (delta > 3.1415926535) delta = 6.283185307 - delta;
     const double r = std::min(l1, l2) * std::cos(delta / 2);
-    return {static_cast<float>(at.x + 0.5 * ks * r * std::cos(beta)),
-            static_cast<float>(at.y + 0.5 * ks * r * std::sin(beta))};
+    return {RoundToFloat(at.x + 0.5 * ks * r * std::cos(beta)),
+            RoundToFloat(at.y + 0.5 * ks * r * std::sin(beta))};
 }
 
 void SmoothOutline(WorkPath& path, double ki, double ks) {
@@ -54,9 +55,9 @@ void SmoothOutline(WorkPath& path, double ki, double ks) {
         const double outLength = kHandleFactor * ki * ComputeDistance(at.x, at.y, after.x, after.y);
         PathSegment& segment = s[k];
         segment.anchor = at;
-        segment.in = {static_cast<float>(at.x - inLength * std::cos(t)), static_cast<float>(at.y - inLength * std::sin(t))};
-        segment.out = {static_cast<float>(at.x + outLength * std::cos(t)),
-                       static_cast<float>(at.y + outLength * std::sin(t))};
+        segment.in = {RoundToFloat(at.x - inLength * std::cos(t)), RoundToFloat(at.y - inLength * std::sin(t))};
+        segment.out = {RoundToFloat(at.x + outLength * std::cos(t)),
+                       RoundToFloat(at.y + outLength * std::sin(t))};
         segment.corner = SegmentCornerFlag(segment);
     }
 }

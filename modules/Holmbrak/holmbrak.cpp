@@ -1,5 +1,6 @@
 #include "holmbrak.hpp"
 
+#include <geometry/float_rounding.hpp>
 #include <geometry/corner.hpp>
 #include <geometry/geometry.hpp>
 #include <geometry/orientation.hpp>
@@ -53,7 +54,7 @@ std::vector<std::vector<FloatPoint>> FigureCorners(const RunParameters& paramete
                                                    const Coverage& coverage, int64_t cells, int32_t buildingCount,
                                                    int32_t& notchQuadrant) {
     const auto corner = [&](double u, double v, double g) {
-        return FloatPoint{static_cast<float>(cx + u * width * g / 2.0), static_cast<float>(cy + v * height * g / 2.0)};
+        return FloatPoint{RoundToFloat(cx + u * width * g / 2.0), RoundToFloat(cy + v * height * g / 2.0)};
     };
     std::vector<std::vector<FloatPoint>> figure;
     if (parameters.kind == kCorner) {
@@ -97,10 +98,10 @@ std::vector<std::vector<FloatPoint>> FigureCorners(const RunParameters& paramete
         const int32_t r = parameters.perRow > 0 ? parameters.perRow : buildingCount;
         const auto member = [&](double x, double y, double halfWidth, double halfHeight) {
             return std::vector<FloatPoint>{
-                {static_cast<float>(x - halfWidth), static_cast<float>(y - halfHeight)},
-                {static_cast<float>(x + halfWidth), static_cast<float>(y - halfHeight)},
-                {static_cast<float>(x + halfWidth), static_cast<float>(y + halfHeight)},
-                {static_cast<float>(x - halfWidth), static_cast<float>(y + halfHeight)}};
+                {RoundToFloat(x - halfWidth), RoundToFloat(y - halfHeight)},
+                {RoundToFloat(x + halfWidth), RoundToFloat(y - halfHeight)},
+                {RoundToFloat(x + halfWidth), RoundToFloat(y + halfHeight)},
+                {RoundToFloat(x - halfWidth), RoundToFloat(y + halfHeight)}};
         };
         if (height < width) {
             const double w = width + (1 - scale) * width / r;
@@ -233,7 +234,7 @@ RasterPlan PlanRaster(double width, double height, double k, int64_t maxCells) {
     return plan;
 }
 
-float CellCentre(double origin, int32_t i, double k) { return static_cast<float>(origin + i / k + 1.0 / (2.0 * k)); }
+float CellCentre(double origin, int32_t i, double k) { return RoundToFloat(origin + i / k + 1.0 / (2.0 * k)); }
 
 Coverage MeasureCoverage(const RasterPlan& raster, double originX, double originY, std::span<const FloatPoint> points,
                          std::span<const BuildingRing> rings) {
@@ -324,8 +325,8 @@ Generalisation Generalise(std::span<const FloatPoint> points, std::span<const Bu
     g.scale = std::sqrt(static_cast<double>(g.coverage.covered) / static_cast<double>(g.raster.cells)) *
               parameters.factor;
 
-    const auto cx = static_cast<float>((frame.xmin + frame.xmax) / 2.0);
-    const auto cy = static_cast<float>((frame.ymin + frame.ymax) / 2.0);
+    const auto cx = RoundToFloat((frame.xmin + frame.xmax) / 2.0);
+    const auto cy = RoundToFloat((frame.ymin + frame.ymax) / 2.0);
     g.figure = FigureCorners(parameters, cx, cy, width, height, g.scale, g.coverage, g.raster.cells, buildingCount,
                              g.notchQuadrant);
     for (std::vector<FloatPoint>& path : g.figure)

@@ -1,5 +1,6 @@
 #include "kestrin.hpp"
 
+#include <geometry/float_rounding.hpp>
 #include <geometry/geometry.hpp>
 #include <geometry/selection.hpp>
 #include <messagelog/message_log.hpp>
@@ -28,7 +29,7 @@ float ClampedOr(float value, float low, float high, float fallback) {
 float FlagValue(float value) { return !std::isnan(value) && std::trunc(value) != 0.0f ? 1.0f : 0.0f; }
 
 FloatPoint ToFloat(std::pair<double, double> p) {
-    return FloatPoint{static_cast<float>(p.first), static_cast<float>(p.second)};
+    return FloatPoint{RoundToFloat(p.first), RoundToFloat(p.second)};
 }
 
 // e brought into [-pi, pi] by adding or subtracting 2 pi once.
@@ -39,8 +40,8 @@ double IntoHalfTurn(double e) {
 }
 
 FloatPoint Offset(FloatPoint from, double length, double direction) {
-    return FloatPoint{static_cast<float>(from.x + length * std::cos(direction)),
-                      static_cast<float>(from.y + length * std::sin(direction))};
+    return FloatPoint{RoundToFloat(from.x + length * std::cos(direction)),
+                      RoundToFloat(from.y + length * std::sin(direction))};
 }
 
 double Direction(FloatPoint from, FloatPoint to) { return ComputeDirectionAngle(from.x, from.y, to.x, to.y); }
@@ -184,8 +185,8 @@ private:
             const PathRecord& t = PathOf(q);
             if (t.closed || t.count <= 1 || !InWidenedBox(p, Owner(q))) continue;
             const FloatPoint qp = Anchor(q).point;
-            const FloatPoint middle{static_cast<float>((static_cast<double>(p.x) + qp.x) / 2.0),
-                                    static_cast<float>((static_cast<double>(p.y) + qp.y) / 2.0)};
+            const FloatPoint middle{RoundToFloat((static_cast<double>(p.x) + qp.x) / 2.0),
+                                    RoundToFloat((static_cast<double>(p.y) + qp.y) / 2.0)};
             table_.junctions.push_back(Junction{q, pos, middle});
             const auto number = static_cast<int32_t>(table_.junctions.size() - 1);
             MakeReference(q, number);
@@ -521,16 +522,10 @@ ErrorCode ConvertSelection(const KestrinParameters& block, RunCounts* counts) {
     if (sPath == nullptr || sArt == nullptr || sArtSet == nullptr || sUser == nullptr) return kSuiteNotFound;
     const RunSettings settings = FilterSettings(block);
 
-    MemHandle matches = nullptr;
-    int32_t matchCount = 0;
-    int32_t segmentTotal = 0;
-    const ErrorCode selected = CollectSelectedPathsNoDispose(&matches, &matchCount, &segmentTotal, 0);
-    if (matches != nullptr && sMdMemory != nullptr) sMdMemory->DisposeHandle(matches);
-    if (selected != kNoErr) return selected;
-
     ArtSetGuard objects;
     int32_t objectCount = 0;
-    if (ErrorCode err = CollectSelectedArtByKind(&objects.set, kArtKindPathsGroupsCompounds, &objectCount, 0))
+    int32_t segmentTotal = 0;
+    if (ErrorCode err = CollectSelectionForRun(&objects.set, kArtKindPathsGroupsCompounds, &objectCount, &segmentTotal))
         return err;
 
     // The table holds what is read; the reservation is a first guess.

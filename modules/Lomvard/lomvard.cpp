@@ -8,6 +8,7 @@
 #include <messagelog/message_log.hpp>
 #include <shell/filters.hpp>
 #include <shell/module.hpp>
+#include <shell/selected_paths_dialog.hpp>
 #include <shell/shell.hpp>
 #include <shell/suites.hpp>
 
@@ -235,22 +236,6 @@ ErrorCode InitDialog(DialogRef dialog) {
 
 namespace {
 
-// The dialog only for a selection with path segments; otherwise the error
-// box with its own texts as a notice, and no run.
-ErrorCode RunDialog(FilterMessage* message) {
-    MemHandle matches = nullptr;
-    int32_t matchCount = 0, segmentTotal = 0;
-    const ErrorCode err = CollectSelectedPaths(&matches, &matchCount, &segmentTotal, 0);
-    shell::DisposeHandleIfSet(matches);
-    if (err != kNoErr || segmentTotal == 0) {
-        if (sADMDialog)
-            sADMDialog->Modal(message->d.plugin, "", shell::kErrorDialogId, kDialogModal, shell::InitNoticeDialog,
-                              nullptr, 0);
-        return kCancelled;
-    }
-    return shell::RunParameterDialog(message);
-}
-
 ErrorCode RunFilter(FilterMessage* message) {
     GeometryKeepParameters parameters{};
     if (const auto* block = shell::ParameterBlockAs<GeometryKeepParameters>(message))
@@ -270,7 +255,7 @@ constexpr shell::ModuleDescription kModule{
                    .writeDefaults = WriteDefaults,
                    .dialogName = "Dellmor Plug-in Dialog",
                    .init = InitDialog},
-    .hooks = {.runParameterDialog = RunDialog, .runFilter = RunFilter},
+    .hooks = {.runParameterDialog = shell::RunParameterDialogForSelectedPaths, .runFilter = RunFilter},
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "fit_geometry.hpp"
 
+#include <geometry/float_rounding.hpp>
 #include <geometry/geometry.hpp>
 #include <geometry/layers.hpp>
 #include <geometry/marker_layer.hpp>
@@ -117,8 +118,8 @@ bool PairPoints(FinderTable& table, const WorkPath& a, const WorkPath& b, double
     auto pair = [&](WorkPoint& p, WorkPoint& q) {
         p.partner = b.header;
         q.partner = a.header;
-        const float mx = static_cast<float>((static_cast<double>(p.anchor.x) + q.anchor.x) / 2);
-        const float my = static_cast<float>((static_cast<double>(p.anchor.y) + q.anchor.y) / 2);
+        const float mx = RoundToFloat((static_cast<double>(p.anchor.x) + q.anchor.x) / 2);
+        const float my = RoundToFloat((static_cast<double>(p.anchor.y) + q.anchor.y) / 2);
         MoveWorkPoint(p, mx, my);
         MoveWorkPoint(q, mx, my);
         paired = true;
@@ -289,8 +290,8 @@ int32_t FindNodesIn(FinderTable& table, double snap, std::vector<FitNode>& nodes
         FitNode& node = nodes[static_cast<std::size_t>(found)];
         // The joining point weighs n, the node's previous position 1.
         const double n = node.memberCount;
-        node.x = static_cast<float>((n * point.anchor.x + node.x) / (n + 1));
-        node.y = static_cast<float>((n * point.anchor.y + node.y) / (n + 1));
+        node.x = RoundToFloat((n * point.anchor.x + node.x) / (n + 1));
+        node.y = RoundToFloat((n * point.anchor.y + node.y) / (n + 1));
         nodeGrid.Move(found, node.x, node.y);
         MoveWorkPoint(point, node.x, node.y);
         point.node = found;
@@ -426,12 +427,12 @@ std::vector<FitVector> PairNodes(std::vector<FitNode>& references, std::vector<F
         reference.partner = c.active;
         active.partner = c.reference;
         FitVector vector;
-        vector.x = static_cast<float>((static_cast<double>(reference.x) + active.x) / 2);
-        vector.y = static_cast<float>((static_cast<double>(reference.y) + active.y) / 2);
-        vector.direction = static_cast<float>(ComputeDirectionAngle(active.x, active.y, reference.x, reference.y));
+        vector.x = RoundToFloat((static_cast<double>(reference.x) + active.x) / 2);
+        vector.y = RoundToFloat((static_cast<double>(reference.y) + active.y) / 2);
+        vector.direction = RoundToFloat(ComputeDirectionAngle(active.x, active.y, reference.x, reference.y));
         vector.length = static_cast<float>(c.distance);
-        vector.dx = static_cast<float>(static_cast<double>(reference.x) - active.x);
-        vector.dy = static_cast<float>(static_cast<double>(reference.y) - active.y);
+        vector.dx = RoundToFloat(static_cast<double>(reference.x) - active.x);
+        vector.dy = RoundToFloat(static_cast<double>(reference.y) - active.y);
         vectors.push_back(vector);
     }
     return vectors;
@@ -547,8 +548,8 @@ void DisplaceByVectors(std::vector<FitSlot>& slots, double angleRange, bool damp
     if (slots.empty()) return;
     // On a vector's midpoint (the nearest, at distance 0) the point moves by that vector alone.
     if (slots.front().distance == 0.0) {
-        point.x = static_cast<float>(point.x + static_cast<double>(slots.front().vector->dx));
-        point.y = static_cast<float>(point.y + static_cast<double>(slots.front().vector->dy));
+        point.x = RoundToFloat(point.x + static_cast<double>(slots.front().vector->dx));
+        point.y = RoundToFloat(point.y + static_cast<double>(slots.front().vector->dy));
         return;
     }
     for (FitSlot& slot : slots) slot.weight = 1.0 / (slot.distance * slot.distance);
@@ -581,8 +582,8 @@ void DisplaceByVectors(std::vector<FitSlot>& slots, double angleRange, bool damp
         moveX += weight * slot.vector->dx;
         moveY += weight * slot.vector->dy;
     }
-    point.x = static_cast<float>(point.x + moveX);
-    point.y = static_cast<float>(point.y + moveY);
+    point.x = RoundToFloat(point.x + moveX);
+    point.y = RoundToFloat(point.y + moveY);
 }
 
 void ComputeFitDisplacement(const VectorIndex& index, int k, double actionRadius, std::vector<FitSlot>& scratch,

@@ -1,5 +1,6 @@
 #include "obrenza.hpp"
 
+#include <geometry/float_rounding.hpp>
 #include <geometry/layers.hpp>
 #include <geometry/marker_layer.hpp>
 #include <geometry/selection.hpp>
@@ -304,8 +305,8 @@ std::optional<std::string> RereadNodeMarks(FitListStore& lists) {
         }
         if (*marks % 2 == 0) {
             FitNode node;
-            node.x = static_cast<float>((static_cast<double>(maxX) + minX) / 2);
-            node.y = static_cast<float>((static_cast<double>(maxY) + minY) / 2);
+            node.x = RoundToFloat((static_cast<double>(maxX) + minX) / 2);
+            node.y = RoundToFloat((static_cast<double>(maxY) + minY) / 2);
             table->push_back(node);
         }
         ++*marks;
@@ -409,8 +410,8 @@ std::optional<std::string> FitMap(FitListStore& lists, const FitSettings& settin
             if (parentShift.count(parent) != 0) continue;
             FloatRect bounds{0, 0, 0, 0};
             if (sArt->GetArtBounds(parent, &bounds) != kNoErr) return std::nullopt;
-            const FloatPoint centre{static_cast<float>((static_cast<double>(bounds.left) + bounds.right) / 2),
-                                    static_cast<float>((static_cast<double>(bounds.top) + bounds.bottom) / 2)};
+            const FloatPoint centre{RoundToFloat((static_cast<double>(bounds.left) + bounds.right) / 2),
+                                    RoundToFloat((static_cast<double>(bounds.top) + bounds.bottom) / 2)};
             FloatPoint moved = centre;
             displace(moved);
             parentShift[parent] = FloatPoint{moved.x - centre.x, moved.y - centre.y};

@@ -1,6 +1,7 @@
 #include "ostrevel.hpp"
 
 #include <geometry/geometry.hpp>
+#include <geometry/ring_index.hpp>
 #include <geometry/selection.hpp>
 #include <messagelog/message_log.hpp>
 #include <shell/filters.hpp>
@@ -17,22 +18,42 @@ namespace {
 constexpr size_t kTitleSize = 101;  // layer titles are compared on their first 100 characters
 
 // One area: its anchors with the first repeated at the end, and their box,
-// which lets most points skip the angle sum (a point outside the box has an
+// which lets most points skip the ring test (a point outside the box has an
 // angle sum of 0, so the answer is the same).
 struct Area {
     std::vector<PathSegment> ring;
     float left, right, bottom, top;
 };
 
-bool InBox(const Area& area, float x, float y) {
-    return x >= area.left && x <= area.right && y >= area.bottom && y <= area.top;
-}
+// The areas prepared for many points: an index of their boxes, so that a
+// point visits only the areas whose box holds it, and each ring with its
+// edges in bands, which answers as the angle sum without its trigonometry.
+class AreaSet {
+public:
+    explicit AreaSet(const std::vector<Area>& areas) : boxes_(BoxesOf(areas)) {
+        rings_.reserve(areas.size());
+        for (const Area& area : areas) rings_.emplace_back(area.ring, AngleSumRule::kSkipVertex);
+    }
+    bool empty() const { return rings_.empty(); }
 
-bool InsideAnyArea(const std::vector<Area>& areas, float x, float y) {
-    for (const Area& area : areas)
-        if (InBox(area, x, y) && PointInRingSkipVertex(area.ring, x, y) != 0) return true;
-    return false;
-}
+    bool InsideAny(float x, float y) const {
+        boxes_.Holding(x, y, holding_);
+        for (const int32_t id : holding_)
+            if (rings_[static_cast<size_t>(id)].Contains(x, y) != 0) return true;
+        return false;
+    }
+
+private:
+    static std::vector<IndexBox> BoxesOf(const std::vector<Area>& areas) {
+        std::vector<IndexBox> boxes;
+        boxes.reserve(areas.size());
+        for (const Area& area : areas) boxes.push_back({area.left, area.bottom, area.right, area.top});
+        return boxes;
+    }
+    BoxContainmentIndex boxes_;
+    std::vector<PreparedRing> rings_;
+    mutable std::vector<int32_t> holding_;
+};
 
 ErrorCode LayerTitleOf(ArtHandle art, char (&title)[kTitleSize]) {
     title[0] = '\0';
@@ -85,24 +106,24 @@ ErrorCode CollectAreas(const char* areaLayer, std::vector<Area>& areas) {
 }
 
 // Whether the candidate lies inside the areas by the mode.
-ErrorCode CandidateInside(ArtHandle art, int16_t mode, const std::vector<Area>& areas,
+ErrorCode CandidateInside(ArtHandle art, int16_t mode, const AreaSet& areas,
                           std::vector<PathSegment>& segments, bool& inside) {
     inside = false;
     if (areas.empty()) return kNoErr;
     if (mode == kCentre) {
         FloatRect bounds{};
         if (ErrorCode err = sArt->GetArtBounds(art, &bounds)) return err;
-        inside = InsideAnyArea(areas, (bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2);
+        inside = areas.InsideAny((bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2);
         return kNoErr;
     }
     if (ErrorCode err = ReadSegments(art, segments)) return err;
     if (segments.empty()) return kNoErr;  // a path without anchors lies nowhere
     if (mode == kCompletely) {
         inside = std::all_of(segments.begin(), segments.end(),
-                             [&](const PathSegment& s) { return InsideAnyArea(areas, s.anchor.x, s.anchor.y); });
+                             [&](const PathSegment& s) { return areas.InsideAny(s.anchor.x, s.anchor.y); });
     } else if (mode == kAnyAnchor) {
         inside = std::any_of(segments.begin(), segments.end(),
-                             [&](const PathSegment& s) { return InsideAnyArea(areas, s.anchor.x, s.anchor.y); });
+                             [&](const PathSegment& s) { return areas.InsideAny(s.anchor.x, s.anchor.y); });
     }
     return kNoErr;
 }
@@ -114,8 +135,9 @@ ErrorCode SelectInsideAreas(const shell::PopupChoiceParameters& parameters, int3
     std::memcpy(areaLayer, parameters.firstText, kTitleSize);
     areaLayer[kTitleSize - 1] = '\0';
 
-    std::vector<Area> areas;
-    if (ErrorCode err = CollectAreas(areaLayer, areas)) return err;
+    std::vector<Area> collected;
+    if (ErrorCode err = CollectAreas(areaLayer, collected)) return err;
+    const AreaSet areas(collected);
 
     ArtSetGuard all;
     int32_t count = 0;

@@ -1,6 +1,7 @@
 // The two passes of the repair on one path's segments: no host calls.
 #include "pellitor.hpp"
 
+#include <geometry/float_rounding.hpp>
 #include <geometry/corner.hpp>
 #include <geometry/geometry.hpp>
 
@@ -17,8 +18,8 @@ constexpr double kHandleFactor = 0.39;
 // Moves an anchor with both its handles by (dx, dy).
 void Shift(PathSegment& s, double dx, double dy) {
     auto move = [&](FloatPoint& p) {
-        p.x = static_cast<float>(p.x + dx);
-        p.y = static_cast<float>(p.y + dy);
+        p.x = RoundToFloat(p.x + dx);
+        p.y = RoundToFloat(p.y + dy);
     };
     move(s.anchor);
     move(s.in);
@@ -48,8 +49,8 @@ bool Qualifies(const PathSegment& s, int32_t mode, double alphaRadians) {
 
 // p + length × (cos angle, sin angle), as a float point.
 FloatPoint Along(FloatPoint p, double length, double angle) {
-    return FloatPoint{static_cast<float>(p.x + length * std::cos(angle)),
-                      static_cast<float>(p.y + length * std::sin(angle))};
+    return FloatPoint{RoundToFloat(p.x + length * std::cos(angle)),
+                      RoundToFloat(p.y + length * std::sin(angle))};
 }
 
 // An angle difference brought into [-pi, pi] by one full turn at most.

@@ -190,25 +190,41 @@ const DiagramKey* FindDiagramKey(const char* key) {
     return nullptr;
 }
 
+namespace {
+
+template <class Field>
+double ReadAs(const unsigned char* at) {
+    Field value{};
+    std::memcpy(&value, at, sizeof value);
+    return static_cast<double>(value);
+}
+
+template <class Integer>
+void StoreWhole(unsigned char* at, double value) {
+    const auto field = static_cast<Integer>(std::clamp(std::trunc(value),
+                                                       static_cast<double>(std::numeric_limits<Integer>::min()),
+                                                       static_cast<double>(std::numeric_limits<Integer>::max())));
+    std::memcpy(at, &field, sizeof field);
+}
+
+}  // namespace
+
 double ReadDiagramField(const DiagramParameters& parameters, const DiagramKey& key) {
     const auto* at = reinterpret_cast<const unsigned char*>(&parameters) + key.offset;
-    if (key.type == Type::kInt16) {
-        int16_t value = 0;
-        std::memcpy(&value, at, sizeof value);
-        return value;
+    switch (key.type) {
+        case Type::kInt16: return ReadAs<int16_t>(at);
+        case Type::kInt32: return ReadAs<int32_t>(at);
+        case Type::kFloat64: break;
     }
-    double value = 0.0;
-    std::memcpy(&value, at, sizeof value);
-    return value;
+    return ReadAs<double>(at);
 }
 
 void StoreDiagramField(DiagramParameters& parameters, const DiagramKey& key, double value) {
     auto* at = reinterpret_cast<unsigned char*>(&parameters) + key.offset;
-    if (key.type == Type::kInt16) {
-        const auto field = static_cast<int16_t>(std::clamp(std::trunc(value), -32768.0, 32767.0));
-        std::memcpy(at, &field, sizeof field);
-    } else {
-        std::memcpy(at, &value, sizeof value);
+    switch (key.type) {
+        case Type::kInt16: StoreWhole<int16_t>(at, value); return;
+        case Type::kInt32: StoreWhole<int32_t>(at, value); return;
+        case Type::kFloat64: std::memcpy(at, &value, sizeof value); return;
     }
 }
 
@@ -216,8 +232,8 @@ void FormatDiagramField(const DiagramParameters& parameters, const DiagramKey& k
     if (text == nullptr || size == 0) return;
     char buffer[400];
     const double value = ReadDiagramField(parameters, key);
-    const auto result = key.type == Type::kInt16
-                            ? std::to_chars(buffer, buffer + sizeof buffer, static_cast<int16_t>(value))
+    const auto result = key.type != Type::kFloat64
+                            ? std::to_chars(buffer, buffer + sizeof buffer, static_cast<int32_t>(value))
                             : std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
     const std::size_t length = result.ec == std::errc{} ? static_cast<std::size_t>(result.ptr - buffer) : 0;
     const std::size_t kept = std::min(length, size - 1);
@@ -231,7 +247,7 @@ bool ParseDiagramKeyText(const DiagramKey& key, const char* text, double& value)
     double parsed = 0.0;
     const bool real = key.type == Type::kFloat64 || key.integerReadAsReal;
     if (!(real ? ParseReal(copy, parsed) : ParseInteger(copy, parsed))) return false;
-    if (key.type == Type::kInt16) parsed = std::trunc(parsed);
+    if (key.type != Type::kFloat64) parsed = std::trunc(parsed);
     value = std::clamp(parsed, key.min, key.max);
     return true;
 }

@@ -109,9 +109,10 @@ void WriteDiagramDefaults(void* block);
 // One keyed field: its key, where it lies, its type, and the range of the
 // dialog item that shows it (points for lengths, the entry numbers for
 // popups, 0 and 1 for check boxes). An integer field whose key text is read
-// as a real number (and cut) says so.
+// as a real number (and cut) says so. The dialogs describe the fields
+// without a key (32-bit ones among them) the same way, named by the field.
 struct DiagramKey {
-    enum class Type { kInt16, kFloat64 };
+    enum class Type { kInt16, kInt32, kFloat64 };
     const char* key;
     std::size_t offset;
     Type type;
@@ -137,7 +138,8 @@ void FormatDiagramField(const DiagramParameters& parameters, const DiagramKey& k
 // only an infinite or undefined one; otherwise the value clamped to the
 // key's range.
 bool ParseDiagramKeyText(const DiagramKey& key, const char* text, double& value);
-// Stores a parsed value into the field.
+// Stores a value into the field: integer fields take it cut to a whole
+// number within their type's range.
 void StoreDiagramField(DiagramParameters& parameters, const DiagramKey& key, double value);
 
 // Records all 46 keys in the document's dictionary, in order; dictionary

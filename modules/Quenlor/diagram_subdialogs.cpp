@@ -11,10 +11,8 @@
 #include <shell/shell.hpp>
 #include <shell/suites.hpp>
 
-#include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <cstring>
 #include <span>
 
 namespace quenlor {
@@ -35,61 +33,33 @@ enum class ItemKind {
     kCheckBox
 };
 
-enum class FieldType { kInt16, kInt32, kFloat64 };
-
 // One item and the record field it shows. Limits in the units the item holds
 // (points for millimetre items).
 struct SubDialogItem {
     int32_t id;
-    std::size_t offset;
-    FieldType type;
+    DiagramKey field;
     ItemKind kind;
     double min = 0.0;
     double max = 0.0;
     int32_t menu = 0;
 };
 
-#define FIELD(field)                                                                                         \
-    offsetof(DiagramParameters, field),                                                                      \
-        sizeof(DiagramParameters::field) == 8   ? FieldType::kFloat64                                        \
-        : sizeof(DiagramParameters::field) == 4 ? FieldType::kInt32                                          \
-                                                : FieldType::kInt16
+// A field of the record described by its name, where it lies and its type.
+#define FIELD(member)                                                                                      \
+    DiagramKey {                                                                                           \
+        #member, offsetof(DiagramParameters, member),                                                      \
+            sizeof(DiagramParameters::member) == 8   ? DiagramKey::Type::kFloat64                          \
+            : sizeof(DiagramParameters::member) == 4 ? DiagramKey::Type::kInt32                            \
+                                                     : DiagramKey::Type::kInt16,                           \
+            0, 0                                                                                           \
+    }
 
 double ReadField(const DiagramParameters& record, const SubDialogItem& item) {
-    const auto* at = reinterpret_cast<const unsigned char*>(&record) + item.offset;
-    switch (item.type) {
-        case FieldType::kInt16: {
-            int16_t v = 0;
-            std::memcpy(&v, at, sizeof v);
-            return v;
-        }
-        case FieldType::kInt32: {
-            int32_t v = 0;
-            std::memcpy(&v, at, sizeof v);
-            return v;
-        }
-        case FieldType::kFloat64: break;
-    }
-    double v = 0.0;
-    std::memcpy(&v, at, sizeof v);
-    return v;
+    return ReadDiagramField(record, item.field);
 }
 
 void WriteField(DiagramParameters& record, const SubDialogItem& item, double value) {
-    auto* at = reinterpret_cast<unsigned char*>(&record) + item.offset;
-    switch (item.type) {
-        case FieldType::kInt16: {
-            const auto v = static_cast<int16_t>(std::clamp(std::trunc(value), -32768.0, 32767.0));
-            std::memcpy(at, &v, sizeof v);
-            return;
-        }
-        case FieldType::kInt32: {
-            const auto v = static_cast<int32_t>(std::clamp(std::trunc(value), -2147483648.0, 2147483647.0));
-            std::memcpy(at, &v, sizeof v);
-            return;
-        }
-        case FieldType::kFloat64: std::memcpy(at, &value, sizeof value); return;
-    }
+    StoreDiagramField(record, item.field, value);
 }
 
 bool ThresholdsAsValues(const DiagramParameters& record) {

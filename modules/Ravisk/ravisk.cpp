@@ -1,5 +1,6 @@
 #include "ravisk.hpp"
 
+#include <geometry/float_rounding.hpp>
 #include <geometry/geometry.hpp>
 #include <geometry/marker_layer.hpp>
 #include <geometry/random.hpp>
@@ -215,7 +216,7 @@ FloatPoint Jittered(FloatPoint anchor) {
     const int32_t seed = std::isfinite(whole) ? static_cast<int32_t>(std::fmod(whole, 89.0)) : 0;
     LinearCongruentialGenerator generator(static_cast<uint32_t>(seed));
     const double v = static_cast<double>(generator.Next() % 89u) / 89000.0;
-    return FloatPoint{static_cast<float>(anchor.x + v), static_cast<float>(anchor.y + v)};
+    return FloatPoint{RoundToFloat(anchor.x + v), RoundToFloat(anchor.y + v)};
 }
 
 int64_t EliminateSegments(std::span<const PathSegment> segments, bool closed, const EliminationSettings& settings,
@@ -283,16 +284,10 @@ ErrorCode EliminateSelection(const RaviskParameters& block, RunCounts* counts) {
     const RaviskParameters parameters = ClampedForRun(block);
     const EliminationSettings settings = SettingsOf(parameters);
 
-    MemHandle matches = nullptr;
-    int32_t matchCount = 0;
-    int32_t segmentTotal = 0;
-    const ErrorCode selected = CollectSelectedPathsNoDispose(&matches, &matchCount, &segmentTotal, 0);
-    if (matches != nullptr && sMdMemory != nullptr) sMdMemory->DisposeHandle(matches);
-    if (selected != kNoErr) return selected;
-
     ArtSetGuard objects;
     int32_t objectCount = 0;
-    if (ErrorCode err = CollectSelectedArtByKind(&objects.set, kArtKindPath, &objectCount, 0)) return err;
+    int32_t segmentTotal = 0;
+    if (ErrorCode err = CollectSelectionForRun(&objects.set, kArtKindPath, &objectCount, &segmentTotal)) return err;
 
     // Reading pass: the paths not on a marker layer, as the area-node pass takes them.
     RunCounts result;

@@ -1,5 +1,6 @@
 #include "rectify.hpp"
 
+#include <geometry/float_rounding.hpp>
 #include <geometry/corner.hpp>
 #include <geometry/geometry.hpp>
 #include <geometry/marker_layer.hpp>
@@ -22,7 +23,7 @@ namespace {
 constexpr double kHalfPi = 1.57079632675;
 
 FloatPoint Midpoint(FloatPoint a, FloatPoint b) {
-    return {static_cast<float>(0.5 * a.x + 0.5 * b.x), static_cast<float>(0.5 * a.y + 0.5 * b.y)};
+    return {RoundToFloat(0.5 * a.x + 0.5 * b.x), RoundToFloat(0.5 * a.y + 0.5 * b.y)};
 }
 
 double DirectionDegrees(FloatPoint from, FloatPoint to) {
@@ -48,7 +49,7 @@ bool MeetingPoint(FloatPoint m1, double d1, FloatPoint m2, double d2, FloatPoint
     const double det = ux * vy - uy * vx;
     if (det == 0.0 || !std::isfinite(det)) return false;
     const double t = ((static_cast<double>(m2.x) - m1.x) * vy - (static_cast<double>(m2.y) - m1.y) * vx) / det;
-    at = {static_cast<float>(m1.x + t * ux), static_cast<float>(m1.y + t * uy)};
+    at = {RoundToFloat(m1.x + t * ux), RoundToFloat(m1.y + t * uy)};
     return std::isfinite(at.x) && std::isfinite(at.y);
 }
 
@@ -63,7 +64,7 @@ double SideOf(FloatPoint point, FloatPoint start, double referenceAngle) {
 
 void MoveAll(std::vector<FloatPoint>& points, double length, double angle) {
     const double dx = length * std::cos(angle), dy = length * std::sin(angle);
-    for (FloatPoint& p : points) p = {static_cast<float>(p.x + dx), static_cast<float>(p.y + dy)};
+    for (FloatPoint& p : points) p = {RoundToFloat(p.x + dx), RoundToFloat(p.y + dy)};
 }
 
 // Moves the squared polygon (points 0..n, point n repeating point 0) away
@@ -81,8 +82,8 @@ void AdjustToReferenceLine(std::vector<FloatPoint>& p, const std::vector<FloatPo
         cx += midpoints[k].x;
         cy += midpoints[k].y;
     }
-    const FloatPoint centre{static_cast<float>(cx / static_cast<double>(n)),
-                            static_cast<float>(cy / static_cast<double>(n))};
+    const FloatPoint centre{RoundToFloat(cx / static_cast<double>(n)),
+                            RoundToFloat(cy / static_cast<double>(n))};
     MoveAll(p, extent, angle + SideOf(centre, start, angle));
 
     double nearest = std::numeric_limits<double>::infinity();
@@ -110,7 +111,7 @@ RectifyParameters SanitisedForRun(const RectifyParameters& parameters) {
         p.adjust = 0;
     } else {
         p.referenceAngle =
-            static_cast<float>(std::remainder(static_cast<double>(p.referenceAngle), 2.0 * std::numbers::pi));
+            RoundToFloat(std::remainder(static_cast<double>(p.referenceAngle), 2.0 * std::numbers::pi));
     }
     if (p.orient == 0) p.adjust = 0;
     return p;
@@ -314,7 +315,7 @@ ErrorCode PickReferenceLine(PluginRef plugin, RectifyParameters& parameters) {
     if (selectedPoints != 2) return notice(kNotTwoPointsNotice);
     parameters.referenceStartX = first.x;
     parameters.referenceStartY = first.y;
-    parameters.referenceAngle = static_cast<float>(ComputeDirectionAngle(first.x, first.y, second.x, second.y));
+    parameters.referenceAngle = RoundToFloat(ComputeDirectionAngle(first.x, first.y, second.x, second.y));
     return kNoErr;
 }
 

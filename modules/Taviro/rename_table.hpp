@@ -24,7 +24,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace taviro {
@@ -40,11 +39,18 @@ int32_t ContainsText(std::u16string_view text, std::u16string_view part);
 int32_t ReplaceFirstText(std::u16string_view text, std::u16string_view oldText, std::u16string_view newText,
                          std::u16string& out);
 
-// Finds, for a text, the smallest index of a pattern that occurs in it, in
-// time linear in the text's length (an Aho-Corasick automaton over UTF-16
-// units). Empty patterns never match.
+// Finds, for a text, the smallest index of a pattern that occurs in it. An
+// Aho-Corasick automaton over UTF-16 units holds the first kTrieDepth units
+// of every pattern, so its size stays linear in the number of patterns
+// whatever their length; a longer pattern is a candidate where its first
+// units end and is then compared with the rest of the text. The search is
+// linear in the text's length, plus the comparisons of the longer patterns
+// whose beginning occurs (never more than trying them one by one at that
+// place). Empty patterns never match.
 class FirstPatternMatcher {
 public:
+    static constexpr std::size_t kTrieDepth = 16;
+
     FirstPatternMatcher() = default;
     explicit FirstPatternMatcher(const std::vector<std::u16string>& patterns);
 
@@ -55,15 +61,31 @@ private:
     static constexpr int32_t kNone = INT32_MAX;
     struct Node {
         int32_t fail = 0;
-        int32_t first = kNone;  // smallest pattern index ending here or at a suffix state
+        int32_t first = kNone;  // smallest index of a whole pattern ending here or at a suffix state
     };
-    static uint64_t Key(int32_t node, char16_t unit) {
-        return (static_cast<uint64_t>(static_cast<uint32_t>(node)) << 16) | unit;
-    }
+    // A pattern longer than the trie: its index and the units after its first kTrieDepth.
+    struct LongPattern {
+        int32_t index;
+        uint32_t restStart, restLength;  // in rests_
+    };
     int32_t Next(int32_t node, char16_t unit) const;  // -1 when the trie has no such edge
+    // The smallest index below best of a long pattern whose first units are
+    // node's and whose rest follows in text at 'after'; best when none.
+    int32_t FirstLong(int32_t node, std::u16string_view text, std::size_t after, int32_t best) const;
 
-    std::vector<Node> nodes_{Node{}};
-    std::unordered_map<uint64_t, int32_t> edges_;
+    std::vector<Node> nodes_;
+    // The trie's edges by node, each node's sorted by unit:
+    // edgeUnits_/edgeTargets_[edgeStart_[v] .. edgeStart_[v + 1]); the
+    // root's also as a table by unit.
+    std::vector<uint32_t> edgeStart_;
+    std::vector<char16_t> edgeUnits_;
+    std::vector<int32_t> edgeTargets_;
+    std::vector<int32_t> rootNext_;
+    // The long patterns by trie node (nodes at depth kTrieDepth), each
+    // node's in ascending index: longPatterns_[longStart_[v] .. longStart_[v + 1]).
+    std::vector<uint32_t> longStart_;
+    std::vector<LongPattern> longPatterns_;
+    std::u16string rests_;
 };
 
 struct RenameEntry {

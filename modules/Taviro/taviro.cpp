@@ -108,7 +108,7 @@ ErrorCode ChangeNames(const RenameTable* table, ChangeNamesCounts* counts) {
 
 ErrorCode ReadRenameTableFile(const char* path, std::unique_ptr<RenameTable>& table) {
     std::string bytes;
-    if (!shell::ReadFileBytes(path, bytes)) return kFileError;
+    if (!shell::ReadFileBytes(path, bytes, kMaxRenameTableBytes)) return kFileError;
     table = std::make_unique<RenameTable>(RenameTable::Read(bytes));
     return kNoErr;
 }

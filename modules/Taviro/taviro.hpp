@@ -50,8 +50,14 @@ inline constexpr const char* kFormatName = "Tab separated Excel ASCII text file"
 inline constexpr const char* kFormatMenuTitle = "Tab separated Excel text file for Change Name";
 inline constexpr const char* kSymbolReferenceLayer = "VRO_SYMBOL_REFERENCES";
 
+// The largest rename table file read: far beyond any real table (99,999
+// rules of two 255-character words are about 51 MB; extra TAB columns are
+// allowed and take room too).
+inline constexpr std::size_t kMaxRenameTableBytes = std::size_t{256} << 20;
+
 // Reads a rename table file. kFileError, leaving table as it was, when the
-// file cannot be opened or read.
+// path is not a regular file (a folder, a device, a FIFO), cannot be read or
+// holds more than kMaxRenameTableBytes.
 ErrorCode ReadRenameTableFile(const char* path, std::unique_ptr<RenameTable>& table);
 
 struct ChangeNamesCounts {

@@ -2,6 +2,7 @@
 // widths: everything of the run that needs no host call but the allocator.
 #include "varnesk.hpp"
 
+#include <geometry/float_rounding.hpp>
 #include <algorithm>
 #include <cmath>
 
@@ -72,7 +73,7 @@ ErrorCode AppendPath(WidthNetwork& network, std::span<const PathSegment> segment
         const PathSegment& s = segments[k];
         if (k > 0) {
             const FloatPoint prev = segments[k - 1].anchor;
-            const auto length = static_cast<float>(ComputeDistance(prev.x, prev.y, s.anchor.x, s.anchor.y));
+            const auto length = RoundToFloat(ComputeDistance(prev.x, prev.y, s.anchor.x, s.anchor.y));
             network.anchors[network.anchors.size() - 1].segmentLength = length;
             path.length += length;
         }

@@ -3,6 +3,7 @@
 // parameter dialog.
 #include "varnesk.hpp"
 
+#include <geometry/float_rounding.hpp>
 #include <geometry/bezier.hpp>
 #include <geometry/corner.hpp>
 #include <geometry/selection.hpp>
@@ -23,8 +24,8 @@ struct MadeArt {
 };
 
 FloatPoint Scaled(FloatPoint anchor, FloatPoint handle, int32_t m) {
-    return FloatPoint{static_cast<float>(anchor.x + (static_cast<double>(handle.x) - anchor.x) / m),
-                      static_cast<float>(anchor.y + (static_cast<double>(handle.y) - anchor.y) / m)};
+    return FloatPoint{RoundToFloat(anchor.x + (static_cast<double>(handle.x) - anchor.x) / m),
+                      RoundToFloat(anchor.y + (static_cast<double>(handle.y) - anchor.y) / m)};
 }
 
 PathSegment Segment(FloatPoint anchor, FloatPoint in, FloatPoint out) {

@@ -1,6 +1,8 @@
 #include "area_raster.hpp"
 
 #include <geometry/bezier.hpp>
+#include <geometry/float_rounding.hpp>
+#include <geometry/ring_index.hpp>
 
 #include <algorithm>
 #include <bit>
@@ -14,11 +16,9 @@ namespace wendrik {
 namespace {
 
 // Half-width of the band around an edge inside which samples are decided by
-// the angle sum itself: per point of edge length, and absolute. A sample that
-// sees an edge at an angle within 1e-9 of a half turn lies within
-// length·2.5e-10 of it, far inside this band.
-constexpr double kBandPerLength = 1e-6;
-constexpr double kBandAbsolute = 1e-6;
+// the angle sum itself: the point tests' band (geometry/ring_index.hpp).
+constexpr double kBandPerLength = kAngleSumBandPerLength;
+constexpr double kBandAbsolute = kAngleSumBandAbsolute;
 
 // Converts a non-negative extent in cells to a count; no raster is larger
 // than 2^62 samples a side (a box that large has no meaningful area anyway).
@@ -59,7 +59,7 @@ struct Axis {
     double origin;  // minX − 1 or minY − 1
     double cell;
     int64_t count;
-    float Sample(int64_t k) const { return static_cast<float>(origin + static_cast<double>(k) * cell); }
+    float Sample(int64_t k) const { return RoundToFloat(origin + static_cast<double>(k) * cell); }
 
     // The first sample index whose coordinate is >= v (lower) or > v (upper),
     // count when there is none: guessed from the law, which the rounding of
@@ -231,7 +231,7 @@ int64_t CountInsideSamples(std::span<const PathSegment> ring, const Raster& rast
                     std::lower_bound(crossingX.begin(), crossingX.end(), static_cast<double>(x)) - crossingX.begin());
                 const bool onCrossing = p < crossingX.size() && crossingX[p] == static_cast<double>(x);
                 const int64_t byRuns = (!onCrossing && winding[p] != 0) ? 1 : 0;
-                const int64_t byAngleSum = PointInRingByAngleSum(ring, x, static_cast<float>(y)) == 1 ? 1 : 0;
+                const int64_t byAngleSum = PointInRingByAngleSum(ring, x, RoundToFloat(y)) == 1 ? 1 : 0;
                 count += byAngleSum - byRuns;
             }
         }
@@ -283,8 +283,8 @@ Measurement MeasureOutline(std::span<const PathSegment> closedOutline, std::vect
         m.minY = std::min(m.minY, s.anchor.y);
         m.maxY = std::max(m.maxY, s.anchor.y);
     }
-    m.label = {static_cast<float>((static_cast<double>(m.minX) + m.maxX) / 2),
-               static_cast<float>((static_cast<double>(m.minY) + m.maxY) / 2)};
+    m.label = {RoundToFloat((static_cast<double>(m.minX) + m.maxX) / 2),
+               RoundToFloat((static_cast<double>(m.minY) + m.maxY) / 2)};
     m.raster = RasterOfBox(m.minX, m.minY, m.maxX, m.maxY, m.curved);
     m.count = CountInsideSamples(ring, m.raster);
     m.area = static_cast<double>(m.count) / (m.raster.density * m.raster.density);

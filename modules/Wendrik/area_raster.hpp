@@ -35,6 +35,7 @@
 #ifndef WENDRIK_AREA_RASTER_HPP
 #define WENDRIK_AREA_RASTER_HPP
 
+#include <geometry/float_rounding.hpp>
 #include <geometry/geometry.hpp>
 
 #include <sdk/types.h>
@@ -65,10 +66,10 @@ struct Raster {
     int64_t rows = 0;          // ny
 
     float SampleX(int64_t i) const {
-        return static_cast<float>(static_cast<double>(minX) - 1.0 + static_cast<double>(i) * cell);
+        return RoundToFloat(static_cast<double>(minX) - 1.0 + static_cast<double>(i) * cell);
     }
     float SampleY(int64_t j) const {
-        return static_cast<float>(static_cast<double>(minY) - 1.0 + static_cast<double>(j) * cell);
+        return RoundToFloat(static_cast<double>(minY) - 1.0 + static_cast<double>(j) * cell);
     }
 };
 

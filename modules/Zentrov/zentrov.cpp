@@ -113,16 +113,10 @@ ErrorCode ConvertSelection(const ZentrovParameters& block, RunCounts* counts, Ca
     if (sPath == nullptr || sArt == nullptr || sArtSet == nullptr || sUser == nullptr) return kSuiteNotFound;
     const ZentrovParameters parameters = ClampedForRun(block);
 
-    MemHandle matches = nullptr;
-    int32_t matchCount = 0;
-    int32_t segmentTotal = 0;
-    const ErrorCode selected = CollectSelectedPathsNoDispose(&matches, &matchCount, &segmentTotal, 0);
-    if (matches != nullptr && sMdMemory != nullptr) sMdMemory->DisposeHandle(matches);
-    if (selected != kNoErr) return selected;
-
     ArtSetGuard objects;
     int32_t objectCount = 0;
-    if (ErrorCode err = CollectSelectedArtByKind(&objects.set, kArtKindPathsGroupsCompounds, &objectCount, 0))
+    int32_t segmentTotal = 0;
+    if (ErrorCode err = CollectSelectionForRun(&objects.set, kArtKindPathsGroupsCompounds, &objectCount, &segmentTotal))
         return err;
 
     // The table holds the records actually read: one per anchor, plus one

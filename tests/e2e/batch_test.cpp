@@ -173,6 +173,8 @@ TEST(Batch, BadScriptsAreRefusedBeforeAnyStepRuns) {
         {"not JSON", "{\"steps\": [\n  {\"open\": \"map.svg\"},\n  {\"save\" \"x.svg\"}\n]}",
          "not valid JSON: line 3, column 17: "},
         {"cut short", R"({"steps": [{"open": "map.svg"})", "not valid JSON: line 1, column "},
+        {"number beyond a double", R"({"steps": [{"move": {"by": [1e400, 0]}}]})",
+         "not valid JSON: number overflow parsing '1e400'"},
         {"not an object", "[]", "a batch script is an object with a \"steps\" list"},
         {"steps not a list", R"({"steps": {"open": "map.svg"}})", "\"steps\" must be a list"},
         {"unknown top key", R"({"steps": [], "step": []})", "unknown key \"step\" in the script"},

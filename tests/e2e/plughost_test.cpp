@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -45,6 +48,36 @@ TEST(Plughost, RunSavesTheResultAndPrintsDialogAndNewLogEntry) {
 }
 
 // Exit statuses and their messages; no output file unless the module answered 0.
+// A run stopped while it saves (here by the file-size limit: SIGXFSZ)
+// leaves the old output as it was and no partial file beside it.
+TEST(Plughost, AStoppedSaveLeavesNoPartialFile) {
+    testsupport::TempDir dir;
+    std::string map = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"600\" height=\"600\">\n";
+    for (int i = 0; i < 3000; ++i)
+        map += "<path data-selected=\"true\" d=\"M" + std::to_string(i % 600) + ",10 L20,30 L40," +
+               std::to_string(i) + "\"/>\n";
+    map += "</svg>\n";
+    testsupport::writeFile(dir.file("in.svg"), map);
+    const std::string out = dir.file("out.svg");
+    testsupport::writeFile(out, "old");
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 64 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    auto r = runPlughost(with({"run", "--filter", "Move Selection", "--in", dir.file("in.svg"), "--out", out,
+                               "--dialogs", fixture("move.json")}));
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+
+    EXPECT_EQ(r.signal, SIGXFSZ) << r.status << r.err;
+    EXPECT_EQ(testsupport::readFile(out), "old");
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "in.svg" || name == "out.svg") << name;
+    }
+}
+
 TEST(Plughost, ExitStatusesAndNoOutputOnFailure) {
     struct Case {
         const char* what;

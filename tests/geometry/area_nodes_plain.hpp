@@ -12,14 +12,21 @@
 
 namespace plain {
 
+// A double stored as a float: through a volatile, so that no optimiser can
+// keep the unrounded value for the next step.
+inline float Stored(double v) {
+    volatile float f = static_cast<float>(v);
+    return f;
+}
+
 inline bool Coincide(const FloatPoint& a, const FloatPoint& b) {
     return PointsCoincide(a.x, a.y, b.x, b.y, kAreaNodeTolerance) != 0;
 }
 
 inline void ShiftTo(AreaVertex& v, float x, float y) {
     const double dx = static_cast<double>(x) - v.anchor.x, dy = static_cast<double>(y) - v.anchor.y;
-    v.in = {static_cast<float>(v.in.x + dx), static_cast<float>(v.in.y + dy)};
-    v.out = {static_cast<float>(v.out.x + dx), static_cast<float>(v.out.y + dy)};
+    v.in = {Stored(v.in.x + dx), Stored(v.in.y + dy)};
+    v.out = {Stored(v.out.x + dx), Stored(v.out.y + dy)};
     v.anchor = {x, y};
 }
 
@@ -29,8 +36,8 @@ inline void Attach(std::vector<AreaPath>& paths, std::vector<AreaNode>& nodes, i
         AreaNode& node = nodes[i];
         if (!Coincide(p.anchor, node.position)) continue;
         const double m = static_cast<double>(node.members.size());
-        node.position = {static_cast<float>((m * p.anchor.x + node.position.x) / (m + 1.0)),
-                         static_cast<float>((m * p.anchor.y + node.position.y) / (m + 1.0))};
+        node.position = {Stored((m * p.anchor.x + node.position.x) / (m + 1.0)),
+                         Stored((m * p.anchor.y + node.position.y) / (m + 1.0))};
         p.anchor = node.position;
         p.node = static_cast<int32_t>(i);
         bool member = false;
@@ -66,8 +73,8 @@ inline void AreaNodes(std::vector<AreaPath>& paths, std::vector<AreaNode>& nodes
                     if (Coincide(K[i].anchor, T[j].anchor)) {
                         sharedK[i] = sharedT[j] = 1;
                         any = true;
-                        const auto x = static_cast<float>((static_cast<double>(K[i].anchor.x) + T[j].anchor.x) / 2.0);
-                        const auto y = static_cast<float>((static_cast<double>(K[i].anchor.y) + T[j].anchor.y) / 2.0);
+                        const auto x = Stored((static_cast<double>(K[i].anchor.x) + T[j].anchor.x) / 2.0);
+                        const auto y = Stored((static_cast<double>(K[i].anchor.y) + T[j].anchor.y) / 2.0);
                         ShiftTo(K[i], x, y);
                         ShiftTo(T[j], x, y);
                     }

@@ -1,5 +1,7 @@
 // Polyline thinning by vertex height.
+#include <geometry/bezier.hpp>
 #include <geometry/geometry.hpp>
+#include <geometry/random.hpp>
 
 #include <gtest/gtest.h>
 
@@ -176,6 +178,44 @@ TEST(ThinPolyline, MatchesFullPassesOnNoisyLines) {
         for (int i = 0; i < count; ++i)
             ASSERT_TRUE(SameRecord(points[i], expected[i])) << "trial " << trial << " record " << i;
     }
+}
+
+// Samples of curves as the effects thin them: many points of nearly equal,
+// tiny heights, repeated points where a piece has no length, and pieces far
+// from the origin.
+TEST(ThinPolyline, MatchesFullPassesOnSampledCurves) {
+    LinearCongruentialGenerator random(4711);
+    const double tolerances[] = {1e-6, 0.001, 0.01, 0.1, 1.0};
+    int thinned = 0;
+    for (int trial = 0; trial < 300; ++trial) {
+        const float offset = trial % 3 == 0 ? 30000.0f : 0.0f;
+        const float size = trial % 5 == 0 ? 0.01f : 100.0f;
+        auto coordinate = [&] { return offset + static_cast<float>(random.NextUniform()) * size; };
+        BezierPiece piece{};
+        piece.anchor0 = {coordinate(), coordinate()};
+        piece.out0 = trial % 7 == 0 ? piece.anchor0 : FloatPoint{coordinate(), coordinate()};
+        piece.in1 = {coordinate(), coordinate()};
+        piece.anchor1 = trial % 11 == 0 ? piece.anchor0 : FloatPoint{coordinate(), coordinate()};
+        const int m = 2 + static_cast<int>(random.Next() % 100);
+        std::vector<SubdivisionPoint> points(static_cast<size_t>(m) + 1);
+        SubdivideBezier(piece, points, m);
+        points[static_cast<size_t>(m)].anchor = piece.anchor1;
+        if (trial % 13 == 0) points[3 % m] = points[(3 % m) + 1];  // a repeated sample
+        for (int i = 0; i <= m; ++i) points[static_cast<size_t>(i)].P01.x = static_cast<float>(i);
+        const double tolerance = tolerances[trial % 5];
+
+        std::vector<SubdivisionPoint> expected = points;
+        int32_t expectedLast = m;
+        ThinByFullPasses(expected, expectedLast, tolerance);
+        int32_t last = m;
+        ThinPolyline(points, last, tolerance);
+        ASSERT_EQ(last, expectedLast) << "trial " << trial;
+        for (int i = 0; i <= m; ++i)
+            ASSERT_TRUE(SameRecord(points[static_cast<size_t>(i)], expected[static_cast<size_t>(i)]))
+                << "trial " << trial << " record " << i;
+        thinned += last < m ? 1 : 0;
+    }
+    EXPECT_GT(thinned, 150);
 }
 
 }  // namespace

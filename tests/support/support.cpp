@@ -91,6 +91,7 @@ ProcessResult runProgram(const std::string& program, const std::vector<std::stri
         int status = 0;
         waitpid(pid, &status, 0);
         if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+        if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
     }
     posix_spawn_file_actions_destroy(&actions);
     result.out = readFile(outPath);

@@ -33,6 +33,7 @@ std::string pluginsDir();
 
 struct ProcessResult {
     int status = -1;  // exit status, or -1 when the process did not exit normally
+    int signal = 0;   // the signal that ended the process, if one did
     std::string out;
     std::string err;  // empty with mergeStderr
 };

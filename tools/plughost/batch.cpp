@@ -480,6 +480,9 @@ int runBatch(const Options& o, std::istream& in, Reporter& report, std::ostream&
     } catch (const json::parse_error& e) {
         report.error(source + ": not valid JSON: " + host::jsonSyntaxError(*text, e.byte, e.what()));
         return kExitUsage;
+    } catch (const json::exception& e) {
+        report.error(source + ": not valid JSON: " + host::jsonReaderError(e.what()));
+        return kExitUsage;
     }
 
     host::Host h(hostOptions(o));

@@ -4,6 +4,8 @@
 #include "plughost.hpp"
 #include "suggest.hpp"
 
+#include <host/runtime/temporary_files.hpp>
+
 #include <CLI/CLI.hpp>
 
 #include <iostream>
@@ -216,5 +218,7 @@ int main(int argc, char** argv) {
         {batch, Command::Batch},     {describe, Command::Describe}};
     for (const auto& [sub, command] : commands)
         if (sub->parsed()) o.command = command;
+    // A document being saved when the run is stopped leaves no partial file.
+    host::removeTemporaryFilesOnSignals();
     return plughost::run(o, std::cin, std::cout, std::cerr);
 }

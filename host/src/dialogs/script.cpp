@@ -186,6 +186,9 @@ bool parseDialogScriptAction(const std::string& text, DialogScriptAction& action
     } catch (const json::parse_error& e) {
         error = "not valid JSON: " + jsonSyntaxError(text, e.byte, e.what());
         return false;
+    } catch (const json::exception& e) {
+        error = "not valid JSON: " + jsonReaderError(e.what());
+        return false;
     }
     action = DialogScriptAction{};
     return parseAction(a, action, error);
@@ -207,6 +210,12 @@ std::string jsonSyntaxError(const std::string& text, size_t byte, const std::str
         if (size_t colon = reason.find(": ", column); colon != std::string::npos) reason = reason.substr(colon + 2);
     }
     return "line " + std::to_string(line) + ", column " + std::to_string(at - lineStart + 1) + ": " + reason;
+}
+
+std::string jsonReaderError(const std::string& what) {
+    // "[json.exception.out_of_range.406] number overflow parsing '1e400'"
+    const size_t tag = what.find("] ");
+    return what.rfind('[', 0) == 0 && tag != std::string::npos ? what.substr(tag + 2) : what;
 }
 
 std::string DialogScriptAction::describe() const {
@@ -241,6 +250,9 @@ bool DialogManager::loadScript(const std::string& text, std::string& error) {
         root = json::parse(text, nullptr, true, true);
     } catch (const json::parse_error& e) {
         error = "the dialog script is not valid JSON: " + jsonSyntaxError(text, e.byte, e.what());
+        return false;
+    } catch (const json::exception& e) {
+        error = "the dialog script is not valid JSON: " + jsonReaderError(e.what());
         return false;
     }
     if (!root.is_object() || !root.contains("dialogs") || !root["dialogs"].is_array()) {

@@ -583,7 +583,7 @@ void appendFloat(std::string& out, float value) {
             if (precision == 17) break;
         }
     }
-    out.append(buf, r.ec == std::errc() ? r.ptr : buf);
+    out.append(buf, r.ec == std::errc() ? static_cast<size_t>(r.ptr - buf) : 0);
 }
 
 namespace {
@@ -599,12 +599,8 @@ namespace {
 constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
                             1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17};
 
-// v rounded to the given number of decimals, without trailing zeros; null
-// when v is too large for that.
-char* formatFixed(char* buf, double v, int decimals) {
-    double scaled = v * kTens[decimals];
-    if (!(std::fabs(scaled) < 9.0e18)) return nullptr;
-    long long n = std::llround(scaled);
+// Writes n / 10^decimals without trailing zeros of the fraction.
+char* writeDecimal(char* buf, long long n, int decimals) {
     unsigned long long u = n < 0 ? 0ull - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
     char digits[24];
     int len = 0;
@@ -623,6 +619,14 @@ char* formatFixed(char* buf, double v, int decimals) {
         for (int i = decimals - 1; i >= skip; --i) *p++ = digits[i];
     }
     return p;
+}
+
+// v rounded to the given number of decimals, without trailing zeros; null
+// when v is too large for that.
+char* formatFixed(char* buf, double v, int decimals) {
+    double scaled = v * kTens[decimals];
+    if (!(std::fabs(scaled) < 9.0e18)) return nullptr;
+    return writeDecimal(buf, std::llround(scaled), decimals);
 }
 }  // namespace
 
@@ -662,7 +666,22 @@ void appendMapped(std::string& out, float value, double a, double e) {
             std::floor(std::max(exponent - 24, -149) * 0.30102999566398120 - std::log10(std::fabs(a))));
         for (int power = coarsest + 1; power >= coarsest - 1; --power) {
             if (power <= 0 && power >= -17) {
-                if (emit(formatFixed(buf, v, -power))) return;
+                // The text n / 10^d reads as the correctly rounded double of
+                // that quotient, which the division gives while both operands
+                // are exact (below 2^53 and 10^22): a candidate is checked
+                // without making or reading its text.
+                const int d = -power;
+                const double scaled = v * kTens[d];
+                if (std::fabs(scaled) < 9.0e15) {
+                    const long long n = std::llround(scaled);
+                    if (static_cast<float>(a * (static_cast<double>(n) / kTens[d]) + e) == value) {
+                        const char* end = writeDecimal(buf, n, d);
+                        out.append(buf, static_cast<size_t>(end - buf));
+                        return;
+                    }
+                } else if (emit(formatFixed(buf, v, d))) {
+                    return;
+                }
             } else if (v != 0) {
                 int lead = static_cast<int>(std::floor(std::log10(std::fabs(v))));
                 int precision = std::max(lead - power + 1, 1);

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <unordered_map>
+#include <optional>
 #include <unordered_set>
 
 namespace host::inline svg {
@@ -244,6 +245,14 @@ void applyExactColor(Color& color, string_view cmyk, string_view spot, string_vi
     }
 }
 
+// A length of the model: beyond the float range it is refused, as a
+// coordinate is (it would read as infinite and could not be written).
+float toFloat(double value, const char* what) {
+    const float f = static_cast<float>(value);
+    if (!std::isfinite(f)) fail(std::string(what) + " out of range");
+    return f;
+}
+
 bool isTrue(string_view v) { return trim(v) == "true" || trim(v) == "1"; }
 
 // ---- text ------------------------------------------------------------------
@@ -296,8 +305,13 @@ Kind classify(string_view name) {
 // and the half-built document is dropped.
 class Reader {
 public:
-    explicit Reader(const SvgReadLimits& limits)
-        : limits_(limits), segmentBudget_(limits.maxSegments), maxVisits_(4 * limits.maxElements) {}
+    // markupCount: the file's own elements and attributes, as counted before parsing.
+    Reader(const SvgReadLimits& limits, size_t fileBytes, size_t attributes)
+        : limits_(limits),
+          segmentBudget_(limits.maxSegments),
+          maxVisits_(4 * limits.maxElements),
+          markupBytes_(fileBytes),
+          attributes_(attributes) {}
     std::unique_ptr<Document> read(std::string&& text);
 
 private:
@@ -305,21 +319,29 @@ private:
     void scanTree(const pugi::xml_node& root);
     void readPage(const pugi::xml_node& root, Inherited& state);
     void readMetadata(const pugi::xml_node& metadata, Dictionary* dictionary, Art* art);
+    void copyMetadata(const pugi::xml_node& metadata, Art* art);
     void readDictionary(const pugi::xml_node& node, Dictionary& dictionary);
+    void addEntries(size_t count);
+    bool expanding() const { return !useStack_.empty(); }
+    void chargeCopy(const pugi::xml_node& node, bool shape);
+    void chargeBytes(size_t bytes);
+    bool shapeData(const pugi::xml_node& node, Kind kind, const Props& props, PathBuilder& builder);
+    const std::vector<SubPath>* copiedShape(const pugi::xml_node& node, Kind kind, const Props& props);
     Inherited derive(const Inherited& parent, const Props& props);
     PaintState paint(const PaintState& inherited, string_view value, string_view cmyk, string_view spot,
                      string_view tint, string_view gray, string_view rgb, string_view overprint);
     bool gradientColor(string_view id, RGBColor& rgb);
     void readElement(const pugi::xml_node& node, Art* parent, const Inherited& inherited, int depth);
+    void checkDepth(int depth) const;
     void readChildren(const pugi::xml_node& node, Art* art, const Inherited& state, int depth);
     Art* newArt(Art* parent, int16_t type);
-    void common(Art* art, const pugi::xml_node& node, const Props& props, const Inherited& state);
+    void common(Art* art, const pugi::xml_node& node, const Props& props, const Inherited& state, int depth);
     PathStyle style(const Inherited& s, const Props& props) const;
-    Art* pathArt(Art* parent, std::vector<SubPath>& subpaths, const Inherited& s, const Props& props,
+    Art* pathArt(Art* parent, const std::vector<SubPath>& subpaths, const Inherited& s, const Props& props,
                  int16_t forcedType);
     void convert(const SubPath& sp, const Matrix& m, std::vector<PathSegment>& out) const;
     FloatPoint map(const Matrix& m, DPoint p) const;
-    void readText(const pugi::xml_node& node, Art* art, const Inherited& s, const Props& props);
+    void readText(const pugi::xml_node& node, Art* art, const Inherited& s, const Props& props, int depth);
     void collectText(const pugi::xml_node& node, bool preserve, TextCollector& tc, int depth);
     void readUse(const pugi::xml_node& node, Art* art, const Inherited& s, const Props& props, int depth);
     Matrix viewBoxMatrix(const pugi::xml_node& node, double width, double height) const;
@@ -341,7 +363,28 @@ private:
     size_t artCount_ = 0;
     size_t textBytes_ = 0;
     size_t visits_ = 0;
+    size_t entries_ = 0;
+    // The file's bytes and attributes, and those of the markup that the
+    // <use> copies stand for (each copy counts as if it stood in the file).
+    size_t markupBytes_;
+    size_t attributes_;
     bool swatchesRead_ = false;
+    // What a referenced element's copies share, read once: its path data
+    // (parsed, by element) and its metadata (by <metadata> element).
+    struct Shape {
+        std::vector<SubPath> subpaths;
+        size_t segments = 0;
+        bool draw = false;
+    };
+    struct Metadata {
+        std::shared_ptr<Dictionary> dictionary;  // null without a carto:dictionary
+        std::vector<EffectInstance> effects;
+        size_t entries = 0;
+        size_t textBytes = 0;
+    };
+    std::unordered_map<const void*, Shape> shapes_;
+    std::unordered_map<const void*, Metadata> metadata_;
+    std::unordered_map<string_view, std::optional<RGBColor>> gradients_;
 };
 
 void Reader::checkPrologue() {
@@ -456,7 +499,50 @@ void Reader::addText(size_t bytes) {
     if (textBytes_ > limits_.maxTextBytes) fail("too much text (more than " + std::to_string(limits_.maxTextBytes) + " bytes)");
 }
 
+void Reader::addEntries(size_t count) {
+    entries_ += count;
+    if (entries_ > limits_.maxEntries)
+        fail("too many dictionary entries (more than " + std::to_string(limits_.maxEntries) + ")");
+}
+
+// The file's markup that a <use> copy stands for: counted as if it stood in the file.
+void Reader::chargeBytes(size_t bytes) {
+    markupBytes_ += bytes;
+    if (markupBytes_ > limits_.maxFileBytes)
+        fail("file too large with its <use> copies (more than " + std::to_string(limits_.maxFileBytes) + " bytes)");
+}
+
+// A copied element's attributes; a shape's path data or points are read
+// once for all copies and count as segments instead.
+void Reader::chargeCopy(const pugi::xml_node& node, bool shape) {
+    size_t bytes = 0, count = 0;
+    for (const pugi::xml_attribute& a : node.attributes()) {
+        ++count;
+        string_view name = a.name();
+        bytes += name.size() + 4;
+        if (!(shape && (name == "d" || name == "points"))) bytes += std::strlen(a.value());
+    }
+    attributes_ += count;
+    if (attributes_ > limits_.maxAttributes)
+        fail("too many attributes (more than " + std::to_string(limits_.maxAttributes) + ", <use> copies included)");
+    chargeBytes(bytes);
+}
+
+// Sets entries in order (a key read again keeps its place and takes the
+// later value), in time linear in the entries.
+void mergeEntries(Dictionary& into, std::vector<std::pair<std::string, DictEntry>>&& entries) {
+    std::unordered_map<std::string, size_t> index;
+    index.reserve(into.entries.size() + entries.size());
+    for (size_t i = 0; i < into.entries.size(); ++i) index.emplace(into.entries[i].first, i);
+    for (auto& [key, entry] : entries) {
+        auto [it, added] = index.emplace(key, into.entries.size());
+        if (added) into.entries.emplace_back(std::move(key), std::move(entry));
+        else into.entries[it->second].second = std::move(entry);
+    }
+}
+
 void Reader::readDictionary(const pugi::xml_node& node, Dictionary& dictionary) {
+    std::vector<std::pair<std::string, DictEntry>> read;
     for (const pugi::xml_node& e : node.children("carto:entry")) {
         string_view key = view(e.attribute("key"));
         string_view type = view(e.attribute("type"));
@@ -488,8 +574,10 @@ void Reader::readDictionary(const pugi::xml_node& node, Dictionary& dictionary) 
         }
         std::string k = decodeBytes(key);
         addText(k.size());
-        dictionary.set(k) = std::move(entry);
+        addEntries(1);
+        read.emplace_back(std::move(k), std::move(entry));
     }
+    mergeEntries(dictionary, std::move(read));
 }
 
 // <metadata> of the document (dictionary, swatches) or of art (dictionary, effects).
@@ -506,6 +594,8 @@ void Reader::readMetadata(const pugi::xml_node& metadata, Dictionary* dictionary
         } else if (name == "carto:effect" && art) {
             EffectInstance effect;
             effect.effectName = xmlSafeUtf8(view(c.attribute("name")));
+            addText(effect.effectName.size());
+            addEntries(1);
             effect.parameters = std::make_shared<Dictionary>();
             readDictionary(c, *effect.parameters);
             art->effects.push_back(std::move(effect));
@@ -528,13 +618,47 @@ void Reader::readMetadata(const pugi::xml_node& metadata, Dictionary* dictionary
     }
 }
 
+// The metadata of art in a <use>'s copy: read once per <metadata> element,
+// and each further copy counts its entries and text again.
+void Reader::copyMetadata(const pugi::xml_node& metadata, Art* art) {
+    auto it = metadata_.find(metadata.internal_object());
+    if (it == metadata_.end()) {
+        const size_t entries = entries_, text = textBytes_;
+        Art read;
+        readMetadata(metadata, nullptr, &read);
+        Metadata m{read.dictionary, std::move(read.effects), entries_ - entries, textBytes_ - text};
+        it = metadata_.emplace(metadata.internal_object(), std::move(m)).first;
+    } else {
+        addEntries(it->second.entries);
+        addText(it->second.textBytes);
+    }
+    const Metadata& m = it->second;
+    if (m.dictionary) {
+        if (!art->dictionary) art->dictionary = std::make_shared<Dictionary>();
+        mergeEntries(*art->dictionary, std::vector<std::pair<std::string, DictEntry>>(m.dictionary->entries));
+    }
+    for (const EffectInstance& effect : m.effects)
+        art->effects.push_back({effect.effectName, std::make_shared<Dictionary>(*effect.parameters)});
+}
+
 bool Reader::gradientColor(string_view id, RGBColor& rgb) {
+    // Each paint server is looked up once, however much art uses it.
+    auto known = gradients_.find(id);
+    if (known != gradients_.end()) {
+        if (known->second) rgb = *known->second;
+        return known->second.has_value();
+    }
+    const string_view first = id;
+    auto answer = [&](bool found) {
+        gradients_.emplace(first, found ? std::optional<RGBColor>(rgb) : std::nullopt);
+        return found;
+    };
     for (int hops = 0; hops < 8; ++hops) {
         auto it = ids_.find(id);
-        if (it == ids_.end()) return false;
+        if (it == ids_.end()) return answer(false);
         pugi::xml_node g = it->second;
         string_view local = localName(g);
-        if (local != "linearGradient" && local != "radialGradient") return false;
+        if (local != "linearGradient" && local != "radialGradient") return answer(false);
         for (const pugi::xml_node& stop : g.children()) {
             if (localName(stop) != "stop") continue;
             string_view color = view(stop.attribute("stop-color"));
@@ -549,15 +673,15 @@ bool Reader::gradientColor(string_view id, RGBColor& rgb) {
             }
             rgb = {0, 0, 0};
             if (present(color)) parseColor(color, rgb);
-            return true;
+            return answer(true);
         }
         string_view href = view(g.attribute("xlink:href"));
         if (!present(href)) href = view(g.attribute("href"));
         href = trim(href);
-        if (href.empty() || href[0] != '#') return false;
+        if (href.empty() || href[0] != '#') return answer(false);
         id = href.substr(1);
     }
-    return false;
+    return answer(false);
 }
 
 PaintState Reader::paint(const PaintState& inherited, string_view value, string_view cmyk, string_view spot,
@@ -677,13 +801,19 @@ PathStyle Reader::style(const Inherited& s, const Props& props) const {
     st.strokePaint = !s.stroke.none;
     if (st.strokePaint) st.stroke.color = s.stroke.color;
     st.stroke.overprint = s.stroke.overprint;
-    st.stroke.width = static_cast<float>(s.strokeWidth * scale);
-    st.stroke.dash.length = static_cast<int16_t>(s.dashCount);
-    for (int i = 0; i < s.dashCount; ++i) st.stroke.dash.array[i] = static_cast<float>(s.dash[i] * scale);
-    st.stroke.dash.offset = static_cast<float>(s.dashOffset * scale);
+    st.stroke.width = toFloat(s.strokeWidth * scale, "stroke width");
+    // A dash array whose lengths are all 0 as floats draws a solid line: none.
+    bool dashes = false;
+    for (int i = 0; i < s.dashCount; ++i) {
+        st.stroke.dash.array[i] = toFloat(s.dash[i] * scale, "dash length");
+        dashes = dashes || st.stroke.dash.array[i] != 0;
+    }
+    st.stroke.dash.length = static_cast<int16_t>(dashes ? s.dashCount : 0);
+    if (!dashes) std::fill(std::begin(st.stroke.dash.array), std::end(st.stroke.dash.array), 0.0f);
+    st.stroke.dash.offset = toFloat(s.dashOffset * scale, "dash offset");
     st.stroke.cap = s.cap;
     st.stroke.join = s.join;
-    st.stroke.miterLimit = static_cast<float>(s.miterLimit);
+    st.stroke.miterLimit = toFloat(s.miterLimit, "miter limit");
     st.clip = present(props.clip) && isTrue(props.clip);
     st.lockClip = present(props.lockClip) && isTrue(props.lockClip);
     return st;
@@ -695,7 +825,7 @@ Art* Reader::newArt(Art* parent, int16_t type) {
 }
 
 // Name, id, selection, lock, visibility, opacity and metadata of art.
-void Reader::common(Art* art, const pugi::xml_node& node, const Props& p, const Inherited& s) {
+void Reader::common(Art* art, const pugi::xml_node& node, const Props& p, const Inherited& s, int depth) {
     string_view name = present(p.dataName) ? p.dataName : present(p.label) ? p.label : p.id;
     if (present(name)) {
         art->name = name;
@@ -720,8 +850,20 @@ void Reader::common(Art* art, const pugi::xml_node& node, const Props& p, const 
             opacity *= s.strokeOpacity;
     }
     art->opacity = static_cast<float>(opacity);
-    for (const pugi::xml_node& c : node.children())
-        if (localName(c) == "metadata") readMetadata(c, nullptr, art);
+    for (const pugi::xml_node& c : node.children()) {
+        if (++visits_ > maxVisits_) fail("too many elements to visit");
+        if (localName(c) != "metadata") continue;
+        if (expanding()) copyMetadata(c, art);
+        else readMetadata(c, nullptr, art);
+    }
+    // The writer puts art's dictionary and effects in its first child:
+    // <metadata>, then <carto:dictionary> or <carto:effect>, then the entries.
+    if (art->dictionary || !art->effects.empty()) checkDepth(depth + 3);
+}
+
+void Reader::checkDepth(int depth) const {
+    if (depth > limits_.maxDepth)
+        fail("elements nested too deeply (more than " + std::to_string(limits_.maxDepth) + ")");
 }
 
 FloatPoint Reader::map(const Matrix& m, DPoint p) const {
@@ -745,7 +887,8 @@ void Reader::convert(const SubPath& sp, const Matrix& m, std::vector<PathSegment
 int16_t artTypeOverride(string_view v) {
     if (!present(v)) return 0;
     double t;
-    if (!parseReal(v, t)) return 0;
+    // Only whole numbers in int16_t's range name an art type (1e300 names none).
+    if (!parseReal(v, t) || !(t >= INT16_MIN && t <= INT16_MAX)) return 0;
     switch (static_cast<int>(t)) {
         case kGroupArt: return kGroupArt;
         case kPathArt: return kPathArt;
@@ -771,7 +914,7 @@ static void applySelectedAnchors(string_view list, Art& art) {
     art.normaliseSegmentSelection();
 }
 
-Art* Reader::pathArt(Art* parent, std::vector<SubPath>& subpaths, const Inherited& s, const Props& props,
+Art* Reader::pathArt(Art* parent, const std::vector<SubPath>& subpaths, const Inherited& s, const Props& props,
                      int16_t forcedType) {
     if (forcedType == kGroupArt) forcedType = 0;
     bool compound = forcedType == kCompoundPathArt || (subpaths.size() >= 2 && (forcedType == 0 || forcedType == kPathArt));
@@ -811,6 +954,7 @@ void Reader::collectText(const pugi::xml_node& node, bool preserve, TextCollecto
     for (const pugi::xml_node& c : node.children()) {
         if (++visits_ > maxVisits_) fail("too many elements to visit");
         if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) {
+            if (expanding()) chargeBytes(std::strlen(c.value()));
             // White space between elements is layout of the file, not text
             // (white space alone in an element is text).
             bool between = c.type() == pugi::node_pcdata && (c.previous_sibling() || c.next_sibling()) &&
@@ -819,8 +963,10 @@ void Reader::collectText(const pugi::xml_node& node, bool preserve, TextCollecto
             continue;
         }
         if (c.type() != pugi::node_element) continue;
+        if (expanding()) chargeBytes(std::strlen(c.name()));
         string_view local = localName(c);
         if (local != "tspan" && local != "a" && local != "textPath") continue;
+        if (expanding()) chargeCopy(c, false);
         bool startsLine = c.attribute("x") || c.attribute("y") || c.attribute("dy") ||
                           string_view(c.attribute("sodipodi:role").value()) == "line";
         if (startsLine && tc.seen) tc.lines.emplace_back();
@@ -831,7 +977,7 @@ void Reader::collectText(const pugi::xml_node& node, bool preserve, TextCollecto
     }
 }
 
-void Reader::readText(const pugi::xml_node& node, Art* art, const Inherited& s, const Props& props) {
+void Reader::readText(const pugi::xml_node& node, Art* art, const Inherited& s, const Props& props, int depth) {
     TextData td;
     double x = length(node, "x", s.fontSize, NAN), y = length(node, "y", s.fontSize, NAN);
     if (std::isnan(x) || std::isnan(y)) {
@@ -845,7 +991,7 @@ void Reader::readText(const pugi::xml_node& node, Art* art, const Inherited& s, 
     if (std::isnan(x)) x = 0;
     if (std::isnan(y)) y = 0;
     td.anchor = map(s.ctm, {x, y});
-    td.fontSize = static_cast<float>(s.fontSize * s.ctm.scale());
+    td.fontSize = toFloat(s.fontSize * s.ctm.scale(), "font size");
     td.orientation = s.vertical ? kVerticalText : kHorizontalText;
     TextCollector tc;
     collectText(node, s.preserve, tc, 0);
@@ -857,6 +1003,8 @@ void Reader::readText(const pugi::xml_node& node, Art* art, const Inherited& s, 
         td.contents += line;
     }
     addText(td.contents.size());
+    // Lines are written as <tspan>s, one level deeper.
+    if (td.contents.find('\r') != std::string::npos) checkDepth(depth + 1);
     td.inPath = present(props.inPath) && isTrue(props.inPath);
     art->text = std::move(td);
     art->style = style(s, props);
@@ -897,11 +1045,14 @@ void Reader::readUse(const pugi::xml_node& node, Art* art, const Inherited& s, c
     placed.ctm = placed.ctm * shift;
     useStack_.push_back(target);
     if (localName(target) == "symbol") {
+        // The symbol's content goes into the <use>'s group, as its children.
+        chargeBytes(std::strlen(target.name()));
+        chargeCopy(target, false);
         Props tp;
         collectProps(target, tp);
         Inherited inner = derive(placed, tp);
         inner.ctm = inner.ctm * viewBoxMatrix(target, length(node, "width", s.fontSize), length(node, "height", s.fontSize));
-        readChildren(target, art, inner, depth + 1);
+        readChildren(target, art, inner, depth);
     } else {
         readElement(target, art, placed, depth + 1);
     }
@@ -914,11 +1065,63 @@ void Reader::readChildren(const pugi::xml_node& node, Art* art, const Inherited&
         if (c.type() == pugi::node_element) readElement(c, art, state, depth + 1);
 }
 
+// The path data of a <path>, or the points of a <polyline> or <polygon>;
+// false when there is nothing to draw.
+bool Reader::shapeData(const pugi::xml_node& node, Kind kind, const Props& props, PathBuilder& builder) {
+    if (kind == Kind::Path) {
+        parsePathData(view(node.attribute("d")), builder);
+        if (present(props.endHandles)) applyEndHandles(props.endHandles, builder.subpaths);
+        return true;
+    }
+    std::vector<double> pts;
+    string_view text = view(node.attribute("points"));
+    // A malformed list draws up to the error, as in path data.
+    const char* q = text.data();
+    const char* end = q + text.size();
+    skipSpace(q, end);
+    double v;
+    while (q < end && scanNumber(q, end, v)) {
+        pts.push_back(v);
+        skipCommaSpace(q, end);
+    }
+    for (size_t i = 0; i + 1 < pts.size(); i += 2) {
+        if (i == 0) builder.moveTo({pts[0], pts[1]});
+        else builder.lineTo({pts[i], pts[i + 1]});
+        if (builder.exhausted()) break;
+    }
+    if (kind == Kind::Polygon && pts.size() >= 2) builder.close();
+    return pts.size() >= 2;
+}
+
+// A shape in a <use>'s copy: its data is read once for all copies, and each
+// copy counts its segments. Null when there is nothing to draw.
+const std::vector<SubPath>* Reader::copiedShape(const pugi::xml_node& node, Kind kind, const Props& props) {
+    auto it = shapes_.find(node.internal_object());
+    if (it == shapes_.end()) {
+        size_t budget = segmentBudget_;
+        PathBuilder builder(budget);
+        Shape shape;
+        shape.draw = shapeData(node, kind, props, builder);
+        if (builder.exhausted())
+            fail("too many path segments (more than " + std::to_string(limits_.maxSegments) + ")");
+        shape.segments = segmentBudget_ - budget;
+        shape.subpaths = std::move(builder.subpaths);
+        it = shapes_.emplace(node.internal_object(), std::move(shape)).first;
+    }
+    if (it->second.segments > segmentBudget_)
+        fail("too many path segments (more than " + std::to_string(limits_.maxSegments) + ")");
+    segmentBudget_ -= it->second.segments;
+    return it->second.draw ? &it->second.subpaths : nullptr;
+}
+
 void Reader::readElement(const pugi::xml_node& node, Art* parent, const Inherited& inherited, int depth) {
     if (++visits_ > maxVisits_) fail("too many elements to visit");
-    if (depth > limits_.maxDepth) fail("elements nested too deeply (more than " + std::to_string(limits_.maxDepth) + ")");
+    checkDepth(depth);
+    if (expanding()) chargeBytes(std::strlen(node.name()));
     Kind kind = classify(localName(node));
     if (kind == Kind::Skip) return;
+    const bool shape = kind == Kind::Path || kind == Kind::Polyline || kind == Kind::Polygon;
+    if (expanding()) chargeCopy(node, shape);
     Props props;
     collectProps(node, props);
     Inherited s = derive(inherited, props);
@@ -957,7 +1160,7 @@ void Reader::readElement(const pugi::xml_node& node, Art* parent, const Inherite
                 dataPath();
                 art->style = style(s, props);
             }
-            common(art, node, props, s);
+            common(art, node, props, s, depth);
             if (own) {
                 s.frame = frameFor(inherited, s.ctm);
                 record(art, node, SourceKind::Element, inherited, s);
@@ -967,7 +1170,7 @@ void Reader::readElement(const pugi::xml_node& node, Art* parent, const Inherite
         }
         case Kind::Use: {
             art = newArt(parent, kGroupArt);
-            common(art, node, props, s);
+            common(art, node, props, s, depth);
             if (own) {
                 Inherited placed = s;
                 placed.ctm = s.ctm * Matrix{1, 0, 0, 1, length(node, "x", fontSize), length(node, "y", fontSize)};
@@ -980,8 +1183,8 @@ void Reader::readElement(const pugi::xml_node& node, Art* parent, const Inherite
         case Kind::Text: {
             art = newArt(parent, kTextFrameArt);
             dataPath();
-            readText(node, art, s, props);
-            common(art, node, props, s);
+            readText(node, art, s, props, depth);
+            common(art, node, props, s, depth);
             if (own) record(art, node, SourceKind::Element, inherited, s);
             break;
         }
@@ -989,10 +1192,17 @@ void Reader::readElement(const pugi::xml_node& node, Art* parent, const Inherite
             // Shapes: path data in user space, then one path or compound path.
             auto num = [&](const char* name, double fallback = 0) { return length(node, name, fontSize, fallback); };
             bool draw = true;
+            const std::vector<SubPath>* subpaths = &builder.subpaths;
             switch (kind) {
                 case Kind::Path:
-                    parsePathData(view(node.attribute("d")), builder);
-                    if (present(props.endHandles)) applyEndHandles(props.endHandles, builder.subpaths);
+                case Kind::Polyline:
+                case Kind::Polygon:
+                    if (expanding()) {
+                        subpaths = copiedShape(node, kind, props);
+                        draw = subpaths != nullptr;
+                    } else {
+                        draw = shapeData(node, kind, props, builder);
+                    }
                     break;
                 case Kind::Rect:
                 case Kind::Image: {
@@ -1027,35 +1237,13 @@ void Reader::readElement(const pugi::xml_node& node, Art* parent, const Inherite
                     builder.moveTo({num("x1"), num("y1")});
                     builder.lineTo({num("x2"), num("y2")});
                     break;
-                case Kind::Polyline:
-                case Kind::Polygon: {
-                    std::vector<double> pts;
-                    string_view text = view(node.attribute("points"));
-                    // A malformed list draws up to the error, as in path data.
-                    const char* q = text.data();
-                    const char* end = q + text.size();
-                    skipSpace(q, end);
-                    double v;
-                    while (q < end && scanNumber(q, end, v)) {
-                        pts.push_back(v);
-                        skipCommaSpace(q, end);
-                    }
-                    for (size_t i = 0; i + 1 < pts.size(); i += 2) {
-                        if (i == 0) builder.moveTo({pts[0], pts[1]});
-                        else builder.lineTo({pts[i], pts[i + 1]});
-                        if (builder.exhausted()) break;
-                    }
-                    if (kind == Kind::Polygon && pts.size() >= 2) builder.close();
-                    if (pts.size() < 2) draw = false;
-                    break;
-                }
                 default: break;
             }
             if (builder.exhausted())
                 fail("too many path segments (more than " + std::to_string(limits_.maxSegments) + ")");
             if (!draw) return;
-            art = pathArt(parent, builder.subpaths, s, props, forcedType);
-            common(art, node, props, s);
+            art = pathArt(parent, *subpaths, s, props, forcedType);
+            common(art, node, props, s, depth);
             if (own) record(art, node, kind == Kind::Image ? SourceKind::Image : SourceKind::Element, inherited, s);
             break;
         }
@@ -1102,7 +1290,8 @@ std::unique_ptr<Document> Reader::read(std::string&& text) {
         if (loose.empty()) return;
         Layer* layer = doc_->insertLayer(nullptr, kPlaceAboveAll, "Layer " + std::to_string(++looseLayers));
         record(layer->root.get(), pugi::xml_node(), SourceKind::LooseLayer, base, base);
-        for (auto it = loose.rbegin(); it != loose.rend(); ++it) readElement(*it, layer->root.get(), base, 1);
+        // Written inside the layer's <g>: one level deeper than in the file.
+        for (auto it = loose.rbegin(); it != loose.rend(); ++it) readElement(*it, layer->root.get(), base, 3);
         loose.clear();
     };
     for (const pugi::xml_node& c : root.children()) {
@@ -1131,7 +1320,7 @@ std::unique_ptr<Document> Reader::read(std::string&& text) {
             Inherited s = derive(base, props);
             s.frame = frameFor(base, s.ctm);
             record(layer->root.get(), c, SourceKind::Layer, base, s);
-            readChildren(c, layer->root.get(), s, 1);
+            readChildren(c, layer->root.get(), s, 2);
         } else if (classify(local) != Kind::Skip) {
             loose.push_back(c);
         }
@@ -1180,7 +1369,7 @@ void Reader::fingerprintAll() {
 
 // Element and attribute counts bounded from the raw text: every element
 // needs a '<' and every attribute an '=', so the parsed tree stays small.
-void checkMarkupCounts(const std::string& text, const SvgReadLimits& limits) {
+size_t checkMarkupCounts(const std::string& text, const SvgReadLimits& limits) {
     auto count = [&](char c) {
         size_t n = 0;
         for (const char* p = text.data(); (p = static_cast<const char*>(std::memchr(p, c, text.data() + text.size() - p)));
@@ -1192,14 +1381,15 @@ void checkMarkupCounts(const std::string& text, const SvgReadLimits& limits) {
     if (lt > limits.maxElements) fail("too many elements (more than " + std::to_string(limits.maxElements) + ")");
     if (eq > limits.maxAttributes)
         fail("too many attributes (more than " + std::to_string(limits.maxAttributes) + ")");
+    return eq;
 }
 
 std::unique_ptr<Document> readBuffer(std::string& buffer, std::string& error, const SvgReadLimits& limits) {
     try {
         if (buffer.size() > limits.maxFileBytes)
             fail("file too large (more than " + std::to_string(limits.maxFileBytes) + " bytes)");
-        checkMarkupCounts(buffer, limits);
-        Reader reader(limits);
+        const size_t attributes = checkMarkupCounts(buffer, limits);
+        Reader reader(limits, buffer.size(), attributes);
         return reader.read(std::move(buffer));
     } catch (const ReadError& e) {
         error = e.message;

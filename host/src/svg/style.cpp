@@ -274,6 +274,10 @@ void appendEscaped(std::string& out, std::string_view text, bool quotes) {
             case '\t': rep = "&#9;"; break;
             case '\n': rep = "&#10;"; break;
             case '\r': rep = "&#13;"; break;
+            // Only attributes carry '=' as written, so that counting them
+            // in the raw text (as the reader does before parsing) counts
+            // no names or texts.
+            case '=': rep = "&#61;"; break;
             default: break;
         }
         if (!rep) continue;

@@ -9,6 +9,7 @@
 // (geometry and style, selection, lock and visibility, name, dictionary) are
 // written anew, and new art is written in the host's form with fresh ids.
 #include <host/svg/svg.hpp>
+#include <host/runtime/temporary_files.hpp>
 
 #include "internal.hpp"
 #include "source.hpp"
@@ -1571,6 +1572,7 @@ bool writeSvgFile(const Document& document, const std::string& path, std::string
         error = path + ": cannot create a file in " + dir + ": " + std::strerror(errno);
         return false;
     }
+    const PendingTemporaryFile pending(tmp);
     auto abandon = [&](const std::string& what) {
         int saved = errno;
         close(fd);

@@ -434,6 +434,7 @@ TEST_F(ModalTest, MalformedScriptsAreRefusedAndTheOldOneKept) {
         R"({"dialogs": [{"dialog": "x", "actions": [{"check": 1, "on": "yes"}]}]})",
         R"({"dialogs": [{"dialog": "x", "actions": [{"press": 1, "value": "1"}]}]})",
         R"({"dialogs": [{"question": "x", "answer": "maybe"}]})",
+        R"({"dialogs": [{"dialog": "x", "actions": [{"press": 1e400}]}]})",  // beyond a double
     };
     for (const char* text : bad) {
         SCOPED_TRACE(text);

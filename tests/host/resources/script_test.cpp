@@ -297,4 +297,43 @@ TEST(RescompCommand, UsageProblemsAndMissingFiles) {
     EXPECT_FALSE(std::filesystem::exists(out));
 }
 
+TEST(RescompCommand, RefusesToWriteOverAnInput) {
+    TempDir dir;
+    const std::string script = dir.file("in.rc");
+    const std::string text = "stringlist 1\n 0 \"a\"\nend\n";
+    restest::writeText(script, text);
+    const std::string link = dir.file("link.bin");
+    std::filesystem::create_symlink(script, link);
+    // The output named as it is, through a link, or through another path.
+    for (const std::string& out : {script, link, dir.path().string() + "/./in.rc"}) {
+        RunResult run = rescompRun(dir, "-o '" + out + "' '" + script + "'");
+        EXPECT_EQ(run.status, 2) << out;
+        EXPECT_NE(run.errors.find("is the input"), std::string::npos) << run.errors;
+        const auto bytes = restest::readBytes(script);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), text) << out;
+    }
+}
+
+TEST(RescompCommand, NeverWritesThroughALinkAtATemporaryName) {
+    TempDir dir;
+    const std::string script = dir.file("in.rc");
+    restest::writeText(script, "stringlist 1\n 0 \"a\"\nend\n");
+    const std::string victim = dir.file("victim.txt");
+    restest::writeText(victim, "keep");
+    const std::string out = dir.file("image.bin");
+    std::filesystem::create_symlink(victim, out + ".tmp");
+    ASSERT_EQ(rescompRun(dir, "-o '" + out + "' '" + script + "'").status, 0);
+    const auto kept = restest::readBytes(victim);
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), "keep");
+    EXPECT_FALSE(std::filesystem::is_symlink(out));
+    // Nothing but the inputs, the image, the planted link and the captured
+    // errors is left in the folder.
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "in.rc" || name == "victim.txt" || name == "image.bin" || name == "image.bin.tmp" ||
+                    name == "stderr.txt")
+            << name;
+    }
+}
+
 }  // namespace

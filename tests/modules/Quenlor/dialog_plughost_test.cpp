@@ -268,6 +268,8 @@ TEST(DiagramDialogPlughost, TheColouringTestRefusesWithItsLogEntry) {
          "    Ausgewaehlte Klassenreihe(5) ist in den\n    stat. Daten (Anzahl=3) nicht vorhanden!\n"},
         {"equal names matched by name", twins, "", "    In den Daten sind Zeilen mit gleichen Namen!\n"},
         {"equal names matched by coordinates", twins, R"({"pick": 60, "text": "Koordinaten"})", ""},
+        // The test runs also when the dialog was cancelled.
+        {"equal names, dialog cancelled", twins, R"({"press": 2})", "    In den Daten sind Zeilen mit gleichen Namen!\n"},
         {"no names", "3500000\t5400000\t1\n3504000\t5400500\t2\n3502000\t5406000\t3\n", "",
          "    In den Daten sind keine Namen enthalten!\n"},
         {"class values above 20", "A\t3500000\t5400000\t1\t21\nB\t3504000\t5400500\t1\t2\nC\t3502000\t5406000\t1\t3\n",

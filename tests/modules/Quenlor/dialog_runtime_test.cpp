@@ -177,6 +177,14 @@ TEST_F(DiagramDialogRuntime, ARefusalRestoresTheBlockByteForByteAndKeepsTheKeys)
               kAlreadyReported);
     EXPECT_NE(Shown("", 16065), nullptr);
     EXPECT_EQ(Bytes(), before);
+
+    // Data far beyond the page: refused before any sub-dialog, the same.
+    EXPECT_EQ(Run(Entry("Diagram Plug-in Dialog", R"({"set": 1003, "value": "1700"}, {"press": 55}, {"press": 1})")),
+              kAlreadyReported);
+    EXPECT_NE(Shown("", 16062), nullptr);
+    EXPECT_EQ(Shown("UnterteilteStaebe Dialog"), nullptr);
+    EXPECT_EQ(Bytes(), before);
+    EXPECT_EQ(Entries(), keys);
 }
 
 TEST_F(DiagramDialogRuntime, TheNoDataPathAndTheResetMakeNoSecondHandle) {
@@ -275,6 +283,10 @@ TEST_F(DiagramDialogRuntime, EinpassenCentresTheDataOnThePage) {
 
 TEST_F(DiagramDialogRuntime, ImportFollowsTheRecordedKeys) {
     Place(kEightValues);
+    // The wing count has no default: 0 shows as 1, the least the item takes.
+    ASSERT_EQ(Run(MainDialog("Flügeldiagramm") + "," + Entry("Fluegeldiagramm Dialog", "")), kNoErr);
+    EXPECT_EQ(Field("Fluegeldiagramm Dialog", "42"), "1");
+    EXPECT_EQ(Record().wingCircleThreshold, 1.0);
     ASSERT_EQ(Run(MainDialog("Flügeldiagramm") + "," + Entry("Fluegeldiagramm Dialog", R"({"set": 42, "value": "5"})")),
               kNoErr);
     EXPECT_EQ(Record().wingCircleThreshold, 5.0);

@@ -11,8 +11,13 @@
 #include <shell/suite_table.hpp>
 #include <shell/suites.hpp>
 
+#include "support.hpp"
+
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -147,6 +152,23 @@ TEST(ReadRenameTableFile, AFileThatCannotBeReadLeavesTheTableAsItWas) {
     EXPECT_EQ(taviro::ReadRenameTableFile(FIXTURE_DIR, table), kFileError);  // a folder opens but cannot be read
     EXPECT_EQ(table.get(), kept);
     EXPECT_EQ(table->StoredCount(), 4);
+}
+
+TEST(ReadRenameTableFile, OnlyRegularFilesWithinTheByteLimitAreRead) {
+    testsupport::TempDir dir;
+    const std::string fifo = dir.file("table.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Larger than the limit by one byte (sparse: nothing is written).
+    const std::string huge = dir.file("huge.txt");
+    testsupport::writeFile(huge, "Alt\tNeu\n");
+    std::filesystem::resize_file(huge, taviro::kMaxRenameTableBytes + 1);
+
+    std::unique_ptr<taviro::RenameTable> table = FixtureTable();
+    const taviro::RenameTable* kept = table.get();
+    for (const char* path : {"/dev/zero", fifo.c_str(), huge.c_str()}) {
+        EXPECT_EQ(taviro::ReadRenameTableFile(path, table), kFileError) << path;
+        EXPECT_EQ(table.get(), kept) << path;
+    }
 }
 
 }  // namespace

@@ -168,4 +168,43 @@ TEST(FirstMatch, AutomatonAgreesWithTheRuleByRuleScan) {
     }
 }
 
+// The same with rules longer than the automaton's depth: names are pieces
+// of rules and random units, so that long rules occur whole, in part, and
+// overlapping one another.
+TEST(FirstMatch, LongRulesAgreeWithTheRuleByRuleScan) {
+    uint32_t state = 77031u;
+    auto next = [&state](uint32_t bound) {
+        state = state * 214013u + 2531011u;
+        return ((state >> 16) & 0x7FFF) % bound;
+    };
+    const std::u16string units = u"ab\u00E4";
+    const size_t depth = taviro::FirstPatternMatcher::kTrieDepth;
+    for (int round = 0; round < 100; ++round) {
+        std::vector<std::u16string> rules;
+        std::string bytes;
+        const uint32_t count = 1 + next(30);
+        for (uint32_t r = 0; r < count; ++r) {
+            // Many rules share their first units; some are exactly as long as the trie.
+            std::u16string rule = next(2) ? std::u16string(depth, u'a') : std::u16string();
+            const uint32_t more = next(4) == 0 ? 0 : next(static_cast<uint32_t>(depth) + 8);
+            for (uint32_t k = 0; k < more; ++k) rule += units[next(3)];
+            rules.push_back(rule);
+            for (char16_t u : rule) bytes += u == u'\u00E4' ? '\xE4' : static_cast<char>(u);
+            bytes += "\tn\n";
+        }
+        const RenameTable table = RenameTable::Read(bytes);
+        for (int t = 0; t < 60; ++t) {
+            std::u16string name;
+            const uint32_t pieces = next(4);
+            for (uint32_t k = 0; k < pieces; ++k) {
+                const std::u16string& rule = rules[next(count)];
+                const size_t from = rule.empty() ? 0 : next(static_cast<uint32_t>(rule.size()) / 2 + 1);
+                name += rule.substr(from, rule.size() - from - (rule.empty() ? 0 : next(2)));
+                for (uint32_t u = next(3); u > 0; --u) name += units[next(3)];
+            }
+            ASSERT_EQ(table.FirstMatch(name), table.FirstMatchByScan(name)) << "round " << round;
+        }
+    }
+}
+
 }  // namespace

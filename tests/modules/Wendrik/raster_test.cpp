@@ -5,9 +5,11 @@
 #include "exact_area.hpp"
 
 #include <geometry/geometry.hpp>
+#include <geometry/random.hpp>
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -323,6 +325,64 @@ TEST(MeasuredArea, CurvatureDecidesTheRing) {
     for (const PathSegment& s : ring) {
         EXPECT_EQ(s.in.x, s.anchor.x);
         EXPECT_EQ(s.out.y, s.anchor.y);
+    }
+}
+
+// The curve's samples with every de Casteljau step stored as a float (a
+// volatile store, which no optimiser keeps in double), then thinned.
+std::vector<FloatPoint> ReferenceRing(const std::vector<PathSegment>& closedOutline) {
+    auto stored = [](double v) {
+        volatile float f = static_cast<float>(v);
+        return static_cast<float>(f);
+    };
+    auto lerp = [&](FloatPoint a, FloatPoint b, double t) {
+        return FloatPoint{stored(a.x + (static_cast<double>(b.x) - a.x) * t),
+                          stored(a.y + (static_cast<double>(b.y) - a.y) * t)};
+    };
+    std::vector<FloatPoint> ring;
+    for (size_t i = 0; i + 1 < closedOutline.size(); ++i) {
+        const PathSegment &s = closedOutline[i], &e = closedOutline[i + 1];
+        std::vector<SubdivisionPoint> piece(static_cast<size_t>(wendrik::kBezierPieces) + 1);
+        piece[0].anchor = s.anchor;
+        for (int k = 1; k < wendrik::kBezierPieces; ++k) {
+            const double t = static_cast<double>(k) / wendrik::kBezierPieces;
+            const FloatPoint p01 = lerp(s.anchor, s.out, t), p12 = lerp(s.out, e.in, t), p23 = lerp(e.in, e.anchor, t);
+            piece[static_cast<size_t>(k)].anchor = lerp(lerp(p01, p12, t), lerp(p12, p23, t), t);
+        }
+        piece.back().anchor = e.anchor;
+        int32_t last = wendrik::kBezierPieces;
+        ThinPolyline(piece, last, wendrik::kThinningTolerance);
+        for (int32_t k = 0; k < last; ++k) ring.push_back(piece[static_cast<size_t>(k)].anchor);
+    }
+    ring.push_back(ring.front());
+    return ring;
+}
+
+TEST(MeasuredArea, CurvedOutlinesAreSampledWithEveryStepRoundedToFloat) {
+    // Kept in double after inlining, the samples of most of these outlines
+    // moved, and with them the counts (a circle of radius 20 points read
+    // 155.1 mm² instead of 155.0).
+    LinearCongruentialGenerator random(2026);
+    for (int round = 0; round < 40; ++round) {
+        const float cx = 100.0f + static_cast<float>(random.NextUniform()) * 300.0f;
+        const float cy = 100.0f + static_cast<float>(random.NextUniform()) * 300.0f;
+        std::vector<PathSegment> outline;
+        const int n = 3 + static_cast<int>(random.Next() % 4);
+        for (int i = 0; i < n; ++i) {
+            const double a = 6.283185307 * i / n;
+            const double r = 10.0 + random.NextUniform() * 40.0;
+            const FloatPoint p{cx + static_cast<float>(r * std::cos(a)), cy + static_cast<float>(r * std::sin(a))};
+            const auto dx = static_cast<float>(-std::sin(a) * r * 0.5), dy = static_cast<float>(std::cos(a) * r * 0.5);
+            outline.push_back({p, {p.x - dx, p.y - dy}, {p.x + dx, p.y + dy}, 0});
+        }
+        outline.push_back(outline.front());
+        std::vector<PathSegment> ring;
+        wendrik::MeasureOutline(outline, &ring);
+        const std::vector<FloatPoint> expected = ReferenceRing(outline);
+        ASSERT_EQ(ring.size(), expected.size()) << "round " << round;
+        for (size_t i = 0; i < ring.size(); ++i)
+            ASSERT_TRUE(std::bit_cast<uint64_t>(ring[i].anchor) == std::bit_cast<uint64_t>(expected[i]))
+                << "round " << round << " point " << i;
     }
 }
 

@@ -138,6 +138,9 @@ struct DialogView {
 // A JSON syntax error as "line L, column C: reason", from the text, the
 // number of bytes the parser had read and its message.
 std::string jsonSyntaxError(const std::string& text, size_t byte, const std::string& what);
+// Any other error of the JSON reader (a number beyond a double's range) as
+// its reason alone, without the library's tag.
+std::string jsonReaderError(const std::string& what);
 
 // The name of an item kind as the resource scripts write it ("numeric", "popup", ...).
 const char* itemKindName(int32_t kind);

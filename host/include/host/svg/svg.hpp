@@ -151,14 +151,26 @@ namespace host::inline svg {
 // Bounds on what one read may make, so that a hostile file cannot exhaust
 // memory or time. The defaults take maps of millions of points. Elements and
 // attributes are counted in the raw text before it is parsed.
+//
+// The limits count what the file expands to: each copy that a <use> makes
+// counts its objects, segments, attributes, entries and text, and the bytes
+// of its markup count towards the file size, as if the copy stood in the
+// file (a referenced shape's path data and metadata are read once and count
+// as segments and entries). So a small file cannot expand past what a large
+// file may hold. And they apply to the document as the host writes it:
+// top-level art outside layers is written inside a layer's <g> (one level
+// deeper), text of several lines as <tspan>s (one level), and art's
+// dictionary or effects as <metadata><carto:dictionary><carto:entry>
+// (three levels below the art), so what is read can always be read again.
 struct SvgReadLimits {
-    size_t maxFileBytes = size_t{128} << 20;
+    size_t maxFileBytes = size_t{128} << 20;  // <use> copies' markup included
     size_t maxElements = 1'000'000;
-    size_t maxAttributes = 4'000'000;
-    int maxDepth = 256;  // element nesting, <use> expansion included
+    size_t maxAttributes = 4'000'000;  // <use> copies' included
+    int maxDepth = 256;  // element nesting as written, <use> expansion included
     size_t maxArt = 500'000;
     size_t maxSegments = 10'000'000;
-    size_t maxTextBytes = size_t{64} << 20;  // names, text, dictionary strings
+    size_t maxTextBytes = size_t{64} << 20;  // names, text, dictionary keys and strings, effect names
+    size_t maxEntries = 1'000'000;  // dictionary entries and live effects
 };
 
 // Reads a document; on failure returns null and sets error to one line.

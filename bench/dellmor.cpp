@@ -1,0 +1,162 @@
+// Snap points on 51,200 generated points: 6,400 square areas of 8 points
+// each (corners and edge midpoints) whose shared border points every area
+// drew with its own jitter below d / 3, d = 0.5 pt.
+//
+// BM_SnapFilter runs the filter in-process against the host library
+// (reading, snapping, rewriting). BM_SnapAll measures the module's own part
+// (nodes from the grid, positions, merges, moves) beside GEOS snapping the
+// same lines onto themselves at the same tolerance (GEOSSnap), and prints
+// ours over theirs. BM_NodesPlainScan forms the nodes by testing every
+// later path, as the reference for the grid.
+#include "bench_support.hpp"
+#include "dellmor.hpp"
+
+#include <geometry/geometry.hpp>
+#include <host/model/document.hpp>
+#include <host/runtime/host.hpp>
+#include <shell/suite_table.hpp>
+
+#include <benchmark/benchmark.h>
+#include <geos_c.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kCells = 80;
+constexpr double kDistance = 0.5;
+
+std::vector<std::vector<PathSegment>> MakeAreas() {
+    std::vector<std::vector<PathSegment>> areas;
+    bench::Sequence random(99u);
+    auto jitter = [&] { return (random.next() - 0.5f) * 0.32f; };
+    for (int cx = 0; cx < kCells; ++cx)
+        for (int cy = 0; cy < kCells; ++cy) {
+            const int ring[8][2] = {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {2, 2}, {1, 2}, {0, 2}, {0, 1}};
+            std::vector<PathSegment> area;
+            for (const auto& v : ring)
+                area.push_back(bench::Corner(static_cast<float>(cx * 20 + v[0] * 10) + jitter(),
+                                             static_cast<float>(cy * 20 + v[1] * 10) + jitter()));
+            areas.push_back(std::move(area));
+        }
+    return areas;
+}
+
+const std::vector<std::vector<PathSegment>>& Areas() {
+    static const auto areas = MakeAreas();
+    return areas;
+}
+
+dellmor::SnapPoints Points() {
+    dellmor::SnapPoints points;
+    for (const auto& area : Areas()) points.AddPath(area, false);
+    return points;
+}
+
+void BM_SnapFilter(benchmark::State& state) {
+    host::Host host;
+    const bench::SuiteScope suites(host, shell::kStandardSuiteTable);
+    dellmor::SnapParameters parameters{};
+    dellmor::WriteDefaults(&parameters);
+    parameters.snapDistance = static_cast<float>(kDistance);
+    dellmor::RunSummary summary;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto doc = std::make_unique<host::Document>();
+        host::Art* root = doc->layers.front()->root.get();
+        for (const auto& area : Areas()) {
+            host::Art* art = doc->appendChild(root, kPathArt);
+            art->segments = area;
+            art->closed = true;
+            art->attrs = kArtSelected;
+        }
+        host.setDocument(std::move(doc));
+        state.ResumeTiming();
+        dellmor::SnapSelection(parameters, &summary);
+    }
+    state.counters["points"] = summary.points;
+    state.counters["nodes"] = summary.nodes;
+    state.counters["moved"] = summary.moved;
+}
+BENCHMARK(BM_SnapFilter)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SnapAll(benchmark::State& state) {
+    GEOSContextHandle_t geos = GEOS_init_r();
+    std::vector<GEOSGeometry*> lines;
+    for (const auto& area : Areas()) {
+        GEOSCoordSequence* seq = GEOSCoordSeq_create_r(geos, static_cast<unsigned>(area.size() + 1), 2);
+        for (std::size_t k = 0; k <= area.size(); ++k)
+            GEOSCoordSeq_setXY_r(geos, seq, static_cast<unsigned>(k), area[k % area.size()].anchor.x,
+                                 area[k % area.size()].anchor.y);
+        lines.push_back(GEOSGeom_createLineString_r(geos, seq));
+    }
+    GEOSGeometry* all =
+        GEOSGeom_createCollection_r(geos, GEOS_MULTILINESTRING, lines.data(), static_cast<unsigned>(lines.size()));
+    using Clock = std::chrono::steady_clock;
+    double ours = 0, theirs = 0;
+    int32_t nodes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        dellmor::SnapPoints points = Points();
+        state.ResumeTiming();
+        const auto t0 = Clock::now();
+        nodes = dellmor::SnapAll(points, kDistance, false, false).nodeCount;
+        const auto t1 = Clock::now();
+        GEOSGeometry* snapped = GEOSSnap_r(geos, all, all, kDistance);
+        const auto t2 = Clock::now();
+        GEOSGeom_destroy_r(geos, snapped);
+        ours += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        theirs += std::chrono::duration<double, std::milli>(t2 - t1).count();
+    }
+    GEOSGeom_destroy_r(geos, all);
+    GEOS_finish_r(geos);
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["ours_ms"] = ours / n;
+    state.counters["geos_ms"] = theirs / n;
+    state.counters["ours_over_geos"] = ours / theirs;
+    state.counters["nodes"] = nodes;
+}
+BENCHMARK(BM_SnapAll)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Each point against the points of every later path whose box lies within d.
+void BM_NodesPlainScan(benchmark::State& state) {
+    const dellmor::SnapPoints points = Points();
+    int64_t pairs = 0;
+    for (auto _ : state) {
+        std::vector<int32_t> nodeOf(points.points.size(), -1);
+        pairs = 0;
+        for (int32_t A = 0; A + 1 < points.PathCount(); ++A)
+            for (int32_t a = points.firstPoint[static_cast<std::size_t>(A)];
+                 a < points.firstPoint[static_cast<std::size_t>(A) + 1]; ++a)
+                for (int32_t B = A + 1; B < points.PathCount(); ++B) {
+                    if (!dellmor::BoxesWithin(points.boxes[static_cast<std::size_t>(A)],
+                                              points.boxes[static_cast<std::size_t>(B)], kDistance))
+                        continue;
+                    int32_t best = -1;
+                    double bestDistance = 0;
+                    for (int32_t b = points.firstPoint[static_cast<std::size_t>(B)];
+                         b < points.firstPoint[static_cast<std::size_t>(B) + 1]; ++b) {
+                        double distance = 0;
+                        if (nodeOf[static_cast<std::size_t>(b)] == -1 &&
+                            dellmor::WithinSnapDistance(points.points[static_cast<std::size_t>(a)].anchor,
+                                                        points.points[static_cast<std::size_t>(b)].anchor, kDistance,
+                                                        distance) &&
+                            (best < 0 || distance < bestDistance))
+                            best = b, bestDistance = distance;
+                    }
+                    if (best >= 0) {
+                        nodeOf[static_cast<std::size_t>(best)] = a;
+                        ++pairs;
+                    }
+                }
+        benchmark::DoNotOptimize(nodeOf.data());
+    }
+    state.counters["pairs"] = static_cast<double>(pairs);
+}
+BENCHMARK(BM_NodesPlainScan)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,241 @@
+// The area builder on a generated line network: a quad grid of 55 x 55
+// cells (3,025 faces) whose sides are paths of two to four points, corners
+// and inner points jittered, at depth 4. Measured: the filter in-process
+// against the host library (reading, the network, the search, the innermost
+// test, writing the areas); the network and the search alone; the innermost
+// test indexed and plain (every node of every cycle against every other
+// cycle); and GEOS's polygonize on the same lines, with the ratio ours/GEOS
+// of the network, search and outline time, and whether both found the same
+// faces (as vertex sets).
+#include "bench_support.hpp"
+#include "gundrel.hpp"
+
+#include "../tests/modules/Gundrel/gundrel_plain.hpp"
+
+#include <host/model/document.hpp>
+#include <host/runtime/host.hpp>
+#include <shell/suite_table.hpp>
+
+#include <benchmark/benchmark.h>
+#include <geos_c.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr int kCells = 55;
+
+const std::vector<std::vector<PathSegment>>& Lines() {
+    static const std::vector<std::vector<PathSegment>> lines = [] {
+        bench::Sequence random(4242u);
+        const auto jitter = [&] { return (random.next() - 0.5f) * 4.0f; };
+        std::vector<std::vector<FloatPoint>> corner(kCells + 1, std::vector<FloatPoint>(kCells + 1));
+        for (auto& column : corner)
+            for (auto& p : column) p = {0, 0};
+        for (int i = 0; i <= kCells; ++i)
+            for (int j = 0; j <= kCells; ++j)
+                corner[static_cast<size_t>(i)][static_cast<size_t>(j)] = {static_cast<float>(i) * 30.0f + jitter(),
+                                                                           static_cast<float>(j) * 30.0f + jitter()};
+        std::vector<std::vector<PathSegment>> out;
+        const auto side = [&](FloatPoint a, FloatPoint b) {
+            std::vector<PathSegment> s{bench::Corner(a.x, a.y)};
+            const int inner = static_cast<int>(random.next(3));
+            for (int k = 1; k <= inner; ++k) {
+                const float t = static_cast<float>(k) / static_cast<float>(inner + 1);
+                s.push_back(bench::Corner(a.x + (b.x - a.x) * t + jitter(), a.y + (b.y - a.y) * t + jitter()));
+            }
+            s.push_back(bench::Corner(b.x, b.y));
+            return s;
+        };
+        for (int i = 0; i <= kCells; ++i)
+            for (int j = 0; j <= kCells; ++j) {
+                const FloatPoint a = corner[static_cast<size_t>(i)][static_cast<size_t>(j)];
+                if (i < kCells) out.push_back(side(a, corner[static_cast<size_t>(i + 1)][static_cast<size_t>(j)]));
+                if (j < kCells) out.push_back(side(a, corner[static_cast<size_t>(i)][static_cast<size_t>(j + 1)]));
+            }
+        return out;
+    }();
+    return lines;
+}
+
+using Face = std::set<std::pair<double, double>>;
+
+std::multiset<Face> OurFaces(int64_t* cycles = nullptr) {
+    gundrel::Network network;
+    for (const auto& line : Lines()) network.AddPath(nullptr, line);
+    const gundrel::CycleSearchResult search = gundrel::SearchAreaCycles(network, 4);
+    const std::vector<uint8_t> kept = gundrel::InnermostCycles(network, search.cycles);
+    std::multiset<Face> faces;
+    for (size_t c = 0; c < search.cycles.size(); ++c) {
+        if (kept[c] == 0) continue;
+        Face f;
+        for (const PathSegment& s : gundrel::AreaOutline(network, search.cycles[c])) f.insert({s.anchor.x, s.anchor.y});
+        faces.insert(std::move(f));
+    }
+    if (cycles != nullptr) *cycles = static_cast<int64_t>(search.cycles.size());
+    return faces;
+}
+
+std::multiset<Face> GeosFaces(GEOSContextHandle_t geos) {
+    std::vector<GEOSGeometry*> lines;
+    for (const auto& line : Lines()) {
+        GEOSCoordSequence* sequence = GEOSCoordSeq_create_r(geos, static_cast<unsigned>(line.size()), 2);
+        for (size_t i = 0; i < line.size(); ++i)
+            GEOSCoordSeq_setXY_r(geos, sequence, static_cast<unsigned>(i), line[i].anchor.x, line[i].anchor.y);
+        lines.push_back(GEOSGeom_createLineString_r(geos, sequence));
+    }
+    GEOSGeometry* polygons = GEOSPolygonize_r(geos, lines.data(), static_cast<unsigned>(lines.size()));
+    std::multiset<Face> faces;
+    for (int i = 0; i < GEOSGetNumGeometries_r(geos, polygons); ++i) {
+        const GEOSGeometry* ring = GEOSGetExteriorRing_r(geos, GEOSGetGeometryN_r(geos, polygons, i));
+        const GEOSCoordSequence* sequence = GEOSGeom_getCoordSeq_r(geos, ring);
+        unsigned size = 0;
+        GEOSCoordSeq_getSize_r(geos, sequence, &size);
+        Face f;
+        for (unsigned k = 0; k < size; ++k) {
+            double x = 0, y = 0;
+            GEOSCoordSeq_getXY_r(geos, sequence, k, &x, &y);
+            f.insert({x, y});
+        }
+        faces.insert(std::move(f));
+    }
+    GEOSGeom_destroy_r(geos, polygons);
+    for (GEOSGeometry* g : lines) GEOSGeom_destroy_r(geos, g);
+    return faces;
+}
+
+void BM_BuildAreas(benchmark::State& state) {
+    host::Host host;
+    const bench::SuiteScope suites(host, shell::kStandardSuiteTable);
+    gundrel::RunCounts counts;
+    gundrel::AreaSearchParameters block{};
+    gundrel::WriteDefaults(&block);
+    block.depth = 4;
+    block.maxSeconds = 1000;
+    std::strcpy(block.layerName, "Areas");
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto doc = std::make_unique<host::Document>();
+        host::Layer* layer = doc->layers.front().get();
+        doc->insertLayer(nullptr, kPlaceAboveAll, "Areas");
+        for (const auto& line : Lines()) {
+            host::Art* art = doc->appendChild(layer->root.get(), kPathArt);
+            art->segments = line;
+            art->attrs = kArtSelected;
+        }
+        host.setDocument(std::move(doc));
+        state.ResumeTiming();
+        gundrel::BuildAreas(block, nullptr, &counts);
+    }
+    state.counters["paths"] = static_cast<double>(counts.paths);
+    state.counters["cycles"] = static_cast<double>(counts.cycles);
+    state.counters["areas"] = static_cast<double>(counts.areas);
+}
+BENCHMARK(BM_BuildAreas)->Unit(benchmark::kMillisecond);
+
+// Ours (network, search, innermost test, outlines) beside GEOS's polygonize.
+void BM_AreasBesideGeosPolygonize(benchmark::State& state) {
+    GEOSContextHandle_t geos = GEOS_init_r();
+    double ours = 0, theirs = 0;
+    std::multiset<Face> a, b;
+    int64_t cycles = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        a = OurFaces(&cycles);
+        const auto t1 = std::chrono::steady_clock::now();
+        b = GeosFaces(geos);
+        const auto t2 = std::chrono::steady_clock::now();
+        ours += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        theirs += std::chrono::duration<double, std::milli>(t2 - t1).count();
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["ours ms"] = ours / n;
+    state.counters["GEOS ms"] = theirs / n;
+    state.counters["ours/GEOS"] = ours / theirs;
+    state.counters["cycles"] = static_cast<double>(cycles);
+    state.counters["our faces"] = static_cast<double>(a.size());
+    state.counters["GEOS faces"] = static_cast<double>(b.size());
+    state.counters["same faces"] = a == b ? 1 : 0;
+    if (a != b) {
+        size_t shown = 0;
+        for (const Face& f : a)
+            if (b.count(f) == 0 && shown++ < 2) {
+                std::printf("ours only:");
+                for (const auto& [x, y] : f) std::printf(" %.9g,%.9g", x, y);
+                std::printf("\n");
+            }
+        shown = 0;
+        for (const Face& f : b)
+            if (a.count(f) == 0 && shown++ < 2) {
+                std::printf("GEOS only:");
+                for (const auto& [x, y] : f) std::printf(" %.9g,%.9g", x, y);
+                std::printf("\n");
+            }
+    }
+    GEOS_finish_r(geos);
+}
+BENCHMARK(BM_AreasBesideGeosPolygonize)->Unit(benchmark::kMillisecond);
+
+struct Searched {
+    Searched() {
+        for (const auto& line : Lines()) network.AddPath(nullptr, line);
+        cycles = gundrel::SearchAreaCycles(network, 4).cycles;
+    }
+    gundrel::Network network;
+    std::vector<std::vector<int32_t>> cycles;
+};
+
+const Searched& TheSearch() {
+    static const Searched s;
+    return s;
+}
+
+void BM_Innermost(benchmark::State& state) {
+    const Searched& s = TheSearch();
+    size_t kept = 0;
+    for (auto _ : state) {
+        const std::vector<uint8_t> flags = gundrel::InnermostCycles(s.network, s.cycles);
+        kept = static_cast<size_t>(std::count(flags.begin(), flags.end(), 1));
+    }
+    state.counters["kept"] = static_cast<double>(kept);
+}
+BENCHMARK(BM_Innermost)->Unit(benchmark::kMillisecond);
+
+void BM_InnermostPlain(benchmark::State& state) {
+    const Searched& s = TheSearch();
+    size_t kept = 0;
+    for (auto _ : state) {
+        const std::vector<uint8_t> flags = plain::Innermost(s.network, s.cycles);
+        kept = static_cast<size_t>(std::count(flags.begin(), flags.end(), 1));
+    }
+    state.counters["kept"] = static_cast<double>(kept);
+}
+BENCHMARK(BM_InnermostPlain)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The search with the duplicate test against every stored cycle.
+void BM_SearchPlainDuplicates(benchmark::State& state) {
+    const Searched& s = TheSearch();
+    size_t cycles = 0;
+    for (auto _ : state) cycles = plain::Search(s.network, 4).Run().size();
+    state.counters["cycles"] = static_cast<double>(cycles);
+}
+BENCHMARK(BM_SearchPlainDuplicates)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_Search(benchmark::State& state) {
+    const Searched& s = TheSearch();
+    size_t cycles = 0;
+    for (auto _ : state) cycles = gundrel::SearchAreaCycles(s.network, 4).cycles.size();
+    state.counters["cycles"] = static_cast<double>(cycles);
+}
+BENCHMARK(BM_Search)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,175 @@
+// Connect paths on 100,000 generated open paths: 20,000 lines across a map
+// sheet, each drawn as five pieces in random directions whose joints lie up
+// to 0.005 pt apart, with one line in ten ending on another line's joint
+// (a junction of three ends that stops joining there).
+//
+// BM_ConnectPaths runs the filter in-process against the host library:
+// reading, nodes, chains, writing the joined paths and disposing of the
+// others. BM_NodesAndChains measures the module's own part (nodes from the
+// grid, chains, joined segments) beside GEOS's line merger on the same
+// lines, which likewise merges lines through the points where exactly two
+// meet, and prints ours over theirs. BM_NodesPlainScan forms the nodes by
+// testing every later path, as the reference for the grid.
+#include "bench_support.hpp"
+#include "skarven.hpp"
+
+#include <host/model/document.hpp>
+#include <host/runtime/host.hpp>
+#include <shell/suite_table.hpp>
+
+#include <benchmark/benchmark.h>
+#include <geos_c.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using bench::Sequence;
+
+constexpr int kLines = 20'000;
+constexpr int kPiecesPerLine = 5;
+
+std::vector<skarven::ConnectPath> MakePieces() {
+    std::vector<skarven::ConnectPath> pieces;
+    Sequence random(2024u);
+    std::vector<FloatPoint> joints;
+    for (int line = 0; line < kLines; ++line) {
+        FloatPoint from{random.next() * 20000.0f, random.next() * 20000.0f};
+        if (line % 10 == 9 && !joints.empty()) from = joints[random.next(static_cast<uint32_t>(joints.size()))];
+        const double angle = random.next() * 6.2831853;
+        for (int p = 0; p < kPiecesPerLine; ++p) {
+            skarven::ConnectPath piece;
+            piece.segments.push_back(bench::Corner(from.x, from.y));
+            const int segments = 2 + static_cast<int>(random.next(6));
+            FloatPoint at = from;
+            for (int s = 0; s < segments; ++s) {
+                at.x += static_cast<float>(std::cos(angle) * 10 + (random.next() - 0.5) * 4);
+                at.y += static_cast<float>(std::sin(angle) * 10 + (random.next() - 0.5) * 4);
+                piece.segments.push_back(bench::Corner(at.x, at.y));
+            }
+            from = FloatPoint{at.x + 0.005f * random.next(), at.y};
+            if (p + 1 < kPiecesPerLine) joints.push_back(at);
+            if (random.next(2) == 0) std::reverse(piece.segments.begin(), piece.segments.end());
+            piece.box = skarven::AnchorBox(piece.segments);
+            pieces.push_back(std::move(piece));
+        }
+    }
+    return pieces;
+}
+
+const std::vector<skarven::ConnectPath>& Pieces() {
+    static const std::vector<skarven::ConnectPath> pieces = MakePieces();
+    return pieces;
+}
+
+void BM_ConnectPaths(benchmark::State& state) {
+    const auto& pieces = Pieces();
+    host::Host host;
+    const bench::SuiteScope suites(host, shell::kStandardSuiteTable);
+    skarven::RunSummary summary;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto doc = std::make_unique<host::Document>();
+        host::Art* root = doc->layers.front()->root.get();
+        for (const auto& piece : pieces) {
+            host::Art* art = doc->appendChild(root, kPathArt);
+            art->segments = piece.segments;
+            art->style = host::Document::defaultPathStyle();
+            art->attrs = kArtSelected;
+        }
+        host.setDocument(std::move(doc));
+        state.ResumeTiming();
+        skarven::ConnectPaths({1}, &summary);
+    }
+    state.counters["examined"] = summary.examined;
+    state.counters["joined"] = summary.joined;
+    state.counters["disposed"] = summary.disposed;
+    state.counters["protected"] = summary.protectedNodes;
+}
+BENCHMARK(BM_ConnectPaths)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_NodesAndChains(benchmark::State& state) {
+    const auto& pieces = Pieces();
+    GEOSContextHandle_t geos = GEOS_init_r();
+    std::vector<GEOSGeometry*> lines;
+    for (const auto& piece : pieces) {
+        GEOSCoordSequence* points = GEOSCoordSeq_create_r(geos, static_cast<unsigned>(piece.segments.size()), 2);
+        for (std::size_t k = 0; k < piece.segments.size(); ++k)
+            GEOSCoordSeq_setXY_r(geos, points, static_cast<unsigned>(k), piece.segments[k].anchor.x,
+                                 piece.segments[k].anchor.y);
+        lines.push_back(GEOSGeom_createLineString_r(geos, points));
+    }
+    GEOSGeometry* all =
+        GEOSGeom_createCollection_r(geos, GEOS_MULTILINESTRING, lines.data(), static_cast<unsigned>(lines.size()));
+    using Clock = std::chrono::steady_clock;
+    double ours = 0, theirs = 0;
+    std::size_t chains = 0;
+    int merged = 0;
+    std::vector<PathSegment> buffer;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        const skarven::ConnectNodes nodes = skarven::FormNodes(pieces, true);
+        const skarven::ChainPlan plan = skarven::PlanChains(pieces, nodes, true);
+        for (const skarven::Chain& chain : plan.chains) skarven::BuildChainSegments(pieces, chain, buffer);
+        chains = plan.chains.size();
+        const auto t1 = Clock::now();
+        GEOSGeometry* result = GEOSLineMerge_r(geos, all);
+        const auto t2 = Clock::now();
+        merged = GEOSGetNumGeometries_r(geos, result);
+        GEOSGeom_destroy_r(geos, result);
+        ours += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        theirs += std::chrono::duration<double, std::milli>(t2 - t1).count();
+    }
+    GEOSGeom_destroy_r(geos, all);
+    GEOS_finish_r(geos);
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["ours_ms"] = ours / n;
+    state.counters["geos_ms"] = theirs / n;
+    state.counters["ours_over_geos"] = ours / theirs;
+    state.counters["chains"] = static_cast<double>(chains);
+    state.counters["geos_lines"] = merged;
+}
+BENCHMARK(BM_NodesAndChains)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Each free end against both ends of every later path whose box touches.
+void BM_NodesPlainScan(benchmark::State& state) {
+    const auto& pieces = Pieces();
+    const auto n = static_cast<int32_t>(pieces.size());
+    int64_t joined = 0;
+    for (auto _ : state) {
+        std::vector<int32_t> nodeOfEnd(static_cast<std::size_t>(n) * 2, -1);
+        int32_t nodes = 0;
+        joined = 0;
+        for (int32_t p = 0; p < n; ++p)
+            for (int32_t e = 0; e < 2; ++e) {
+                if (nodeOfEnd[static_cast<std::size_t>(p * 2 + e)] != -1) continue;
+                nodeOfEnd[static_cast<std::size_t>(p * 2 + e)] = nodes;
+                const auto& seed = pieces[static_cast<std::size_t>(p)];
+                const FloatPoint a = e ? seed.segments.back().anchor : seed.segments.front().anchor;
+                for (int32_t q = p + 1; q < n; ++q) {
+                    const auto& other = pieces[static_cast<std::size_t>(q)];
+                    if (!BoxesTouchOrOverlap(seed.box, other.box)) continue;
+                    for (int32_t f = 0; f < 2; ++f) {
+                        const FloatPoint b = f ? other.segments.back().anchor : other.segments.front().anchor;
+                        if (nodeOfEnd[static_cast<std::size_t>(q * 2 + f)] == -1 &&
+                            std::fabs(double(b.x) - a.x) < 0.01 && std::fabs(double(b.y) - a.y) < 0.01) {
+                            nodeOfEnd[static_cast<std::size_t>(q * 2 + f)] = nodes;
+                            ++joined;
+                        }
+                    }
+                }
+                ++nodes;
+            }
+        benchmark::DoNotOptimize(nodeOfEnd.data());
+    }
+    state.counters["partners"] = static_cast<double>(joined);
+}
+BENCHMARK(BM_NodesPlainScan)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();

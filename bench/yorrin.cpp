@@ -1,0 +1,174 @@
+// Intersection by linear path objects on 20,000 generated targets (straight
+// polylines of 6 anchors, about 60 pt long) and 2,000 cutters (polylines of
+// 20 anchors, about 1,000 pt long) over a 3,800 pt square map sheet (about 100,000 crossings).
+//
+// BM_IntersectFilter runs the filter in-process against the host library
+// (reading, crossings, duplicates written, targets disposed), pieces not
+// split. BM_CutTargets measures the module's own part (the piece grid and
+// every target's crossings) beside GEOS noding the same lines (GEOSNode,
+// which computes every intersection of all the lines with each other), and
+// prints ours over theirs. BM_CutTargetsPlain cuts the first 2,000 targets
+// the plain way: every piece of every cutter whose box touches, the scan
+// restarted from the first segment after each insertion.
+#include "bench_support.hpp"
+#include "yorrin.hpp"
+
+#include <host/model/document.hpp>
+#include <host/runtime/host.hpp>
+#include <shell/suite_table.hpp>
+
+#include <benchmark/benchmark.h>
+#include <geos_c.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct Sheet {
+    std::vector<std::vector<PathSegment>> targets, cutters;
+};
+
+std::vector<PathSegment> Wander(bench::Sequence& random, int points, float step) {
+    std::vector<PathSegment> path;
+    float x = random.next() * 3800.0f, y = random.next() * 3800.0f;
+    double angle = random.next() * 6.2831853;
+    for (int k = 0; k < points; ++k) {
+        path.push_back(bench::Corner(x, y));
+        angle += (random.next() - 0.5) * 0.6;
+        x += static_cast<float>(std::cos(angle) * step);
+        y += static_cast<float>(std::sin(angle) * step);
+    }
+    return path;
+}
+
+const Sheet& MakeSheet() {
+    static const Sheet sheet = [] {
+        Sheet s;
+        bench::Sequence random(31u);
+        for (int t = 0; t < 20'000; ++t) s.targets.push_back(Wander(random, 6, 12.0f));
+        for (int c = 0; c < 2'000; ++c) s.cutters.push_back(Wander(random, 20, 52.0f));
+        return s;
+    }();
+    return sheet;
+}
+
+void BM_IntersectFilter(benchmark::State& state) {
+    const Sheet& sheet = MakeSheet();
+    host::Host host;
+    const bench::SuiteScope suites(host, shell::kStandardSuiteTable);
+    yorrin::IntersectParameters parameters{};
+    yorrin::WriteDefaults(&parameters);
+    std::strcpy(parameters.cutterLayerTitle, "Schnitt");
+    parameters.splitPaths = 0;
+    yorrin::RunSummary summary;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto doc = std::make_unique<host::Document>();
+        doc->layers.front()->title = "Ziele";
+        host::Layer* cut = doc->insertLayer(nullptr, kPlaceAboveAll, "Schnitt");
+        for (const auto& path : sheet.cutters) {
+            host::Art* art = doc->appendChild(cut->root.get(), kPathArt);
+            art->segments = path;
+            art->attrs = kArtSelected;
+        }
+        for (const auto& path : sheet.targets) {
+            host::Art* art = doc->appendChild(doc->layers.back()->root.get(), kPathArt);
+            art->segments = path;
+            art->attrs = kArtSelected;
+        }
+        host.setDocument(std::move(doc));
+        state.ResumeTiming();
+        yorrin::IntersectSelection(parameters, &summary);
+    }
+    state.counters["crossings"] = summary.crossings;
+    state.counters["targets_changed"] = summary.targetsChanged;
+}
+BENCHMARK(BM_IntersectFilter)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+yorrin::CutterSet Cutters() {
+    yorrin::CutterSet cutters;
+    for (const auto& path : MakeSheet().cutters) cutters.AddCutter(path, false);
+    return cutters;
+}
+
+void BM_CutTargets(benchmark::State& state) {
+    const Sheet& sheet = MakeSheet();
+    const yorrin::CutterSet cutters = Cutters();
+    GEOSContextHandle_t geos = GEOS_init_r();
+    std::vector<GEOSGeometry*> lines;
+    for (const auto* group : {&sheet.targets, &sheet.cutters})
+        for (const auto& path : *group) {
+            GEOSCoordSequence* seq = GEOSCoordSeq_create_r(geos, static_cast<unsigned>(path.size()), 2);
+            for (std::size_t k = 0; k < path.size(); ++k)
+                GEOSCoordSeq_setXY_r(geos, seq, static_cast<unsigned>(k), path[k].anchor.x, path[k].anchor.y);
+            lines.push_back(GEOSGeom_createLineString_r(geos, seq));
+        }
+    GEOSGeometry* all =
+        GEOSGeom_createCollection_r(geos, GEOS_MULTILINESTRING, lines.data(), static_cast<unsigned>(lines.size()));
+    using Clock = std::chrono::steady_clock;
+    double ours = 0, theirs = 0;
+    int64_t crossings = 0;
+    int noded = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        const yorrin::PieceIndex index(cutters);
+        crossings = 0;
+        for (const auto& path : sheet.targets) {
+            std::vector<yorrin::TargetPoint> points = yorrin::TargetPoints(path, false);
+            crossings += yorrin::CutTarget(points, yorrin::TargetBox(points), cutters, index, 1);
+        }
+        const auto t1 = Clock::now();
+        GEOSGeometry* result = GEOSNode_r(geos, all);
+        const auto t2 = Clock::now();
+        noded = GEOSGetNumGeometries_r(geos, result);
+        GEOSGeom_destroy_r(geos, result);
+        ours += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        theirs += std::chrono::duration<double, std::milli>(t2 - t1).count();
+    }
+    GEOSGeom_destroy_r(geos, all);
+    GEOS_finish_r(geos);
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["ours_ms"] = ours / n;
+    state.counters["geos_ms"] = theirs / n;
+    state.counters["ours_over_geos"] = ours / theirs;
+    state.counters["crossings"] = static_cast<double>(crossings);
+    state.counters["geos_pieces"] = noded;
+}
+BENCHMARK(BM_CutTargets)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_CutTargetsPlain(benchmark::State& state) {
+    const Sheet& sheet = MakeSheet();
+    const yorrin::CutterSet cutters = Cutters();
+    int64_t crossings = 0;
+    for (auto _ : state) {
+        crossings = 0;
+        for (std::size_t t = 0; t < 2'000; ++t) {
+            std::vector<yorrin::TargetPoint> points = yorrin::TargetPoints(sheet.targets[t], false);
+            const IndexBox box = yorrin::TargetBox(points);
+            yorrin::CrossingCounts counts;
+            for (int32_t i = 1; i < static_cast<int32_t>(points.size()); ++i)
+                for (std::size_t id = 0; id < cutters.pieces.size(); ++id) {
+                    const auto& piece = cutters.pieces[id];
+                    if (!BoxesTouchOrOverlap(cutters.cutterBoxes[static_cast<std::size_t>(piece.cutter)], box))
+                        continue;
+                    const int32_t added =
+                        yorrin::InsertCrossings(points, i, piece, static_cast<int32_t>(id), 1, counts);
+                    if (added > 0) {
+                        crossings += added;
+                        i = 0;
+                        break;
+                    }
+                }
+        }
+    }
+    state.counters["crossings"] = static_cast<double>(crossings);
+}
+BENCHMARK(BM_CutTargetsPlain)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,581 @@
+#include "gundrel.hpp"
+
+#include <geometry/area_nodes.hpp>
+#include <geometry/corner.hpp>
+#include <geometry/geometry.hpp>
+#include <geometry/path_io.hpp>
+#include <geometry/selection.hpp>
+#include <messagelog/message_log.hpp>
+#include <shell/filters.hpp>
+#include <shell/module.hpp>
+#include <shell/shell.hpp>
+#include <shell/suites.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <unordered_map>
+
+namespace gundrel {
+namespace {
+
+constexpr double kNodeTolerance = 0.0001;
+constexpr double kMiddleTolerance = 0.00001;
+
+bool SamePoint(const NetworkPoint& a, const NetworkPoint& b) {
+    return a.in.x == b.in.x && a.in.y == b.in.y && a.anchor.x == b.anchor.x && a.anchor.y == b.anchor.y &&
+           a.out.x == b.out.x && a.out.y == b.out.y;
+}
+
+FloatPoint Mean(const FloatPoint& a, const FloatPoint& b) {
+    return FloatPoint{static_cast<float>((static_cast<double>(a.x) + b.x) / 2.0),
+                      static_cast<float>((static_cast<double>(a.y) + b.y) / 2.0)};
+}
+
+}  // namespace
+
+void WriteDefaults(void* block) {
+    auto* p = static_cast<AreaSearchParameters*>(block);
+    p->depth = 10;
+    p->layerEntry = 1;
+    p->maxSeconds = 10;
+}
+
+RunParameters SanitisedForRun(const AreaSearchParameters& block) {
+    RunParameters p{};
+    p.depth = std::clamp(block.depth, kMinDepth, kMaxDepth);
+    p.maxSeconds = std::clamp<int32_t>(block.maxSeconds, kMinSeconds, kMaxSeconds);
+    std::size_t n = 0;
+    while (n < kLayerNameLength && block.layerName[n] != '\0') ++n;
+    std::memcpy(p.layerName, block.layerName, n);
+    p.layerName[n] = '\0';
+    return p;
+}
+
+// ---- the network ------------------------------------------------------------
+
+Network::Network() : locator_(std::make_unique<AreaNodeLocator>(std::span<const AreaNode>{}, kNodeTolerance)) {}
+Network::~Network() = default;
+
+int32_t Network::FirstNodeAt(const FloatPoint& p) const { return locator_->FirstNear(p.x, p.y); }
+
+int32_t Network::NearestNodeAt(const FloatPoint& p) const {
+    int32_t best = -1;
+    double bestDistance = 0;
+    for (int32_t i = locator_->FirstNear(p.x, p.y); i >= 0; i = locator_->FirstNear(p.x, p.y, i)) {
+        const NetworkNode& n = nodes_[static_cast<std::size_t>(i)];
+        const double d = ComputeDistance(p.x, p.y, n.x, n.y);
+        if (best < 0 || d < bestDistance) {
+            best = i;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+int32_t Network::Attach(int32_t node, const NetworkPoint& p, ArtHandle art, int32_t edge, bool first) {
+    const NodeMember member{art, edge, first, p.in, p.out};
+    if (node < 0) {
+        nodes_.push_back(NetworkNode{p.anchor.x, p.anchor.y, {member}});
+        node = static_cast<int32_t>(nodes_.size() - 1);
+    } else {
+        NetworkNode& n = nodes_[static_cast<std::size_t>(node)];
+        const double m = static_cast<double>(n.members.size());
+        n.x = static_cast<float>((m * n.x + p.anchor.x) / (m + 1.0));
+        n.y = static_cast<float>((m * n.y + p.anchor.y) / (m + 1.0));
+        n.members.push_back(member);
+    }
+    const NetworkNode& n = nodes_[static_cast<std::size_t>(node)];
+    locator_->Place(node, FloatPoint{n.x, n.y});
+    return node;
+}
+
+void Network::AddEdge(ArtHandle art, std::span<const NetworkPoint> points) {
+    const auto edge = static_cast<int32_t>(edges_.size());
+    const NetworkPoint& first = points.front();
+    const NetworkPoint& last = points.back();
+    // Which node each end may join: -1 a new node, -2 the ordinary rule.
+    int32_t firstJoins = -2, lastJoins = -2;
+    if (!nodes_.empty() &&
+        PointsCoincide(first.anchor.x, first.anchor.y, last.anchor.x, last.anchor.y, kNodeTolerance) != 0) {
+        const int32_t start = NearestNodeAt(first.anchor), end = NearestNodeAt(last.anchor);
+        if (start >= 0 && start == end) {
+            const NetworkNode& n = nodes_[static_cast<std::size_t>(start)];
+            if (ComputeDistance(last.anchor.x, last.anchor.y, n.x, n.y) >
+                ComputeDistance(first.anchor.x, first.anchor.y, n.x, n.y)) {
+                firstJoins = start;
+                lastJoins = -1;
+            } else {
+                firstJoins = -1;
+                lastJoins = end;
+            }
+        }
+    }
+    NetworkEdge e{static_cast<int32_t>(points_.size()), static_cast<int32_t>(points.size()), -1, -1};
+    e.startNode = Attach(firstJoins == -2 ? FirstNodeAt(first.anchor) : firstJoins, first, art, edge, true);
+    edges_.push_back(e);
+    points_.insert(points_.end(), points.begin(), points.end());
+    edges_.back().endNode = Attach(lastJoins == -2 ? FirstNodeAt(last.anchor) : lastJoins, last, art, edge, false);
+}
+
+void Network::AddPath(ArtHandle art, std::span<const PathSegment> segments) {
+    std::vector<NetworkPoint> kept;
+    kept.reserve(segments.size() + 1);
+    for (const PathSegment& s : segments) {
+        const NetworkPoint p{s.in, s.anchor, s.out};
+        if (!kept.empty() && SamePoint(p, kept.back())) continue;
+        kept.push_back(p);
+    }
+    if (kept.size() < 2) return;
+    if (kept.size() == 2) {
+        const NetworkPoint middle{Mean(kept[0].in, kept[1].in), Mean(kept[0].anchor, kept[1].anchor),
+                                  Mean(kept[0].out, kept[1].out)};
+        kept.insert(kept.begin() + 1, middle);
+    }
+    const std::size_t n = kept.size(), h = n / 2 + 1;
+    AddEdge(art, std::span<const NetworkPoint>(kept).subspan(0, h));
+    AddEdge(art, std::span<const NetworkPoint>(kept).subspan(h - 1));
+}
+
+int64_t RunTimeEstimate(int64_t junctions, int64_t nodes, int64_t pointTotal, int32_t depth) {
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    int64_t n = 0, points = 0;
+    if (__builtin_mul_overflow(junctions, nodes, &n) || __builtin_mul_overflow(pointTotal, int64_t{1000}, &points) ||
+        __builtin_add_overflow(n, points, &n))
+        n = kMax;
+    const double s = std::trunc(static_cast<double>(n) / 200000.0);
+    const auto whole = static_cast<int64_t>(s);
+    const int64_t d = depth;
+    int64_t product = 0;
+    if (__builtin_mul_overflow(whole, d * d * d * d, &product)) return kMax / 50000;
+    return product / 50000;
+}
+
+// ---- the cycle search -------------------------------------------------------
+
+int32_t MaxCycles(int32_t depth) { return std::min<int32_t>(500000 / (2 * std::max(depth, 1)), 10000); }
+
+namespace {
+
+class CycleWalk {
+public:
+    CycleWalk(const Network& network, int32_t depth)
+        : network_(network),
+          maxLevel_(2 * depth - 1),
+          maxCycles_(MaxCycles(depth)),
+          walk_(static_cast<std::size_t>(maxLevel_) + 2, -1),
+          inWalk_(network.nodes().size(), 0) {}
+
+    CycleSearchResult Run() {
+        const std::vector<NetworkNode>& nodes = network_.nodes();
+        for (std::size_t p = 0; p < nodes.size(); ++p) {
+            if (nodes[p].members.size() < 2) continue;
+            for (const NodeMember& l : nodes[p].members) {
+                const int32_t m = network_.FarNode(l);
+                if (m == static_cast<int32_t>(p) || Degree(m) < 2) continue;
+                for (const NodeMember& mm : nodes[static_cast<std::size_t>(m)].members) {
+                    const int32_t q = network_.FarNode(mm);
+                    if (q == static_cast<int32_t>(p) || q == m || Degree(q) < 2) continue;
+                    walk_[0] = static_cast<int32_t>(p);
+                    walk_[1] = m;
+                    walk_[2] = q;
+                    Enter(1);
+                    Level(2);
+                    Leave(1);
+                }
+            }
+        }
+        result_.full = static_cast<int32_t>(result_.cycles.size()) >= maxCycles_;
+        return std::move(result_);
+    }
+
+private:
+    std::size_t Degree(int32_t node) const { return network_.nodes()[static_cast<std::size_t>(node)].members.size(); }
+    void Enter(int32_t level) { inWalk_[static_cast<std::size_t>(walk_[static_cast<std::size_t>(level)])] = 1; }
+    void Leave(int32_t level) { inWalk_[static_cast<std::size_t>(walk_[static_cast<std::size_t>(level)])] = 0; }
+
+    // Walks on from walk_[k]; walk_[1 .. k - 1] are marked in inWalk_.
+    void Level(int32_t k) {
+        const int32_t here = walk_[static_cast<std::size_t>(k)];
+        Enter(k);
+        for (const NodeMember& member : network_.nodes()[static_cast<std::size_t>(here)].members) {
+            const int32_t x = network_.FarNode(member);
+            if (x == here || (inWalk_[static_cast<std::size_t>(x)] != 0 && x != walk_[0])) continue;
+            if (x == walk_[0]) {
+                Close(k);
+                break;
+            }
+            if (Degree(x) >= 2 && k < maxLevel_ && static_cast<int32_t>(result_.cycles.size()) < maxCycles_) {
+                walk_[static_cast<std::size_t>(k) + 1] = x;
+                Level(k + 1);
+            }
+        }
+        Leave(k);
+    }
+
+    // The walk closed a cycle of walk_[0 .. k]: stored unless its node set is known.
+    void Close(int32_t k) {
+        if (static_cast<int32_t>(result_.cycles.size()) >= maxCycles_) return;  // the scratch slot
+        std::vector<int32_t> set(walk_.begin(), walk_.begin() + k + 1);
+        std::sort(set.begin(), set.end());
+        uint64_t hash = 1469598103934665603ull;
+        for (const int32_t v : set) hash = (hash ^ static_cast<uint32_t>(v)) * 1099511628211ull;
+        std::vector<int32_t>& same = byHash_[hash];
+        for (const int32_t c : same)
+            if (sets_[static_cast<std::size_t>(c)] == set) return;
+        same.push_back(static_cast<int32_t>(sets_.size()));
+        sets_.push_back(std::move(set));
+        result_.cycles.emplace_back(walk_.begin(), walk_.begin() + k + 1);
+    }
+
+    const Network& network_;
+    int32_t maxLevel_;
+    int32_t maxCycles_;
+    std::vector<int32_t> walk_;
+    std::vector<uint8_t> inWalk_;
+    std::vector<std::vector<int32_t>> sets_;
+    std::unordered_map<uint64_t, std::vector<int32_t>> byHash_;
+    CycleSearchResult result_;
+};
+
+struct Ring {
+    std::vector<PathSegment> points;  // node positions, the first again at the end
+    IndexBox box;
+};
+
+}  // namespace
+
+CycleSearchResult SearchAreaCycles(const Network& network, int32_t depth) {
+    return CycleWalk(network, std::clamp(depth, 1, kMaxDepth)).Run();
+}
+
+std::vector<uint8_t> InnermostCycles(const Network& network, const std::vector<std::vector<int32_t>>& cycles) {
+    const std::vector<NetworkNode>& nodes = network.nodes();
+    std::vector<uint8_t> kept(cycles.size(), 1);
+    std::vector<Ring> rings(cycles.size());
+    double extent = 0;
+    for (std::size_t c = 0; c < cycles.size(); ++c) {
+        Ring& r = rings[c];
+        r.box = IndexBox{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+                         std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest()};
+        for (const int32_t v : cycles[c]) {
+            const NetworkNode& n = nodes[static_cast<std::size_t>(v)];
+            r.points.push_back(PathSegment{{n.x, n.y}, {n.x, n.y}, {n.x, n.y}, 1});
+            r.box.minX = std::min(r.box.minX, n.x);
+            r.box.minY = std::min(r.box.minY, n.y);
+            r.box.maxX = std::max(r.box.maxX, n.x);
+            r.box.maxY = std::max(r.box.maxY, n.y);
+        }
+        if (!r.points.empty()) r.points.push_back(r.points.front());
+        extent += static_cast<double>(r.box.maxX - r.box.minX) + (r.box.maxY - r.box.minY);
+    }
+    // The rings' boxes in a grid of cells about as large as a typical box; a
+    // point outside a ring's box lies outside the ring (its angle sum is 0).
+    std::vector<StaticPointGrid::Point> corners;
+    const double cell = cycles.empty() ? 1.0 : std::max(extent / (2.0 * static_cast<double>(cycles.size())), 1e-3);
+    std::vector<int32_t> wide;
+    for (std::size_t c = 0; c < cycles.size(); ++c) {
+        const IndexBox& b = rings[c].box;
+        const double cells = std::ceil((b.maxX - b.minX) / cell + 1) * std::ceil((b.maxY - b.minY) / cell + 1);
+        if (!(cells <= 64.0)) {
+            wide.push_back(static_cast<int32_t>(c));
+            continue;
+        }
+        for (double x = b.minX;; x += cell) {
+            for (double y = b.minY;; y += cell) {
+                corners.push_back({static_cast<int32_t>(c), std::min<double>(x, b.maxX), std::min<double>(y, b.maxY)});
+                if (y >= b.maxY) break;
+            }
+            if (x >= b.maxX) break;
+        }
+    }
+    const StaticPointGrid grid(cell, corners);
+    std::vector<int32_t> candidates;
+    for (std::size_t a = 0; a < cycles.size(); ++a) {
+        if (kept[a] == 0) continue;
+        for (const PathSegment& v : rings[a].points) {
+            const float x = v.anchor.x, y = v.anchor.y;
+            candidates.clear();
+            grid.Candidates(x, y, cell, candidates);
+            candidates.insert(candidates.end(), wide.begin(), wide.end());
+            for (const int32_t bi : candidates) {
+                const auto b = static_cast<std::size_t>(bi);
+                if (b == a || kept[b] == 0) continue;
+                const Ring& ring = rings[b];
+                if (x < ring.box.minX || x > ring.box.maxX || y < ring.box.minY || y > ring.box.maxY) continue;
+                bool onNode = false;
+                for (const PathSegment& p : ring.points) onNode |= p.anchor.x == x && p.anchor.y == y;
+                if (!onNode && PointInRingSkipVertex(ring.points, x, y) != 0) kept[b] = 0;
+            }
+        }
+    }
+    return kept;
+}
+
+std::vector<PathSegment> AreaOutline(const Network& network, const std::vector<int32_t>& cycle,
+                                     std::vector<ArtHandle>* usedArt) {
+    const std::vector<NetworkNode>& nodes = network.nodes();
+    const std::vector<NetworkPoint>& points = network.points();
+    std::vector<PathSegment> list;
+    const std::size_t L = cycle.size();
+    if (L < 2) return list;
+    PathSegment closing{};
+    FloatPoint keptIn{};
+    for (std::size_t i = 1; i <= L; ++i) {
+        const NetworkNode& A = nodes[static_cast<std::size_t>(cycle[i - 1])];
+        const int32_t b = cycle[i % L];
+        const NodeMember* a = nullptr;
+        for (const NodeMember& m : A.members)
+            if (network.FarNode(m) == b) {
+                a = &m;
+                break;
+            }
+        if (a == nullptr) return {};
+        if (usedArt != nullptr) usedArt->push_back(a->art);
+        const NetworkEdge& e = network.edges()[static_cast<std::size_t>(a->edge)];
+        const FloatPoint at{A.x, A.y};
+        const FloatPoint out = a->first ? a->out : a->in;
+        if (i == 1)
+            closing = PathSegment{at, {}, out, 0};
+        else
+            list.push_back(PathSegment{at, keptIn, out, 0});
+        // The inner points, walking from A to B; the far end's handles give B's in point.
+        if (a->first) {
+            for (int32_t k = 1; k + 1 < e.count; ++k) {
+                const NetworkPoint& p = points[static_cast<std::size_t>(e.first + k)];
+                list.push_back(PathSegment{p.anchor, p.in, p.out, 0});
+            }
+            keptIn = points[static_cast<std::size_t>(e.first + e.count - 1)].in;
+        } else {
+            for (int32_t k = e.count - 2; k >= 1; --k) {
+                const NetworkPoint& p = points[static_cast<std::size_t>(e.first + k)];
+                list.push_back(PathSegment{p.anchor, p.out, p.in, 0});
+            }
+            keptIn = points[static_cast<std::size_t>(e.first)].out;
+        }
+    }
+    closing.in = keptIn;
+    list.push_back(closing);
+
+    // Middle points: each inner point against its neighbours as built, then
+    // the first and the last point against theirs. The mean is taken as a
+    // stored coordinate (rounded to float), so that a middle made as the mean
+    // of its neighbours is found also where floats are coarser than the
+    // tolerance (from 256 points on).
+    const auto middle = [](const PathSegment& p, const PathSegment& a, const PathSegment& b) {
+        const FloatPoint m = Mean(a.anchor, b.anchor);
+        return PointsCoincide(p.anchor.x, p.anchor.y, m.x, m.y, kMiddleTolerance) != 0;
+    };
+    std::vector<PathSegment> kept;
+    kept.reserve(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (i == 0 || i + 1 == list.size() || !middle(list[i], list[i - 1], list[i + 1])) kept.push_back(list[i]);
+    if (kept.size() >= 3 && middle(kept.front(), kept.back(), kept[1])) kept.erase(kept.begin());
+    if (kept.size() >= 3 && middle(kept.back(), kept[kept.size() - 2], kept.front())) kept.pop_back();
+    for (PathSegment& s : kept) s.corner = SegmentCornerFlag(s);
+    return kept;
+}
+
+// ---- the run ----------------------------------------------------------------
+
+namespace {
+
+ErrorCode FindLayer(const char* title, LayerHandle* layer) {
+    *layer = nullptr;
+    UnicodeStringHandle text = nullptr;
+    if (ErrorCode err = sUnicodeString->NewUnicodeString(&text)) return err;
+    ErrorCode err = sUnicodeString->SetFrom8Bit(text, title);
+    if (err == kNoErr) err = sLayer->GetLayerByTitleUnicode(layer, text);
+    sUnicodeString->DisposeUnicodeString(text);
+    if (err == kNoErr && *layer == nullptr) err = kNotFound;
+    return err;
+}
+
+void AppendNoSelection() {
+    MessageLogEntry entry(kLogTitle);
+    entry.AddLine("W A R N U N G");
+    entry.AddLine("Bitte Objekte selektieren!");
+    AppendMessageLogEntry(entry);
+}
+
+void AppendTooLong(int64_t estimate) {
+    MessageLogEntry entry(kLogTitle);
+    entry.AddLine("W A R N U N G");
+    entry.AddLine("Die Ausfuehrung wuerde zu lange dauern,");
+    entry.AddLine("ca. %lld Sekunden", static_cast<long long>(estimate));
+    entry.AddLine("Bitte weniger selektieren resp.");
+    entry.AddLine("kleinere Objektweite eingeben");
+    entry.AddLine("oder Vorgabezeit erhoehen!.");
+    AppendMessageLogEntry(entry);
+}
+
+void AppendSuccess(const RunCounts& c) {
+    MessageLogEntry entry(kLogTitle);
+    entry.AddLine("Von %lld selektierten Paths", static_cast<long long>(c.paths));
+    entry.AddLine("und %lld selektierten Punkten", static_cast<long long>(c.points));
+    entry.AddLine("und bei %lld getesteten Flaechenvarianten", static_cast<long long>(c.cycles));
+    entry.AddLine("wurden %lld Flaechen erzeugt.", static_cast<long long>(c.areas));
+    entry.AddLine("Ungefaehre Laufzeit in Sekunden: %lld ", static_cast<long long>(c.estimate));
+    AppendMessageLogEntry(entry);
+}
+
+struct Area {
+    std::vector<PathSegment> outline;
+    std::vector<ArtHandle> used;
+};
+
+}  // namespace
+
+ErrorCode BuildAreas(const AreaSearchParameters& block, HostMessage* report, RunCounts* counts) {
+    if (sArt == nullptr || sArtSet == nullptr || sPath == nullptr || sLayer == nullptr || sPathStyle == nullptr ||
+        sUnicodeString == nullptr)
+        return kSuiteNotFound;
+    const RunParameters parameters = SanitisedForRun(block);
+
+    ArtSetGuard objects;
+    int32_t objectCount = 0;
+    if (CollectSelectionForRun(&objects.set, kArtKindPath, &objectCount, nullptr) != kNoErr || objectCount == 0) {
+        AppendNoSelection();
+        return kNoErr;
+    }
+
+    LayerHandle layer = nullptr;
+    if (ErrorCode err = FindLayer(parameters.layerName, &layer)) {
+        if (report != nullptr) shell::ReportErrorCode(report, err);
+        return err;
+    }
+
+    RunCounts result;
+    std::vector<Area> areas;
+    try {
+        Network network;
+        std::vector<PathSegment> segments;
+        for (int32_t i = 0; i < objectCount; ++i) {
+            ArtHandle art = nullptr;
+            if (ErrorCode err = sArtSet->IndexArtSet(objects.set, i, &art)) return err;
+            int16_t type = kUnknownArt;
+            if (ErrorCode err = sArt->GetArtType(art, &type)) return err;
+            if (type != kPathArt) continue;
+            bool closed = false;
+            if (ErrorCode err = ReadPathSegments(art, segments, closed)) return err;
+            if (closed || segments.size() < 2) continue;
+            ++result.paths;
+            result.points += static_cast<int64_t>(segments.size());
+            network.AddPath(art, segments);
+        }
+        int64_t junctions = 0;
+        for (const NetworkNode& n : network.nodes()) junctions += n.members.size() > 2 ? 1 : 0;
+        result.estimate = RunTimeEstimate(junctions, static_cast<int64_t>(network.nodes().size()), result.points,
+                                          parameters.depth);
+        if (result.estimate > parameters.maxSeconds) {
+            result.tooLong = true;
+            AppendTooLong(result.estimate);
+            if (counts != nullptr) *counts = result;
+            return kNoErr;
+        }
+        const CycleSearchResult search = SearchAreaCycles(network, parameters.depth);
+        result.cycles = static_cast<int64_t>(search.cycles.size());
+        const std::vector<uint8_t> kept = InnermostCycles(network, search.cycles);
+        for (std::size_t c = 0; c < search.cycles.size(); ++c) {
+            if (kept[c] == 0) continue;
+            Area area;
+            area.outline = AreaOutline(network, search.cycles[c], &area.used);
+            areas.push_back(std::move(area));
+        }
+    } catch (const std::bad_alloc&) {
+        return kOutOfMemory;
+    }
+
+    if (ErrorCode err = sLayer->SetCurrentLayer(layer)) return err;
+    ArtHandle group = nullptr;
+    if (ErrorCode err = sArt->GetFirstArtOfLayer(layer, &group)) return err;
+    PathStyle style{};
+    if (ErrorCode err = sPathStyle->GetDefaultPathStyle(&style)) return err;
+    for (const Area& area : areas) {
+        for (ArtHandle art : area.used)
+            if (ErrorCode err = sArt->SetArtUserAttr(art, kArtSelected, 0)) return err;
+        if (area.outline.empty() || area.outline.size() > kMaxPathSegments) continue;
+        ArtHandle path = nullptr;
+        if (ErrorCode err = sArt->NewArt(kPathArt, kPlaceInsideOnTop, group, &path)) return err;
+        if (ErrorCode err = sPathStyle->SetPathStyle(path, &style)) return err;
+        if (ErrorCode err = WritePathSegments(path, area.outline, true)) return err;
+        ++result.areas;
+    }
+    AppendSuccess(result);
+    if (counts != nullptr) *counts = result;
+    return kNoErr;
+}
+
+// ---- the dialog -------------------------------------------------------------
+
+namespace {
+
+void SetUpCount(DialogRef dialog, int32_t id, int32_t value) {
+    ItemRef item = shell::DialogItem(dialog, id);
+    if (item == nullptr) return;
+    sADMItem->SetUnits(item, kUnitsNone);
+    sADMItem->SetPrecision(item, 0);
+    sADMItem->SetMinFloatValue(item, static_cast<float>(kMinDepth));
+    sADMItem->SetMaxFloatValue(item, static_cast<float>(kMaxDepth));
+    sADMItem->SetIntValue(item, value);
+    sADMItem->Activate(item, 1);
+    sADMItem->SelectAll(item);
+}
+
+}  // namespace
+
+ErrorCode InitAreaDialog(DialogRef dialog) {
+    if (dialog == nullptr || sADMDialog == nullptr || sADMItem == nullptr) return kNoErr;
+    AreaSearchParameters record{};
+    WriteDefaults(&record);
+    if (const auto* block = shell::DialogBlock<AreaSearchParameters>(dialog)) record = *block;
+    shell::SetUpLayerPopup(dialog, kLayerItem, kEmptyEntryMenu, shell::LayerChoice::kAny, record.layerEntry);
+    SetUpCount(dialog, kDepthItem, record.depth);
+    SetUpCount(dialog, kSecondsItem, record.maxSeconds);
+    shell::HookItem(dialog, kDialogOK, OnAreaDialogOK);
+    return kNoErr;
+}
+
+void OnAreaDialogOK(ItemRef item, NotifierRef notifier) {
+    shell::PassToDefaultNotify(item, notifier);
+    if (item == nullptr || sADMItem == nullptr) return;
+    DialogRef dialog = sADMItem->GetDialog(item);
+    auto* block = shell::DialogBlock<AreaSearchParameters>(dialog);
+    if (block == nullptr) return;
+    if (ItemRef depth = shell::DialogItem(dialog, kDepthItem)) block->depth = sADMItem->GetIntValue(depth);
+    if (ItemRef seconds = shell::DialogItem(dialog, kSecondsItem))
+        block->maxSeconds = static_cast<int16_t>(std::clamp(sADMItem->GetIntValue(seconds), kMinSeconds, kMaxSeconds));
+    ItemRef layers = shell::DialogItem(dialog, kLayerItem);
+    block->layerEntry = static_cast<int16_t>(shell::ReadActiveEntry(layers));
+    shell::ReadActiveEntryText(layers, block->layerName, sizeof block->layerName);
+}
+
+// ---- the module -------------------------------------------------------------
+
+namespace {
+
+ErrorCode RunFilter(FilterMessage* message) {
+    const auto* block = shell::ParameterBlockAs<AreaSearchParameters>(message);
+    if (block == nullptr) return kBadParameter;
+    return BuildAreas(*block, &message->d);
+}
+
+constexpr shell::ModuleDescription kModule{
+    .pluginName = "Gundrel",
+    .suiteTable = shell::kStandardSuiteTable,
+    .filterCapacity = 16394,
+    .filterStringBound = 16402,
+    .filterName = "Gundrel Filter",
+    .parameters = {.blockSize = sizeof(AreaSearchParameters),
+                   .writeDefaults = WriteDefaults,
+                   .dialogName = "Gundrel Plug-in Dialog",
+                   .init = InitAreaDialog},
+    .hooks = {.runFilter = RunFilter},
+};
+
+}  // namespace
+}  // namespace gundrel
+
+SHELL_MODULE(gundrel::kModule);

@@ -1,0 +1,192 @@
+// Area builder: from a network of selected open paths (lines that meet at
+// their end points) builds closed paths for the innermost areas that the
+// lines enclose and puts them on the layer chosen in the dialog.
+//
+// Each path is read as two edges that meet at its middle point; edge ends
+// within 0.0001 of each other share a node. A depth-first walk from every
+// node finds closed cycles of at most 2 x depth edges (a level stops at the
+// first cycle it closes), cycles over a node set found before are dropped,
+// and of the rest only those that hold no node of another kept cycle
+// (tested on the node positions) become areas. A run-time estimate guards
+// the search. The areas' layer is looked up first: without it nothing runs.
+#ifndef GUNDREL_GUNDREL_HPP
+#define GUNDREL_GUNDREL_HPP
+
+#include <sdk/sdk.h>
+
+#include <cstddef>
+#include <memory>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+class AreaNodeLocator;
+
+namespace gundrel {
+
+// The filter's parameter block, kept by the host with the filter.
+struct AreaSearchParameters {
+    int32_t depth;        // paths an area's outline may pass through, 3 to 1000
+    int16_t layerEntry;   // number of the chosen entry of the layer popup
+    int16_t maxSeconds;   // largest accepted run-time estimate, 3 to 1000
+    char layerName[101];  // title of the layer that receives the areas
+    char padding[3];
+};
+static_assert(sizeof(AreaSearchParameters) == 112);
+static_assert(offsetof(AreaSearchParameters, layerEntry) == 4);
+static_assert(offsetof(AreaSearchParameters, maxSeconds) == 6);
+static_assert(offsetof(AreaSearchParameters, layerName) == 8);
+
+inline constexpr int32_t kMinDepth = 3, kMaxDepth = 1000;
+inline constexpr int32_t kMinSeconds = 3, kMaxSeconds = 1000;
+inline constexpr std::size_t kLayerNameLength = 100;
+
+void WriteDefaults(void* block);
+
+// The values a run works with: depth and maxSeconds clamped to the dialog's
+// ranges, layerName cut at 100 characters whether or not it ends there.
+struct RunParameters {
+    int32_t depth;
+    int32_t maxSeconds;
+    char layerName[kLayerNameLength + 1];
+};
+RunParameters SanitisedForRun(const AreaSearchParameters& block);
+
+// ---- the line network -------------------------------------------------------
+
+struct NetworkPoint {
+    FloatPoint in;
+    FloatPoint anchor;
+    FloatPoint out;
+};
+
+// One edge end at a node: the path it comes from, the edge, whether it is
+// the edge's first point, and that point's handles.
+struct NodeMember {
+    ArtHandle art;
+    int32_t edge;
+    bool first;
+    FloatPoint in;
+    FloatPoint out;
+};
+
+struct NetworkNode {
+    float x, y;
+    std::vector<NodeMember> members;
+};
+
+// An edge: count points from `first` in the point list, and its end nodes.
+struct NetworkEdge {
+    int32_t first;
+    int32_t count;
+    int32_t startNode;
+    int32_t endNode;
+};
+
+// The network of the paths read. Node attachment (tolerance 0.0001 on each
+// axis): an end joins the first node in creation order that coincides with
+// it, moving the node to the members' running mean, or makes a new node. An
+// edge whose two ends coincide, while nodes exist, lets only its nearer end
+// join the node nearest to both (when that is one node); the other end gets
+// a new node. Nodes are found through a grid, with the results of a scan of
+// every node in creation order.
+class Network {
+public:
+    Network();
+    ~Network();
+    Network(const Network&) = delete;
+    Network& operator=(const Network&) = delete;
+
+    // Reads one open path of at least two segments: consecutive segments
+    // equal in anchor, in and out are one; one point left makes no edge;
+    // two points get a middle point (the means of their anchors, ins and
+    // outs). The points split at index n / 2 into two edges that share it.
+    void AddPath(ArtHandle art, std::span<const PathSegment> segments);
+
+    const std::vector<NetworkPoint>& points() const { return points_; }
+    const std::vector<NetworkEdge>& edges() const { return edges_; }
+    const std::vector<NetworkNode>& nodes() const { return nodes_; }
+
+    // The node at the other end of a member's edge.
+    int32_t FarNode(const NodeMember& m) const {
+        const NetworkEdge& e = edges_[static_cast<std::size_t>(m.edge)];
+        return m.first ? e.endNode : e.startNode;
+    }
+
+private:
+    // Makes p a member of node, or of a new node when node is -1; answers the node.
+    int32_t Attach(int32_t node, const NetworkPoint& p, ArtHandle art, int32_t edge, bool first);
+    int32_t FirstNodeAt(const FloatPoint& p) const;
+    int32_t NearestNodeAt(const FloatPoint& p) const;
+    void AddEdge(ArtHandle art, std::span<const NetworkPoint> points);
+
+    std::vector<NetworkPoint> points_;
+    std::vector<NetworkEdge> edges_;
+    std::vector<NetworkNode> nodes_;
+    std::unique_ptr<AreaNodeLocator> locator_;
+};
+
+// The run-time estimate in seconds, in 64-bit integers saturating at the
+// largest value: n = junctions x nodes + 1000 x points, s = trunc(n /
+// 200000.0), s x depth^4 / 50000.
+int64_t RunTimeEstimate(int64_t junctions, int64_t nodes, int64_t pointTotal, int32_t depth);
+
+// ---- the cycle search -------------------------------------------------------
+
+// The cycles found (each its distinct nodes in walk order) and whether the
+// store filled. maxCycles = 500000 / (2 depth), at most 10000; cycles of at
+// most 2 depth nodes. A walk passes over self-loop edges.
+struct CycleSearchResult {
+    std::vector<std::vector<int32_t>> cycles;
+    bool full = false;
+};
+int32_t MaxCycles(int32_t depth);
+CycleSearchResult SearchAreaCycles(const Network& network, int32_t depth);
+
+// The innermost cycles: in order, each cycle still kept drops every other
+// kept cycle whose ring of node positions holds one of its node positions
+// (PointInRingSkipVertex; a position equal to one of that ring's nodes
+// holds nothing). Answers a flag per cycle: 1 kept. Boxes of the rings
+// narrow the candidates; the results are the plain method's.
+std::vector<uint8_t> InnermostCycles(const Network& network, const std::vector<std::vector<int32_t>>& cycles);
+
+// The outline of a cycle as the new path's segments: node positions with
+// the handles of the joining edges' ends, the edges' inner points between
+// them (backwards with in and out exchanged), middle points (within 0.00001
+// of their neighbours' mean) removed. usedArt receives the path of every
+// edge used, in order.
+std::vector<PathSegment> AreaOutline(const Network& network, const std::vector<int32_t>& cycle,
+                                     std::vector<ArtHandle>* usedArt = nullptr);
+
+// ---- the run -------------------------------------------------------------
+
+struct RunCounts {
+    int64_t paths = 0;
+    int64_t points = 0;
+    int64_t cycles = 0;
+    int64_t areas = 0;
+    int64_t estimate = 0;
+    bool tooLong = false;
+};
+
+// The operation on the current selection with the entries of the run.
+// Nothing selected: the no-selection entry, 0. The areas' layer missing:
+// its error, shown in the error box when `report` is given, nothing
+// created, no entry. Estimate above maxSeconds: the too-long entry.
+// Work memory that cannot be had: kOutOfMemory before anything changed.
+ErrorCode BuildAreas(const AreaSearchParameters& block, HostMessage* report = nullptr, RunCounts* counts = nullptr);
+
+// Dialog 16100 "Gundrel Plug-in Dialog".
+ErrorCode InitAreaDialog(DialogRef dialog);
+void OnAreaDialogOK(ItemRef item, NotifierRef notifier);
+
+inline constexpr int32_t kDepthItem = 7;
+inline constexpr int32_t kLayerItem = 8;
+inline constexpr int32_t kSecondsItem = 9;
+inline constexpr int32_t kEmptyEntryMenu = 800;
+
+inline constexpr const char* kLogTitle = "Gundrel";
+
+}  // namespace gundrel
+
+#endif

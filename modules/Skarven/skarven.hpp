@@ -1,0 +1,133 @@
+// Connect paths: selected open paths of one look that meet end to end are
+// joined into single paths. Ends closer than 0.01 pt on both axes form
+// nodes; from every node where a line does not simply continue (a free end,
+// a junction of three or more ends, or, when paths of different looks are to
+// stay separate, a node where two looks meet) the chain of paths through
+// nodes of exactly two ends is followed and written into its last path; the
+// other paths of the chain are disposed of.
+#ifndef SKARVEN_SKARVEN_HPP
+#define SKARVEN_SKARVEN_HPP
+
+#include <geometry/spatial_index.hpp>
+#include <sdk/sdk.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace skarven {
+
+// The filter's parameter block, kept by the host with the filter.
+struct ConnectParameters {
+    int32_t keepSeparate;  // non-zero: ends of other looks join nodes too, and such mixed nodes stop joining
+};
+static_assert(sizeof(ConnectParameters) == 4);
+
+void WriteDefaults(void* block);
+
+// Ends closer than this on both axes (strictly) meet.
+inline constexpr double kEndTolerance = 0.01;
+// The host's limit of segments in one path.
+inline constexpr int32_t kMaxPathSegments = 32767;
+
+// What two paths must share to be joined when looks matter: the layer, the
+// stroke width and the stroke colour (kind and components; every spot
+// colour alike).
+struct PathLook {
+    LayerHandle layer = nullptr;
+    float strokeWidth = 0;
+    Color strokeColor{};
+};
+bool SameLook(const PathLook& a, const PathLook& b);
+
+// One collected open path.
+struct ConnectPath {
+    std::vector<PathSegment> segments;  // at least 2
+    PathLook look;
+    IndexBox box;                       // of its anchors
+};
+IndexBox AnchorBox(std::span<const PathSegment> segments);
+
+// One end of a path: path index and which end.
+struct PathEnd {
+    int32_t path;
+    bool last;
+    bool operator==(const PathEnd&) const = default;
+};
+
+// The nodes in the order they were formed; each node's members lie together
+// in `members`, the first member is the end that started the node.
+struct ConnectNodes {
+    struct Node {
+        int32_t firstMember = 0;
+        int32_t memberCount = 0;
+        int32_t mismatches = 0;  // members from the second on whose look differs from the first's
+    };
+    std::vector<Node> nodes;
+    std::vector<PathEnd> members;
+    std::vector<int32_t> nodeOfEnd;  // per path 2 entries (first, last end); -1: none
+    std::span<const PathEnd> MembersOf(int32_t node) const {
+        const Node& n = nodes[static_cast<std::size_t>(node)];
+        return {members.data() + n.firstMember, static_cast<std::size_t>(n.memberCount)};
+    }
+};
+
+// Node forming: each path's first, then last end that is in no node yet
+// seeds a node; every later path whose anchor box touches the seed path's
+// (no tolerance), when it has the same look or keepSeparate is set, adds its
+// first, then its last end when that end is in no node and lies within the
+// tolerance of the seed; a seed without partners is a node of one (a free
+// end). The mismatches are counted when keepSeparate is set. The partners
+// come from a grid of the ends, taken in path order: the same nodes as
+// testing every later path.
+ConnectNodes FormNodes(std::span<const ConnectPath> paths, bool keepSeparate);
+
+// A chain to write: its paths in running order, each forward (from its
+// first anchor) or backward; the last path carries the joined chain.
+struct Chain {
+    struct Step {
+        int32_t path;
+        bool forward;
+    };
+    std::vector<Step> steps;  // at least 2
+    int32_t pointCount = 0;
+};
+
+struct ChainPlan {
+    std::vector<Chain> chains;   // in the order they are written
+    int32_t protectedNodes = 0;  // more than two members, or (keepSeparate) a mismatch
+    int32_t tooLong = 0;         // chains left unjoined for the host's path limit
+};
+
+// Chain starts in node order: a node of other than two members, or, with
+// keepSeparate, of two members with a mismatch. From each of its members
+// whose path is in no chain yet, the chain runs through the nodes at the
+// paths' other ends while they hold exactly two members (and, with
+// keepSeparate, no mismatch) and the next path is in no chain; a path whose
+// other end is no continuation stays as it is. A chain of more points than
+// a path holds is not joined; its paths stay.
+ChainPlan PlanChains(std::span<const ConnectPath> paths, const ConnectNodes& nodes, bool keepSeparate);
+
+// The joined chain's segments: each path in its running order (backwards the
+// handles change places); at a junction the earlier path's in handle stays
+// and the later path's anchor and out handle replace the rest. Points keep
+// their corner flags; a junction gets the host's corner rule.
+void BuildChainSegments(std::span<const ConnectPath> paths, const Chain& chain, std::vector<PathSegment>& out);
+
+struct RunSummary {
+    int32_t joined = 0;
+    int32_t protectedNodes = 0;
+    int32_t disposed = 0;
+    int32_t examined = 0;
+};
+
+// The operation on the current document's selection; appends the message
+// log entry after a completed run.
+ErrorCode ConnectPaths(const ConnectParameters& parameters, RunSummary* summary = nullptr);
+
+ErrorCode InitConnectDialog(DialogRef dialog);
+
+}  // namespace skarven
+
+#endif

@@ -1,0 +1,289 @@
+// Intersection by linear path objects: crossings, the piece index and the
+// written forms, on plain data (no host calls).
+#include "yorrin.hpp"
+
+#include <geometry/bezier.hpp>
+#include <geometry/corner.hpp>
+#include <geometry/geometry.hpp>
+#include <geometry/ring_run.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace yorrin {
+
+void CutterSet::AddCutter(std::span<const PathSegment> segments, bool closed) {
+    if (segments.size() < 2) return;
+    const auto cutter = static_cast<int32_t>(cutterBoxes.size());
+    IndexBox box{1e15f, 1e15f, -1e15f, -1e15f};
+    for (const PathSegment& s : segments) {
+        box.minX = std::min(box.minX, s.anchor.x);
+        box.minY = std::min(box.minY, s.anchor.y);
+        box.maxX = std::max(box.maxX, s.anchor.x);
+        box.maxY = std::max(box.maxY, s.anchor.y);
+    }
+    cutterBoxes.push_back(box);
+    for (std::size_t j = 1; j < segments.size(); ++j)
+        pieces.push_back({segments[j - 1].anchor, segments[j].anchor, cutter});
+    if (closed) pieces.push_back({segments.back().anchor, segments.front().anchor, cutter});
+}
+
+std::vector<TargetPoint> TargetPoints(std::span<const PathSegment> segments, bool closed) {
+    std::vector<TargetPoint> points;
+    points.reserve(segments.size() + 1);
+    for (std::size_t i = 0; i < segments.size(); ++i)
+        points.push_back({segments[i], static_cast<int32_t>(i), false});
+    if (closed && !segments.empty())
+        points.push_back({segments.front(), static_cast<int32_t>(segments.size()), false});
+    return points;
+}
+
+IndexBox TargetBox(std::span<const TargetPoint> points) {
+    IndexBox box{1e15f, 1e15f, -1e15f, -1e15f};
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        FloatPoint min{}, max{};
+        BoundSegmentPair(BezierPieceOf(points[i - 1].segment, points[i].segment), min, max);
+        box.minX = std::min(box.minX, min.x);
+        box.minY = std::min(box.minY, min.y);
+        box.maxX = std::max(box.maxX, max.x);
+        box.maxY = std::max(box.maxY, max.y);
+    }
+    return box;
+}
+
+namespace {
+
+bool OnAnchor(const PathSegment& s) {
+    return s.in.x == s.anchor.x && s.in.y == s.anchor.y && s.out.x == s.anchor.x && s.out.y == s.anchor.y;
+}
+
+bool NearAnchor(const FloatPoint& p, const FloatPoint& anchor) {
+    return PointsCoincide(p.x, p.y, anchor.x, anchor.y, kAnchorTolerance) != 0;
+}
+
+PathSegment NewAnchor(FloatPoint anchor, FloatPoint in, FloatPoint out) {
+    PathSegment s{anchor, in, out, 0};
+    s.corner = SegmentCornerFlag(s);
+    return s;
+}
+
+}  // namespace
+
+int32_t InsertCrossings(std::vector<TargetPoint>& points, int32_t i, const CutterSet::Piece& piece, int32_t pieceId,
+                        int16_t precision, CrossingCounts& counts) {
+    const PathSegment& a = points[static_cast<std::size_t>(i) - 1].segment;
+    const PathSegment& b = points[static_cast<std::size_t>(i)].segment;
+    const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(points[static_cast<std::size_t>(i)].origin))
+                          << 32) |
+                         static_cast<uint32_t>(pieceId);
+    const bool straight = OnAnchor(a) && OnAnchor(b);
+    const int32_t cap = straight ? 1 : 3;
+    auto found = counts.find(key);
+    const int32_t taken = found == counts.end() ? 0 : found->second;
+    if (taken >= cap) return 0;
+    const int32_t origin = points[static_cast<std::size_t>(i)].origin;
+
+    if (straight) {
+        double x = 0, y = 0;
+        if (IntersectSegments(piece.a.x, piece.a.y, piece.b.x, piece.b.y, a.anchor.x, a.anchor.y, b.anchor.x,
+                              b.anchor.y, x, y, 0.0) != 1)
+            return 0;
+        const FloatPoint h{static_cast<float>(x), static_cast<float>(y)};
+        if (NearAnchor(h, a.anchor) || NearAnchor(h, b.anchor)) return 0;
+        points.insert(points.begin() + i, TargetPoint{NewAnchor(h, h, h), origin, true});
+        counts[key] = taken + 1;
+        return 1;
+    }
+
+    // Room for three crossings and for one near each anchor.
+    std::array<SubdivisionPoint, 5> hits{};
+    double length = 0;
+    const int32_t m = IntersectLineBezier(piece.a, piece.b, BezierPieceOf(a, b), hits, length, precision, 0.0);
+    if (m <= 0) return 0;
+
+    // The split handles chain along the hits: each hit's P01 is the new out
+    // handle of the point before it. A hit dropped near an anchor merges
+    // into it: near the start its out handle passes on, near the end its in
+    // handle becomes the end's.
+    FloatPoint startOut = a.out, endIn = b.in;
+    std::vector<PathSegment> added;
+    added.reserve(hits.size());  // previousOut points into it
+    FloatPoint* previousOut = &startOut;
+    bool lastDropped = false;
+    FloatPoint droppedIn{};
+    const SubdivisionPoint* last = nullptr;
+    for (int32_t k = 0; k < m && taken + static_cast<int32_t>(added.size()) < cap; ++k) {
+        const SubdivisionPoint& h = hits[static_cast<std::size_t>(k)];
+        *previousOut = h.P01;
+        last = &h;
+        if (NearAnchor(h.anchor, a.anchor) || NearAnchor(h.anchor, b.anchor)) {
+            lastDropped = true;
+            droppedIn = h.in;
+            continue;
+        }
+        lastDropped = false;
+        added.push_back(PathSegment{h.anchor, h.in, h.out, 0});
+        previousOut = &added.back().out;
+    }
+    if (added.empty()) return 0;
+    endIn = lastDropped ? droppedIn : last->P23;
+    for (PathSegment& s : added) s.corner = SegmentCornerFlag(s);
+
+    points[static_cast<std::size_t>(i) - 1].segment.out = startOut;
+    points[static_cast<std::size_t>(i)].segment.in = endIn;
+    std::vector<TargetPoint> inserted;
+    inserted.reserve(added.size());
+    for (const PathSegment& s : added) inserted.push_back({s, origin, true});
+    points.insert(points.begin() + i, inserted.begin(), inserted.end());
+    counts[key] = taken + static_cast<int32_t>(added.size());
+    return static_cast<int32_t>(added.size());
+}
+
+// ---- the piece index ----------------------------------------------------------
+
+namespace {
+
+// Piece boxes and segment boxes are both widened by this much: a crossing
+// lies within both ranges, which the segment routine's nudges widen by 0.01.
+constexpr double kMargin = 0.02;
+constexpr int64_t kMaxCellsPerPiece = 64;
+constexpr int64_t kMaxCellsPerQuery = 4096;
+
+uint64_t CellKey(int64_t ix, int64_t iy) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(ix)) << 32) | static_cast<uint32_t>(iy);
+}
+
+}  // namespace
+
+int64_t PieceIndex::Cell(double v) const {
+    const double c = std::floor(v / cellSize_);
+    if (!(c == c)) return 0;
+    return static_cast<int64_t>(std::clamp(c, -1e9, 1e9));
+}
+
+PieceIndex::PieceIndex(const CutterSet& cutters) : cutters_(cutters) {
+    double sum = 0;
+    std::size_t counted = 0;
+    for (const CutterSet::Piece& p : cutters.pieces) {
+        const double extent = std::max(std::fabs(static_cast<double>(p.b.x) - p.a.x),
+                                       std::fabs(static_cast<double>(p.b.y) - p.a.y));
+        if (std::isfinite(extent)) {
+            sum += extent;
+            ++counted;
+        }
+    }
+    if (counted > 0 && sum / static_cast<double>(counted) > 0.1) cellSize_ = sum / static_cast<double>(counted);
+    for (std::size_t id = 0; id < cutters.pieces.size(); ++id) {
+        const CutterSet::Piece& p = cutters.pieces[id];
+        const int64_t x0 = Cell(std::min(p.a.x, p.b.x) - kMargin), x1 = Cell(std::max(p.a.x, p.b.x) + kMargin);
+        const int64_t y0 = Cell(std::min(p.a.y, p.b.y) - kMargin), y1 = Cell(std::max(p.a.y, p.b.y) + kMargin);
+        const bool finite = std::isfinite(p.a.x) && std::isfinite(p.a.y) && std::isfinite(p.b.x) && std::isfinite(p.b.y);
+        if (!finite || (x1 - x0 + 1) * (y1 - y0 + 1) > kMaxCellsPerPiece) {
+            loose_.push_back(static_cast<int32_t>(id));
+            continue;
+        }
+        for (int64_t ix = x0; ix <= x1; ++ix)
+            for (int64_t iy = y0; iy <= y1; ++iy) cells_[CellKey(ix, iy)].push_back(static_cast<int32_t>(id));
+    }
+}
+
+void PieceIndex::Near(double minX, double minY, double maxX, double maxY, std::vector<int32_t>& out) const {
+    out.clear();
+    const int64_t x0 = Cell(minX - kMargin), x1 = Cell(maxX + kMargin);
+    const int64_t y0 = Cell(minY - kMargin), y1 = Cell(maxY + kMargin);
+    const bool finite = std::isfinite(minX) && std::isfinite(minY) && std::isfinite(maxX) && std::isfinite(maxY);
+    if (!finite || (x1 - x0 + 1) * (y1 - y0 + 1) > kMaxCellsPerQuery) {
+        out.resize(cutters_.pieces.size());
+        for (std::size_t id = 0; id < out.size(); ++id) out[id] = static_cast<int32_t>(id);
+        return;
+    }
+    for (int64_t ix = x0; ix <= x1; ++ix)
+        for (int64_t iy = y0; iy <= y1; ++iy)
+            if (auto it = cells_.find(CellKey(ix, iy)); it != cells_.end())
+                out.insert(out.end(), it->second.begin(), it->second.end());
+    out.insert(out.end(), loose_.begin(), loose_.end());
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+}
+
+int32_t CutTarget(std::vector<TargetPoint>& points, const IndexBox& targetBox, const CutterSet& cutters,
+                  const PieceIndex& index, int16_t precision) {
+    std::vector<uint8_t> touching(cutters.cutterBoxes.size());
+    bool any = false;
+    for (std::size_t c = 0; c < touching.size(); ++c) {
+        touching[c] = BoxesTouchOrOverlap(cutters.cutterBoxes[c], targetBox) ? 1 : 0;
+        any = any || touching[c];
+    }
+    if (!any) return 0;
+    CrossingCounts counts;
+    std::vector<int32_t> near;
+    int32_t total = 0;
+    for (int32_t i = 1; i < static_cast<int32_t>(points.size());) {
+        const PathSegment& a = points[static_cast<std::size_t>(i) - 1].segment;
+        const PathSegment& b = points[static_cast<std::size_t>(i)].segment;
+        const float xs[4] = {a.anchor.x, a.out.x, b.in.x, b.anchor.x};
+        const float ys[4] = {a.anchor.y, a.out.y, b.in.y, b.anchor.y};
+        index.Near(*std::min_element(xs, xs + 4), *std::min_element(ys, ys + 4), *std::max_element(xs, xs + 4),
+                   *std::max_element(ys, ys + 4), near);
+        int32_t added = 0;
+        for (int32_t id : near) {
+            const CutterSet::Piece& piece = cutters.pieces[static_cast<std::size_t>(id)];
+            if (!touching[static_cast<std::size_t>(piece.cutter)]) continue;
+            added = InsertCrossings(points, i, piece, id, precision, counts);
+            if (added > 0) break;
+        }
+        // After an insertion the segment ending at the first new point is
+        // the first changed one: the scan resumes there.
+        if (added > 0)
+            total += added;
+        else
+            ++i;
+    }
+    return total;
+}
+
+// ---- written forms --------------------------------------------------------------
+
+std::vector<PathSegment> WholeTarget(std::span<const TargetPoint> points, bool closed) {
+    std::vector<PathSegment> out;
+    const std::size_t n = closed && !points.empty() ? points.size() - 1 : points.size();
+    out.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        PathSegment s = points[i].segment;
+        if (points[i].inserted) s.corner = SegmentCornerFlag(s);
+        out.push_back(s);
+    }
+    if (closed && !out.empty()) out.front().in = points.back().segment.in;
+    return out;
+}
+
+std::vector<std::vector<PathSegment>> SplitTarget(std::span<const TargetPoint> points, bool closed) {
+    const std::vector<PathSegment> whole = WholeTarget(points, closed);
+    std::vector<int32_t> cuts;
+    for (std::size_t i = 0; i < whole.size(); ++i)
+        if (points[i].inserted) cuts.push_back(static_cast<int32_t>(i));
+    std::vector<std::vector<PathSegment>> pieces;
+    if (cuts.empty()) return pieces;
+    const auto n = static_cast<int32_t>(whole.size());
+    if (!closed) {
+        cuts.insert(cuts.begin(), 0);
+        cuts.push_back(n - 1);
+        for (std::size_t k = 0; k + 1 < cuts.size(); ++k)
+            pieces.emplace_back(whole.begin() + cuts[k], whole.begin() + cuts[k + 1] + 1);
+        return pieces;
+    }
+    for (std::size_t k = 0; k < cuts.size(); ++k) {
+        const int32_t from = cuts[k];
+        const int32_t to = cuts[(k + 1) % cuts.size()];
+        // A single cut: once round, back to the cut.
+        const RingRun run = cuts.size() == 1 ? RingRun{from, n + 1, RingDirection::kForward}
+                                             : RingRunBetween(from, to, n, RingDirection::kForward);
+        std::vector<PathSegment> piece;
+        AppendRingRun(whole, run, piece);
+        pieces.push_back(std::move(piece));
+    }
+    return pieces;
+}
+
+}  // namespace yorrin

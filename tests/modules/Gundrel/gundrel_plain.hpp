@@ -1,0 +1,188 @@
+// The area builder's steps as its method describes them, scanning instead
+// of indexing: node attachment against every node in creation order, the
+// duplicate test against every stored cycle, the innermost test of every
+// point against every cycle. The oracles of the indexed forms.
+#pragma once
+
+#include "gundrel.hpp"
+
+#include <geometry/geometry.hpp>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace plain {
+
+struct Member {
+    int32_t edge;
+    bool first;
+};
+struct Node {
+    float x, y;
+    std::vector<Member> members;
+};
+struct Edge {
+    int32_t startNode, endNode;
+};
+
+struct Network {
+    std::vector<Node> nodes;
+    std::vector<Edge> edges;
+
+    int32_t First(const FloatPoint& p) const {
+        for (std::size_t i = 0; i < nodes.size(); ++i)
+            if (PointsCoincide(p.x, p.y, nodes[i].x, nodes[i].y, 0.0001) != 0) return static_cast<int32_t>(i);
+        return -1;
+    }
+    int32_t Nearest(const FloatPoint& p) const {
+        int32_t best = -1;
+        double bestDistance = 0;
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            if (PointsCoincide(p.x, p.y, nodes[i].x, nodes[i].y, 0.0001) == 0) continue;
+            const double d = ComputeDistance(p.x, p.y, nodes[i].x, nodes[i].y);
+            if (best < 0 || d < bestDistance) best = static_cast<int32_t>(i), bestDistance = d;
+        }
+        return best;
+    }
+    int32_t Attach(int32_t node, const FloatPoint& p, int32_t edge, bool first) {
+        if (node < 0) {
+            nodes.push_back(Node{p.x, p.y, {{edge, first}}});
+            return static_cast<int32_t>(nodes.size() - 1);
+        }
+        Node& n = nodes[static_cast<std::size_t>(node)];
+        const double m = static_cast<double>(n.members.size());
+        n.x = static_cast<float>((m * n.x + p.x) / (m + 1.0));
+        n.y = static_cast<float>((m * n.y + p.y) / (m + 1.0));
+        n.members.push_back({edge, first});
+        return node;
+    }
+    void AddEdge(const FloatPoint& first, const FloatPoint& last) {
+        const auto edge = static_cast<int32_t>(edges.size());
+        int32_t f = -2, l = -2;
+        if (!nodes.empty() && PointsCoincide(first.x, first.y, last.x, last.y, 0.0001) != 0) {
+            const int32_t s = Nearest(first), e = Nearest(last);
+            if (s >= 0 && s == e) {
+                const Node& n = nodes[static_cast<std::size_t>(s)];
+                if (ComputeDistance(last.x, last.y, n.x, n.y) > ComputeDistance(first.x, first.y, n.x, n.y))
+                    f = s, l = -1;
+                else
+                    f = -1, l = e;
+            }
+        }
+        Edge e{Attach(f == -2 ? First(first) : f, first, edge, true), -1};
+        edges.push_back(e);
+        edges.back().endNode = Attach(l == -2 ? First(last) : l, last, edge, false);
+    }
+    // The anchors of one path, its duplicates dropped and a middle added as the method says.
+    void AddPath(const std::vector<PathSegment>& segments) {
+        std::vector<PathSegment> kept;
+        for (const PathSegment& s : segments) {
+            if (!kept.empty()) {
+                const PathSegment& k = kept.back();
+                if (k.anchor.x == s.anchor.x && k.anchor.y == s.anchor.y && k.in.x == s.in.x && k.in.y == s.in.y &&
+                    k.out.x == s.out.x && k.out.y == s.out.y)
+                    continue;
+            }
+            kept.push_back(s);
+        }
+        if (kept.size() < 2) return;
+        if (kept.size() == 2) {
+            PathSegment m{};
+            m.anchor = {static_cast<float>((static_cast<double>(kept[0].anchor.x) + kept[1].anchor.x) / 2.0),
+                        static_cast<float>((static_cast<double>(kept[0].anchor.y) + kept[1].anchor.y) / 2.0)};
+            kept.insert(kept.begin() + 1, m);
+        }
+        const std::size_t n = kept.size(), h = n / 2 + 1;
+        AddEdge(kept[0].anchor, kept[h - 1].anchor);
+        AddEdge(kept[h - 1].anchor, kept[n - 1].anchor);
+    }
+};
+
+// The walk with the duplicate test against every stored cycle (on the
+// indexed network, whose nodes and edges the comparison has shown equal).
+struct Search {
+    const gundrel::Network& net;
+    int32_t maxLevel, maxCycles;
+    std::vector<int32_t> walk;
+    std::vector<std::vector<int32_t>> cycles;
+
+    Search(const gundrel::Network& n, int32_t depth)
+        : net(n), maxLevel(2 * depth - 1), maxCycles(gundrel::MaxCycles(depth)),
+          walk(static_cast<std::size_t>(maxLevel) + 2) {}
+    std::size_t Degree(int32_t v) const { return net.nodes()[static_cast<std::size_t>(v)].members.size(); }
+
+    int32_t Level(int32_t k) {
+        const int32_t here = walk[static_cast<std::size_t>(k)];
+        for (const gundrel::NodeMember& m : net.nodes()[static_cast<std::size_t>(here)].members) {
+            const int32_t x = net.FarNode(m);
+            walk[static_cast<std::size_t>(k) + 1] = x;
+            if (x == here) continue;  // a self-loop
+            bool seen = false;
+            for (int32_t j = 1; j <= k - 1; ++j) seen |= walk[static_cast<std::size_t>(j)] == x;
+            if (seen) continue;
+            if (x == walk[0]) {
+                std::vector<int32_t> set(walk.begin(), walk.begin() + k + 1);
+                std::sort(set.begin(), set.end());
+                for (const auto& c : cycles) {
+                    if (c.size() != set.size()) continue;
+                    std::vector<int32_t> other = c;
+                    std::sort(other.begin(), other.end());
+                    if (other == set) return k - 1;
+                }
+                if (static_cast<int32_t>(cycles.size()) < maxCycles) cycles.emplace_back(walk.begin(), walk.begin() + k + 1);
+                return k - 1;
+            }
+            if (Degree(x) >= 2 && k < maxLevel && static_cast<int32_t>(cycles.size()) < maxCycles) Level(k + 1);
+        }
+        return k - 1;
+    }
+
+    std::vector<std::vector<int32_t>> Run() {
+        for (std::size_t p = 0; p < net.nodes().size(); ++p) {
+            if (Degree(static_cast<int32_t>(p)) < 2) continue;
+            for (const gundrel::NodeMember& l : net.nodes()[p].members) {
+                const int32_t m = net.FarNode(l);
+                if (m == static_cast<int32_t>(p) || Degree(m) < 2) continue;
+                for (const gundrel::NodeMember& mm : net.nodes()[static_cast<std::size_t>(m)].members) {
+                    const int32_t q = net.FarNode(mm);
+                    if (q == static_cast<int32_t>(p) || q == m || Degree(q) < 2) continue;
+                    walk[0] = static_cast<int32_t>(p), walk[1] = m, walk[2] = q;
+                    Level(2);
+                }
+            }
+        }
+        return cycles;
+    }
+};
+
+inline std::vector<uint8_t> Innermost(const gundrel::Network& net, const std::vector<std::vector<int32_t>>& cycles) {
+    std::vector<uint8_t> kept(cycles.size(), 1);
+    const auto position = [&](int32_t v) {
+        const gundrel::NetworkNode& n = net.nodes()[static_cast<std::size_t>(v)];
+        return FloatPoint{n.x, n.y};
+    };
+    for (std::size_t a = 0; a < cycles.size(); ++a) {
+        if (!kept[a]) continue;
+        for (const int32_t v : cycles[a]) {
+            const FloatPoint p = position(v);
+            for (std::size_t b = 0; b < cycles.size(); ++b) {
+                if (b == a || !kept[b]) continue;
+                std::vector<PathSegment> ring;
+                bool onNode = false;
+                for (const int32_t w : cycles[b]) {
+                    const FloatPoint q = position(w);
+                    onNode |= q.x == p.x && q.y == p.y;
+                    ring.push_back(PathSegment{q, q, q, 1});
+                }
+                if (onNode) continue;
+                ring.push_back(ring.front());
+                if (PointInRingSkipVertex(ring, p.x, p.y) != 0) kept[b] = 0;
+            }
+        }
+    }
+    return kept;
+}
+
+}  // namespace plain

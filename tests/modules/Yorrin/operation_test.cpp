@@ -1,0 +1,132 @@
+// The operation in-process against the host library: what it writes, where,
+// what it leaves alone, and the log entry.
+#include "yorrin.hpp"
+
+#include "module_fixture.hpp"
+
+#include <shell/suite_table.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Svg(const std::string& layers) {
+    return R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape" )"
+           R"(xmlns:sodipodi="http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd" width="200" height="200">)" +
+           layers + "</svg>";
+}
+std::string Layer(const std::string& title, const std::string& paths, bool locked = false) {
+    return R"(<g inkscape:groupmode="layer" inkscape:label=")" + title + "\"" +
+           (locked ? R"( sodipodi:insensitive="true")" : "") + ">" + paths + "</g>";
+}
+std::string Path(const std::string& name, const std::string& d) {
+    return R"(<path data-name=")" + name + R"(" data-selected="true" fill="none" stroke="#000000" d=")" + d + R"("/>)";
+}
+
+class Intersect : public testsupport::InProcessModuleTest<shell::kStandardSuiteTable> {
+protected:
+    yorrin::RunSummary Run(const char* cutterLayer, bool split, ErrorCode expected = kNoErr) {
+        yorrin::IntersectParameters parameters{};
+        yorrin::WriteDefaults(&parameters);
+        std::strncpy(parameters.cutterLayerTitle, cutterLayer, sizeof parameters.cutterLayerTitle - 1);
+        parameters.splitPaths = split ? 1 : 0;
+        yorrin::RunSummary summary;
+        EXPECT_EQ(yorrin::IntersectSelection(parameters, &summary), expected);
+        return summary;
+    }
+    std::vector<const host::Art*> Named(const std::string& name) {
+        std::vector<const host::Art*> found;
+        doc().walk([&](host::Art* art) {
+            if (art->name == name) found.push_back(art);
+        });
+        return found;
+    }
+    std::string Log(const std::string& key) {
+        const host::DictEntry* entry = doc().dictionary->find(key);
+        return entry ? entry->string : "<absent>";
+    }
+};
+
+// File y runs down; the page is 200 high. Titles reach the module as
+// Windows-1252, so these are plain ASCII.
+const std::string kRiver = Layer("Wasser", Path("river", "M0,100 L200,100"));
+
+TEST_F(Intersect, OneCrossingGivesOneNewAnchorInADuplicateAboveTheTarget) {
+    Open(Svg(kRiver + Layer("Wege", Path("above", "M0,0 L1,1") + Path("road", "M40,20 L60,180") +
+                                           Path("dot", "M10,10"))));
+    Run("Wasser", false);
+    const auto roads = Named("road");
+    ASSERT_EQ(roads.size(), 1u);
+    ASSERT_EQ(roads[0]->segments.size(), 3u);
+    const PathSegment& crossing = roads[0]->segments[1];
+    EXPECT_NEAR(crossing.anchor.x, 50, 0.01);  // the level river is nudged by 0.01 over its length
+    EXPECT_NEAR(crossing.anchor.y, 100, 0.01);
+    EXPECT_EQ(crossing.in.x, crossing.anchor.x);
+    EXPECT_EQ(crossing.out.y, crossing.anchor.y);
+    // In its place: below "above", which the file puts after it.
+    const auto& children = roads[0]->parent->children;
+    EXPECT_EQ(children[1].get(), roads[0]);
+    EXPECT_EQ(Named("river")[0]->segments.size(), 2u);  // cutters stay
+    EXPECT_EQ(Named("dot")[0]->segments.size(), 1u);
+    EXPECT_EQ(Log("PlugInMessage00"), "Intersection by linear Path Objects");
+    EXPECT_EQ(Log("PlugInMessageN0"), "1");
+    EXPECT_EQ(Log("PlugInMessage10"), "Anzahl Schnittpunkte: 1");
+}
+
+TEST_F(Intersect, ClosedTargetsSplitInTwoOrStayClosedWithoutASeam) {
+    const std::string svg = Svg(kRiver + Layer("Wege", Path("square", "M140,60 L180,60 180,140 140,140 Z")));
+    Open(svg);
+    Run("Wasser", true);
+    const auto pieces = Named("square");
+    ASSERT_EQ(pieces.size(), 2u);
+    for (const host::Art* piece : pieces) {
+        EXPECT_FALSE(piece->closed);
+        EXPECT_EQ(piece->segments.size(), 4u);  // crossing, two corners, crossing
+    }
+    Open(svg);
+    Run("Wasser", false);
+    const auto whole = Named("square");
+    ASSERT_EQ(whole.size(), 1u);
+    EXPECT_TRUE(whole[0]->closed);
+    ASSERT_EQ(whole[0]->segments.size(), 6u);
+    EXPECT_EQ(Log("PlugInMessage10"), "Anzahl Schnittpunkte: 2");
+}
+
+TEST_F(Intersect, WithoutCuttersNothingChanges) {
+    Open(Svg(kRiver + Layer("Wege", Path("road", "M50,20 L50,180"))));
+    Run("Strassen", true);
+    EXPECT_EQ(Named("road")[0]->segments.size(), 2u);
+    EXPECT_EQ(Log("PlugInMessage10"), "Anzahl Schnittpunkte: 0");
+}
+
+TEST_F(Intersect, ATargetThatWouldExceedThePathLimitStays) {
+    Open(Svg(kRiver + Layer("Wege", "")));
+    host::Layer* roads = doc().layerByTitle("Wege");
+    host::Art* art = doc().appendChild(roads->root.get(), kPathArt);
+    art->name = "long";
+    art->attrs = kArtSelected;
+    // 32,767 anchors zigzagging across the river: any crossing is one too many.
+    for (int k = 0; k < 32767; ++k) {
+        const float x = 0.001f * static_cast<float>(k);
+        art->segments.push_back(PathSegment{{x, k == 0 ? 90.0f : 110.0f}, {x, 0}, {x, 0}, 1});
+        art->segments.back().in = art->segments.back().anchor;
+        art->segments.back().out = art->segments.back().anchor;
+    }
+    Run("Wasser", false);
+    EXPECT_EQ(Named("long")[0]->segments.size(), 32767u);
+    EXPECT_EQ(Log("PlugInMessage10"), "Anzahl Schnittpunkte: 0");
+}
+
+TEST_F(Intersect, AnErrorLeavesNoHalfWrittenDuplicate) {
+    Open(Svg(kRiver + Layer("Wege", Path("road", "M50,20 L50,180"), true)));
+    Run("Wasser", true, kLayerLockedOrHidden);
+    EXPECT_EQ(Named("road").size(), 1u);
+    EXPECT_EQ(Named("road")[0]->segments.size(), 2u);
+    EXPECT_EQ(doc().dictionary->find("ActuellMessages"), nullptr);
+}
+
+}  // namespace
