@@ -116,6 +116,16 @@ std::vector<FloatPoint> PagePoints(const quenlor::LocationTable& table) {
     return points;
 }
 
+// The rings as selected closed paths on the first layer.
+void SelectRings(host::Document& doc, const std::vector<std::vector<FloatPoint>>& rings) {
+    for (const std::vector<FloatPoint>& ring : rings) {
+        host::Art* path = doc.newArt(kPathArt, kPlaceInsideOnTop, doc.layers.front()->root.get());
+        for (const FloatPoint& q : ring) path->segments.push_back(bench::Corner(q.x, q.y));
+        path->closed = true;
+        host::Document::setSelected(path, true);
+    }
+}
+
 void BM_SectorDiagrams(benchmark::State& state) {
     const auto table = MakeTable(8);
     const quenlor::DiagramParameters p = Parameters(1);
@@ -143,13 +153,7 @@ void BM_Regionalisation(benchmark::State& state) {
     const std::vector<std::vector<FloatPoint>> regions = MakeRegions();
     host::Host host;
     host.setDocument(std::make_unique<host::Document>());
-    host::Document& doc = *host.document();
-    for (const std::vector<FloatPoint>& ring : regions) {
-        host::Art* path = doc.newArt(kPathArt, kPlaceInsideOnTop, doc.layers.front()->root.get());
-        for (const FloatPoint& q : ring) path->segments.push_back(bench::Corner(q.x, q.y));
-        path->closed = true;
-        host::Document::setSelected(path, true);
-    }
+    SelectRings(*host.document(), regions);
     const quenlor::DiagramParameters p = Parameters(16);
     int32_t left = 0;
     for (auto _ : state) {
@@ -266,13 +270,7 @@ void BM_AreaColouring(benchmark::State& state) {
     const std::vector<std::vector<FloatPoint>> regions = MakeRegions(40, 25, 500);
     host::Host host;
     host.setDocument(std::make_unique<host::Document>());
-    host::Document& doc = *host.document();
-    for (const std::vector<FloatPoint>& ring : regions) {
-        host::Art* path = doc.newArt(kPathArt, kPlaceInsideOnTop, doc.layers.front()->root.get());
-        for (const FloatPoint& q : ring) path->segments.push_back(bench::Corner(q.x, q.y));
-        path->closed = true;
-        host::Document::setSelected(path, true);
-    }
+    SelectRings(*host.document(), regions);
     quenlor::DiagramParameters p = Parameters(14);
     p.classColumn = 1;
     p.matchBy = 2;
