@@ -7,7 +7,9 @@
 //   (sort by x and bounding boxes), BM_RegionMembersPlain the same by testing
 //   every location in every region (the plain method, same members), and
 //   BM_RegionMembersGeos GEOS's prepared contains on the same input, with
-//   the ratio ours/geos.
+//   the ratio ours/geos; also for 1,000 regions of 500 anchors.
+// - BM_AreaColouring: area colouring by position of 9,998 locations in
+//   1,000 selected areas of 500 anchors.
 #include "bench_support.hpp"
 #include "diagram_builders.hpp"
 #include "regionalisation.hpp"
@@ -83,17 +85,21 @@ quenlor::DiagramParameters Parameters(int16_t type) {
     return p;
 }
 
-// One wobbly ring of 1,000 anchors inside each cell of a 20 x 15 grid (page points).
-std::vector<std::vector<FloatPoint>> MakeRegions() {
+// One wobbly ring of `anchors` anchors inside each cell of a columns x rows
+// grid over the locations' width (page points); by default 300 rings of
+// 1,000 anchors in cells of 50 mm.
+std::vector<std::vector<FloatPoint>> MakeRegions(int columns = kColumns, int rows = kRows,
+                                                 int anchors = kRegionAnchors) {
     bench::Sequence random(77);
+    const double cell = kColumns * kCell / columns;
     std::vector<std::vector<FloatPoint>> regions;
-    for (int row = 0; row < kRows; ++row)
-        for (int column = 0; column < kColumns; ++column) {
-            const double cx = (column + 0.5) * kCell, cy = (row + 0.5) * kCell;
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns; ++column) {
+            const double cx = (column + 0.5) * cell, cy = (row + 0.5) * cell;
             std::vector<FloatPoint>& ring = regions.emplace_back();
-            for (int a = 0; a < kRegionAnchors; ++a) {
-                const double angle = a * 2.0 * M_PI / kRegionAnchors;
-                const double radius = (18.0 + 6.0 * random.next()) * kK;
+            for (int a = 0; a < anchors; ++a) {
+                const double angle = a * 2.0 * M_PI / anchors;
+                const double radius = (0.36 + 0.12 * random.next()) * cell * kK;
                 ring.push_back({static_cast<float>(cx * kK + radius * std::cos(angle)),
                                 static_cast<float>(cy * kK + radius * std::sin(angle))});
             }
@@ -108,6 +114,16 @@ std::vector<FloatPoint> PagePoints(const quenlor::LocationTable& table) {
         points.push_back({static_cast<float>(r.x * kK), static_cast<float>(r.y * kK)});
     }
     return points;
+}
+
+// The rings as selected closed paths on the first layer.
+void SelectRings(host::Document& doc, const std::vector<std::vector<FloatPoint>>& rings) {
+    for (const std::vector<FloatPoint>& ring : rings) {
+        host::Art* path = doc.newArt(kPathArt, kPlaceInsideOnTop, doc.layers.front()->root.get());
+        for (const FloatPoint& q : ring) path->segments.push_back(bench::Corner(q.x, q.y));
+        path->closed = true;
+        host::Document::setSelected(path, true);
+    }
 }
 
 void BM_SectorDiagrams(benchmark::State& state) {
@@ -137,13 +153,7 @@ void BM_Regionalisation(benchmark::State& state) {
     const std::vector<std::vector<FloatPoint>> regions = MakeRegions();
     host::Host host;
     host.setDocument(std::make_unique<host::Document>());
-    host::Document& doc = *host.document();
-    for (const std::vector<FloatPoint>& ring : regions) {
-        host::Art* path = doc.newArt(kPathArt, kPlaceInsideOnTop, doc.layers.front()->root.get());
-        for (const FloatPoint& q : ring) path->segments.push_back(bench::Corner(q.x, q.y));
-        path->closed = true;
-        host::Document::setSelected(path, true);
-    }
+    SelectRings(*host.document(), regions);
     const quenlor::DiagramParameters p = Parameters(16);
     int32_t left = 0;
     for (auto _ : state) {
@@ -195,10 +205,12 @@ BENCHMARK(BM_RegionMembersPlain)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void NoticeHandler(const char*, ...) {}
 
-// GEOS: one prepared polygon per region, asked for the locations in its box.
+// GEOS: one prepared polygon per region, asked for the locations in its box;
+// the grid's columns, rows and anchors as arguments.
 void BM_RegionMembersGeos(benchmark::State& state) {
     const std::vector<FloatPoint> points = PagePoints(*MakeTable(1));
-    const std::vector<std::vector<FloatPoint>> regions = MakeRegions();
+    const std::vector<std::vector<FloatPoint>> regions = MakeRegions(
+        static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
     GEOSContextHandle_t geos = initGEOS_r(NoticeHandler, NoticeHandler);
     std::vector<GEOSGeometry*> polygons;
     for (const std::vector<FloatPoint>& ring : regions) {
@@ -245,7 +257,37 @@ void BM_RegionMembersGeos(benchmark::State& state) {
     state.counters["ours_inside"] = static_cast<double>(ours);
     state.counters["ours/geos"] = oursSeconds / geosSeconds;
 }
-BENCHMARK(BM_RegionMembersGeos)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegionMembersGeos)
+    ->Args({kColumns, kRows, kRegionAnchors})
+    ->Args({40, 25, 500})
+    ->Unit(benchmark::kMillisecond);
+
+// Area colouring by position: 1,000 selected areas of 500 anchors, 9,998
+// locations, the whole run with its legend.
+void BM_AreaColouring(benchmark::State& state) {
+    auto table = MakeTable(1);
+    for (int i = 1; i <= kLocations; ++i) table->records[static_cast<std::size_t>(i)].values[0] = i % 20 + 1;
+    const std::vector<std::vector<FloatPoint>> regions = MakeRegions(40, 25, 500);
+    host::Host host;
+    host.setDocument(std::make_unique<host::Document>());
+    SelectRings(*host.document(), regions);
+    quenlor::DiagramParameters p = Parameters(14);
+    p.classColumn = 1;
+    p.matchBy = 2;
+    p.labels = 0;
+    int32_t assigned = 0;
+    for (auto _ : state) {
+        bench::SuiteScope suites(host, shell::kQuenlorTaviroSuiteTable);
+        if (quenlor::RunDiagrams(p, table.get(), nullptr) != kNoErr) {
+            state.SkipWithError("the run failed");
+            return;
+        }
+        assigned = 0;
+        for (int i = 1; i <= kLocations; ++i) assigned += table->records[static_cast<std::size_t>(i)].regionHits;
+    }
+    state.counters["assigned"] = assigned;
+}
+BENCHMARK(BM_AreaColouring)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

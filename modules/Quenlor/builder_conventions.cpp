@@ -268,20 +268,34 @@ ErrorCode DiagramCanvas::NewLegendGroup(ArtHandle& legend) const {
     return kNoErr;
 }
 
-Color DiagramCanvas::SwatchColour(int32_t swatchIndex) const {
-    Color black{};
-    black.kind = kProcessColor;
-    black.cmyk = CMYKColor{0.0f, 0.0f, 0.0f, 0.5f};
-    if (swatchCount_ <= 2) return black;
+SwatchHandle DiagramCanvas::WrappedSwatch(int32_t swatchIndex) const {
+    if (swatchCount_ <= 2) return nullptr;
     int64_t index = swatchIndex;
     if (index < 0 || index >= swatchCount_) {
         const int64_t span = swatchCount_ - 2;
         index = 2 + (((index - 2) % span) + span) % span;
     }
-    const SwatchHandle swatch = sSwatchList->GetNthSwatch(swatches_, static_cast<int32_t>(index));
+    return sSwatchList->GetNthSwatch(swatches_, static_cast<int32_t>(index));
+}
+
+Color DiagramCanvas::SwatchColour(int32_t swatchIndex) const {
+    Color black{};
+    black.kind = kProcessColor;
+    black.cmyk = CMYKColor{0.0f, 0.0f, 0.0f, 0.5f};
+    const SwatchHandle swatch = WrappedSwatch(swatchIndex);
     Color colour{};
     if (swatch == nullptr || sSwatchList->GetSwatchColor(swatch, &colour) != kNoErr) return black;
     return colour;
+}
+
+std::string DiagramCanvas::SwatchName(int32_t swatchIndex) const {
+    const SwatchHandle swatch = WrappedSwatch(swatchIndex);
+    std::string name;
+    if (swatch == nullptr ||
+        ReadWholeName([&](char* buffer, int32_t size) { return sSwatchList->GetSwatchName(swatch, buffer, size); },
+                      name) != kNoErr)
+        return {};
+    return name;
 }
 
 namespace {

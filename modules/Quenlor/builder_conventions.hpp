@@ -161,6 +161,9 @@ public:
     // The colour of swatch index, wrapping beyond the list over the swatches
     // from index 2 on; four-colour black at 50 % without such swatches.
     Color SwatchColour(int32_t swatchIndex) const;
+    // The name of the swatch SwatchColour takes (whole, whatever its
+    // length); empty without such a swatch.
+    std::string SwatchName(int32_t swatchIndex) const;
 
     // Segment count 0, then the points one at a time as corner segments,
     // then closed when asked.
@@ -179,6 +182,10 @@ public:
                             bool label, FloatPoint labelAt, const char* name) const;
 
 private:
+    // The swatch of an index by the wrap rule; null without swatches beyond
+    // index 1.
+    SwatchHandle WrappedSwatch(int32_t swatchIndex) const;
+
     PathStyle base_{};
     SwatchListHandle swatches_ = nullptr;
     int32_t swatchCount_ = 0;
@@ -187,6 +194,24 @@ private:
 // The swatch of value index j: "VRO_Color" + j + 2.
 inline int32_t SwatchNumber(const DiagramParameters& parameters, int32_t j) {
     return static_cast<int32_t>(parameters.colour) + j + 2;
+}
+
+// A name the host copies into a buffer, read whole: the buffer grows while
+// the answer fills it.
+template <typename Read>
+ErrorCode ReadWholeName(Read read, std::string& name) {
+    std::vector<char> buffer(256);
+    for (;;) {
+        buffer[0] = '\0';
+        if (ErrorCode err = read(buffer.data(), static_cast<int32_t>(buffer.size()))) return err;
+        buffer.back() = '\0';
+        const std::size_t length = std::char_traits<char>::length(buffer.data());
+        if (length + 1 < buffer.size() || buffer.size() >= (std::size_t{1} << 24)) {
+            name.assign(buffer.data(), length);
+            return kNoErr;
+        }
+        buffer.assign(buffer.size() * 2, '\0');
+    }
 }
 
 // What every builder is handed.

@@ -46,6 +46,8 @@ ErrorCode BuildSectorDiagrams(const DiagramRequest& request);
 ErrorCode BuildWingDiagrams(const DiagramRequest& request);
 // Type 8: "VRO_NTeil" wings of "VRO_NVal" values each, cut into sub-sectors.
 ErrorCode BuildSubdividedWingDiagrams(const DiagramRequest& request);
+// Type 14: colours the selected areas by the class of their location.
+ErrorCode BuildAreaColouring(const DiagramRequest& request);
 // Type 16: merges the locations inside each selected closed path.
 ErrorCode BuildRegionalisation(const DiagramRequest& request);
 

@@ -33,6 +33,7 @@ inline constexpr int32_t kMainDialogId = 16100;
 inline constexpr int32_t kLinearNoticeId = 16053;         // the type is usually drawn linear
 inline constexpr int32_t kAreaNoticeId = 16054;           // the type is usually drawn area-proportional
 inline constexpr int32_t kColouringNoticeId = 16056;      // data and document do not match
+inline constexpr int32_t kNoAreaNoticeId = 16060;         // area colouring without a selected area
 inline constexpr int32_t kBeyondPageNoticeId = 16061;     // diagrams beyond the page
 inline constexpr int32_t kFarBeyondPageNoticeId = 16062;  // diagrams beyond ten pages
 inline constexpr int32_t kMixedSignsNoticeId = 16063;     // subdivided bars with negative values

@@ -13,6 +13,7 @@ constexpr std::array kKinds{
     DiagramKind{1, BuildSectorDiagrams},
     DiagramKind{2, BuildWingDiagrams},
     DiagramKind{8, BuildSubdividedWingDiagrams},
+    DiagramKind{14, BuildAreaColouring},
     DiagramKind{16, BuildRegionalisation},
 };
 

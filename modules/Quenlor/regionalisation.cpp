@@ -23,25 +23,13 @@ ErrorCode ReadRegions(std::vector<std::vector<FloatPoint>>& regions) {
     ArtSetGuard selected;
     int32_t count = 0;
     if (ErrorCode err = CollectSelectedArtByKind(&selected.set, kArtKindPathsGroupsCompounds, &count, 0)) return err;
-    std::vector<PathSegment> segments;
+    std::vector<FloatPoint> outline;
     for (int32_t a = 0; a < count; ++a) {
         ArtHandle art = nullptr;
         if (ErrorCode err = sArtSet->IndexArtSet(selected.set, a, &art)) return err;
-        int16_t type = kUnknownArt;
-        if (ErrorCode err = sArt->GetArtType(art, &type)) return err;
-        if (type != kPathArt) continue;
-        int32_t closed = 0;
-        if (ErrorCode err = sPath->GetPathClosed(art, &closed)) return err;
-        if (closed == 0) continue;
-        int16_t anchors = 0;
-        if (ErrorCode err = sPath->GetPathSegmentCount(art, &anchors)) return err;
-        segments.resize(static_cast<std::size_t>(std::max<int16_t>(anchors, 0)));
-        if (anchors > 0) {
-            if (ErrorCode err = sPath->GetPathSegments(art, 0, anchors, segments.data())) return err;
-        }
-        std::vector<FloatPoint>& outline = regions.emplace_back();
-        outline.reserve(segments.size() + 1);
-        for (const PathSegment& s : segments) outline.push_back(s.anchor);
+        bool closed = false;
+        if (ErrorCode err = ReadClosedOutline(art, closed, outline)) return err;
+        if (closed) regions.push_back(outline);
     }
     return kNoErr;
 }
@@ -93,6 +81,27 @@ int32_t WindingAnswer(std::span<const FloatPoint> outline, double x, double y) {
 }
 
 }  // namespace
+
+ErrorCode ReadClosedOutline(ArtHandle art, bool& closed, std::vector<FloatPoint>& outline) {
+    closed = false;
+    outline.clear();
+    int16_t type = kUnknownArt;
+    if (ErrorCode err = sArt->GetArtType(art, &type)) return err;
+    if (type != kPathArt) return kNoErr;
+    int32_t flag = 0;
+    if (ErrorCode err = sPath->GetPathClosed(art, &flag)) return err;
+    if (flag == 0) return kNoErr;
+    int16_t anchors = 0;
+    if (ErrorCode err = sPath->GetPathSegmentCount(art, &anchors)) return err;
+    std::vector<PathSegment> segments(static_cast<std::size_t>(std::max<int16_t>(anchors, 0)));
+    if (anchors > 0) {
+        if (ErrorCode err = sPath->GetPathSegments(art, 0, anchors, segments.data())) return err;
+    }
+    outline.reserve(segments.size() + 1);
+    for (const PathSegment& s : segments) outline.push_back(s.anchor);
+    closed = true;
+    return kNoErr;
+}
 
 std::vector<std::vector<int32_t>> FindRegionMembers(const std::vector<std::vector<FloatPoint>>& regions,
                                                     std::span<const FloatPoint> points) {

@@ -16,6 +16,9 @@
 
 namespace quenlor {
 
+// Whether art is a closed path, and then its anchors (curves ignored).
+ErrorCode ReadClosedOutline(ArtHandle art, bool& closed, std::vector<FloatPoint>& outline);
+
 // For each region outline (its anchors, curves ignored), the locations
 // whose page point lies inside by PointInClosedPolygon: their indexes into
 // points, ascending. Locations are looked up through a sort by x and each

@@ -282,7 +282,9 @@ TEST(DiagramDialogPlughost, TheColouringTestRefusesWithItsLogEntry) {
         if (c.log.empty()) {
             EXPECT_EQ(outcome.run.status, 0) << outcome.run.out << outcome.run.err;
             EXPECT_FALSE(Contains(outcome.run.out, notice)) << outcome.run.out;
-            EXPECT_FALSE(Contains(outcome.run.out, "VRO:Fehler b. Einfaerben")) << outcome.run.out;
+            // The builder ran: nothing is selected, so its own entry lists every location.
+            EXPECT_TRUE(Contains(outcome.run.out, "[message log] VRO:Fehler b. Einfaerben\n    Anzahl Flaechen: 0\n"))
+                << outcome.run.out;
             continue;
         }
         EXPECT_EQ(outcome.run.status, 1) << outcome.run.out << outcome.run.err;
