@@ -9,6 +9,7 @@
 // ours over theirs. BM_NodesPlainScan forms the nodes by testing every
 // later path, as the reference for the grid.
 #include "bench_support.hpp"
+#include "geos_lines.hpp"
 #include "dellmor.hpp"
 
 #include <geometry/geometry.hpp>
@@ -83,39 +84,19 @@ void BM_SnapFilter(benchmark::State& state) {
 BENCHMARK(BM_SnapFilter)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_SnapAll(benchmark::State& state) {
-    GEOSContextHandle_t geos = GEOS_init_r();
-    std::vector<GEOSGeometry*> lines;
-    for (const auto& area : Areas()) {
-        GEOSCoordSequence* seq = GEOSCoordSeq_create_r(geos, static_cast<unsigned>(area.size() + 1), 2);
-        for (std::size_t k = 0; k <= area.size(); ++k)
-            GEOSCoordSeq_setXY_r(geos, seq, static_cast<unsigned>(k), area[k % area.size()].anchor.x,
-                                 area[k % area.size()].anchor.y);
-        lines.push_back(GEOSGeom_createLineString_r(geos, seq));
-    }
-    GEOSGeometry* all =
-        GEOSGeom_createCollection_r(geos, GEOS_MULTILINESTRING, lines.data(), static_cast<unsigned>(lines.size()));
-    using Clock = std::chrono::steady_clock;
-    double ours = 0, theirs = 0;
+    bench::GeosLines geos;
+    for (const auto& area : Areas()) geos.add(area, true);
     int32_t nodes = 0;
     for (auto _ : state) {
         state.PauseTiming();
         dellmor::SnapPoints points = Points();
         state.ResumeTiming();
-        const auto t0 = Clock::now();
-        nodes = dellmor::SnapAll(points, kDistance, false, false).nodeCount;
-        const auto t1 = Clock::now();
-        GEOSGeometry* snapped = GEOSSnap_r(geos, all, all, kDistance);
-        const auto t2 = Clock::now();
-        GEOSGeom_destroy_r(geos, snapped);
-        ours += std::chrono::duration<double, std::milli>(t1 - t0).count();
-        theirs += std::chrono::duration<double, std::milli>(t2 - t1).count();
+        geos.time([&] { nodes = dellmor::SnapAll(points, kDistance, false, false).nodeCount; },
+                  [](GEOSContextHandle_t context, GEOSGeometry* all) {
+                      return GEOSSnap_r(context, all, all, kDistance);
+                  });
     }
-    GEOSGeom_destroy_r(geos, all);
-    GEOS_finish_r(geos);
-    const auto n = static_cast<double>(state.iterations());
-    state.counters["ours_ms"] = ours / n;
-    state.counters["geos_ms"] = theirs / n;
-    state.counters["ours_over_geos"] = ours / theirs;
+    geos.report(state);
     state.counters["nodes"] = nodes;
 }
 BENCHMARK(BM_SnapAll)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -11,6 +11,7 @@
 // meet, and prints ours over theirs. BM_NodesPlainScan forms the nodes by
 // testing every later path, as the reference for the grid.
 #include "bench_support.hpp"
+#include "geos_lines.hpp"
 #include "skarven.hpp"
 
 #include <host/model/document.hpp>
@@ -94,42 +95,21 @@ BENCHMARK(BM_ConnectPaths)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_NodesAndChains(benchmark::State& state) {
     const auto& pieces = Pieces();
-    GEOSContextHandle_t geos = GEOS_init_r();
-    std::vector<GEOSGeometry*> lines;
-    for (const auto& piece : pieces) {
-        GEOSCoordSequence* points = GEOSCoordSeq_create_r(geos, static_cast<unsigned>(piece.segments.size()), 2);
-        for (std::size_t k = 0; k < piece.segments.size(); ++k)
-            GEOSCoordSeq_setXY_r(geos, points, static_cast<unsigned>(k), piece.segments[k].anchor.x,
-                                 piece.segments[k].anchor.y);
-        lines.push_back(GEOSGeom_createLineString_r(geos, points));
-    }
-    GEOSGeometry* all =
-        GEOSGeom_createCollection_r(geos, GEOS_MULTILINESTRING, lines.data(), static_cast<unsigned>(lines.size()));
-    using Clock = std::chrono::steady_clock;
-    double ours = 0, theirs = 0;
+    bench::GeosLines geos;
+    for (const auto& piece : pieces) geos.add(piece.segments);
     std::size_t chains = 0;
     int merged = 0;
     std::vector<PathSegment> buffer;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        const skarven::ConnectNodes nodes = skarven::FormNodes(pieces, true);
-        const skarven::ChainPlan plan = skarven::PlanChains(pieces, nodes, true);
-        for (const skarven::Chain& chain : plan.chains) skarven::BuildChainSegments(pieces, chain, buffer);
-        chains = plan.chains.size();
-        const auto t1 = Clock::now();
-        GEOSGeometry* result = GEOSLineMerge_r(geos, all);
-        const auto t2 = Clock::now();
-        merged = GEOSGetNumGeometries_r(geos, result);
-        GEOSGeom_destroy_r(geos, result);
-        ours += std::chrono::duration<double, std::milli>(t1 - t0).count();
-        theirs += std::chrono::duration<double, std::milli>(t2 - t1).count();
-    }
-    GEOSGeom_destroy_r(geos, all);
-    GEOS_finish_r(geos);
-    const auto n = static_cast<double>(state.iterations());
-    state.counters["ours_ms"] = ours / n;
-    state.counters["geos_ms"] = theirs / n;
-    state.counters["ours_over_geos"] = ours / theirs;
+    for (auto _ : state)
+        merged = geos.time(
+            [&] {
+                const skarven::ConnectNodes nodes = skarven::FormNodes(pieces, true);
+                const skarven::ChainPlan plan = skarven::PlanChains(pieces, nodes, true);
+                for (const skarven::Chain& chain : plan.chains) skarven::BuildChainSegments(pieces, chain, buffer);
+                chains = plan.chains.size();
+            },
+            GEOSLineMerge_r);
+    geos.report(state);
     state.counters["chains"] = static_cast<double>(chains);
     state.counters["geos_lines"] = merged;
 }

@@ -13,6 +13,7 @@
 // prints ours over theirs. BM_JunctionsPlainScan finds the junctions by
 // comparing every pair of paths, as a reference for the grid.
 #include "bench_support.hpp"
+#include "geos_lines.hpp"
 #include "varnesk.hpp"
 
 #include <host/model/document.hpp>
@@ -144,37 +145,11 @@ void BM_JoinAndWalk(benchmark::State& state) {
     host::Host host;
     const bench::SuiteScope suites(host, shell::kStandardSuiteTable);
 
-    GEOSContextHandle_t geos = GEOS_init_r();
-    std::vector<GEOSGeometry*> lines;
-    for (const auto& path : river.paths) {
-        GEOSCoordSequence* points = GEOSCoordSeq_create_r(geos, static_cast<unsigned>(path.size()), 2);
-        for (std::size_t k = 0; k < path.size(); ++k)
-            GEOSCoordSeq_setXY_r(geos, points, static_cast<unsigned>(k), path[k].anchor.x, path[k].anchor.y);
-        lines.push_back(GEOSGeom_createLineString_r(geos, points));
-    }
-    GEOSGeometry* all =
-        GEOSGeom_createCollection_r(geos, GEOS_MULTILINESTRING, lines.data(), static_cast<unsigned>(lines.size()));
-
-    using Clock = std::chrono::steady_clock;
-    double ours = 0, theirs = 0;
+    bench::GeosLines geos;
+    for (const auto& path : river.paths) geos.add(path);
     int chains = 0, merged = 0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        chains = JoinAndWalk(river);
-        const auto t1 = Clock::now();
-        GEOSGeometry* result = GEOSLineMerge_r(geos, all);
-        const auto t2 = Clock::now();
-        merged = GEOSGetNumGeometries_r(geos, result);
-        GEOSGeom_destroy_r(geos, result);
-        ours += std::chrono::duration<double, std::milli>(t1 - t0).count();
-        theirs += std::chrono::duration<double, std::milli>(t2 - t1).count();
-    }
-    GEOSGeom_destroy_r(geos, all);
-    GEOS_finish_r(geos);
-    const auto n = static_cast<double>(state.iterations());
-    state.counters["ours_ms"] = ours / n;
-    state.counters["geos_ms"] = theirs / n;
-    state.counters["ours_over_geos"] = ours / theirs;
+    for (auto _ : state) merged = geos.time([&] { chains = JoinAndWalk(river); }, GEOSLineMerge_r);
+    geos.report(state);
     state.counters["chains"] = chains;
     state.counters["geos_lines"] = merged;
 }

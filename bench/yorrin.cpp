@@ -11,6 +11,7 @@
 // the plain way: every piece of every cutter whose box touches, the scan
 // restarted from the first segment after each insertion.
 #include "bench_support.hpp"
+#include "geos_lines.hpp"
 #include "yorrin.hpp"
 
 #include <host/model/document.hpp>
@@ -98,43 +99,23 @@ yorrin::CutterSet Cutters() {
 void BM_CutTargets(benchmark::State& state) {
     const Sheet& sheet = MakeSheet();
     const yorrin::CutterSet cutters = Cutters();
-    GEOSContextHandle_t geos = GEOS_init_r();
-    std::vector<GEOSGeometry*> lines;
+    bench::GeosLines geos;
     for (const auto* group : {&sheet.targets, &sheet.cutters})
-        for (const auto& path : *group) {
-            GEOSCoordSequence* seq = GEOSCoordSeq_create_r(geos, static_cast<unsigned>(path.size()), 2);
-            for (std::size_t k = 0; k < path.size(); ++k)
-                GEOSCoordSeq_setXY_r(geos, seq, static_cast<unsigned>(k), path[k].anchor.x, path[k].anchor.y);
-            lines.push_back(GEOSGeom_createLineString_r(geos, seq));
-        }
-    GEOSGeometry* all =
-        GEOSGeom_createCollection_r(geos, GEOS_MULTILINESTRING, lines.data(), static_cast<unsigned>(lines.size()));
-    using Clock = std::chrono::steady_clock;
-    double ours = 0, theirs = 0;
+        for (const auto& path : *group) geos.add(path);
     int64_t crossings = 0;
     int noded = 0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        const yorrin::PieceIndex index(cutters);
-        crossings = 0;
-        for (const auto& path : sheet.targets) {
-            std::vector<yorrin::TargetPoint> points = yorrin::TargetPoints(path, false);
-            crossings += yorrin::CutTarget(points, yorrin::TargetBox(points), cutters, index, 1);
-        }
-        const auto t1 = Clock::now();
-        GEOSGeometry* result = GEOSNode_r(geos, all);
-        const auto t2 = Clock::now();
-        noded = GEOSGetNumGeometries_r(geos, result);
-        GEOSGeom_destroy_r(geos, result);
-        ours += std::chrono::duration<double, std::milli>(t1 - t0).count();
-        theirs += std::chrono::duration<double, std::milli>(t2 - t1).count();
-    }
-    GEOSGeom_destroy_r(geos, all);
-    GEOS_finish_r(geos);
-    const auto n = static_cast<double>(state.iterations());
-    state.counters["ours_ms"] = ours / n;
-    state.counters["geos_ms"] = theirs / n;
-    state.counters["ours_over_geos"] = ours / theirs;
+    for (auto _ : state)
+        noded = geos.time(
+            [&] {
+                const yorrin::PieceIndex index(cutters);
+                crossings = 0;
+                for (const auto& path : sheet.targets) {
+                    std::vector<yorrin::TargetPoint> points = yorrin::TargetPoints(path, false);
+                    crossings += yorrin::CutTarget(points, yorrin::TargetBox(points), cutters, index, 1);
+                }
+            },
+            GEOSNode_r);
+    geos.report(state);
     state.counters["crossings"] = static_cast<double>(crossings);
     state.counters["geos_pieces"] = noded;
 }
