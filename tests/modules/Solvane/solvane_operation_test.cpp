@@ -95,6 +95,33 @@ TEST_F(PatternRunTest, CompoundRingKeepsItsHoleFreeAndCountsAreasAndObstacles) {
     EXPECT_EQ(doc().dictionary->find("PlugInMessage00")->string, "Solvane");
 }
 
+// A curved outline counts as its anchors: a circle of four Bézier curves
+// is filled only inside the diamond of its four anchors.
+TEST_F(PatternRunTest, ABezierOutlineIsFilledWithinItsAnchorPolygon) {
+    Open(Map(R"(<g inkscape:groupmode="layer" inkscape:label="Flaechen"><path data-selected="true" )"
+             R"(d="M250,150 C250,205.2 205.2,250 150,250 C94.8,250 50,205.2 50,150 C50,94.8 94.8,50 150,50 )"
+             R"(C205.2,50 250,94.8 250,150 Z"/></g>)"));
+    PatternParameters p = Parameters(1);
+    Symbol(p, 0).percent = 100;
+    PatternCounts counts;
+    ASSERT_EQ(FillIrregularPattern(p, &counts), kNoErr);
+    EXPECT_EQ(counts.areas, 1);
+    host::Layer* layer = Occurrences();
+    ASSERT_NE(layer, nullptr);
+    ASSERT_GT(layer->root->children.size(), 10u);
+    for (const auto& art : layer->root->children) {
+        double cx = 0, cy = 0;
+        std::size_t n = 0;
+        for (const auto& s : art->segments) cx += s.anchor.x, cy += s.anchor.y, ++n;
+        for (const auto& c : art->children)
+            for (const auto& s : c->segments) cx += s.anchor.x, cy += s.anchor.y, ++n;
+        ASSERT_GT(n, 0u);
+        cx /= static_cast<double>(n);
+        cy /= static_cast<double>(n);
+        EXPECT_LT(std::abs(cx - 150) + std::abs(cy - 150), 100.0) << cx << "," << cy;
+    }
+}
+
 TEST_F(PatternRunTest, NoSymbolOrADeletedGroupLeavesTheDocumentUnchanged) {
     Open(Map(R"(<g inkscape:groupmode="layer" inkscape:label="Flaechen"><path data-selected="true" d="M10,10 L200,10 L200,200 L10,200 Z"/></g>)"));
     const std::string before = Canonical();
