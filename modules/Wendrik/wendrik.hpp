@@ -10,6 +10,7 @@
 
 #include "area_raster.hpp"
 
+#include <geometry/area_calculation.hpp>
 #include <sdk/sdk.h>
 
 #include <cstddef>
@@ -17,16 +18,15 @@
 
 namespace wendrik {
 
-inline constexpr const char* kCalculatedAreasLayer = "calculated areas";
-
-// Room for the text of any label, whatever the area: "%8.0f" or "%8.2f" of
-// the largest double needs 313 characters.
-inline constexpr std::size_t kLabelTextSize = 328;
+inline constexpr const char* kCalculatedAreasLayer = ::kCalculatedAreasLayer;
+inline constexpr std::size_t kLabelTextSize = kAreaLabelTextSize;
 
 // The label text of an area a in mm²: above 1000 its whole part ("%8d"
 // style, also beyond the range of a 32-bit integer), from 50 to 1000 with
 // one decimal ("%8.1f"), below 50 with two ("%8.2f").
-void FormatAreaLabel(double area, char* text, std::size_t size);
+inline void FormatAreaLabel(double area, char* text, std::size_t size) {
+    ::FormatAreaLabel(area, kPrecision.oneDecimalFrom, text, size);
+}
 
 // What a run did.
 struct RunSummary {

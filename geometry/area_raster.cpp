@@ -12,7 +12,6 @@
 #include <limits>
 #include <vector>
 
-namespace wendrik {
 namespace {
 
 // Half-width of the band around an edge inside which samples are decided by
@@ -93,46 +92,23 @@ private:
     }
 };
 
-}  // namespace
-
-Raster RasterOfBox(float minX, float minY, float maxX, float maxY, bool curved) {
-    Raster raster;
-    raster.minX = minX;
-    raster.minY = minY;
-    const double width = static_cast<double>(maxX) - minX;
-    const double height = static_cast<double>(maxY) - minY;
-    const double product = width * height;
-    const double upper = curved ? kUpperBoundCurved : kUpperBoundStraight;
-    if (product < kLowerBound)
-        raster.density = kHighDensity;
-    else if (product > upper)
-        raster.density = kLowDensity;
-    else
-        raster.density = kHighDensity - (kHighDensity - kLowDensity) * (product - kLowerBound) / (upper - kLowerBound);
-    const double margin = curved ? kMarginCurved : kMarginStraight;
-    raster.cell = kPointsPerMillimetre / raster.density;
-    raster.columns = TruncatedCount((width + margin) * raster.density / kPointsPerMillimetre);
-    raster.rows = TruncatedCount((height + margin) * raster.density / kPointsPerMillimetre);
-    return raster;
-}
-
-int64_t CountInsideSamplesByAngleSum(std::span<const PathSegment> ring, const Raster& raster) {
-    int64_t count = 0;
-    for (int64_t j = 0; j < raster.rows; ++j) {
-        const float y = raster.SampleY(j);
-        for (int64_t i = 0; i < raster.columns; ++i)
-            if (PointInRingByAngleSum(ring, raster.SampleX(i), y) == 1) ++count;
-    }
-    return count;
-}
-
-int64_t CountInsideSamples(std::span<const PathSegment> ring, const Raster& raster) {
-    if (raster.rows <= 0 || raster.columns <= 0) return 0;
+// Whether the row sweep may count the ring: closed bit for bit, every
+// coordinate finite.
+bool SweepUsable(std::span<const PathSegment> ring) {
     bool usable = ring.size() >= 2 && SameBits(ring.front().anchor, ring.back().anchor);
     for (const PathSegment& s : ring)
         if (!std::isfinite(s.anchor.x) || !std::isfinite(s.anchor.y)) usable = false;
-    if (!usable) return CountInsideSamplesByAngleSum(ring, raster);
+    return usable;
+}
 
+// The row sweep over a usable ring. For each row j that an edge reaches, in
+// increasing order: visitor.Run(j, from, to) for every run of columns
+// [from, to) between crossings of non-zero winding (the runs of a row are
+// disjoint and ascending), then visitor.Correct(j, i, inside) for every
+// sample near an edge where the angle sum disagrees with the runs, then
+// visitor.EndRow(j).
+template <class Visitor>
+void SweepRows(std::span<const PathSegment> ring, const AreaRaster& raster, Visitor& visitor) {
     const Axis columns{static_cast<double>(raster.minX) - 1.0, raster.cell, raster.columns};
     const Axis rows{static_cast<double>(raster.minY) - 1.0, raster.cell, raster.rows};
 
@@ -156,7 +132,6 @@ int64_t CountInsideSamples(std::span<const PathSegment> ring, const Raster& rast
     std::stable_sort(order.begin(), order.end(),
                      [&](std::size_t a, std::size_t b) { return startRow[a] < startRow[b]; });
 
-    int64_t count = 0;
     std::size_t nextEdge = 0;
     std::vector<std::size_t> active;
     std::vector<Crossing> crossings;
@@ -214,7 +189,7 @@ int64_t CountInsideSamples(std::span<const PathSegment> ring, const Raster& rast
             if (winding[p] == 0) continue;
             const int64_t from = columns.Upper(crossingX[p - 1]);
             const int64_t to = columns.Lower(crossingX[p]);
-            if (to > from) count += to - from;
+            if (to > from) visitor.Run(j, from, to);
         }
 
         // Samples in the bands: replace the run's decision by the angle sum's.
@@ -230,23 +205,111 @@ int64_t CountInsideSamples(std::span<const PathSegment> ring, const Raster& rast
                 const auto p = static_cast<std::size_t>(
                     std::lower_bound(crossingX.begin(), crossingX.end(), static_cast<double>(x)) - crossingX.begin());
                 const bool onCrossing = p < crossingX.size() && crossingX[p] == static_cast<double>(x);
-                const int64_t byRuns = (!onCrossing && winding[p] != 0) ? 1 : 0;
-                const int64_t byAngleSum = PointInRingByAngleSum(ring, x, RoundToFloat(y)) == 1 ? 1 : 0;
-                count += byAngleSum - byRuns;
+                const bool byRuns = !onCrossing && winding[p] != 0;
+                const bool byAngleSum = PointInRingByAngleSum(ring, x, RoundToFloat(y)) == 1;
+                if (byRuns != byAngleSum) visitor.Correct(j, i, byAngleSum);
             }
         }
+        visitor.EndRow(j);
+    }
+}
+
+
+}  // namespace
+
+AreaRaster AreaRasterOfBox(float minX, float minY, float maxX, float maxY, bool curved,
+                           const AreaPrecision& precision) {
+    AreaRaster raster;
+    raster.minX = minX;
+    raster.minY = minY;
+    raster.pointsPerMillimetre = precision.pointsPerMillimetre;
+    const double width = static_cast<double>(maxX) - minX;
+    const double height = static_cast<double>(maxY) - minY;
+    const double product = width * height;
+    const double lower = precision.lowerBound;
+    const double upper = curved ? precision.upperBoundCurved : precision.upperBoundStraight;
+    if (product < lower)
+        raster.density = kAreaHighDensity;
+    else if (product > upper)
+        raster.density = kAreaLowDensity;
+    else
+        raster.density = kAreaHighDensity - (kAreaHighDensity - kAreaLowDensity) * (product - lower) / (upper - lower);
+    const double margin = curved ? kAreaMarginCurved : kAreaMarginStraight;
+    const double k = precision.pointsPerMillimetre;
+    raster.cell = k / raster.density;
+    raster.columns = TruncatedCount((width + margin) * raster.density / k);
+    raster.rows = TruncatedCount((height + margin) * raster.density / k);
+    return raster;
+}
+
+int64_t CountInsideSamplesByAngleSum(std::span<const PathSegment> ring, const AreaRaster& raster) {
+    int64_t count = 0;
+    for (int64_t j = 0; j < raster.rows; ++j) {
+        const float y = raster.SampleY(j);
+        for (int64_t i = 0; i < raster.columns; ++i)
+            if (PointInRingByAngleSum(ring, raster.SampleX(i), y) == 1) ++count;
     }
     return count;
 }
 
-bool IsCurved(std::span<const PathSegment> segments) {
+int64_t CountInsideSamples(std::span<const PathSegment> ring, const AreaRaster& raster) {
+    if (raster.rows <= 0 || raster.columns <= 0) return 0;
+    if (!SweepUsable(ring)) return CountInsideSamplesByAngleSum(ring, raster);
+    struct Counter {
+        int64_t count = 0;
+        void Run(int64_t, int64_t from, int64_t to) { count += to - from; }
+        void Correct(int64_t, int64_t, bool inside) { count += inside ? 1 : -1; }
+        void EndRow(int64_t) {}
+    } counter;
+    SweepRows(ring, raster, counter);
+    return counter.count;
+}
+
+std::vector<FloatPoint> InsideSamples(std::span<const PathSegment> ring, const AreaRaster& raster) {
+    std::vector<FloatPoint> samples;
+    if (raster.rows <= 0 || raster.columns <= 0) return samples;
+    if (!SweepUsable(ring)) {
+        for (int64_t j = 0; j < raster.rows; ++j) {
+            const float y = raster.SampleY(j);
+            for (int64_t i = 0; i < raster.columns; ++i)
+                if (PointInRingByAngleSum(ring, raster.SampleX(i), y) == 1) samples.push_back({raster.SampleX(i), y});
+        }
+        return samples;
+    }
+    // Each row's columns: the runs', then the corrections applied.
+    struct Collector {
+        const AreaRaster& raster;
+        std::vector<FloatPoint>& samples;
+        std::vector<int64_t> columns, added, removed;
+        void Run(int64_t, int64_t from, int64_t to) {
+            for (int64_t i = from; i < to; ++i) columns.push_back(i);
+        }
+        void Correct(int64_t, int64_t i, bool inside) { (inside ? added : removed).push_back(i); }
+        void EndRow(int64_t j) {
+            std::sort(removed.begin(), removed.end());
+            std::erase_if(columns, [&](int64_t i) { return std::binary_search(removed.begin(), removed.end(), i); });
+            columns.insert(columns.end(), added.begin(), added.end());
+            std::sort(columns.begin(), columns.end());
+            const float y = raster.SampleY(j);
+            for (int64_t i : columns) samples.push_back({raster.SampleX(i), y});
+            columns.clear();
+            added.clear();
+            removed.clear();
+        }
+    } collector{raster, samples, {}, {}, {}};
+    SweepRows(ring, raster, collector);
+    return samples;
+}
+
+bool IsCurvedOutline(std::span<const PathSegment> segments) {
     if (segments.size() <= 1) return false;
     for (const PathSegment& s : segments)
         if (s.in.x != s.anchor.x || s.in.y != s.anchor.y || s.out.x != s.anchor.x || s.out.y != s.anchor.y) return true;
     return false;
 }
 
-std::vector<PathSegment> RingOfOutline(std::span<const PathSegment> closedOutline, bool curved) {
+std::vector<PathSegment> AreaRingOfOutline(std::span<const PathSegment> closedOutline, bool curved,
+                                           double thinningTolerance) {
     std::vector<PathSegment> ring;
     if (closedOutline.size() < 2) return ring;
     if (!curved) {
@@ -255,25 +318,26 @@ std::vector<PathSegment> RingOfOutline(std::span<const PathSegment> closedOutlin
         return ring;
     }
     const std::size_t n = closedOutline.size() - 1;
-    std::vector<SubdivisionPoint> piece(static_cast<std::size_t>(kBezierPieces) + 1);
+    std::vector<SubdivisionPoint> piece(static_cast<std::size_t>(kAreaBezierPieces) + 1);
     for (std::size_t i = 0; i < n; ++i) {
         const PathSegment& end = closedOutline[i + 1];
-        SubdivideBezier(BezierPieceOf(closedOutline[i], end), piece, kBezierPieces);
-        piece[kBezierPieces] = SubdivisionPoint{end.anchor, end.in, end.anchor, end.out, end.anchor};
-        int32_t last = kBezierPieces;
-        ThinPolyline(piece, last, kThinningTolerance);
+        SubdivideBezier(BezierPieceOf(closedOutline[i], end), piece, kAreaBezierPieces);
+        piece[kAreaBezierPieces] = SubdivisionPoint{end.anchor, end.in, end.anchor, end.out, end.anchor};
+        int32_t last = kAreaBezierPieces;
+        ThinPolyline(piece, last, thinningTolerance);
         for (int32_t k = 0; k < last; ++k) ring.push_back(RingPoint(piece[static_cast<std::size_t>(k)].anchor));
     }
     ring.push_back(ring.front());
     return ring;
 }
 
-Measurement MeasureOutline(std::span<const PathSegment> closedOutline, std::vector<PathSegment>* ringOut) {
-    Measurement m;
+AreaMeasurement MeasureAreaOutline(std::span<const PathSegment> closedOutline, const AreaPrecision& precision,
+                                   std::vector<PathSegment>* ringOut) {
+    AreaMeasurement m;
     if (closedOutline.size() < 2) return m;
     const std::span<const PathSegment> anchors = closedOutline.first(closedOutline.size() - 1);
-    m.curved = IsCurved(anchors);
-    std::vector<PathSegment> ring = RingOfOutline(closedOutline, m.curved);
+    m.curved = IsCurvedOutline(anchors);
+    std::vector<PathSegment> ring = AreaRingOfOutline(closedOutline, m.curved, precision.thinningTolerance);
     const std::span<const PathSegment> boxed = m.curved ? std::span<const PathSegment>(ring) : anchors;
     m.minX = m.maxX = boxed.front().anchor.x;
     m.minY = m.maxY = boxed.front().anchor.y;
@@ -285,27 +349,26 @@ Measurement MeasureOutline(std::span<const PathSegment> closedOutline, std::vect
     }
     m.label = {RoundToFloat((static_cast<double>(m.minX) + m.maxX) / 2),
                RoundToFloat((static_cast<double>(m.minY) + m.maxY) / 2)};
-    m.raster = RasterOfBox(m.minX, m.minY, m.maxX, m.maxY, m.curved);
+    m.raster = AreaRasterOfBox(m.minX, m.minY, m.maxX, m.maxY, m.curved, precision);
     m.count = CountInsideSamples(ring, m.raster);
     m.area = static_cast<double>(m.count) / (m.raster.density * m.raster.density);
     if (ringOut) *ringOut = std::move(ring);
     return m;
 }
 
-double RasterErrorBound(std::span<const PathSegment> ring, const Raster& raster, float maxX, float maxY) {
+double RasterErrorBound(std::span<const PathSegment> ring, const AreaRaster& raster, float maxX, float maxY) {
+    const double k = raster.pointsPerMillimetre;
     const double side = 1.0 / raster.density;  // millimetres
     double taxicab = 0.0;                      // points
-    for (std::size_t k = 0; k + 1 < ring.size(); ++k)
-        taxicab += std::fabs(static_cast<double>(ring[k + 1].anchor.x) - ring[k].anchor.x) +
-                   std::fabs(static_cast<double>(ring[k + 1].anchor.y) - ring[k].anchor.y);
+    for (std::size_t i = 0; i + 1 < ring.size(); ++i)
+        taxicab += std::fabs(static_cast<double>(ring[i + 1].anchor.x) - ring[i].anchor.x) +
+                   std::fabs(static_cast<double>(ring[i + 1].anchor.y) - ring[i].anchor.y);
     const double edges = ring.empty() ? 0.0 : static_cast<double>(ring.size() - 1);
     const double width = static_cast<double>(maxX) - raster.minX;
     const double height = static_cast<double>(maxY) - raster.minY;
     const double reachX = raster.columns > 0 ? raster.SampleX(raster.columns - 1) + raster.cell / 2 : raster.minX;
     const double reachY = raster.rows > 0 ? raster.SampleY(raster.rows - 1) + raster.cell / 2 : raster.minY;
-    const double beyond = (std::max(0.0, maxX - reachX) * height + std::max(0.0, maxY - reachY) * width) /
-                          (kPointsPerMillimetre * kPointsPerMillimetre);
-    return side * taxicab / kPointsPerMillimetre + 4.0 * side * side * edges + beyond;
+    const double beyond =
+        (std::max(0.0, maxX - reachX) * height + std::max(0.0, maxY - reachY) * width) / (k * k);
+    return side * taxicab / k + 4.0 * side * side * edges + beyond;
 }
-
-}  // namespace wendrik
