@@ -15,10 +15,13 @@
 
 #include "builder_conventions.hpp"
 
+#include <geometry/area_calculation.hpp>
+
 #include <sdk/sdk.h>
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace quenlor {
 
@@ -48,6 +51,23 @@ ErrorCode BuildWingDiagrams(const DiagramRequest& request);
 ErrorCode BuildSubdividedWingDiagrams(const DiagramRequest& request);
 // Type 14: colours the selected areas by the class of their location.
 ErrorCode BuildAreaColouring(const DiagramRequest& request);
+// Type 15: measures the selected closed paths, labels them in the layer
+// "calculated areas" and adds a value column holding, for every location
+// inside a measured area, that area in square units of the data.
+ErrorCode BuildAreaTableColumn(const DiagramRequest& request);
+// The measurement's precision by "areaPrecision": 1 (and below) low, 2
+// medium, 3 (and above) high.
+AreaPrecision AreaColumnPrecision(int16_t areaPrecision);
+// Which locations (page points, table order) lie in which labelled area:
+// for each location the last area holding it, for each area the last
+// location inside it; -1 for none. Tested against each area's members as
+// InsideAreaLabel does; only the locations in an area's box are visited.
+struct LocationAreas {
+    std::vector<int32_t> areaOfLocation;
+    std::vector<int32_t> lastLocationOfArea;
+};
+LocationAreas FindLocationAreas(const SelectedAreas& selected, std::span<const AreaLabel> labels,
+                                std::span<const FloatPoint> points);
 // Type 16: merges the locations inside each selected closed path.
 ErrorCode BuildRegionalisation(const DiagramRequest& request);
 

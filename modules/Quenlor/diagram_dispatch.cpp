@@ -14,6 +14,7 @@ constexpr std::array kKinds{
     DiagramKind{2, BuildWingDiagrams},
     DiagramKind{8, BuildSubdividedWingDiagrams},
     DiagramKind{14, BuildAreaColouring},
+    DiagramKind{15, BuildAreaTableColumn},
     DiagramKind{16, BuildRegionalisation},
 };
 

@@ -1,0 +1,226 @@
+// Area calculation with a table column: the selected closed paths are
+// measured like the area calculation filter measures them, in the precision
+// of the type's sub-dialog, converted to square units of the data's
+// coordinates, and labelled in the layer "calculated areas"; the table gains
+// one value column in which every location inside a measured area gets that
+// area.
+#include "diagram_builders.hpp"
+
+#include <geometry/area_calculation.hpp>
+#include <geometry/corner.hpp>
+#include <geometry/ring_index.hpp>
+#include <messagelog/message_log.hpp>
+#include <shell/filters.hpp>
+#include <shell/suites.hpp>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quenlor {
+
+namespace {
+
+// The run error dialog: caption "Ablauffehler", OK item 171.
+constexpr int32_t kRunErrorDialogId = 16057;
+constexpr int32_t kRunErrorOkItem = 171;
+constexpr const char* kEntryTitle =
+    "VRO: Fl\xE4"
+    "chenberechng.";
+
+void ShowRunError(PluginRef plugin, const char* name) {
+    if (sADMDialog == nullptr) return;
+    sADMDialog->Modal(plugin, name, kRunErrorDialogId, kDialogModal, shell::InitNoticeDialog<kRunErrorOkItem>,
+                      nullptr, 0);
+}
+
+// A table whose rows are full gets no column: the run stops before it
+// changes anything.
+void RefuseFullTable(PluginRef plugin) {
+    ShowRunError(plugin, "Tabelle voll");
+    MessageLogEntry entry(kEntryTitle, kDiagramMessageLogBufferSize);
+    entry.AddLine("Tabelle voll: %d Werte je Ort, keine Spalte angefuegt!", kValueSlots);
+    entry.SetLineCount("1");
+    AppendMessageLogEntry(entry);
+}
+
+// The box of a record's anchors.
+struct Box {
+    float minX, minY, maxX, maxY;
+};
+
+Box AnchorBox(std::span<const PathSegment> outline) {
+    Box box{outline.front().anchor.x, outline.front().anchor.y, outline.front().anchor.x, outline.front().anchor.y};
+    for (const PathSegment& s : outline) {
+        box.minX = std::min(box.minX, s.anchor.x);
+        box.minY = std::min(box.minY, s.anchor.y);
+        box.maxX = std::max(box.maxX, s.anchor.x);
+        box.maxY = std::max(box.maxY, s.anchor.y);
+    }
+    return box;
+}
+
+// A path of the points inside on top of container, each a corner with its
+// handles on the anchor. More points than a path holds are refused.
+ErrorCode AddPath(ArtHandle container, std::span<const PathSegment> points, bool closed) {
+    if (points.size() > static_cast<std::size_t>(kMaxPathSegments)) return kBadParameter;
+    std::vector<PathSegment> segments(points.begin(), points.end());
+    for (PathSegment& s : segments) s.corner = SegmentCornerFlag(s);
+    ArtHandle path = nullptr;
+    if (ErrorCode err = sArt->NewArt(kPathArt, kPlaceInsideOnTop, container, &path)) return err;
+    const auto count = static_cast<int16_t>(segments.size());
+    if (ErrorCode err = sPath->SetPathSegmentCount(path, count)) return err;
+    if (ErrorCode err = sPath->SetPathSegments(path, 0, count, segments.data())) return err;
+    return closed ? sPath->SetPathClosed(path, 1) : kNoErr;
+}
+
+}  // namespace
+
+AreaPrecision AreaColumnPrecision(int16_t areaPrecision) {
+    constexpr double k = kPointsPerMillimetre;
+    if (areaPrecision < 2) return {56.69291496276856, 14173.22874069214, 14173.22874069214, 0.2, k, 20.0};
+    if (areaPrecision == 2) return {283.46457481384283, 28346.45748138428, 28346.45748138428, 0.1, k, 20.0};
+    return {708.661437034607, 85039.37244415285, 85039.37244415285, 0.05, k, 20.0};
+}
+
+LocationAreas FindLocationAreas(const SelectedAreas& selected, std::span<const AreaLabel> labels,
+                                std::span<const FloatPoint> points) {
+    LocationAreas found;
+    found.areaOfLocation.assign(points.size(), -1);
+    found.lastLocationOfArea.assign(labels.size(), -1);
+
+    // The locations by x (table order among equal x), so that each area
+    // visits only the locations in its box: outside the box of a closed ring
+    // the angle sum is 0.
+    std::vector<int32_t> byX(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) byX[i] = static_cast<int32_t>(i);
+    std::stable_sort(byX.begin(), byX.end(), [&](int32_t a, int32_t b) {
+        return points[static_cast<std::size_t>(a)].x < points[static_cast<std::size_t>(b)].x;
+    });
+    std::vector<float> xs(points.size());
+    for (std::size_t k = 0; k < byX.size(); ++k) xs[k] = points[static_cast<std::size_t>(byX[k])].x;
+
+    std::vector<int32_t> candidates;
+    for (std::size_t l = 0; l < labels.size(); ++l) {
+        const AreaLabel& label = labels[l];
+        // Where the area can be: the largest member's box and the added members' boxes.
+        Box box = AnchorBox(selected.Outline(label.record));
+        for (std::size_t m : label.added) {
+            const Box b = AnchorBox(selected.Outline(m));
+            box = {std::min(box.minX, b.minX), std::min(box.minY, b.minY), std::max(box.maxX, b.maxX),
+                   std::max(box.maxY, b.maxY)};
+        }
+        candidates.clear();
+        const auto from = std::lower_bound(xs.begin(), xs.end(), box.minX) - xs.begin();
+        const auto to = std::upper_bound(xs.begin(), xs.end(), box.maxX) - xs.begin();
+        for (auto k = from; k < to; ++k) {
+            const int32_t i = byX[static_cast<std::size_t>(k)];
+            const float y = points[static_cast<std::size_t>(i)].y;
+            if (y >= box.minY && y <= box.maxY) candidates.push_back(i);
+        }
+        if (candidates.empty()) continue;
+        std::sort(candidates.begin(), candidates.end());
+
+        // The members' rings, prepared for many points.
+        const auto prepare = [&](std::size_t record) {
+            return std::make_unique<PreparedRing>(selected.Outline(record), AngleSumRule::kVertexInside);
+        };
+        const std::unique_ptr<PreparedRing> largest = prepare(label.record);
+        std::vector<std::unique_ptr<PreparedRing>> holes, added;
+        for (std::size_t m : label.subtracted) holes.push_back(prepare(m));
+        for (std::size_t m : label.added) added.push_back(prepare(m));
+        const auto inside = [&](FloatPoint p) {
+            if (largest->Contains(p.x, p.y) == 1 &&
+                std::none_of(holes.begin(), holes.end(), [&](const auto& h) { return h->Contains(p.x, p.y) == 1; }))
+                return true;
+            return std::any_of(added.begin(), added.end(), [&](const auto& a) { return a->Contains(p.x, p.y) == 1; });
+        };
+        for (const int32_t i : candidates) {
+            if (!inside(points[static_cast<std::size_t>(i)])) continue;
+            found.areaOfLocation[static_cast<std::size_t>(i)] = static_cast<int32_t>(l);
+            found.lastLocationOfArea[l] = i;
+        }
+    }
+    return found;
+}
+
+ErrorCode BuildAreaTableColumn(const DiagramRequest& request) {
+    LocationTable& table = request.table;
+    const DiagramParameters& parameters = request.parameters;
+    if (table.ValueCount() >= kValueSlots) {
+        RefuseFullTable(request.plugin);
+        return kNoErr;
+    }
+
+    // The new column, before anything else: it stays also when the run ends early.
+    const int32_t column = table.ValueCount();
+    table.header().x += 1.0f;
+    const int32_t n = table.LocationCount();
+    for (int32_t i = 1; i <= n; ++i) table.records[static_cast<std::size_t>(i)].values[column] = 0.0;
+
+    PageMapping mapping;
+    if (ErrorCode err = ComputePageMapping(parameters, mapping)) return err;
+    const AreaPrecision precision = AreaColumnPrecision(parameters.areaPrecision);
+    const double squareScale = mapping.scale * mapping.scale;
+    const bool extraPaths = parameters.areaExtraPaths != 0;
+
+    ArtHandle container = nullptr;
+    if (ErrorCode err = PrepareCalculatedAreasLayer(&container)) return err;
+    SelectedAreas selected;
+    if (ErrorCode err = CollectSelectedAreas(selected)) return err;
+
+    const std::size_t records = selected.outlines.size();
+    std::vector<AreaMeasurement> measured(records);
+    std::vector<std::vector<PathSegment>> rings(extraPaths ? records : 0);
+    std::vector<double> areas(records);
+    for (std::size_t r = 0; r < records; ++r) {
+        measured[r] = MeasureAreaOutline(selected.Outline(r), precision, extraPaths ? &rings[r] : nullptr);
+        areas[r] = static_cast<double>(measured[r].count) /
+                   (measured[r].raster.density * measured[r].raster.density * squareScale);
+    }
+    const std::vector<AreaLabel> labels = CombineAreaCompounds(selected, areas);
+
+    std::vector<FloatPoint> points(static_cast<std::size_t>(n));
+    for (int32_t i = 1; i <= n; ++i)
+        points[static_cast<std::size_t>(i - 1)] = mapping.Map(table.records[static_cast<std::size_t>(i)]);
+    const LocationAreas found = FindLocationAreas(selected, labels, points);
+    for (int32_t i = 1; i <= n; ++i) {
+        const int32_t l = found.areaOfLocation[static_cast<std::size_t>(i - 1)];
+        if (l >= 0) table.records[static_cast<std::size_t>(i)].values[column] = labels[static_cast<std::size_t>(l)].area;
+    }
+
+    int32_t compounds = 0;
+    for (std::size_t l = 0; l < labels.size(); ++l) {
+        const int32_t last = found.lastLocationOfArea[l];
+        const FloatPoint at =
+            last >= 0 ? points[static_cast<std::size_t>(last)] : measured[labels[l].record].label;
+        char text[kAreaLabelTextSize];
+        FormatAreaLabel(labels[l].area, precision.oneDecimalFrom, text, sizeof text);
+        if (ErrorCode err = WriteAreaLabel(container, at, text)) return err;
+        if (labels[l].compound) ++compounds;
+    }
+
+    if (extraPaths) {
+        for (std::size_t r = 0; r < records; ++r) {
+            if (measured[r].curved)
+                if (ErrorCode err = AddPath(container, rings[r], true)) return err;
+            for (const FloatPoint& sample : InsideSamples(rings[r], measured[r].raster)) {
+                const PathSegment point{sample, sample, sample, 1};
+                if (ErrorCode err = AddPath(container, std::span(&point, 1), false)) return err;
+            }
+        }
+    }
+
+    MessageLogEntry entry(kEntryTitle, kDiagramMessageLogBufferSize);
+    entry.AddLine(
+        "Berechnete Fl\xE4"
+        "chen: %d",
+        static_cast<int32_t>(labels.size()));
+    entry.AddLine("davon einfache Componds: %d", compounds);
+    entry.SetLineCount("2");
+    AppendMessageLogEntry(entry);
+    return kNoErr;
+}
+
+}  // namespace quenlor
