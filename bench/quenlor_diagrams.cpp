@@ -10,11 +10,18 @@
 //   the ratio ours/geos; also for 1,000 regions of 500 anchors.
 // - BM_AreaColouring: area colouring by position of 9,998 locations in
 //   1,000 selected areas of 500 anchors.
+// - BM_AreaColumn: the area calculation with a table column on the same
+//   sheet (measurement, labels, the new column), the table's column count
+//   reset before every run; BM_AreaColumnLocations only its search for the
+//   locations in the areas beside GEOS's prepared contains on the same
+//   input, both assigning every location to the same area (the counter
+//   "same" is 1), with the ratio ours/geos.
 #include "bench_support.hpp"
 #include "diagram_builders.hpp"
 #include "regionalisation.hpp"
 #include "statistic_reader.hpp"
 
+#include <geometry/area_calculation.hpp>
 #include <geometry/geometry.hpp>
 #include <host/model/document.hpp>
 #include <host/runtime/host.hpp>
@@ -23,6 +30,7 @@
 #include <benchmark/benchmark.h>
 #include <geos_c.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -288,6 +296,103 @@ void BM_AreaColouring(benchmark::State& state) {
     state.counters["assigned"] = assigned;
 }
 BENCHMARK(BM_AreaColouring)->Unit(benchmark::kMillisecond);
+
+// Area calculation with a table column: 1,000 selected areas of 500 anchors,
+// 9,998 locations, the whole run with its labels.
+void BM_AreaColumn(benchmark::State& state) {
+    const auto original = MakeTable(1);
+    const std::vector<std::vector<FloatPoint>> regions = MakeRegions(40, 25, 500);
+    host::Host host;
+    const quenlor::DiagramParameters p = Parameters(15);
+    int32_t located = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto table = std::make_unique<quenlor::LocationTable>(*original);
+        host.setDocument(std::make_unique<host::Document>());
+        SelectRings(*host.document(), regions);
+        state.ResumeTiming();
+        bench::SuiteScope suites(host, shell::kQuenlorTaviroSuiteTable);
+        if (quenlor::RunDiagrams(p, table.get(), nullptr) != kNoErr) {
+            state.SkipWithError("the run failed");
+            return;
+        }
+        located = 0;
+        for (int i = 1; i <= kLocations; ++i) located += table->records[static_cast<std::size_t>(i)].values[1] > 0.0;
+    }
+    state.counters["located"] = located;
+}
+BENCHMARK(BM_AreaColumn)->Unit(benchmark::kMillisecond);
+
+// The search for the locations in the areas alone, beside GEOS: one prepared
+// polygon per area asked for the locations in its box, the last area
+// holding a location kept as ours keeps it.
+void BM_AreaColumnLocations(benchmark::State& state) {
+    const std::vector<FloatPoint> points = PagePoints(*MakeTable(1));
+    const std::vector<std::vector<FloatPoint>> regions = MakeRegions(40, 25, 500);
+    SelectedAreas selected;
+    for (const std::vector<FloatPoint>& ring : regions) {
+        AreaOutline outline;
+        outline.firstPoint = selected.points.size();
+        outline.pointCount = ring.size() + 1;
+        for (const FloatPoint& q : ring) selected.points.push_back(bench::Corner(q.x, q.y));
+        selected.points.push_back(selected.points[outline.firstPoint]);
+        selected.outlines.push_back(outline);
+    }
+    const std::vector<double> areas(regions.size(), 1.0);
+    const std::vector<AreaLabel> labels = CombineAreaCompounds(selected, areas);
+
+    GEOSContextHandle_t geos = initGEOS_r(NoticeHandler, NoticeHandler);
+    std::vector<GEOSGeometry*> polygons;
+    for (const std::vector<FloatPoint>& ring : regions) {
+        GEOSCoordSequence* sequence = GEOSCoordSeq_create_r(geos, static_cast<unsigned>(ring.size() + 1), 2);
+        for (std::size_t i = 0; i <= ring.size(); ++i) {
+            const FloatPoint& q = ring[i % ring.size()];
+            GEOSCoordSeq_setXY_r(geos, sequence, static_cast<unsigned>(i), q.x, q.y);
+        }
+        polygons.push_back(GEOSGeom_createPolygon_r(geos, GEOSGeom_createLinearRing_r(geos, sequence), nullptr, 0));
+    }
+    std::vector<int32_t> theirs(points.size());
+    const auto assign = [&] {
+        std::fill(theirs.begin(), theirs.end(), -1);
+        for (std::size_t a = 0; a < polygons.size(); ++a) {
+            GEOSGeometry* polygon = polygons[a];
+            const GEOSPreparedGeometry* prepared = GEOSPrepare_r(geos, polygon);
+            double x0, y0, x1, y1;
+            GEOSGeom_getXMin_r(geos, polygon, &x0);
+            GEOSGeom_getYMin_r(geos, polygon, &y0);
+            GEOSGeom_getXMax_r(geos, polygon, &x1);
+            GEOSGeom_getYMax_r(geos, polygon, &y1);
+            for (std::size_t i = 0; i < points.size(); ++i) {
+                const FloatPoint& q = points[i];
+                if (q.x < x0 || q.x > x1 || q.y < y0 || q.y > y1) continue;
+                GEOSGeometry* point = GEOSGeom_createPointFromXY_r(geos, q.x, q.y);
+                if (GEOSPreparedContains_r(geos, prepared, point) == 1) theirs[i] = static_cast<int32_t>(a);
+                GEOSGeom_destroy_r(geos, point);
+            }
+            GEOSPreparedGeom_destroy_r(geos, prepared);
+        }
+    };
+    double geosSeconds = 0, oursSeconds = 0;
+    quenlor::LocationAreas ours;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        ours = quenlor::FindLocationAreas(selected, labels, points);
+        const auto middle = std::chrono::steady_clock::now();
+        assign();
+        const auto end = std::chrono::steady_clock::now();
+        oursSeconds += std::chrono::duration<double>(middle - start).count();
+        geosSeconds += std::chrono::duration<double>(end - middle).count();
+    }
+    for (GEOSGeometry* polygon : polygons) GEOSGeom_destroy_r(geos, polygon);
+    GEOS_finish_r(geos);
+    const auto located = std::count_if(theirs.begin(), theirs.end(), [](int32_t a) { return a >= 0; });
+    state.counters["located"] = static_cast<double>(located);
+    state.counters["same"] = ours.areaOfLocation == theirs ? 1 : 0;
+    state.counters["ours_ms"] = oursSeconds * 1e3 / static_cast<double>(state.iterations());
+    state.counters["geos_ms"] = geosSeconds * 1e3 / static_cast<double>(state.iterations());
+    state.counters["ours/geos"] = oursSeconds / geosSeconds;
+}
+BENCHMARK(BM_AreaColumnLocations)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -28,6 +28,25 @@ bool Near(double px, double py, double x0, double y0, double x1, double y1, doub
     return ex * ex + ey * ey <= reach * reach;
 }
 
+// One edge's part of the winding of the ray from (x, y) to the right: false
+// when the point lies within band of the edge, where only the angle sum
+// decides.
+bool WindAlongEdge(double x, double y, double x0, double y0, double x1, double y1, double band, int64_t& winding) {
+    // Near the edge only within its box widened by the band.
+    const bool inBox = x >= std::min(x0, x1) - band && x <= std::max(x0, x1) + band && y >= std::min(y0, y1) - band &&
+                       y <= std::max(y0, y1) + band;
+    if (inBox && Near(x, y, x0, y0, x1, y1, band)) return false;
+    // Half-open in y, so that a vertex on the ray counts once; the side by
+    // the sign of the cross product, which the band keeps clear of 0.
+    const bool up = y0 <= y && y < y1;
+    const bool down = y1 <= y && y < y0;
+    if (!up && !down) return true;
+    const double cross = (x1 - x0) * (y - y0) - (x - x0) * (y1 - y0);
+    if (up && cross > 0.0) ++winding;
+    if (down && cross < 0.0) --winding;
+    return true;
+}
+
 // Cell of v on an axis of count cells of the given size from origin, clamped.
 int64_t CellOf(double v, double origin, double size, int64_t count) {
     const double c = std::floor((v - origin) / size);
@@ -114,19 +133,28 @@ int32_t PreparedRing::Contains(float px, float py) const {
     int64_t winding = 0;
     for (uint32_t i = bandStart_[b]; i < bandStart_[b + 1]; ++i) {
         const Edge& e = edges_[bandEdges_[i]];
-        // Near the edge only within its box widened by the band.
-        const double x0 = e.x0, y0 = e.y0, x1 = e.x1, y1 = e.y1;
-        const bool inBox = x >= std::min(x0, x1) - e.band && x <= std::max(x0, x1) + e.band &&
-                           y >= std::min(y0, y1) - e.band && y <= std::max(y0, y1) + e.band;
-        if (inBox && Near(x, y, x0, y0, x1, y1, e.band)) return ByAngleSum(px, py);
-        // Half-open in y, so that a vertex on the ray counts once; the side
-        // by the sign of the cross product, which the band keeps clear of 0.
-        const bool up = y0 <= y && y < y1;
-        const bool down = y1 <= y && y < y0;
-        if (!up && !down) continue;
-        const double cross = (x1 - x0) * (y - y0) - (x - x0) * (y1 - y0);
-        if (up && cross > 0.0) ++winding;
-        if (down && cross < 0.0) --winding;
+        if (!WindAlongEdge(x, y, e.x0, e.y0, e.x1, e.y1, e.band, winding)) return ByAngleSum(px, py);
+    }
+    return winding != 0 ? 1 : 0;
+}
+
+int32_t RingContainsOnce(std::span<const PathSegment> ring, AngleSumRule rule, float px, float py) {
+    const auto byAngleSum = [&] {
+        return rule == AngleSumRule::kVertexInside ? PointInRingByAngleSum(ring, px, py)
+                                                   : PointInRingSkipVertex(ring, px, py);
+    };
+    if (ring.size() < 2 || !SameBits(ring.front().anchor, ring.back().anchor) || !std::isfinite(px) ||
+        !std::isfinite(py))
+        return byAngleSum();
+    if (!std::all_of(ring.begin(), ring.end(), [](const PathSegment& s) { return Finite(s.anchor); }))
+        return byAngleSum();
+    const double x = px, y = py;
+    int64_t winding = 0;
+    for (std::size_t k = 0; k + 1 < ring.size(); ++k) {
+        const FloatPoint a = ring[k].anchor, b = ring[k + 1].anchor;
+        const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
+        const double band = kAngleSumBandPerLength * std::sqrt(dx * dx + dy * dy) + kAngleSumBandAbsolute;
+        if (!std::isfinite(band) || !WindAlongEdge(x, y, a.x, a.y, b.x, b.y, band, winding)) return byAngleSum();
     }
     return winding != 0 ? 1 : 0;
 }

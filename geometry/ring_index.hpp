@@ -64,6 +64,11 @@ private:
     mutable std::vector<uint32_t> bandEdges_;
 };
 
+// The same answer as PreparedRing for one point, by one pass over every
+// edge without an index: for a few points against a ring, where preparing
+// it would cost more than the tests.
+int32_t RingContainsOnce(std::span<const PathSegment> ring, AngleSumRule rule, float px, float py);
+
 // Boxes (bounds inclusive) indexed by a grid, so that a point finds the boxes
 // that hold it without visiting every box.
 class BoxContainmentIndex {

@@ -75,6 +75,27 @@ ErrorCode AddPath(ArtHandle container, std::span<const PathSegment> points, bool
     return closed ? sPath->SetPathClosed(path, 1) : kNoErr;
 }
 
+// Up to this many locations in an area's box are tested against its rings
+// edge by edge; more make preparing the rings worth it.
+constexpr std::size_t kFewCandidates = 8;
+
+// A member's ring as InsideAreaLabel tests it: PointInRingByAngleSum over
+// its anchors and closing point.
+class MemberRing {
+public:
+    MemberRing(std::span<const PathSegment> ring, bool prepare) : ring_(ring) {
+        if (prepare) prepared_ = std::make_unique<PreparedRing>(ring, AngleSumRule::kVertexInside);
+    }
+    bool Contains(FloatPoint p) const {
+        return (prepared_ ? prepared_->Contains(p.x, p.y)
+                          : RingContainsOnce(ring_, AngleSumRule::kVertexInside, p.x, p.y)) == 1;
+    }
+
+private:
+    std::span<const PathSegment> ring_;
+    std::unique_ptr<PreparedRing> prepared_;
+};
+
 }  // namespace
 
 AreaPrecision AreaColumnPrecision(int16_t areaPrecision) {
@@ -122,19 +143,16 @@ LocationAreas FindLocationAreas(const SelectedAreas& selected, std::span<const A
         if (candidates.empty()) continue;
         std::sort(candidates.begin(), candidates.end());
 
-        // The members' rings, prepared for many points.
-        const auto prepare = [&](std::size_t record) {
-            return std::make_unique<PreparedRing>(selected.Outline(record), AngleSumRule::kVertexInside);
-        };
-        const std::unique_ptr<PreparedRing> largest = prepare(label.record);
-        std::vector<std::unique_ptr<PreparedRing>> holes, added;
-        for (std::size_t m : label.subtracted) holes.push_back(prepare(m));
-        for (std::size_t m : label.added) added.push_back(prepare(m));
+        // The members' rings: prepared for many points, tested edge by edge for a few.
+        const bool prepare = candidates.size() > kFewCandidates;
+        std::vector<MemberRing> holes, added;
+        const MemberRing largest(selected.Outline(label.record), prepare);
+        for (std::size_t m : label.subtracted) holes.emplace_back(selected.Outline(m), prepare);
+        for (std::size_t m : label.added) added.emplace_back(selected.Outline(m), prepare);
         const auto inside = [&](FloatPoint p) {
-            if (largest->Contains(p.x, p.y) == 1 &&
-                std::none_of(holes.begin(), holes.end(), [&](const auto& h) { return h->Contains(p.x, p.y) == 1; }))
-                return true;
-            return std::any_of(added.begin(), added.end(), [&](const auto& a) { return a->Contains(p.x, p.y) == 1; });
+            const auto holds = [&](const MemberRing& ring) { return ring.Contains(p); };
+            if (largest.Contains(p) && std::none_of(holes.begin(), holes.end(), holds)) return true;
+            return std::any_of(added.begin(), added.end(), holds);
         };
         for (const int32_t i : candidates) {
             if (!inside(points[static_cast<std::size_t>(i)])) continue;

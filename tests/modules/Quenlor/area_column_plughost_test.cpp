@@ -87,6 +87,25 @@ TEST(AreaColumnPlughost, PlacedDataOnAFixturePage) {
     }
 }
 
+// The README's example: the municipalities of the example map, each holding
+// its location (three are compound paths).
+TEST(AreaColumnPlughost, TheExampleOnTheExampleMap) {
+    TempDir dir;
+    const auto run = testsupport::runPlughost(WithPlugins(
+        {"run", "--filter", "Quenlor:Diagrams", "--in", EXAMPLES_DIR "/map.svg", "--out", dir.file("out.svg"),
+         "--select", "layer:Gemeinden", "--place", kFormat + "=" EXAMPLES_DIR "/area-classes.vro", "--dialogs",
+         EXAMPLES_DIR "/area-column.json"}));
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.out,
+                         "[message log] VRO: Flächenberechng.\n    Berechnete Flächen: 6\n"
+                         "    davon einfache Componds: 3\n"))
+        << run.out;
+    std::string error;
+    const auto saved = host::readSvgFile(dir.file("out.svg"), error);
+    ASSERT_TRUE(saved) << error;
+    EXPECT_EQ(Labels(*saved).size(), 6u);
+}
+
 // One host run: a file of 254 values, three runs (255, 256 and 257 values),
 // an export, the fourth run refused with its dialog and entry, an export
 // that matches the first, the labels of three runs only.

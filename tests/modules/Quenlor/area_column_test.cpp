@@ -373,7 +373,9 @@ TEST(AreaColumnLocations, TheIndexedSearchFindsWhatThePlainTestFinds) {
             for (const FloatPoint& q : ring)
                 if (random.Next() % 2 == 0) points.push_back(q);
         }
-        while (points.size() < 300) points.push_back({grid(), grid()});
+        // From a few locations (each ring tested edge by edge) to many (prepared rings).
+        const std::size_t count = 10 + static_cast<std::size_t>(round) * 10;
+        while (points.size() < count) points.push_back({grid(), grid()});
         std::vector<double> areas;
         for (std::size_t r = 0; r < selected.outlines.size(); ++r) areas.push_back(random.NextUniform() * 100);
         const std::vector<AreaLabel> labels = CombineAreaCompounds(selected, areas);

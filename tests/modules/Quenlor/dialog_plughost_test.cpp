@@ -30,11 +30,12 @@ struct Outcome {
 };
 
 // plughost run of the diagram filter after placing `data` as F.vro (none
-// when empty), with the script's entries.
-Outcome RunDiagrams(const std::string& data, const std::string& entries) {
+// when empty), with the script's entries; everything selected when asked.
+Outcome RunDiagrams(const std::string& data, const std::string& entries, bool selectAll = false) {
     TempDir dir;
     std::vector<std::string> args = {"run", "--filter", "Quenlor:Diagrams", "--in", kDiagramPage, "--out",
                                      dir.file("out.svg"), "--dialogs", dir.file("script.json")};
+    if (selectAll) args.insert(args.end(), {"--select", "all"});
     if (!data.empty()) {
         testsupport::writeFile(dir.file("F.vro"), data);
         args.insert(args.end(), {"--place", "Tab separated Excel text file=" + dir.file("F.vro")});
@@ -82,6 +83,7 @@ struct TypeCase {
     std::string subActions;
     std::vector<std::string> shown;  // lines of the sub-dialog's transcript
     std::vector<KeyValue> keys;
+    bool selectAll = false;  // a builder that measures the selection refuses an empty one
 };
 
 TEST(DiagramDialogPlughost, EveryTypeRunsItsSubDialogAndRecordsTheKeys) {
@@ -133,7 +135,7 @@ TEST(DiagramDialogPlughost, EveryTypeRunsItsSubDialogAndRecordsTheKeys) {
          {{"VRO_Diagrammtyp", 14}, {"VRO_ZuordnungVia", 2}, {"VRO_Klassenwert", 1}}},
         {"Flächenberechnung (incl. Bezier)", &kEightValues, "", "Area Calculation Dialog", 143,
          R"({"pick": 48, "text": "hoch"}, {"check": 3333, "on": true})", {"    48: hoch", "    3333: [x] ?"},
-         {{"VRO_Diagrammtyp", 15}}},
+         {{"VRO_Diagrammtyp", 15}}, true},
         // The colour list ends with the empty entry: its position follows the six swatches.
         {"Regionalisieren", &kEightValues, R"({"pick": 14, "position": 6})", nullptr, 0, "", {},
          {{"VRO_Diagrammtyp", 16}, {"VRO_Color", 6}}},
@@ -142,7 +144,7 @@ TEST(DiagramDialogPlughost, EveryTypeRunsItsSubDialogAndRecordsTheKeys) {
         SCOPED_TRACE(c.type);
         std::string entries = MainDialog(c.type, c.mainActions);
         if (c.subDialog) entries += "," + Entry(c.subDialog, c.subActions);
-        const Outcome outcome = RunDiagrams(*c.data, entries);
+        const Outcome outcome = RunDiagrams(*c.data, entries, c.selectAll);
         ASSERT_EQ(outcome.run.status, 0) << outcome.run.out << outcome.run.err;
         EXPECT_FALSE(Contains(outcome.run.out, "[dialog script]")) << outcome.run.out;
         if (c.subDialog) {
