@@ -15,7 +15,9 @@
 //   reset before every run; BM_AreaColumnLocations only its search for the
 //   locations in the areas beside GEOS's prepared contains on the same
 //   input, both assigning every location to the same area (the counter
-//   "same" is 1), with the ratio ours/geos.
+//   "same" is 1), with the ratio ours/geos; BM_AreaColumnLocationsPlain
+//   the method as written (every location in every area by the angle sum)
+//   on the first 20 areas.
 #include "bench_support.hpp"
 #include "diagram_builders.hpp"
 #include "regionalisation.hpp"
@@ -393,6 +395,35 @@ void BM_AreaColumnLocations(benchmark::State& state) {
     state.counters["ours/geos"] = oursSeconds / geosSeconds;
 }
 BENCHMARK(BM_AreaColumnLocations)->Unit(benchmark::kMillisecond);
+
+// The method as written on the first 20 areas: every location tested in
+// every area by the angle sum; the time for all 1,000 areas is 50 times as
+// long.
+void BM_AreaColumnLocationsPlain(benchmark::State& state) {
+    constexpr std::size_t kAreas = 20;
+    const std::vector<FloatPoint> points = PagePoints(*MakeTable(1));
+    const std::vector<std::vector<FloatPoint>> regions = MakeRegions(40, 25, 500);
+    SelectedAreas selected;
+    for (std::size_t r = 0; r < kAreas; ++r) {
+        AreaOutline outline;
+        outline.firstPoint = selected.points.size();
+        outline.pointCount = regions[r].size() + 1;
+        for (const FloatPoint& q : regions[r]) selected.points.push_back(bench::Corner(q.x, q.y));
+        selected.points.push_back(selected.points[outline.firstPoint]);
+        selected.outlines.push_back(outline);
+    }
+    const std::vector<double> areas(kAreas, 1.0);
+    const std::vector<AreaLabel> labels = CombineAreaCompounds(selected, areas);
+    int64_t located = 0;
+    for (auto _ : state) {
+        located = 0;
+        for (const AreaLabel& label : labels)
+            for (const FloatPoint& q : points) located += InsideAreaLabel(selected, label, q.x, q.y) ? 1 : 0;
+    }
+    state.counters["areas"] = static_cast<double>(kAreas);
+    state.counters["located"] = static_cast<double>(located);
+}
+BENCHMARK(BM_AreaColumnLocationsPlain)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
