@@ -215,15 +215,10 @@ BENCHMARK(BM_RegionMembersPlain)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void NoticeHandler(const char*, ...) {}
 
-// GEOS: one prepared polygon per region, asked for the locations in its box;
-// the grid's columns, rows and anchors as arguments.
-void BM_RegionMembersGeos(benchmark::State& state) {
-    const std::vector<FloatPoint> points = PagePoints(*MakeTable(1));
-    const std::vector<std::vector<FloatPoint>> regions = MakeRegions(
-        static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
-    GEOSContextHandle_t geos = initGEOS_r(NoticeHandler, NoticeHandler);
+// The rings as GEOS polygons, closed.
+std::vector<GEOSGeometry*> GeosPolygons(GEOSContextHandle_t geos, const std::vector<std::vector<FloatPoint>>& rings) {
     std::vector<GEOSGeometry*> polygons;
-    for (const std::vector<FloatPoint>& ring : regions) {
+    for (const std::vector<FloatPoint>& ring : rings) {
         GEOSCoordSequence* sequence = GEOSCoordSeq_create_r(geos, static_cast<unsigned>(ring.size() + 1), 2);
         for (std::size_t i = 0; i <= ring.size(); ++i) {
             const FloatPoint& q = ring[i % ring.size()];
@@ -231,23 +226,44 @@ void BM_RegionMembersGeos(benchmark::State& state) {
         }
         polygons.push_back(GEOSGeom_createPolygon_r(geos, GEOSGeom_createLinearRing_r(geos, sequence), nullptr, 0));
     }
+    return polygons;
+}
+
+// inside(a, i) for every point i that polygon a contains, polygon by
+// polygon: each prepared and asked for the points in its box.
+template <class Inside>
+void ForPointsInPolygons(GEOSContextHandle_t geos, const std::vector<GEOSGeometry*>& polygons,
+                         const std::vector<FloatPoint>& points, Inside inside) {
+    for (std::size_t a = 0; a < polygons.size(); ++a) {
+        GEOSGeometry* polygon = polygons[a];
+        const GEOSPreparedGeometry* prepared = GEOSPrepare_r(geos, polygon);
+        double x0, y0, x1, y1;
+        GEOSGeom_getXMin_r(geos, polygon, &x0);
+        GEOSGeom_getYMin_r(geos, polygon, &y0);
+        GEOSGeom_getXMax_r(geos, polygon, &x1);
+        GEOSGeom_getYMax_r(geos, polygon, &y1);
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const FloatPoint& q = points[i];
+            if (q.x < x0 || q.x > x1 || q.y < y0 || q.y > y1) continue;
+            GEOSGeometry* point = GEOSGeom_createPointFromXY_r(geos, q.x, q.y);
+            if (GEOSPreparedContains_r(geos, prepared, point) == 1) inside(a, i);
+            GEOSGeom_destroy_r(geos, point);
+        }
+        GEOSPreparedGeom_destroy_r(geos, prepared);
+    }
+}
+
+// GEOS: one prepared polygon per region, asked for the locations in its box;
+// the grid's columns, rows and anchors as arguments.
+void BM_RegionMembersGeos(benchmark::State& state) {
+    const std::vector<FloatPoint> points = PagePoints(*MakeTable(1));
+    const std::vector<std::vector<FloatPoint>> regions = MakeRegions(
+        static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
+    GEOSContextHandle_t geos = initGEOS_r(NoticeHandler, NoticeHandler);
+    const std::vector<GEOSGeometry*> polygons = GeosPolygons(geos, regions);
     const auto count = [&] {
         int64_t inside = 0;
-        for (GEOSGeometry* polygon : polygons) {
-            const GEOSPreparedGeometry* prepared = GEOSPrepare_r(geos, polygon);
-            double x0, y0, x1, y1;
-            GEOSGeom_getXMin_r(geos, polygon, &x0);
-            GEOSGeom_getYMin_r(geos, polygon, &y0);
-            GEOSGeom_getXMax_r(geos, polygon, &x1);
-            GEOSGeom_getYMax_r(geos, polygon, &y1);
-            for (const FloatPoint& q : points) {
-                if (q.x < x0 || q.x > x1 || q.y < y0 || q.y > y1) continue;
-                GEOSGeometry* point = GEOSGeom_createPointFromXY_r(geos, q.x, q.y);
-                inside += GEOSPreparedContains_r(geos, prepared, point) == 1 ? 1 : 0;
-                GEOSGeom_destroy_r(geos, point);
-            }
-            GEOSPreparedGeom_destroy_r(geos, prepared);
-        }
+        ForPointsInPolygons(geos, polygons, points, [&](std::size_t, std::size_t) { ++inside; });
         return inside;
     };
     int64_t found = 0;
@@ -325,54 +341,37 @@ void BM_AreaColumn(benchmark::State& state) {
 }
 BENCHMARK(BM_AreaColumn)->Unit(benchmark::kMillisecond);
 
+// The first `count` rings as the selected closed paths of an area calculation.
+SelectedAreas SelectedAreasOf(const std::vector<std::vector<FloatPoint>>& rings, std::size_t count) {
+    SelectedAreas selected;
+    for (std::size_t r = 0; r < count; ++r) {
+        AreaOutline outline;
+        outline.firstPoint = selected.points.size();
+        outline.pointCount = rings[r].size() + 1;
+        for (const FloatPoint& q : rings[r]) selected.points.push_back(bench::Corner(q.x, q.y));
+        selected.points.push_back(selected.points[outline.firstPoint]);
+        selected.outlines.push_back(outline);
+    }
+    return selected;
+}
+
 // The search for the locations in the areas alone, beside GEOS: one prepared
 // polygon per area asked for the locations in its box, the last area
 // holding a location kept as ours keeps it.
 void BM_AreaColumnLocations(benchmark::State& state) {
     const std::vector<FloatPoint> points = PagePoints(*MakeTable(1));
     const std::vector<std::vector<FloatPoint>> regions = MakeRegions(40, 25, 500);
-    SelectedAreas selected;
-    for (const std::vector<FloatPoint>& ring : regions) {
-        AreaOutline outline;
-        outline.firstPoint = selected.points.size();
-        outline.pointCount = ring.size() + 1;
-        for (const FloatPoint& q : ring) selected.points.push_back(bench::Corner(q.x, q.y));
-        selected.points.push_back(selected.points[outline.firstPoint]);
-        selected.outlines.push_back(outline);
-    }
+    const SelectedAreas selected = SelectedAreasOf(regions, regions.size());
     const std::vector<double> areas(regions.size(), 1.0);
     const std::vector<AreaLabel> labels = CombineAreaCompounds(selected, areas);
 
     GEOSContextHandle_t geos = initGEOS_r(NoticeHandler, NoticeHandler);
-    std::vector<GEOSGeometry*> polygons;
-    for (const std::vector<FloatPoint>& ring : regions) {
-        GEOSCoordSequence* sequence = GEOSCoordSeq_create_r(geos, static_cast<unsigned>(ring.size() + 1), 2);
-        for (std::size_t i = 0; i <= ring.size(); ++i) {
-            const FloatPoint& q = ring[i % ring.size()];
-            GEOSCoordSeq_setXY_r(geos, sequence, static_cast<unsigned>(i), q.x, q.y);
-        }
-        polygons.push_back(GEOSGeom_createPolygon_r(geos, GEOSGeom_createLinearRing_r(geos, sequence), nullptr, 0));
-    }
+    const std::vector<GEOSGeometry*> polygons = GeosPolygons(geos, regions);
     std::vector<int32_t> theirs(points.size());
     const auto assign = [&] {
         std::fill(theirs.begin(), theirs.end(), -1);
-        for (std::size_t a = 0; a < polygons.size(); ++a) {
-            GEOSGeometry* polygon = polygons[a];
-            const GEOSPreparedGeometry* prepared = GEOSPrepare_r(geos, polygon);
-            double x0, y0, x1, y1;
-            GEOSGeom_getXMin_r(geos, polygon, &x0);
-            GEOSGeom_getYMin_r(geos, polygon, &y0);
-            GEOSGeom_getXMax_r(geos, polygon, &x1);
-            GEOSGeom_getYMax_r(geos, polygon, &y1);
-            for (std::size_t i = 0; i < points.size(); ++i) {
-                const FloatPoint& q = points[i];
-                if (q.x < x0 || q.x > x1 || q.y < y0 || q.y > y1) continue;
-                GEOSGeometry* point = GEOSGeom_createPointFromXY_r(geos, q.x, q.y);
-                if (GEOSPreparedContains_r(geos, prepared, point) == 1) theirs[i] = static_cast<int32_t>(a);
-                GEOSGeom_destroy_r(geos, point);
-            }
-            GEOSPreparedGeom_destroy_r(geos, prepared);
-        }
+        ForPointsInPolygons(geos, polygons, points,
+                            [&](std::size_t a, std::size_t i) { theirs[i] = static_cast<int32_t>(a); });
     };
     double geosSeconds = 0, oursSeconds = 0;
     quenlor::LocationAreas ours;
@@ -403,15 +402,7 @@ void BM_AreaColumnLocationsPlain(benchmark::State& state) {
     constexpr std::size_t kAreas = 20;
     const std::vector<FloatPoint> points = PagePoints(*MakeTable(1));
     const std::vector<std::vector<FloatPoint>> regions = MakeRegions(40, 25, 500);
-    SelectedAreas selected;
-    for (std::size_t r = 0; r < kAreas; ++r) {
-        AreaOutline outline;
-        outline.firstPoint = selected.points.size();
-        outline.pointCount = regions[r].size() + 1;
-        for (const FloatPoint& q : regions[r]) selected.points.push_back(bench::Corner(q.x, q.y));
-        selected.points.push_back(selected.points[outline.firstPoint]);
-        selected.outlines.push_back(outline);
-    }
+    const SelectedAreas selected = SelectedAreasOf(regions, kAreas);
     const std::vector<double> areas(kAreas, 1.0);
     const std::vector<AreaLabel> labels = CombineAreaCompounds(selected, areas);
     int64_t located = 0;
