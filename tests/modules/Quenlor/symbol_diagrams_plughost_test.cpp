@@ -76,6 +76,31 @@ TEST(SymbolDiagramsPlughost, EachKindWithItsEntryAndAPicture) {
     }
 }
 
+// The example scripts on the example map: the circle "Symbol 1" at all
+// eight municipalities, and the class symbols at the six with a class.
+TEST(SymbolDiagramsPlughost, TheExampleScriptsOnTheExampleMap) {
+    struct Case {
+        const char* data;
+        const char* script;
+        const char* entry;
+    };
+    const Case cases[] = {
+        {"statistic-data.vro", "scaled-symbols.json", "[message log] VRO: Skalierte Symbole\n    Anzahl Diagramme: 8\n"},
+        {"area-classes.vro", "class-symbols.json", "[message log] VRO: Skalierte Symbole\n    Anzahl Diagramme: 6\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        TempDir dir;
+        const auto run = testsupport::runPlughost(WithPlugins(
+            {"run", "--filter", "Quenlor:Diagrams", "--in", EXAMPLES_DIR "/map.svg", "--out", dir.file("out.svg"),
+             "--place", kFormat + "=" + EXAMPLES_DIR + "/" + c.data, "--dialogs",
+             std::string(EXAMPLES_DIR) + "/" + c.script}));
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_TRUE(Contains(run.out, c.entry)) << run.out;
+        EXPECT_FALSE(Contains(run.out, "[dialog script]")) << run.out;
+    }
+}
+
 // The popup's trailing empty entry stands for the position after the last
 // symbol: the run is refused with the error box and writes no entry.
 TEST(SymbolDiagramsPlughost, ThePopupsEmptyEntryIsRefusedWithTheErrorBox) {
