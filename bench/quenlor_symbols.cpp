@@ -6,6 +6,7 @@
 //   taking the reference symbol of its class.
 #include "bench_support.hpp"
 #include "diagram_builders.hpp"
+#include "quenlor_run.hpp"
 #include "statistic_reader.hpp"
 
 #include <host/model/document.hpp>
@@ -80,23 +81,10 @@ void RunSymbols(benchmark::State& state, int16_t type) {
     p.factor = type == 12 ? 1.0 : 0.05;
     p.labels = 1;
     const std::string page = ReferencePage();
-    host::Host host;
-    std::size_t art = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
+    bench::TimeDiagramRuns(state, p, *table, [&] {
         std::string error;
-        host.setDocument(host::readSvgString(page, error));
-        state.ResumeTiming();
-        {
-            bench::SuiteScope suites(host, shell::kQuenlorTaviroSuiteTable);
-            if (quenlor::RunDiagrams(p, table.get(), nullptr) != kNoErr) {
-                state.SkipWithError("the run failed");
-                return;
-            }
-        }
-        art = host.document()->liveArtCount();
-    }
-    state.counters["art"] = static_cast<double>(art);
+        return host::readSvgString(page, error);
+    });
 }
 
 void BM_ScaledSymbols(benchmark::State& state) {
