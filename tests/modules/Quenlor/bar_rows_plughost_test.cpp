@@ -1,0 +1,123 @@
+// Bar rows end to end through plughost: each kind drawn from a placed
+// statistic file with its exact message-log entry and a picture that
+// rsvg-convert renders, and a batch that draws both kinds, centred and
+// trimmed, and exports the table from their markers.
+#include "dialog_test_support.hpp"
+
+#include "support.hpp"
+
+#include <host/model/document.hpp>
+#include <host/svg/svg.hpp>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using namespace quenlortest;
+using testsupport::TempDir;
+
+const std::string kFormat = "Tab separated Excel text file";
+
+std::vector<std::string> WithPlugins(std::vector<std::string> args) {
+    args.insert(args.end(), {"--plugins", fs::path(QUENLOR_SO).parent_path().string(), "--no-preferences"});
+    return args;
+}
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// Linear bars of 0.5 mm per value, then the kind's own dialog.
+std::string BarRowEntries(const std::string& type, const std::string& subDialog, const std::string& actions) {
+    return MainDialog(type, R"({"set": 7, "value": "0.5"}, {"set": 8, "value": "1"})") + ", " +
+           Entry(subDialog, actions);
+}
+
+const char* const kSubdivided = "Stabreihen, unterteilte Stäbe";
+const char* const kWhole = "Stabreihen, ganze Stäbe";
+// Centred rows, and whole bars cut every 5 mm.
+const std::string kCentred = R"({"pick": 40, "text": "mitte"})";
+const std::string kTrimmed = kCentred + R"(, {"check": 10651, "on": true}, {"set": 65, "value": "5"})";
+
+TEST(BarRowsPlughost, EachKindWithItsEntryAndAPicture) {
+    struct Case {
+        const char* type;
+        const char* dialog;
+        std::string actions;
+        const char* entry;
+    };
+    const Case cases[] = {
+        {kSubdivided, "UnterteilteStaebe Dialog", kCentred,
+         "[message log] VRO: Stabreihen, unterteilt\n    Anzahl Diagramme: 6\n    Anzahl Staebe: 24\n"
+         "    Anzahl Flaechen: 48\n"},
+        {kWhole, "Stabreihen Dialog", kTrimmed,
+         "[message log] VRO: Stabreihen, ungeteilt\n    Anzahl Diagramme: 6\n    Anzahl Staebe: 24\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        TempDir dir;
+        testsupport::writeFile(dir.file("F.vro"), kEightValues);
+        testsupport::writeFile(dir.file("script.json"), Script(BarRowEntries(c.type, c.dialog, c.actions)));
+        const auto run = testsupport::runPlughost(
+            WithPlugins({"run", "--filter", "Quenlor:Diagrams", "--in", kDiagramPage, "--out", dir.file("out.svg"),
+                         "--place", kFormat + "=" + dir.file("F.vro"), "--dialogs", dir.file("script.json")}));
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_TRUE(Contains(run.out, c.entry)) << run.out;
+
+        std::string error;
+        const auto saved = host::readSvgFile(dir.file("out.svg"), error);
+        ASSERT_TRUE(saved) << error;
+        const host::Layer* layer = saved->layerByTitle("VRO diagrams");
+        ASSERT_NE(layer, nullptr);
+        ASSERT_EQ(layer->root->children.size(), 7u) << "six diagrams and the legend";
+        EXPECT_EQ(layer->root->children.front()->name, "Legende");
+
+        const auto picture = testsupport::runProgram("rsvg-convert", {dir.file("out.svg"), "-o", dir.file("out.png")});
+        EXPECT_EQ(picture.status, 0) << picture.err;
+        EXPECT_GT(fs::file_size(dir.file("out.png")), 1000u);
+    }
+}
+
+// One host run: place, draw both kinds (centred; whole bars trimmed, which
+// moves the rest of a row), select everything, export. The markers lie on
+// the locations, so the unmoved diagrams give the file's coordinates back
+// within float rounding.
+TEST(BarRowsPlughost, ABatchDrawsBothKindsAndExportsTheCoordinates) {
+    TempDir dir;
+    testsupport::writeFile(dir.file("F.vro"), kEightValues);
+    std::string steps = R"({"open": ")" + kDiagramPage + R"("}, {"place": {"format": ")" + kFormat +
+                        R"(", "file": "F.vro"}})";
+    steps += R"(, {"filter": "Quenlor:Diagrams", "dialogs": [)" +
+             BarRowEntries(kSubdivided, "UnterteilteStaebe Dialog", kCentred) + "]}";
+    steps += R"(, {"filter": "Quenlor:Diagrams", "dialogs": [)" + BarRowEntries(kWhole, "Stabreihen Dialog", kTrimmed) +
+             "]}";
+    steps += R"(, {"select": "all"}, {"export": {"format": ")" + kFormat + R"(", "file": "out.vro"}})";
+    testsupport::writeFile(dir.file("batch.json"), R"({"steps": [)" + steps + "]}");
+    const auto run = testsupport::runPlughost(WithPlugins({"batch", dir.file("batch.json")}));
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.out, "Von: 6 Ortspositionen wurden\n[6]     12 Orte aus dem Dokument entnommen\n"))
+        << run.out;
+
+    std::istringstream original(kEightValues), exported(testsupport::readFile(dir.file("out.vro")));
+    std::string in, out;
+    int lines = 0;
+    while (std::getline(original, in) && std::getline(exported, out)) {
+        ++lines;
+        std::istringstream a(in), b(out);
+        std::string name, otherName;
+        double x = 0, y = 0, ex = 0, ey = 0;
+        a >> name >> x >> y;
+        b >> ex >> ey >> otherName;
+        EXPECT_EQ(name, otherName);
+        EXPECT_NEAR(ex, x, 0.5) << name;  // a float holds 3,500,000 to 0.25
+        EXPECT_NEAR(ey, y, 0.5) << name;
+    }
+    EXPECT_EQ(lines, 6);
+}
+
+}  // namespace
