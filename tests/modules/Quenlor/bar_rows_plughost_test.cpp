@@ -120,4 +120,29 @@ TEST(BarRowsPlughost, ABatchDrawsBothKindsAndExportsTheCoordinates) {
     EXPECT_EQ(lines, 6);
 }
 
+// The example script on the example map: the land use's three bars per
+// place, the tallest ones cut into pieces of 15 mm.
+TEST(BarRowsPlughost, TheExampleOnTheExampleMap) {
+    TempDir dir;
+    const auto run = testsupport::runPlughost(WithPlugins(
+        {"run", "--filter", "Quenlor:Diagrams", "--in", EXAMPLES_DIR "/map.svg", "--out", dir.file("out.svg"),
+         "--place", kFormat + "=" EXAMPLES_DIR "/statistic-data.vro", "--dialogs", EXAMPLES_DIR "/bar-rows.json"}));
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.out, "[message log] VRO: Stabreihen, ungeteilt\n    Anzahl Diagramme: 8\n"
+                                  "    Anzahl Staebe: 24\n"))
+        << run.out;
+    std::string error;
+    const auto saved = host::readSvgFile(dir.file("out.svg"), error);
+    ASSERT_TRUE(saved) << error;
+    const host::Layer* layer = saved->layerByTitle("VRO diagrams");
+    ASSERT_NE(layer, nullptr);
+    // Tannfeld's field (655 ha, 26.2 mm): a bar group of two fills and two outlines.
+    bool cut = false;
+    for (const auto& diagram : layer->root->children)
+        if (diagram->name.rfind("Tannfeld:", 0) == 0)
+            for (const auto& bar : diagram->children)
+                cut = cut || (bar->name == "Stab1::   655" && bar->children.size() == 4u);
+    EXPECT_TRUE(cut);
+}
+
 }  // namespace
