@@ -388,6 +388,7 @@ ErrorCode DrawSubdividedBar(RowRun& run, Row& row, int32_t j, int32_t nval, BarP
             if (ErrorCode err = canvas.SetPolygon(separator, line, false)) return err;
         }
     }
+    if (barGroup == nullptr) return kNoErr;  // no part to outline (a sum of 0 under a negative root)
     ArtHandle outline = nullptr;
     if (ErrorCode err = canvas.NewPath(kPlaceInsideOnTop, barGroup, outline)) return err;
     if (ErrorCode err = canvas.SetBlackStroke(outline, width)) return err;

@@ -425,6 +425,26 @@ TEST_F(BarRows, TrimmedBarsStandInPiecesSideBySide) {
     }
 }
 
+// A bar of 5,000 mm cut every millimetre: 1,000 full pieces, then the
+// last piece takes the rest.
+TEST_F(BarRows, ATrimmedBarHasAtMostAThousandFullPieces) {
+    Fresh(7);
+    p.trim = 1;
+    p.trimHeight = 1 * kK;
+    p.trimSpacing = 0;
+    p.partsPerDiagram = 1;
+    table = MakeTable({{"Ort", 100, 50, {5000}}});
+    ASSERT_EQ(Run(), kNoErr);
+    const std::vector<Bar> drawn = BarsOf(*Children(*Container()).back());
+    ASSERT_EQ(drawn.size(), 1u);
+    ASSERT_EQ(drawn[0].fills.size(), 1001u);
+    const double x0 = static_cast<float>(100 * kK), y0 = static_cast<float>(50 * kK);
+    ExpectBox(*drawn[0].fills[999], x0 + 999 * 10, y0, 10, kK);
+    const FloatRect last = segmentsBounds(drawn[0].fills.back()->segments);
+    EXPECT_NEAR(last.left, x0 + 1000 * 10, 2e-3);
+    EXPECT_NEAR(last.top - last.bottom, 4000 * kK, 0.05);
+}
+
 // Fills lie above their outlines, every piece named with the bar's value.
 TEST_F(BarRows, WholeBarPiecesAreNamedAndOutlinedBelowTheFills) {
     Fresh(7);
@@ -539,8 +559,8 @@ TEST_F(BarRows, LegendTicksOnARoundedScale) {
 }
 
 // Nothing drawn: the legend's fifth point uses "VRO_KonturMin"; a block
-// with a group size of 0 takes groups of 1; more than 100 values a bar are
-// drawn whole.
+// with a group size of 0 takes groups of 1; no locations, no legend; more
+// than 100 values a bar are drawn whole.
 TEST_F(BarRows, HandMadeBlocksDrawSoundDiagrams) {
     Fresh(6);
     p.threshold1 = 1e6;
@@ -563,6 +583,13 @@ TEST_F(BarRows, HandMadeBlocksDrawSoundDiagrams) {
         for (std::size_t j = 0; j < 4; ++j)
             EXPECT_NEAR(drawn[j].outlines[0]->segments[0].anchor.x, static_cast<float>(100 * kK) + 17.0 * j, 2e-3);
     }
+
+    // A table without locations: no legend, the entry all the same.
+    Fresh(7);
+    table = MakeTable({});
+    ASSERT_EQ(Run(), kNoErr);
+    EXPECT_TRUE(Container()->children.empty());
+    EXPECT_EQ(LastEntry().lines, (std::vector<std::string>{"Anzahl Diagramme: 0", "Anzahl Staebe: 0"}));
 
     Fresh(6);
     p.partsPerDiagram = 2;
