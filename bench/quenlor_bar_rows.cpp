@@ -7,12 +7,8 @@
 //   into pieces of 10 mm (a bar is up to 41 mm tall: up to 4 full pieces
 //   and the rest, each filled and outlined).
 #include "bench_support.hpp"
-#include "diagram_builders.hpp"
+#include "quenlor_runs.hpp"
 #include "statistic_reader.hpp"
-
-#include <host/model/document.hpp>
-#include <host/runtime/host.hpp>
-#include <shell/suite_table.hpp>
 
 #include <benchmark/benchmark.h>
 
@@ -70,28 +66,8 @@ quenlor::DiagramParameters BarRowParameters(int16_t type) {
     return p;
 }
 
-void RunBarRows(benchmark::State& state, const quenlor::DiagramParameters& p) {
-    const auto table = BarRowTable();
-    host::Host host;
-    std::size_t art = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        host.setDocument(std::make_unique<host::Document>());
-        state.ResumeTiming();
-        {
-            bench::SuiteScope suites(host, shell::kQuenlorTaviroSuiteTable);
-            if (quenlor::RunDiagrams(p, table.get(), nullptr) != kNoErr) {
-                state.SkipWithError("the run failed");
-                return;
-            }
-        }
-        art = host.document()->liveArtCount();
-    }
-    state.counters["art"] = static_cast<double>(art);
-}
-
 void BM_SubdividedBarRows(benchmark::State& state) {
-    RunBarRows(state, BarRowParameters(6));
+    bench::RunDiagramsOnFreshDocuments(state, BarRowParameters(6), *BarRowTable());
 }
 BENCHMARK(BM_SubdividedBarRows)->Unit(benchmark::kMillisecond);
 
@@ -100,7 +76,7 @@ void BM_WholeBarRowsTrimmed(benchmark::State& state) {
     p.factor = 0.1;
     p.trim = 1;
     p.trimHeight = 10.0 * quenlor::kPointsPerMillimetre;
-    RunBarRows(state, p);
+    bench::RunDiagramsOnFreshDocuments(state, p, *BarRowTable());
 }
 BENCHMARK(BM_WholeBarRowsTrimmed)->Unit(benchmark::kMillisecond);
 

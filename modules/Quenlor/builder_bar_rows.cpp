@@ -160,6 +160,18 @@ struct RowRun {
     }
 };
 
+// A bar's sum or value as its magnitude, sign and size, counted for the
+// legend whether the bar is drawn or not.
+struct BarSize {
+    double magnitude, sign, size;
+};
+
+BarSize MeasureBar(RowRun& run, double value) {
+    const BarSize bar{std::fabs(value), value < 0.0 ? -1.0 : 1.0, run.law.Size(std::fabs(value))};
+    run.CountBar(bar.magnitude);
+    return bar;
+}
+
 // One location's row: where it starts, the centre it turns about, its
 // groups as they are made.
 struct Row {
@@ -318,13 +330,9 @@ ErrorCode DrawSubdividedBar(RowRun& run, Row& row, int32_t j, int32_t nval, BarP
     const int64_t first = static_cast<int64_t>(nval) * j;
     double sigma = 0.0;
     for (int32_t u = 0; u < nval; ++u) sigma += ValueAt(location, first + u);
-    double e = 1.0;
-    if (sigma < 0.0) {
-        sigma = -sigma;
-        e = -1.0;
-    }
-    const double s = run.law.Size(sigma);
-    run.CountBar(sigma);
+    const BarSize bar = MeasureBar(run, sigma);
+    sigma = bar.magnitude;
+    const double e = bar.sign, s = bar.size;
     if (!(s > run.t1) || nval == 0) return kNoErr;
 
     ++run.drawnBars;
@@ -427,14 +435,8 @@ ErrorCode DrawPieces(const RowRun& run, const Row& row, ArtHandle barGroup, doub
 ErrorCode DrawWholeBar(RowRun& run, Row& row, int32_t j) {
     const DiagramParameters& p = run.p;
     const DiagramCanvas& canvas = run.canvas;
-    double v = ValueAt(row.location, j);
-    double e = 1.0;
-    if (v < 0.0) {
-        v = -v;
-        e = -1.0;
-    }
-    const double s = run.law.Size(v);
-    run.CountBar(v);
+    const BarSize bar = MeasureBar(run, ValueAt(row.location, j));
+    const double v = bar.magnitude, e = bar.sign, s = bar.size;
     if (!(s > run.t1)) return kNoErr;
 
     ++run.drawnBars;
@@ -464,65 +466,52 @@ ErrorCode DrawWholeBar(RowRun& run, Row& row, int32_t j) {
     return kNoErr;
 }
 
-}  // namespace
-
-ErrorCode BuildSubdividedBarRows(const DiagramRequest& request) {
-    const DiagramParameters& p = request.parameters;
+// Either kind's run: every location's row bar by bar and its end, then the
+// legend and the entry with the counts. Subdivided bars stand on the base
+// line BD above the location's height; whole bars start BD from the base
+// line through it.
+template <typename DrawBar>
+ErrorCode BuildBarRows(const DiagramRequest& request, bool subdivided, DrawBar drawBar) {
     const LocationTable& table = request.table;
     DrawingRun drawing;
     if (ErrorCode err = BeginDrawing(request, drawing)) return err;
-    RowRun run(p, drawing, table);
-    const int32_t nval = std::max<int32_t>(p.valuesPerPart, 0);
-    BarParts parts{std::vector<double>(static_cast<std::size_t>(nval)),
-                   std::vector<double>(static_cast<std::size_t>(nval) + 1),
-                   std::vector<FloatPoint>(static_cast<std::size_t>(nval) + 1)};
+    RowRun run(request.parameters, drawing, table);
 
     const int32_t locations = table.LocationCount();
     for (int32_t i = 1; i <= locations; ++i) {
-        Row row = StartRow(run, table.records[static_cast<std::size_t>(i)], i, run.bd);
+        Row row = StartRow(run, table.records[static_cast<std::size_t>(i)], i, subdivided ? run.bd : 0.0);
         run.Locate(row.cx, row.cy);
         for (int32_t j = 0; j < run.bars; ++j) {
-            if (ErrorCode err = DrawSubdividedBar(run, row, j, nval, parts)) return err;
+            if (ErrorCode err = drawBar(run, row, j)) return err;
             NextBar(run, row, j);
         }
         if (ErrorCode err = FinishRow(run, row)) return err;
     }
     if (ErrorCode err = DrawBarRowLegend(run)) return err;
 
-    MessageLogEntry entry("VRO: Stabreihen, unterteilt", kDiagramMessageLogBufferSize);
+    MessageLogEntry entry(subdivided ? "VRO: Stabreihen, unterteilt" : "VRO: Stabreihen, ungeteilt",
+                          kDiagramMessageLogBufferSize);
     entry.AddLine("Anzahl Diagramme: %d", run.diagrams);
     entry.AddLine("Anzahl Staebe: %d", run.drawnBars);
-    entry.AddLine("Anzahl Flaechen: %d", run.areas);
-    entry.SetLineCount("3");
+    if (subdivided) entry.AddLine("Anzahl Flaechen: %d", run.areas);
+    entry.SetLineCount(subdivided ? "3" : "2");
     AppendMessageLogEntry(entry);
     return kNoErr;
 }
 
+}  // namespace
+
+ErrorCode BuildSubdividedBarRows(const DiagramRequest& request) {
+    const int32_t nval = std::max<int32_t>(request.parameters.valuesPerPart, 0);
+    BarParts parts{std::vector<double>(static_cast<std::size_t>(nval)),
+                   std::vector<double>(static_cast<std::size_t>(nval) + 1),
+                   std::vector<FloatPoint>(static_cast<std::size_t>(nval) + 1)};
+    return BuildBarRows(request, true,
+                        [&](RowRun& run, Row& row, int32_t j) { return DrawSubdividedBar(run, row, j, nval, parts); });
+}
+
 ErrorCode BuildWholeBarRows(const DiagramRequest& request) {
-    const DiagramParameters& p = request.parameters;
-    const LocationTable& table = request.table;
-    DrawingRun drawing;
-    if (ErrorCode err = BeginDrawing(request, drawing)) return err;
-    RowRun run(p, drawing, table);
-
-    const int32_t locations = table.LocationCount();
-    for (int32_t i = 1; i <= locations; ++i) {
-        Row row = StartRow(run, table.records[static_cast<std::size_t>(i)], i, 0.0);
-        run.Locate(row.cx, row.y0);
-        for (int32_t j = 0; j < run.bars; ++j) {
-            if (ErrorCode err = DrawWholeBar(run, row, j)) return err;
-            NextBar(run, row, j);
-        }
-        if (ErrorCode err = FinishRow(run, row)) return err;
-    }
-    if (ErrorCode err = DrawBarRowLegend(run)) return err;
-
-    MessageLogEntry entry("VRO: Stabreihen, ungeteilt", kDiagramMessageLogBufferSize);
-    entry.AddLine("Anzahl Diagramme: %d", run.diagrams);
-    entry.AddLine("Anzahl Staebe: %d", run.drawnBars);
-    entry.SetLineCount("2");
-    AppendMessageLogEntry(entry);
-    return kNoErr;
+    return BuildBarRows(request, false, DrawWholeBar);
 }
 
 }  // namespace quenlor
