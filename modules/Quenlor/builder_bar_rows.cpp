@@ -16,13 +16,13 @@
 // Below the diagram threshold a location may get a small replacement
 // square. Each kind ends with one legend of rounded values on a vertical
 // scale and its message-log entry.
+#include "builder_legend.hpp"
 #include "diagram_builders.hpp"
 
 #include <geometry/geometry.hpp>
 #include <messagelog/message_log.hpp>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -48,61 +48,6 @@ std::string RightAligned(double value, std::size_t places) {
     std::string text = WholeNumberText(value);
     if (text.size() < places) text.insert(0, places - text.size(), ' ');
     return text;
-}
-
-// The legend's scale: sizes (millimetres) and values, from the smallest
-// (raised to 0.1 mm, then to the threshold t1) up to the largest, through
-// the multiples of a rounded step: 2, 1, 0.5 or 0.25 times the largest's
-// power of ten, chosen by its leading digits. Empty when the largest's size
-// does not exceed 0.1 mm.
-struct BarLegendScale {
-    std::vector<double> sizes;
-    std::vector<double> values;
-    double lmax = 0.0;
-};
-
-BarLegendScale MakeBarLegendScale(const SizeLaw& law, double largest, double smallest, double t1) {
-    constexpr std::array kSteps{2.0, 1.0, 0.5, 0.25};
-    BarLegendScale scale;
-    scale.lmax = law.Size(largest);
-    double lmin = law.Size(smallest);
-    if (lmin < 0.1) lmin = 0.1;
-    if (lmin < t1) lmin = t1;
-    if (!(scale.lmax > 0.1) || !(largest > 0.0) || !std::isfinite(largest)) return scale;
-
-    double v = largest;
-    int ex = 0;
-    while (v < 1.0) {
-        v *= 10.0;
-        --ex;
-    }
-    while (v > 10.0) {
-        v /= 10.0;
-        ++ex;
-    }
-    std::size_t index = 1;
-    if (v > 6.0)
-        index = 0;
-    else if (v > 4.0)
-        index = 1;
-    else if (v > 2.0)
-        index = 2;
-    else if (v > 1.0)
-        index = 3;
-    const double d = kSteps[index] * std::pow(10.0, ex);
-
-    scale.sizes.push_back(lmin);
-    scale.values.push_back(law.ValueOfSize(lmin));
-    for (double t = d; scale.sizes.back() < scale.lmax && scale.sizes.size() < kLegendCapacity; t += d) {
-        const double z = law.Size(t);
-        if (z > lmin) {
-            scale.sizes.push_back(z);
-            scale.values.push_back(t);
-        }
-    }
-    scale.sizes.back() = scale.lmax;
-    scale.values.back() = largest;
-    return scale;
 }
 
 // What both kinds share: the row's settings, the drawing side, the run's
@@ -284,7 +229,8 @@ ErrorCode DrawBarRowLegend(const RowRun& run) {
     const DiagramParameters& p = run.p;
     const DiagramCanvas& canvas = run.canvas;
     const BarLegendScale scale = MakeBarLegendScale(run.law, run.largest, run.smallest, run.t1);
-    const double lx = run.minX - (scale.lmax + 10.0) * kK;
+    const LegendSeries& ticks = scale.ticks;
+    const double lx = run.minX - (scale.largestSize + 10.0) * kK;
     const double ly = run.maxY;
     const auto at = [](double x, double y) { return FloatPoint{static_cast<float>(x), static_cast<float>(y)}; };
 
@@ -293,14 +239,14 @@ ErrorCode DrawBarRowLegend(const RowRun& run) {
     ArtHandle frame = nullptr;
     if (ErrorCode err = canvas.NewPath(kPlaceInsideOnTop, legend, frame)) return err;
     if (ErrorCode err = canvas.SetBlackStroke(frame, p.subdivisionWidth)) return err;
-    const double top = ly + kK * scale.lmax;
+    const double top = ly + kK * scale.largestSize;
     const FloatPoint outline[5] = {at(lx, ly), at(lx + run.w, ly), at(lx + run.w, top), at(lx, top),
                                    at(lx, ly - run.lastWidth / 2.0)};
     if (ErrorCode err = canvas.SetPolygon(frame, outline, true)) return err;
 
-    for (std::size_t e = 0; e < scale.sizes.size() && scale.sizes[e] > 0.0; ++e) {
-        const std::string text = LegendValueText(scale.values[e]);
-        const double y = ly + kK * scale.sizes[e];
+    for (std::size_t e = 0; e < ticks.sizes.size() && ticks.sizes[e] > 0.0; ++e) {
+        const std::string text = LegendValueText(ticks.values[e]);
+        const double y = ly + kK * ticks.sizes[e];
         ArtHandle tick = nullptr;
         if (ErrorCode err = canvas.NewPath(kPlaceInsideOnTop, legend, tick)) return err;
         if (ErrorCode err = canvas.SetBlackStroke(tick, p.subdivisionWidth)) return err;
