@@ -7,7 +7,7 @@
 //   into pieces of 10 mm (a bar is up to 41 mm tall: up to 4 full pieces
 //   and the rest, each filled and outlined).
 #include "bench_support.hpp"
-#include "quenlor_runs.hpp"
+#include "quenlor_run.hpp"
 #include "statistic_reader.hpp"
 
 #include <benchmark/benchmark.h>
@@ -66,8 +66,12 @@ quenlor::DiagramParameters BarRowParameters(int16_t type) {
     return p;
 }
 
+std::unique_ptr<host::Document> FreshDocument() {
+    return std::make_unique<host::Document>();
+}
+
 void BM_SubdividedBarRows(benchmark::State& state) {
-    bench::RunDiagramsOnFreshDocuments(state, BarRowParameters(6), *BarRowTable());
+    bench::TimeDiagramRuns(state, BarRowParameters(6), *BarRowTable(), FreshDocument);
 }
 BENCHMARK(BM_SubdividedBarRows)->Unit(benchmark::kMillisecond);
 
@@ -76,7 +80,7 @@ void BM_WholeBarRowsTrimmed(benchmark::State& state) {
     p.factor = 0.1;
     p.trim = 1;
     p.trimHeight = 10.0 * quenlor::kPointsPerMillimetre;
-    bench::RunDiagramsOnFreshDocuments(state, p, *BarRowTable());
+    bench::TimeDiagramRuns(state, p, *BarRowTable(), FreshDocument);
 }
 BENCHMARK(BM_WholeBarRowsTrimmed)->Unit(benchmark::kMillisecond);
 

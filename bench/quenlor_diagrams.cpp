@@ -11,8 +11,8 @@
 // - BM_AreaColouring: area colouring by position of 9,998 locations in
 //   1,000 selected areas of 500 anchors.
 #include "bench_support.hpp"
-#include "quenlor_runs.hpp"
 #include "diagram_builders.hpp"
+#include "quenlor_run.hpp"
 #include "regionalisation.hpp"
 #include "statistic_reader.hpp"
 
@@ -129,7 +129,7 @@ void SelectRings(host::Document& doc, const std::vector<std::vector<FloatPoint>>
 
 void BM_SectorDiagrams(benchmark::State& state) {
     const auto table = MakeTable(8);
-    bench::RunDiagramsOnFreshDocuments(state, Parameters(1), *table);
+    bench::TimeDiagramRuns(state, Parameters(1), *table, [] { return std::make_unique<host::Document>(); });
 }
 BENCHMARK(BM_SectorDiagrams)->Unit(benchmark::kMillisecond);
 

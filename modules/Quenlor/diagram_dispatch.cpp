@@ -15,6 +15,8 @@ constexpr std::array kKinds{
     DiagramKind{6, BuildSubdividedBarRows},
     DiagramKind{7, BuildWholeBarRows},
     DiagramKind{8, BuildSubdividedWingDiagrams},
+    DiagramKind{10, BuildScaledSymbolDiagrams},
+    DiagramKind{12, BuildClassSymbolDiagrams},
     DiagramKind{14, BuildAreaColouring},
     DiagramKind{16, BuildRegionalisation},
 };

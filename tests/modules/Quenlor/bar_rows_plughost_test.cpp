@@ -4,6 +4,7 @@
 // trimmed, and exports the table from their markers.
 #include "dialog_test_support.hpp"
 #include "diagram_run_checks.hpp"
+#include "export_check.hpp"
 
 #include "support.hpp"
 

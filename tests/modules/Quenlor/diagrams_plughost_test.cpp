@@ -3,8 +3,9 @@
 // rsvg-convert renders; area colouring of the example map and without a
 // selected area; regionalisation of selected regions; and batches
 // that draw every kind or regionalise and then export the table.
-#include "dialog_test_support.hpp"
 #include "diagram_run_checks.hpp"
+#include "dialog_test_support.hpp"
+#include "export_check.hpp"
 
 #include "support.hpp"
 

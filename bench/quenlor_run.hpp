@@ -1,6 +1,5 @@
-// The diagram filter's run in a benchmark: the builder of the parameters'
-// type drawing the whole table, each iteration into a fresh document (made
-// outside the timing); the counter "art" holds the art the last run left.
+// Timing whole diagram runs of the Quenlor builders in-process: each
+// iteration runs on a fresh document, made outside the timing.
 #pragma once
 
 #include "bench_support.hpp"
@@ -16,13 +15,16 @@
 
 namespace bench {
 
-inline void RunDiagramsOnFreshDocuments(benchmark::State& state, const quenlor::DiagramParameters& p,
-                                        quenlor::LocationTable& table) {
+// makeDocument() gives each iteration's document; the counter "art" holds
+// the live art of the last run's document.
+template <class MakeDocument>
+void TimeDiagramRuns(benchmark::State& state, const quenlor::DiagramParameters& p, quenlor::LocationTable& table,
+                     MakeDocument makeDocument) {
     host::Host host;
     std::size_t art = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        host.setDocument(std::make_unique<host::Document>());
+        host.setDocument(makeDocument());
         state.ResumeTiming();
         {
             SuiteScope suites(host, shell::kQuenlorTaviroSuiteTable);
