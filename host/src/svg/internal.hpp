@@ -14,6 +14,14 @@
 
 namespace host::inline svg {
 
+// ---- large buffers (source.cpp) ---------------------------------------
+
+// Room for at least bytes in text, its pages backed by huge pages where the
+// system offers them on request: a file's text or a written document is
+// touched page by page, and on some systems (virtual machines above all)
+// each first touch of a small page costs more than copying it.
+void reserveLarge(std::string& text, size_t bytes);
+
 // ---- numbers and transforms (path.cpp) ------------------------------
 
 // 2-D affine matrix in doubles: x' = a*x + c*y + e, y' = b*x + d*y + f.

@@ -41,58 +41,16 @@ bool scanNumber(const char*& p, const char* end, double& value) {
         negative = *q == '-';
         ++q;
     }
-    const char* digits = q;
-    // The digits as an integer and a power of ten, while that is exact.
-    uint64_t mantissa = 0;
-    int significant = 0, exponent = 0;
-    bool any = false, exact = true;
-    auto digit = [&](int d, bool fraction) {
-        any = true;
-        if (mantissa == 0 && d == 0) {
-            if (fraction) --exponent;
-        } else if (significant < 19) {
-            mantissa = mantissa * 10 + static_cast<uint64_t>(d);
-            ++significant;
-            if (fraction) --exponent;
-        } else {
-            exact = false;
-        }
-    };
-    while (q < end && isDigit(*q)) digit(*q++ - '0', false);
-    if (q < end && *q == '.') {
-        ++q;
-        while (q < end && isDigit(*q)) digit(*q++ - '0', true);
-    }
-    if (!any) return false;
-    // An exponent only when digits follow ("1em" and "1e" stop before the e).
-    if (q < end && (*q == 'e' || *q == 'E')) {
-        const char* r = q + 1;
-        bool minus = false;
-        if (r < end && (*r == '+' || *r == '-')) minus = *r++ == '-';
-        if (r < end && isDigit(*r)) {
-            int e = 0;
-            while (r < end && isDigit(*r)) {
-                if (e < 10000) e = e * 10 + (*r - '0');
-                ++r;
-            }
-            exponent += minus ? -e : e;
-            q = r;
-        }
-    }
+    // std::from_chars takes no '+', and would take "inf", "nan" or a second
+    // sign: the number proper starts with a digit or a point.
+    if (q == end || !(isDigit(*q) || *q == '.')) return false;
     double v = 0;
-    static const double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    if (exact && significant <= 15 && exponent >= -22 && exponent <= 22) {
-        // Both operands exact, one rounding: the correctly rounded value.
-        v = static_cast<double>(mantissa);
-        v = exponent < 0 ? v / kPowers[-exponent] : v * kPowers[exponent];
-    } else {
-        auto [ptr, ec] = std::from_chars(digits, q, v, std::chars_format::general);
-        if (ec != std::errc() || ptr != q) return false;
-    }
-    if (!std::isfinite(v)) return false;
+    // Correctly rounded and locale-free; an exponent without digits ("1em",
+    // "1e") is left unread.
+    auto [ptr, ec] = std::from_chars(q, end, v, std::chars_format::general);
+    if (ec != std::errc() || !std::isfinite(v)) return false;
     value = negative ? -v : v;
-    p = q;
+    p = ptr;
     return true;
 }
 

@@ -1508,14 +1508,19 @@ void Writer::writeWhole() {
 std::string Writer::write() {
     reserveIds();
     out_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    // Room enough not to regrow: the pages that are not written are never
+    // touched and cost nothing.
     if (src_) {
-        out_.reserve(src_->text.size() + src_->text.size() / 8 + 4096);
+        reserveLarge(out_, src_->text.size() + src_->text.size() / 4 + 4096);
         writeSourced();
     } else {
-        // Room for the path data (some 30 to 60 bytes a point) without regrowing.
-        size_t points = 0;
-        doc_.walk([&](Art* a) { points += a->segments.size(); });
-        out_.reserve(4096 + points * 48);
+        // Path data takes some 20 to 60 bytes a point.
+        size_t points = 0, arts = 0;
+        doc_.walk([&](Art* a) {
+            points += a->segments.size();
+            ++arts;
+        });
+        reserveLarge(out_, 4096 + points * 80 + arts * 512);
         writeWhole();
     }
     return std::move(out_);
