@@ -72,6 +72,9 @@ struct SubPath {
 class PathBuilder {
 public:
     explicit PathBuilder(size_t& budget) : budget_(budget) {}
+    // Room for about this many segments in the next subpath (a guess from
+    // the length of the data), so that its segments need not regrow.
+    void expect(size_t segments) { expected_ = segments; }
     void moveTo(DPoint p);
     void lineTo(DPoint p);
     void cubicTo(DPoint c1, DPoint c2, DPoint p);
@@ -87,6 +90,7 @@ private:
     bool take();
     DSegment& start();  // the open subpath's first segment
     size_t& budget_;
+    size_t expected_ = 0;
     bool exhausted_ = false;
     bool hasCurrent_ = false;
     bool open_ = false;  // a subpath is being drawn
