@@ -297,8 +297,9 @@ int32_t PointOutsideClosedPolygon(std::span<FloatPoint> points, int32_t n, doubl
 // that is the lowest key is therefore lower than every other point's height,
 // or equal with a higher index. A bound that is the lowest key and whose
 // upper end lies below the tolerance, the scan's start value and every other
-// key needs no measuring at all: that point is the lowest and goes. Heights that a scan
-// could never pick (NaN, or not below the scan's start value) get no key.
+// key needs no measuring at all: that point is the lowest and goes. Heights
+// that a scan could never pick (NaN, or not below the scan's start value)
+// get no key.
 namespace {
 
 constexpr double kNoHeight = 999999999999999.0;

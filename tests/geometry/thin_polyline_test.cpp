@@ -256,7 +256,8 @@ TEST(ThinPolyline, MatchesFullPassesAtSizesAroundItsSearchLimits) {
                 const size_t i = 1 + random.Next() % static_cast<uint32_t>(count - 2);
                 tolerance = Height(points[i - 1].anchor, points[i].anchor, points[i + 1].anchor);
             }
-            ExpectSameAsFullPasses(points, tolerance, "count " + std::to_string(count) + " trial " + std::to_string(trial));
+            ExpectSameAsFullPasses(points, tolerance,
+                                   "count " + std::to_string(count) + " trial " + std::to_string(trial));
         }
     }
 }
