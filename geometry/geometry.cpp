@@ -462,6 +462,9 @@ std::size_t Thin(std::span<SubdivisionPoint> points, std::size_t count, double t
     while (remaining > 2) {
         const std::size_t s = keys.Lowest();
         if (!(keys.Key(s) < kNoKey)) break;  // no point left that a scan could pick
+        // Every height lies above the tolerance (the key is a lower bound of
+        // the lowest): the next pass would remove nothing.
+        if (keys.Key(s) > tolerance) break;
         const std::size_t i = s + 1;
         // A point whose height surely lies below the tolerance, below the
         // scan's start value and below every other key is the lowest point
