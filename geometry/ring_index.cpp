@@ -99,8 +99,12 @@ void PreparedRing::Prepare() const {
 }
 
 int32_t PreparedRing::ByAngleSum(float px, float py) const {
-    return rule_ == AngleSumRule::kVertexInside ? PointInRingByAngleSum(ring_, px, py)
-                                                : PointInRingSkipVertex(ring_, px, py);
+    switch (rule_) {
+        case AngleSumRule::kVertexInside: return PointInRingByAngleSum(ring_, px, py);
+        case AngleSumRule::kSkipVertex: return PointInRingSkipVertex(ring_, px, py);
+        case AngleSumRule::kClosedPolygon: return PointInRingAsClosedPolygon(ring_, px, py);
+    }
+    return 0;
 }
 
 int32_t PreparedRing::Contains(float px, float py) const {

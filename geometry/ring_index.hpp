@@ -22,6 +22,7 @@
 enum class AngleSumRule : uint8_t {
     kVertexInside,  // PointInRingByAngleSum: a vertex equal to the point is inside
     kSkipVertex,    // PointInRingSkipVertex: such a vertex is left out of the sum
+    kClosedPolygon, // PointInRingAsClosedPolygon (PointInClosedPolygon's answers)
 };
 
 // Half-width of the band around an edge within which points are decided by
