@@ -14,10 +14,13 @@
 #include <shell/module.hpp>
 #include <shell/suites.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
 #include <memory>
+#include <numeric>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -247,6 +250,25 @@ ErrorCode ReadClassAreas(std::vector<std::vector<PathSegment>>& rings) {
     return kNoErr;
 }
 
+// The anchors' box widened beyond the band within which a prepared ring
+// looks closer at a point: outside it every answer is 0.
+struct AreaBox {
+    double left, right, bottom, top;
+};
+AreaBox BoxAround(std::span<const PathSegment> ring) {
+    AreaBox box{INFINITY, -INFINITY, INFINITY, -INFINITY};
+    for (const PathSegment& s : ring) {
+        box.left = std::min<double>(box.left, s.anchor.x);
+        box.right = std::max<double>(box.right, s.anchor.x);
+        box.bottom = std::min<double>(box.bottom, s.anchor.y);
+        box.top = std::max<double>(box.top, s.anchor.y);
+    }
+    const double band = 2.0 * (kAngleSumBandPerLength * std::hypot(box.right - box.left, box.top - box.bottom) +
+                               kAngleSumBandAbsolute);
+    if (!std::isfinite(band)) return AreaBox{-INFINITY, INFINITY, -INFINITY, INFINITY};
+    return AreaBox{box.left - band, box.right + band, box.bottom - band, box.top + band};
+}
+
 ErrorCode AssignSymbols(const DiagramRequest& request, TriangleRun& run) {
     TrianglePositionTable* copy = UsableCopy(request, run);
     if (copy == nullptr) return kNoErr;
@@ -259,17 +281,34 @@ ErrorCode AssignSymbols(const DiagramRequest& request, TriangleRun& run) {
 
     std::vector<std::vector<PathSegment>> rings;
     if (ErrorCode err = ReadClassAreas(rings)) return err;
-    // Area k + 1 holds the points it contains; the last area wins.
+    // Area k + 1 holds the points it contains; the last area wins. The
+    // symbols' points side by side (locations without symbol left out).
     const int32_t n = copy->locationCount;
+    std::vector<FloatPoint> points;
+    std::vector<int32_t> placed;
+    for (int32_t j = 1; j <= n; ++j) {
+        const LocationRecord& r = At(copy->records, j);
+        if (!std::isfinite(r.x) || !std::isfinite(r.y)) continue;
+        points.push_back(FloatPoint{r.x, r.y});
+        placed.push_back(j);
+    }
+    // By x, so that an area visits only the points across its box.
+    std::vector<uint32_t> byX(points.size());
+    std::iota(byX.begin(), byX.end(), 0u);
+    std::sort(byX.begin(), byX.end(), [&](uint32_t a, uint32_t b) { return points[a].x < points[b].x; });
     std::vector<double> classes(static_cast<std::size_t>(n) + 1, 0.0), hits(classes.size(), 0.0);
     for (std::size_t k = 0; k < rings.size(); ++k) {
         if (rings[k].empty()) continue;
         const PreparedRing ring(rings[k], AngleSumRule::kClosedPolygon);
-        for (int32_t j = 1; j <= n; ++j) {
-            const LocationRecord& r = At(copy->records, j);
-            if (!std::isfinite(r.x) || !std::isfinite(r.y) || ring.Contains(r.x, r.y) == 0) continue;
-            classes[static_cast<std::size_t>(j)] = static_cast<double>(k + 1);
-            hits[static_cast<std::size_t>(j)] += 1.0;
+        const AreaBox box = BoxAround(rings[k]);
+        auto m = std::lower_bound(byX.begin(), byX.end(), box.left,
+                                  [&](uint32_t i, double x) { return points[i].x < x; });
+        for (; m != byX.end() && points[*m].x <= box.right; ++m) {
+            const FloatPoint q = points[*m];
+            if (q.y < box.bottom || q.y > box.top || ring.Contains(q.x, q.y) == 0) continue;
+            const auto j = static_cast<std::size_t>(placed[*m]);
+            classes[j] = static_cast<double>(k + 1);
+            hits[j] += 1.0;
         }
     }
     for (int32_t j = 1; j <= n; ++j) {

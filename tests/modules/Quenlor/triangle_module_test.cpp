@@ -280,4 +280,26 @@ TEST(TrianglePlughost, CreatesTheSymbolsOfAPlacedFile) {
     EXPECT_EQ(saved->layers[0]->root->children.size(), 5u);
 }
 
+// The README's example: the triangle made about Erlenhof on the example
+// map, then the example data's eight municipalities placed in it.
+TEST(TrianglePlughost, TheExampleRunsOnTheExampleMap) {
+    TempDir dir;
+    const std::string plugins = fs::path(QUENLOR_SO).parent_path().string();
+    const auto triangle = testsupport::runPlughost(
+        {"run", "--filter", "Create Triangle", "--in", EXAMPLES_DIR "/map.svg", "--out", dir.file("triangle.svg"),
+         "--select", "none", "--select", "name:Erlenhof", "--dialogs", EXAMPLES_DIR "/create-triangle.json",
+         "--plugins", plugins, "--no-preferences"});
+    ASSERT_EQ(triangle.status, 0) << triangle.out << triangle.err;
+    const auto run = testsupport::runPlughost(
+        {"run", "--filter", "Quenlor:Diagrams", "--in", dir.file("triangle.svg"), "--out", dir.file("out.svg"),
+         "--select", "none", "--select", "name:Frame", "--place",
+         "Tab separated Excel text file=" EXAMPLES_DIR "/statistic-data.vro", "--dialogs",
+         EXAMPLES_DIR "/triangle-classes.json", "--plugins", plugins, "--no-preferences"});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.out.find("[dialog script]"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("[message log] VRO:Klassen via Dreieck\n    8 Symbole erfolgreich erzeugt\n"),
+              std::string::npos)
+        << run.out;
+}
+
 }  // namespace
