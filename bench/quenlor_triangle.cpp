@@ -158,7 +158,8 @@ struct TriangleSheet {
     }
     int64_t Assigned() const {
         int64_t assigned = 0;
-        for (int j = 1; j <= kLocations; ++j) assigned += store.copy->records[static_cast<std::size_t>(j)].values[0] > 0;
+        for (int j = 1; j <= kLocations; ++j)
+            assigned += store.copy->records[static_cast<std::size_t>(j)].values[0] > 0;
         return assigned;
     }
 };
@@ -187,12 +188,14 @@ void BM_TriangleAssignPlain(benchmark::State& state) {
             const auto n = static_cast<int32_t>(sheet.areas[k].size());
             for (int j = 1; j <= kLocations; ++j) {
                 const FloatPoint q = sheet.Position(j);
-                if (PointInClosedPolygon(ring, n, q.x, q.y) == 1) classes[static_cast<std::size_t>(j)] = static_cast<int32_t>(k) + 1;
+                if (PointInClosedPolygon(ring, n, q.x, q.y) == 1)
+                    classes[static_cast<std::size_t>(j)] = static_cast<int32_t>(k) + 1;
             }
         }
         same = 0;
         for (int j = 1; j <= kLocations; ++j)
-            same += sheet.store.copy->records[static_cast<std::size_t>(j)].values[0] == classes[static_cast<std::size_t>(j)];
+            same += sheet.store.copy->records[static_cast<std::size_t>(j)].values[0] ==
+                    classes[static_cast<std::size_t>(j)];
     }
     state.counters["same"] = static_cast<double>(same);
 }
@@ -248,7 +251,8 @@ void BM_TriangleAssignGeos(benchmark::State& state) {
     }
     int64_t same = 0;
     for (int j = 1; j <= kLocations; ++j)
-        same += sheet.store.copy->records[static_cast<std::size_t>(j)].values[0] == classes[static_cast<std::size_t>(j)];
+        same +=
+            sheet.store.copy->records[static_cast<std::size_t>(j)].values[0] == classes[static_cast<std::size_t>(j)];
     for (GEOSGeometry* polygon : polygons) GEOSGeom_destroy_r(geos, polygon);
     GEOS_finish_r(geos);
     const auto n = static_cast<double>(state.iterations());

@@ -327,7 +327,8 @@ ErrorCode StoreClassValues(const DiagramRequest& request, TriangleRun& run) {
     if (copy == nullptr) return kNoErr;
     LocationTable& table = request.table;
     const int32_t n = copy->locationCount;
-    for (int32_t j = 1; j <= n; ++j) At(table.records, j).values[0] = copy->records[static_cast<std::size_t>(j)].values[0];
+    for (int32_t j = 1; j <= n; ++j)
+        At(table.records, j).values[0] = copy->records[static_cast<std::size_t>(j)].values[0];
     table.header().x = 1.0f;
 
     MessageLogEntry done(kDoneTitle, kDiagramMessageLogBufferSize);

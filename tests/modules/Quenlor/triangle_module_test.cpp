@@ -188,9 +188,15 @@ TEST_F(TriangleRuntime, EveryRefusalThroughDialogScripts) {
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {"no triples", "Eins\t1000\t1000\t3\t4\nZwei\t2000\t2000\t1\t2\nDrei\t1500\t1800\t5\t6\n", 0, [](TriangleRuntime&) {}, "Datenfehler",
+        {"no triples",
+         "Eins\t1000\t1000\t3\t4\nZwei\t2000\t2000\t1\t2\nDrei\t1500\t1800\t5\t6\n",
+         0,
+         [](TriangleRuntime&) {},
+         "Datenfehler",
          {"Es konnten keine Klassen gebildet werden!", "Die Daten enthalten k e i n e Tripelwerte!"}},
-        {"no frame selected", nullptr, 0,
+        {"no frame selected",
+         nullptr,
+         0,
          [](TriangleRuntime& t) {
              std::string error;
              ASSERT_TRUE(host::applySelection(t.Doc(), {"none"}, error)) << error;
@@ -199,7 +205,9 @@ TEST_F(TriangleRuntime, EveryRefusalThroughDialogScripts) {
          {"Es konnten keine Klassen gebildet werden!", "Entweder fehlt das Dreieck oder dieses ge-",
           "hoert nicht mehr zum Layer:<VRO triangle>", "oder es fehlt das Referenz-Path: <Frame>",
           "oder es wurde nicht genuegend selektiert!"}},
-        {"no areas layer", nullptr, 1,
+        {"no areas layer",
+         nullptr,
+         1,
          [](TriangleRuntime& t) {
              ASSERT_EQ(t.Mode(0), kNoErr);
              t.Doc().deleteLayer(t.Doc().layerByTitle("VRO triangle areas"));
@@ -222,7 +230,8 @@ TEST_F(TriangleRuntime, EveryRefusalThroughDialogScripts) {
         const host::TranscriptEvent* dialog = ErrorDialog();
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->title, c.dialog);
-        EXPECT_NE(dialog->text().find("Fehler wird unter <Messages> ersichtlich!"), std::string::npos) << dialog->text();
+        EXPECT_NE(dialog->text().find("Fehler wird unter <Messages> ersichtlich!"), std::string::npos)
+            << dialog->text();
         EXPECT_EQ(dialog->result, "171");
         EXPECT_EQ(host::readMessageLog(*Doc().dictionary).size(), entries + 1);
         EXPECT_EQ(LastEntry().title, "VRO: Fehler via Dreieck");

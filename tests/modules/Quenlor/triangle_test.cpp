@@ -8,6 +8,8 @@
 
 #include "triangle_classes.hpp"
 
+#include <geometry/geometry.hpp>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -209,10 +211,9 @@ TEST_F(Triangle, TheThreeSymbolForms) {
         ASSERT_EQ(group.children.size(), 2u);
         const host::Art& first = *group.children.back();
         const host::Art& second = *group.children.front();
-        const std::vector<Pt> expected = form == 2
-                                             ? std::vector<Pt>{{c.x - h, c.y}, {c.x + h, c.y}, {c.x, c.y - h}, {c.x, c.y + h}}
-                                             : std::vector<Pt>{{c.x - h, c.y - h}, {c.x + h, c.y + h}, {c.x + h, c.y - h},
-                                                               {c.x - h, c.y + h}};
+        const std::vector<Pt> expected =
+            form == 2 ? std::vector<Pt>{{c.x - h, c.y}, {c.x + h, c.y}, {c.x, c.y - h}, {c.x, c.y + h}}
+                      : std::vector<Pt>{{c.x - h, c.y - h}, {c.x + h, c.y + h}, {c.x + h, c.y - h}, {c.x - h, c.y + h}};
         for (const host::Art* line : {&first, &second}) {
             EXPECT_TRUE(IsOpenLine(*line));
             for (const PathSegment& seg : line->segments) {
@@ -436,6 +437,59 @@ TEST_F(Triangle, AssignmentAgainstAnIndependentPointInPolygonTest) {
     EXPECT_EQ(LastEntry().lines, entry);
 }
 
+// Areas whose anchors are symbols' points, with further symbols on their
+// edges (small whole values put many on common lines), some wound twice:
+// every class and count as the plain closed-polygon test of every location
+// in every area gives them.
+TEST_F(Triangle, AssignmentAnswersAsThePlainTestOnVerticesAndEdges) {
+    quenlortest::Random random(5);
+    std::vector<Row> rows;
+    for (int i = 0; i < 300; ++i)
+        rows.push_back({"Ort" + std::to_string(i), 0, 0,
+                        {static_cast<double>(random.Below(4)), static_cast<double>(random.Below(4)),
+                         static_cast<double>(random.Below(4)) + 1}});
+    table = MakeTable(rows);
+    ASSERT_EQ(Run(0), kNoErr);
+    const int32_t n = table->LocationCount();
+    auto point = [&](int32_t j) {
+        const quenlor::LocationRecord& r = store.copy->records[static_cast<std::size_t>(j)];
+        return FloatPoint{r.x, r.y};
+    };
+    std::vector<std::vector<FloatPoint>> numbered;  // in selection order
+    for (int k = 0; k < 25; ++k) {
+        std::vector<FloatPoint> area;
+        const int corners = 3 + static_cast<int>(random.Below(6));
+        for (int c = 0; c < corners; ++c)
+            area.push_back(point(1 + static_cast<int32_t>(random.Below(static_cast<std::size_t>(n)))));
+        if (k % 5 == 0) {  // wound twice
+            const std::vector<FloatPoint> once = area;
+            area.insert(area.end(), once.begin(), once.end());
+        }
+        std::vector<Pt> outline;
+        for (const FloatPoint& q : area) outline.push_back(At(q));
+        Path(Areas(), outline, true);
+        numbered.insert(numbered.begin(), area);
+    }
+    ASSERT_EQ(Run(1), kNoErr);
+    int32_t inside = 0;
+    for (int32_t j = 1; j <= n; ++j) {
+        double cls = 0, hits = 0;
+        for (std::size_t k = 0; k < numbered.size(); ++k) {
+            std::vector<FloatPoint> ring = numbered[k];
+            ring.push_back(FloatPoint{});
+            const FloatPoint q = point(j);
+            if (PointInClosedPolygon(ring, static_cast<int32_t>(numbered[k].size()), q.x, q.y) == 0) continue;
+            cls = static_cast<double>(k + 1);
+            ++hits;
+        }
+        const quenlor::LocationRecord& r = store.copy->records[static_cast<std::size_t>(j)];
+        ASSERT_EQ(r.values[0], cls) << r.name;
+        ASSERT_EQ(r.values[1], hits) << r.name;
+        inside += cls > 0;
+    }
+    EXPECT_GT(inside, n / 4);
+}
+
 // Without findings: entries F and G; only locations in several areas: entry E
 // of three lines with warning 16059 alone.
 TEST_F(Triangle, EntriesOfACompleteAndOfADoubleAssignment) {
@@ -479,15 +533,21 @@ TEST_F(Triangle, RefusalsChangeNothing) {
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {"mode 1 without a copy", 1, [](Triangle& t) { quenlor::ReleaseTriangleStore(t.store); }, "Datenfehler", noCopy},
-        {"mode 2 without a copy", 2, [](Triangle& t) { quenlor::ReleaseTriangleStore(t.store); }, "Datenfehler", noCopy},
+        {"mode 1 without a copy", 1, [](Triangle& t) { quenlor::ReleaseTriangleStore(t.store); }, "Datenfehler",
+         noCopy},
+        {"mode 2 without a copy", 2, [](Triangle& t) { quenlor::ReleaseTriangleStore(t.store); }, "Datenfehler",
+         noCopy},
         {"a copy of another import", 2, [](Triangle& t) { t.importSerial = 2; }, "Datenfehler", noCopy},
         {"a copy the block does not name", 1, [](Triangle& t) { t.p.trianglePositionTable += 1; }, "Datenfehler",
          noCopy},
         {"another location count", 2, [](Triangle& t) { t.table->header().y = 1; }, "Datenfehler", noCopy},
-        {"no triples", 0, [](Triangle& t) { t.table->header().x = 2; }, "Datenfehler",
+        {"no triples",
+         0,
+         [](Triangle& t) { t.table->header().x = 2; },
+         "Datenfehler",
          {"Es konnten keine Klassen gebildet werden!", "Die Daten enthalten k e i n e Tripelwerte!"}},
-        {"no areas layer", 1,
+        {"no areas layer",
+         1,
          [](Triangle& t) { t.Doc().deleteLayer(t.Doc().layerByTitle("VRO triangle areas")); },
          "Zuordnungsflaechen fehlen",
          {"Es konnten keine Klassen gebildet werden!", "Der Layer < VRO triangle areas> fehlt"}},
@@ -502,7 +562,8 @@ TEST_F(Triangle, RefusalsChangeNothing) {
         c.prepare(*this);
         const std::vector<char> before = TableBytes();
         const quenlor::TrianglePositionTable* copy = store.copy;
-        const std::vector<quenlor::LocationRecord> positions = copy ? copy->records : std::vector<quenlor::LocationRecord>{};
+        const std::vector<quenlor::LocationRecord> positions =
+            copy ? copy->records : std::vector<quenlor::LocationRecord>{};
         const std::size_t art = doc().liveArtCount(), entries = EntryCount();
         host.transcript().clear();
         ASSERT_EQ(Run(c.mode), kNoErr);
