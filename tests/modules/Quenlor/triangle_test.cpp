@@ -341,6 +341,17 @@ double EdgeDistance(const std::vector<Pt>& polygon, Pt q) {
     return best;
 }
 
+// `count` locations "Ort<i>" of three whole values below `below`, the third
+// one more (no total of 0).
+std::unique_ptr<quenlor::LocationTable> RandomTriples(quenlortest::Random& random, int count, std::size_t below) {
+    std::vector<Row> rows;
+    for (int i = 0; i < count; ++i)
+        rows.push_back({"Ort" + std::to_string(i), 0, 0,
+                        {static_cast<double>(random.Below(below)), static_cast<double>(random.Below(below)),
+                         static_cast<double>(random.Below(below)) + 1}});
+    return MakeTable(rows);
+}
+
 // Star-shaped, so simple: around a centre, radii drawn per direction.
 std::vector<Pt> StarPolygon(quenlortest::Random& random, Pt centre, double radius, int corners) {
     std::vector<Pt> polygon;
@@ -359,12 +370,7 @@ std::vector<Pt> StarPolygon(quenlortest::Random& random, Pt centre, double radiu
 // them, twice alike; storing then replaces the values.
 TEST_F(Triangle, AssignmentAgainstAnIndependentPointInPolygonTest) {
     quenlortest::Random random(11);
-    std::vector<Row> rows;
-    for (int i = 0; i < 400; ++i)
-        rows.push_back({"Ort" + std::to_string(i), 0, 0,
-                        {static_cast<double>(random.Below(50)), static_cast<double>(random.Below(50)),
-                         static_cast<double>(random.Below(50)) + 1}});
-    table = MakeTable(rows);
+    table = RandomTriples(random, 400, 50);
     ASSERT_EQ(Run(0), kNoErr);
 
     host::Layer& areas = Areas();
@@ -443,12 +449,7 @@ TEST_F(Triangle, AssignmentAgainstAnIndependentPointInPolygonTest) {
 // in every area gives them.
 TEST_F(Triangle, AssignmentAnswersAsThePlainTestOnVerticesAndEdges) {
     quenlortest::Random random(5);
-    std::vector<Row> rows;
-    for (int i = 0; i < 300; ++i)
-        rows.push_back({"Ort" + std::to_string(i), 0, 0,
-                        {static_cast<double>(random.Below(4)), static_cast<double>(random.Below(4)),
-                         static_cast<double>(random.Below(4)) + 1}});
-    table = MakeTable(rows);
+    table = RandomTriples(random, 300, 4);
     ASSERT_EQ(Run(0), kNoErr);
     const int32_t n = table->LocationCount();
     auto point = [&](int32_t j) {
