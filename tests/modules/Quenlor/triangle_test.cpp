@@ -491,6 +491,26 @@ TEST_F(Triangle, AssignmentAnswersAsThePlainTestOnVerticesAndEdges) {
     EXPECT_GT(inside, n / 4);
 }
 
+// An area of more anchors than 8,192 is read whole: a ring of 20,000
+// anchors around the triangle's centre holds the centre's symbol, not the
+// corners'.
+TEST_F(Triangle, AnAreaOfManyAnchors) {
+    table = MakeTable({{"Mitte", 0, 0, {1, 1, 1}}, {"Spitze", 0, 0, {1, 0, 0}}, {"Links", 0, 0, {0, 1, 0}}});
+    ASSERT_EQ(Run(0), kNoErr);
+    std::vector<Pt> ring;
+    for (int k = 0; k < 20000; ++k) {
+        const double angle = 2 * M_PI * k / 20000;
+        ring.push_back({250 + 50 * std::cos(angle), 286.6 + 50 * std::sin(angle)});
+    }
+    Path(Areas(), ring, true);
+    ASSERT_EQ(Run(1), kNoErr);
+    EXPECT_EQ(LastEntry().lines, (std::vector<std::string>{"Keine vollstaendige Zuordnung!",
+                                                           "2 Symbole ohne Zuordnungsflaechen",
+                                                           "Zum Beispiel: Spitze!"}));
+    EXPECT_STREQ(table->records[1].name, "Mitte");
+    EXPECT_EQ(store.copy->records[1].values[0], 1.0);
+}
+
 // Without findings: entries F and G; only locations in several areas: entry E
 // of three lines with warning 16059 alone.
 TEST_F(Triangle, EntriesOfACompleteAndOfADoubleAssignment) {
