@@ -49,6 +49,14 @@ ErrorCode BuildSectorDiagrams(const DiagramRequest& request);
 ErrorCode BuildWingDiagrams(const DiagramRequest& request);
 // Type 8: "VRO_NTeil" wings of "VRO_NVal" values each, cut into sub-sectors.
 ErrorCode BuildSubdividedWingDiagrams(const DiagramRequest& request);
+// Type 10: one reference symbol at every location, scaled by the size of
+// its total.
+ErrorCode BuildScaledSymbolDiagrams(const DiagramRequest& request);
+// Type 12: each location's reference symbol chosen by its class value.
+ErrorCode BuildClassSymbolDiagrams(const DiagramRequest& request);
+// Types 10 and 12 refuse a symbol position or class value beyond the usable
+// reference symbols, and a reference layer without any object.
+inline constexpr ErrorCode kNoSuchReferenceSymbol = SDK_FOURCC('V', 'S', 'y', 'm');
 // Type 13: places the locations of three values in the triangle, assigns
 // them to the class areas drawn there, or stores the class numbers
 // (triangle_classes.hpp).

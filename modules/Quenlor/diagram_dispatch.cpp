@@ -13,6 +13,8 @@ constexpr std::array kKinds{
     DiagramKind{1, BuildSectorDiagrams},
     DiagramKind{2, BuildWingDiagrams},
     DiagramKind{8, BuildSubdividedWingDiagrams},
+    DiagramKind{10, BuildScaledSymbolDiagrams},
+    DiagramKind{12, BuildClassSymbolDiagrams},
     DiagramKind{13, BuildTriangleClasses},
     DiagramKind{14, BuildAreaColouring},
     DiagramKind{16, BuildRegionalisation},
