@@ -267,6 +267,10 @@ int32_t PointInRingSkipVertexCoarse(std::span<const PathSegment> ring, float px,
     return RingTest(ring, px, py, {OnVertex::kSkip, StepFold::kBelowMinusPi, 1e-4});
 }
 
+int32_t PointInRingAsClosedPolygon(std::span<const PathSegment> ring, float px, float py) {
+    return RingTest(ring, px, py, {OnVertex::kInside, StepFold::kBelowPlusPi, 0.001});
+}
+
 int32_t PointInClosedPolygon(std::span<FloatPoint> points, int32_t n, double x, double y) {
     if (n < 0 || points.size() <= static_cast<std::size_t>(n)) return 0;
     points[static_cast<std::size_t>(n)] = points[0];
