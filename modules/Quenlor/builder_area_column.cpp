@@ -5,12 +5,12 @@
 // one value column in which every location inside a measured area gets that
 // area.
 #include "diagram_builders.hpp"
+#include "diagram_dialog.hpp"
 
 #include <geometry/area_calculation.hpp>
 #include <geometry/corner.hpp>
 #include <geometry/ring_index.hpp>
 #include <messagelog/message_log.hpp>
-#include <shell/filters.hpp>
 #include <shell/suites.hpp>
 
 #include <algorithm>
@@ -22,23 +22,14 @@ namespace quenlor {
 
 namespace {
 
-// The run error dialog: caption "Ablauffehler", OK item 171.
-constexpr int32_t kRunErrorDialogId = 16057;
-constexpr int32_t kRunErrorOkItem = 171;
 constexpr const char* kEntryTitle =
     "VRO: Fl\xE4"
     "chenberechng.";
 
-void ShowRunError(PluginRef plugin, const char* name) {
-    if (sADMDialog == nullptr) return;
-    sADMDialog->Modal(plugin, name, kRunErrorDialogId, kDialogModal, shell::InitNoticeDialog<kRunErrorOkItem>,
-                      nullptr, 0);
-}
-
 // A table whose rows are full gets no column: the run stops before it
 // changes anything.
 void RefuseFullTable(PluginRef plugin) {
-    ShowRunError(plugin, "Tabelle voll");
+    ShowRunErrorDialog(plugin, "Tabelle voll");
     MessageLogEntry entry(kEntryTitle, kDiagramMessageLogBufferSize);
     entry.AddLine("Tabelle voll: %d Werte je Ort, keine Spalte angefuegt!", kValueSlots);
     entry.SetLineCount("1");

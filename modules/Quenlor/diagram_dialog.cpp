@@ -177,6 +177,12 @@ int32_t ShowDiagramNotice(PluginRef plugin, int32_t dialogId, const char* name, 
                              shell::InitNoticeDialog<kNoticeTextItem>, record, 0);
 }
 
+void ShowRunErrorDialog(PluginRef plugin, const char* name) {
+    if (sADMDialog == nullptr) return;
+    sADMDialog->Modal(plugin, name, kRunErrorDialogId, kDialogModal, shell::InitNoticeDialog<kRunErrorOkItem>,
+                      nullptr, 0);
+}
+
 // ---- checks -------------------------------------------------------------------
 
 bool HasNegativeValues(const LocationTable& table) {

@@ -41,6 +41,9 @@ inline constexpr int32_t kNegativeNoticeId = 16064;       // the type takes posi
 inline constexpr int32_t kTooFewValuesNoticeId = 16065;   // parts x subdivisions above the values
 inline constexpr int32_t kClassSymbolsNoticeId = 16066;   // class values and symbols do not fit
 inline constexpr int32_t kOverlappingRegionsNoticeId = 16072;
+// "Ablauffehler": a builder's run stopped, the message log says why.
+inline constexpr int32_t kRunErrorDialogId = 16057;
+inline constexpr int32_t kRunErrorOkItem = 171;
 
 // The notices' text item: the init procedure hooks it when a dialog has it.
 inline constexpr int32_t kNoticeTextItem = 151;
@@ -56,6 +59,10 @@ double LengthFromItem(float held);
 // Shows a notice of the module modally (empty name unless given) with the
 // record as user data; answers the item that closed it.
 int32_t ShowDiagramNotice(PluginRef plugin, int32_t dialogId, const char* name = "", void* record = nullptr);
+
+// Shows dialog 16057 modally under the name; its OK item passes to the
+// default handling.
+void ShowRunErrorDialog(PluginRef plugin, const char* name);
 
 // ---- checks of a run -------------------------------------------------------
 
