@@ -12,7 +12,10 @@ namespace {
 constexpr std::array kKinds{
     DiagramKind{1, BuildSectorDiagrams},
     DiagramKind{2, BuildWingDiagrams},
+    DiagramKind{3, BuildSingleBars},
+    DiagramKind{4, BuildSquareDiagrams},
     DiagramKind{8, BuildSubdividedWingDiagrams},
+    DiagramKind{9, BuildRectangleDiagrams},
     DiagramKind{14, BuildAreaColouring},
     DiagramKind{16, BuildRegionalisation},
 };

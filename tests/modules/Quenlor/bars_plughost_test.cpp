@@ -1,0 +1,124 @@
+// Single bars, squares and rectangles end to end through plughost: each kind
+// drawn from a placed statistic file with its exact message-log entry and a
+// picture that rsvg-convert renders, the example, and a batch that draws the three kinds
+// and exports the table from their markers.
+#include "dialog_test_support.hpp"
+
+#include "support.hpp"
+
+#include <host/model/document.hpp>
+#include <host/svg/svg.hpp>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using namespace quenlortest;
+using testsupport::TempDir;
+
+const std::string kFormat = "Tab separated Excel text file";
+
+std::vector<std::string> WithPlugins(std::vector<std::string> args) {
+    args.insert(args.end(), {"--plugins", fs::path(QUENLOR_SO).parent_path().string(), "--no-preferences"});
+    return args;
+}
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+struct Kind {
+    const char* type;
+    const char* sizes;  // main dialog: size factor and root
+    const char* entry;
+    std::size_t groups;  // diagrams, and the legend of bars and squares
+};
+// Bars and rectangles linear, squares by area; totals from 16 to 81.
+const Kind kKinds[] = {
+    {"Stabdiagramm", R"({"set": 7, "value": "0.5"}, {"set": 8, "value": "1"})",
+     "[message log] VRO: Einzelstaebe\n    Anzahl Diagramme: 6\n    Anzahl Flaechen: 48\n", 7},
+    {"Quadrate", R"({"set": 7, "value": "2"})",
+     "[message log] VRO: Quadrate\n    Anzahl Diagramme: 6\n    Anzahl Flaechen: 48\n", 7},
+    {"Rechtecke mit unabh. Seiten", R"({"set": 7, "value": "0.3"}, {"set": 8, "value": "1"})",
+     "[message log] VRO: Rechtecke\n    Anzahl Diagramme: 6\n    Anzahl Flaechen: 42\n", 6},
+};
+
+TEST(BarsPlughost, EachKindWithItsEntryAndAPicture) {
+    for (const Kind& c : kKinds) {
+        SCOPED_TRACE(c.type);
+        TempDir dir;
+        testsupport::writeFile(dir.file("F.vro"), kEightValues);
+        testsupport::writeFile(dir.file("script.json"), Script(MainDialog(c.type, c.sizes)));
+        const auto run = testsupport::runPlughost(
+            WithPlugins({"run", "--filter", "Quenlor:Diagrams", "--in", kDiagramPage, "--out", dir.file("out.svg"),
+                         "--place", kFormat + "=" + dir.file("F.vro"), "--dialogs", dir.file("script.json")}));
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_TRUE(Contains(run.out, c.entry)) << run.out;
+        EXPECT_FALSE(Contains(run.out, "dialog 1605")) << "no notice: " << run.out;
+
+        std::string error;
+        const auto saved = host::readSvgFile(dir.file("out.svg"), error);
+        ASSERT_TRUE(saved) << error;
+        const host::Layer* layer = saved->layerByTitle("VRO diagrams");
+        ASSERT_NE(layer, nullptr);
+        EXPECT_EQ(layer->root->children.size(), c.groups);
+
+        const auto picture = testsupport::runProgram("rsvg-convert", {dir.file("out.svg"), "-o", dir.file("out.png")});
+        EXPECT_EQ(picture.status, 0) << picture.err;
+        EXPECT_GT(fs::file_size(dir.file("out.png")), 1000u);
+    }
+}
+
+// The example: the land use of the example data as single bars on the
+// example map.
+TEST(BarsPlughost, TheExampleDrawsTheLandUseAsBars) {
+    TempDir dir;
+    const auto run = testsupport::runPlughost(WithPlugins(
+        {"run", "--filter", "Quenlor:Diagrams", "--in", EXAMPLES_DIR "/map.svg", "--out", dir.file("out.svg"),
+         "--place", kFormat + "=" EXAMPLES_DIR "/statistic-data.vro", "--dialogs", EXAMPLES_DIR "/bar-diagrams.json"}));
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.out, "[message log] VRO: Einzelstaebe\n    Anzahl Diagramme: 8\n    Anzahl Flaechen: 24\n"))
+        << run.out;
+}
+
+// One host run: place, draw the three kinds, select everything, export. The
+// markers of unmoved diagrams give the file's coordinates back within float
+// rounding.
+TEST(BarsPlughost, ABatchDrawsTheKindsAndExportsTheCoordinates) {
+    TempDir dir;
+    testsupport::writeFile(dir.file("F.vro"), kEightValues);
+    std::string steps = R"({"open": ")" + kDiagramPage + R"("}, {"place": {"format": ")" + kFormat +
+                        R"(", "file": "F.vro"}})";
+    for (const Kind& c : kKinds)
+        steps += R"(, {"filter": "Quenlor:Diagrams", "dialogs": [)" + MainDialog(c.type, c.sizes) + "]}";
+    steps += R"(, {"select": "all"}, {"export": {"format": ")" + kFormat +
+             R"(", "file": "out.vro"}})";
+    testsupport::writeFile(dir.file("batch.json"), R"({"steps": [)" + steps + "]}");
+    const auto run = testsupport::runPlughost(WithPlugins({"batch", dir.file("batch.json")}));
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.out, "[7]     Von: 6 Ortspositionen wurden\n[7]     18 Orte aus dem Dokument entnommen\n"))
+        << run.out;
+
+    std::istringstream original(kEightValues), exported(testsupport::readFile(dir.file("out.vro")));
+    std::string in, out;
+    int lines = 0;
+    while (std::getline(original, in) && std::getline(exported, out)) {
+        ++lines;
+        std::istringstream a(in), b(out);
+        std::string name, otherName;
+        double x = 0, y = 0, ex = 0, ey = 0;
+        a >> name >> x >> y;
+        b >> ex >> ey >> otherName;
+        EXPECT_EQ(name, otherName);
+        EXPECT_NEAR(ex, x, 0.5) << name;  // a float holds 3,500,000 to 0.25
+        EXPECT_NEAR(ey, y, 0.5) << name;
+    }
+    EXPECT_EQ(lines, 6);
+}
+
+}  // namespace
