@@ -209,9 +209,12 @@ void WriteEntry(const char* title, int32_t diagrams, int32_t areas) {
     AppendMessageLogEntry(entry);
 }
 
-// Single bars (squares = false) and squares: the same frame, with the bar's
-// fixed width or the square's width from the total and height times ratio.
-ErrorCode BuildColumns(const DiagramRequest& request, bool squares) {
+enum class BoxKind { kBar, kSquare, kRectangle };
+
+// One frame for the three kinds: per location the box (when it passes the
+// thresholds) or the replacement square, the marker and the label; then the
+// legend of bars and squares and the entry.
+ErrorCode BuildBoxes(const DiagramRequest& request, BoxKind kind) {
     const DiagramParameters& p = request.parameters;
     const LocationTable& table = request.table;
     DrawingRun drawing;
@@ -220,9 +223,10 @@ ErrorCode BuildColumns(const DiagramRequest& request, bool squares) {
     const DiagramCanvas& canvas = drawing.canvas;
     const SizeLaw& law = drawing.law;
     const double t1 = law.Size(p.threshold1);
-    const Cutting cutting{law.Size(p.threshold2), law.Size(p.threshold3), false};
+    const double t4 = law.Size(p.threshold4);
+    const Cutting cutting{law.Size(p.threshold2), law.Size(p.threshold3), kind == BoxKind::kRectangle};
     double ratio = 1.0;
-    if (squares) {
+    if (kind == BoxKind::kSquare) {
         ratio = p.aspectRatio;
         if (!(ratio >= kLeastAspectRatio)) ratio = kLeastAspectRatio;
         if (ratio > kGreatestAspectRatio) ratio = kGreatestAspectRatio;
@@ -242,105 +246,79 @@ ErrorCode BuildColumns(const DiagramRequest& request, bool squares) {
         const LocationRecord& location = table.records[static_cast<std::size_t>(i)];
         const double total = location.total;
         const FloatPoint at = mapping.Map(location);
-        const double size = law.Size(total) * ratio;  // the height, millimetres
         largest = std::max(largest, total);
         smallest = std::min(smallest, total);
-        ArtHandle group = nullptr;
-        FloatPoint boxCorner = at;
 
-        if (size > t1) {
-            const double width = squares ? kK * size / ratio : p.barWidth;
-            const double outline = law.OutlineWidth(size);
-            boxCorner = FloatPoint{static_cast<float>(location.x * mapping.scale * kK + mapping.originX - width / 2.0),
-                                   at.y};
-            const Box box{std::span<const double>(location.values, valueCount), total, size, boxCorner, width};
+        // The box: bars and squares show all values up to the total's size,
+        // rectangles the further values up to the size of the rest.
+        Box box{std::span<const double>(location.values, valueCount), total, law.Size(total) * ratio, at, 0.0};
+        bool drawn = box.size > t1;
+        if (kind == BoxKind::kRectangle) {
+            const double first = valueCount > 0 ? location.values[0] : 0.0;
+            box.whole = total - first;
+            box.size = law.Size(box.whole);
+            const double width = law.Size(first);
+            box.width = kK * width;
+            drawn = box.size > t1 && width > t4 && valueCount > 1;
+            if (drawn) box.values = box.values.subspan(1);
+            box.corner.x = static_cast<float>(at.x - box.width / 2.0);
+        } else {
+            box.width = kind == BoxKind::kSquare ? kK * box.size / ratio : p.barWidth;
+            box.corner.x =
+                static_cast<float>(location.x * mapping.scale * kK + mapping.originX - box.width / 2.0);
+        }
+
+        ArtHandle group = nullptr;
+        FloatPoint labelCorner = box.corner;
+        if (drawn) {
+            const double outline = law.OutlineWidth(box.size);
             if (ErrorCode err = DrawBox(p, canvas, box, cutting, outline, GroupName(location, WholeNumberText(total)),
                                         parts, group, areas))
                 return err;
             if (group != nullptr) {
-                corner.x = std::min(corner.x, boxCorner.x);
-                corner.y = std::max(corner.y, boxCorner.y);
+                corner.x = std::min(corner.x, box.corner.x);
+                corner.y = std::max(corner.y, box.corner.y);
                 placed = true;
                 lastOutline = outline;
             }
         }
         if (group == nullptr && p.unitSign != 0) {
-            if (ErrorCode err = DrawReplacementSquare(p, canvas, location, at, t1, group, boxCorner)) return err;
+            if (ErrorCode err = DrawReplacementSquare(p, canvas, location, at, t1, group, labelCorner)) return err;
             corner.x = std::min(corner.x, at.x);
             corner.y = std::max(corner.y, at.y);
             placed = true;
         }
         if (group != nullptr) {
             ++diagrams;
-            if (ErrorCode err = FinishLocation(p, canvas, group, location, i, at, boxCorner)) return err;
+            if (ErrorCode err = FinishLocation(p, canvas, group, location, i, at, labelCorner)) return err;
         }
     }
 
+    if (kind == BoxKind::kRectangle) {
+        WriteEntry("VRO: Rechtecke", diagrams, areas);
+        return kNoErr;
+    }
     if (placed) {
         const BarLegendScale scale = MakeBarLegendScale(law, largest, smallest, t1);
-        if (ErrorCode err = DrawBarLegend(p, canvas, scale, corner, squares ? 0.0 : p.barWidth, lastOutline))
-            return err;
+        const double frameWidth = kind == BoxKind::kBar ? p.barWidth : 0.0;
+        if (ErrorCode err = DrawBarLegend(p, canvas, scale, corner, frameWidth, lastOutline)) return err;
     }
-    WriteEntry(squares ? "VRO: Quadrate" : "VRO: Einzelstaebe", diagrams, areas);
+    WriteEntry(kind == BoxKind::kSquare ? "VRO: Quadrate" : "VRO: Einzelstaebe", diagrams, areas);
     return kNoErr;
 }
 
 }  // namespace
 
 ErrorCode BuildSingleBars(const DiagramRequest& request) {
-    return BuildColumns(request, false);
+    return BuildBoxes(request, BoxKind::kBar);
 }
 
 ErrorCode BuildSquareDiagrams(const DiagramRequest& request) {
-    return BuildColumns(request, true);
+    return BuildBoxes(request, BoxKind::kSquare);
 }
 
 ErrorCode BuildRectangleDiagrams(const DiagramRequest& request) {
-    const DiagramParameters& p = request.parameters;
-    const LocationTable& table = request.table;
-    DrawingRun drawing;
-    if (ErrorCode err = BeginDrawing(request, drawing)) return err;
-    const PageMapping& mapping = drawing.mapping;
-    const DiagramCanvas& canvas = drawing.canvas;
-    const SizeLaw& law = drawing.law;
-    const double t1 = law.Size(p.threshold1);
-    const double t4 = law.Size(p.threshold4);
-    const Cutting cutting{law.Size(p.threshold2), law.Size(p.threshold3), true};
-    const std::size_t valueCount = static_cast<std::size_t>(table.ValueCount());
-    const int32_t locations = table.LocationCount();
-    int32_t diagrams = 0, areas = 0;
-    std::vector<double> parts;
-    parts.reserve(valueCount);
-
-    for (int32_t i = 1; i <= locations; ++i) {
-        const LocationRecord& location = table.records[static_cast<std::size_t>(i)];
-        const FloatPoint at = mapping.Map(location);
-        // The width follows the first value, the height the further ones.
-        const double first = valueCount > 0 ? location.values[0] : 0.0;
-        const double rest = location.total - first;
-        const double height = law.Size(rest);
-        const double width = law.Size(first);
-        ArtHandle group = nullptr;
-        FloatPoint boxCorner = at;
-
-        if (height > t1 && width > t4 && valueCount > 1) {
-            boxCorner = FloatPoint{static_cast<float>(at.x - kK * width / 2.0), at.y};
-            const Box box{std::span<const double>(location.values + 1, valueCount - 1), rest, height, boxCorner,
-                          kK * width};
-            if (ErrorCode err = DrawBox(p, canvas, box, cutting, law.OutlineWidth(height),
-                                        GroupName(location, WholeNumberText(location.total)), parts, group, areas))
-                return err;
-        }
-        if (group == nullptr && p.unitSign != 0) {
-            if (ErrorCode err = DrawReplacementSquare(p, canvas, location, at, t1, group, boxCorner)) return err;
-        }
-        if (group != nullptr) {
-            ++diagrams;
-            if (ErrorCode err = FinishLocation(p, canvas, group, location, i, at, boxCorner)) return err;
-        }
-    }
-    WriteEntry("VRO: Rechtecke", diagrams, areas);
-    return kNoErr;
+    return BuildBoxes(request, BoxKind::kRectangle);
 }
 
 }  // namespace quenlor

@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -143,21 +142,7 @@ TEST(DiagramsPlughost, ABatchDrawsEveryKindAndExportsTheCoordinates) {
     EXPECT_TRUE(Contains(run.out, "[7]     Von: 6 Ortspositionen wurden\n[7]     18 Orte aus dem Dokument entnommen\n"))
         << run.out;
 
-    std::istringstream original(kEightValues), exported(testsupport::readFile(dir.file("out.vro")));
-    std::string in, out;
-    int lines = 0;
-    while (std::getline(original, in) && std::getline(exported, out)) {
-        ++lines;
-        std::istringstream a(in), b(out);
-        std::string name, otherName;
-        double x = 0, y = 0, ex = 0, ey = 0;
-        a >> name >> x >> y;
-        b >> ex >> ey >> otherName;
-        EXPECT_EQ(name, otherName);
-        EXPECT_NEAR(ex, x, 0.5) << name;  // a float holds 3,500,000 to 0.25
-        EXPECT_NEAR(ey, y, 0.5) << name;
-    }
-    EXPECT_EQ(lines, 6);
+    ExpectCoordinatesBack(kEightValues, testsupport::readFile(dir.file("out.vro")), 6);
 }
 
 const host::Art* Named(const host::Art& art, const std::string& name) {
