@@ -79,9 +79,10 @@ int32_t CutParts(const Box& box, const Cutting& cutting, std::vector<double>& pa
 }
 
 // The parts of a box, bottom up, made inside on bottom of the location's
-// group (created with the first part, named groupName), the lines between
-// them inside on top; then the open outline of stroke width `outline`. No
-// group when no part is drawn. Counts the parts drawn in `areas`.
+// group (created with the first part, named groupName), and of a divided box
+// a line on each part's lower edge (the lowest part's as the cutting says)
+// inside on top; then the open outline of stroke width `outline`. No group
+// when no part is drawn. Counts the parts drawn in `areas`.
 ErrorCode DrawBox(const DiagramParameters& p, const DiagramCanvas& canvas, const Box& box, const Cutting& cutting,
                   double outline, const std::string& groupName, std::vector<double>& parts, ArtHandle& group,
                   int32_t& areas) {
