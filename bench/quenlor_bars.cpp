@@ -5,6 +5,7 @@
 // process mostly waits for the heap to grow (three to six times the later
 // runs). The counter "art" is the number of art objects a run leaves.
 #include "quenlor_bench_table.hpp"
+#include "quenlor_run.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -22,8 +23,19 @@ quenlor::DiagramParameters Parameters(int16_t type) {
 }
 
 void BM_Boxes(benchmark::State& state) {
-    quenlorbench::DrawInFreshDocuments(state, Parameters(static_cast<int16_t>(state.range(0))),
-                                       *quenlorbench::MakeTable(8), true);
+    const quenlor::DiagramParameters p = Parameters(static_cast<int16_t>(state.range(0)));
+    const auto table = quenlorbench::MakeTable(8);
+    const auto fresh = [] { return std::make_unique<host::Document>(); };
+    {
+        host::Host host;
+        host.setDocument(fresh());
+        bench::SuiteScope suites(host, shell::kQuenlorTaviroSuiteTable);
+        if (quenlor::RunDiagrams(p, table.get(), nullptr) != kNoErr) {
+            state.SkipWithError("the run failed");
+            return;
+        }
+    }
+    bench::TimeDiagramRuns(state, p, *table, fresh);
 }
 BENCHMARK(BM_Boxes)->Arg(3)->Arg(4)->Arg(9)->Unit(benchmark::kMillisecond);
 

@@ -1,17 +1,11 @@
-// The diagram benchmarks' statistic table, parameters and drawing loop:
-// 9,998 locations spread over 1,000 x 750 mm, and runs of a diagram type,
-// each into a fresh document.
+// The diagram benchmarks' statistic table and parameters: 9,998 locations
+// spread over 1,000 x 750 mm, 1 data unit = 1 mm on the page.
 #pragma once
 
 #include "bench_support.hpp"
-#include "diagram_builders.hpp"
+#include "diagram_parameters.hpp"
+#include "location_table.hpp"
 #include "statistic_reader.hpp"
-
-#include <host/model/document.hpp>
-#include <host/runtime/host.hpp>
-#include <shell/suite_table.hpp>
-
-#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -65,37 +59,6 @@ inline quenlor::DiagramParameters PlainParameters(int16_t type) {
     p.mapScale = 1000.0;
     p.units = 1000.0;
     return p;
-}
-
-// Draws the table with the parameters once per iteration into a fresh
-// document (made outside the timing); the counter "art" is the number of art
-// objects a run leaves. With warmUp, one untimed run first.
-inline void DrawInFreshDocuments(benchmark::State& state, const quenlor::DiagramParameters& p,
-                                 quenlor::LocationTable& table, bool warmUp = false) {
-    host::Host host;
-    const auto draw = [&] {
-        bench::SuiteScope suites(host, shell::kQuenlorTaviroSuiteTable);
-        return quenlor::RunDiagrams(p, &table, nullptr);
-    };
-    if (warmUp) {
-        host.setDocument(std::make_unique<host::Document>());
-        if (draw() != kNoErr) {
-            state.SkipWithError("the run failed");
-            return;
-        }
-    }
-    std::size_t art = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        host.setDocument(std::make_unique<host::Document>());
-        state.ResumeTiming();
-        if (draw() != kNoErr) {
-            state.SkipWithError("the run failed");
-            return;
-        }
-        art = host.document()->liveArtCount();
-    }
-    state.counters["art"] = static_cast<double>(art);
 }
 
 }  // namespace quenlorbench

@@ -11,8 +11,9 @@
 // - BM_AreaColouring: area colouring by position of 9,998 locations in
 //   1,000 selected areas of 500 anchors.
 #include "bench_support.hpp"
-#include "quenlor_bench_table.hpp"
 #include "diagram_builders.hpp"
+#include "quenlor_bench_table.hpp"
+#include "quenlor_run.hpp"
 #include "regionalisation.hpp"
 #include "statistic_reader.hpp"
 
@@ -34,7 +35,6 @@
 
 namespace {
 
-using quenlorbench::DrawInFreshDocuments;
 using quenlorbench::kLocations;
 using quenlorbench::MakeTable;
 constexpr double kK = 2.834645748138428;
@@ -91,7 +91,7 @@ void SelectRings(host::Document& doc, const std::vector<std::vector<FloatPoint>>
 }
 
 void BM_SectorDiagrams(benchmark::State& state) {
-    DrawInFreshDocuments(state, Parameters(1), *MakeTable(8));
+    bench::TimeDiagramRuns(state, Parameters(1), *MakeTable(8), [] { return std::make_unique<host::Document>(); });
 }
 BENCHMARK(BM_SectorDiagrams)->Unit(benchmark::kMillisecond);
 

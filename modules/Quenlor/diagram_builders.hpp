@@ -53,6 +53,14 @@ ErrorCode BuildSquareDiagrams(const DiagramRequest& request);
 ErrorCode BuildSubdividedWingDiagrams(const DiagramRequest& request);
 // Type 9: width by the first value, height by the further ones, cut by them.
 ErrorCode BuildRectangleDiagrams(const DiagramRequest& request);
+// Type 10: one reference symbol at every location, scaled by the size of
+// its total.
+ErrorCode BuildScaledSymbolDiagrams(const DiagramRequest& request);
+// Type 12: each location's reference symbol chosen by its class value.
+ErrorCode BuildClassSymbolDiagrams(const DiagramRequest& request);
+// Types 10 and 12 refuse a symbol position or class value beyond the usable
+// reference symbols, and a reference layer without any object.
+inline constexpr ErrorCode kNoSuchReferenceSymbol = SDK_FOURCC('V', 'S', 'y', 'm');
 // Type 14: colours the selected areas by the class of their location.
 ErrorCode BuildAreaColouring(const DiagramRequest& request);
 // Type 16: merges the locations inside each selected closed path.

@@ -16,6 +16,8 @@ constexpr std::array kKinds{
     DiagramKind{4, BuildSquareDiagrams},
     DiagramKind{8, BuildSubdividedWingDiagrams},
     DiagramKind{9, BuildRectangleDiagrams},
+    DiagramKind{10, BuildScaledSymbolDiagrams},
+    DiagramKind{12, BuildClassSymbolDiagrams},
     DiagramKind{14, BuildAreaColouring},
     DiagramKind{16, BuildRegionalisation},
 };

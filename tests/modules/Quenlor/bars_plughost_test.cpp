@@ -3,6 +3,7 @@
 // picture that rsvg-convert renders, the example, and a batch that draws the three kinds
 // and exports the table from their markers.
 #include "dialog_test_support.hpp"
+#include "export_check.hpp"
 
 #include "support.hpp"
 

@@ -4,6 +4,7 @@
 // selected area; regionalisation of selected regions; and batches
 // that draw every kind or regionalise and then export the table.
 #include "dialog_test_support.hpp"
+#include "export_check.hpp"
 
 #include "support.hpp"
 

@@ -3,9 +3,6 @@
 // entries for the main dialog.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <sstream>
 #include <string>
 
 namespace quenlortest {
@@ -52,27 +49,6 @@ inline std::string Entry(const std::string& dialog, const std::string& actions) 
 
 inline std::string Script(const std::string& entries) {
     return R"({"dialogs": [)" + entries + "]}";
-}
-
-// A statistic file exported from unmoved diagrams against the file they were
-// drawn from: each line's coordinates back within float rounding (a float
-// holds 3,500,000 to 0.25), the name with them.
-inline void ExpectCoordinatesBack(const std::string& original, const std::string& exported, int lineCount) {
-    std::istringstream in(original), out(exported);
-    std::string a, b;
-    int lines = 0;
-    while (std::getline(in, a) && std::getline(out, b)) {
-        ++lines;
-        std::istringstream from(a), back(b);
-        std::string name, otherName;
-        double x = 0, y = 0, ex = 0, ey = 0;
-        from >> name >> x >> y;
-        back >> ex >> ey >> otherName;
-        EXPECT_EQ(name, otherName);
-        EXPECT_NEAR(ex, x, 0.5) << name;
-        EXPECT_NEAR(ey, y, 0.5) << name;
-    }
-    EXPECT_EQ(lines, lineCount);
 }
 
 }  // namespace quenlortest
