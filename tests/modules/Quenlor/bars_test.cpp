@@ -29,26 +29,24 @@ struct Drawn {
     const host::Art* square = nullptr;       // replacement square
 };
 
-double Low(const host::Art& path) {
-    double y = 1e300;
-    for (const auto& s : path.segments) y = std::min(y, double{s.anchor.y});
-    return y;
+// The extremes of a path's anchors.
+struct Extent {
+    double left = 1e300, right = -1e300, low = 1e300, high = -1e300;
+};
+Extent ExtentOf(const host::Art& path) {
+    Extent e;
+    for (const auto& s : path.segments) {
+        e.left = std::min(e.left, double{s.anchor.x});
+        e.right = std::max(e.right, double{s.anchor.x});
+        e.low = std::min(e.low, double{s.anchor.y});
+        e.high = std::max(e.high, double{s.anchor.y});
+    }
+    return e;
 }
-double High(const host::Art& path) {
-    double y = -1e300;
-    for (const auto& s : path.segments) y = std::max(y, double{s.anchor.y});
-    return y;
-}
-double Left(const host::Art& path) {
-    double x = 1e300;
-    for (const auto& s : path.segments) x = std::min(x, double{s.anchor.x});
-    return x;
-}
-double Right(const host::Art& path) {
-    double x = -1e300;
-    for (const auto& s : path.segments) x = std::max(x, double{s.anchor.x});
-    return x;
-}
+double Low(const host::Art& path) { return ExtentOf(path).low; }
+double High(const host::Art& path) { return ExtentOf(path).high; }
+double Left(const host::Art& path) { return ExtentOf(path).left; }
+double Right(const host::Art& path) { return ExtentOf(path).right; }
 
 Drawn Read(const host::Art& group) {
     Drawn d;
