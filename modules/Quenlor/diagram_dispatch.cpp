@@ -14,6 +14,8 @@ constexpr std::array kKinds{
     DiagramKind{2, BuildWingDiagrams},
     DiagramKind{3, BuildSingleBars},
     DiagramKind{4, BuildSquareDiagrams},
+    DiagramKind{6, BuildSubdividedBarRows},
+    DiagramKind{7, BuildWholeBarRows},
     DiagramKind{8, BuildSubdividedWingDiagrams},
     DiagramKind{9, BuildRectangleDiagrams},
     DiagramKind{10, BuildScaledSymbolDiagrams},

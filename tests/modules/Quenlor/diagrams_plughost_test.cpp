@@ -3,6 +3,7 @@
 // rsvg-convert renders; area colouring of the example map and without a
 // selected area; regionalisation of selected regions; and batches
 // that draw every kind or regionalise and then export the table.
+#include "diagram_run_checks.hpp"
 #include "dialog_test_support.hpp"
 #include "export_check.hpp"
 
@@ -70,18 +71,7 @@ TEST(DiagramsPlughost, EachKindWithItsEntryAndAPicture) {
         ASSERT_EQ(run.status, 0) << run.out << run.err;
         EXPECT_TRUE(Contains(run.out, c.entry)) << run.out;
 
-        std::string error;
-        const auto saved = host::readSvgFile(dir.file("out.svg"), error);
-        ASSERT_TRUE(saved) << error;
-        const host::Layer* layer = saved->layerByTitle("VRO diagrams");
-        ASSERT_NE(layer, nullptr);
-        EXPECT_EQ(saved->layers.front().get(), layer);
-        ASSERT_EQ(layer->root->children.size(), 7u) << "six diagrams and the legend";
-        EXPECT_EQ(layer->root->children.front()->name, "Legende");
-
-        const auto picture = testsupport::runProgram("rsvg-convert", {dir.file("out.svg"), "-o", dir.file("out.png")});
-        EXPECT_EQ(picture.status, 0) << picture.err;
-        EXPECT_GT(fs::file_size(dir.file("out.png")), 1000u);
+        ExpectDiagramLayerAndPicture(dir.file("out.svg"), dir.file("out.png"), 7);  // six diagrams and the legend
     }
 }
 
