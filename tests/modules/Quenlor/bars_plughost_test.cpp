@@ -1,14 +1,12 @@
 // Single bars, squares and rectangles end to end through plughost: each kind
 // drawn from a placed statistic file with its exact message-log entry and a
-// picture that rsvg-convert renders, the example, and a batch that draws the three kinds
-// and exports the table from their markers.
+// picture that rsvg-convert renders, the example, and a batch that draws the
+// three kinds and exports the table from their markers.
+#include "diagram_run_checks.hpp"
 #include "dialog_test_support.hpp"
 #include "export_check.hpp"
 
 #include "support.hpp"
-
-#include <host/model/document.hpp>
-#include <host/svg/svg.hpp>
 
 #include <gtest/gtest.h>
 
@@ -37,15 +35,16 @@ struct Kind {
     const char* sizes;  // main dialog: size factor and root
     const char* entry;
     std::size_t groups;  // diagrams, and the legend of bars and squares
+    bool legend;
 };
 // Bars and rectangles linear, squares by area; totals from 16 to 81.
 const Kind kKinds[] = {
     {"Stabdiagramm", R"({"set": 7, "value": "0.5"}, {"set": 8, "value": "1"})",
-     "[message log] VRO: Einzelstaebe\n    Anzahl Diagramme: 6\n    Anzahl Flaechen: 48\n", 7},
+     "[message log] VRO: Einzelstaebe\n    Anzahl Diagramme: 6\n    Anzahl Flaechen: 48\n", 7, true},
     {"Quadrate", R"({"set": 7, "value": "2"})",
-     "[message log] VRO: Quadrate\n    Anzahl Diagramme: 6\n    Anzahl Flaechen: 48\n", 7},
+     "[message log] VRO: Quadrate\n    Anzahl Diagramme: 6\n    Anzahl Flaechen: 48\n", 7, true},
     {"Rechtecke mit unabh. Seiten", R"({"set": 7, "value": "0.3"}, {"set": 8, "value": "1"})",
-     "[message log] VRO: Rechtecke\n    Anzahl Diagramme: 6\n    Anzahl Flaechen: 42\n", 6},
+     "[message log] VRO: Rechtecke\n    Anzahl Diagramme: 6\n    Anzahl Flaechen: 42\n", 6, false},
 };
 
 TEST(BarsPlughost, EachKindWithItsEntryAndAPicture) {
@@ -61,16 +60,7 @@ TEST(BarsPlughost, EachKindWithItsEntryAndAPicture) {
         EXPECT_TRUE(Contains(run.out, c.entry)) << run.out;
         EXPECT_FALSE(Contains(run.out, "dialog 1605")) << "no notice: " << run.out;
 
-        std::string error;
-        const auto saved = host::readSvgFile(dir.file("out.svg"), error);
-        ASSERT_TRUE(saved) << error;
-        const host::Layer* layer = saved->layerByTitle("VRO diagrams");
-        ASSERT_NE(layer, nullptr);
-        EXPECT_EQ(layer->root->children.size(), c.groups);
-
-        const auto picture = testsupport::runProgram("rsvg-convert", {dir.file("out.svg"), "-o", dir.file("out.png")});
-        EXPECT_EQ(picture.status, 0) << picture.err;
-        EXPECT_GT(fs::file_size(dir.file("out.png")), 1000u);
+        ExpectDiagramLayerAndPicture(dir.file("out.svg"), dir.file("out.png"), c.groups, c.legend);
     }
 }
 

@@ -182,40 +182,48 @@ TEST_F(Bars, ABarStandsCentredOnItsLocationAndIsCutByTheValues) {
     EXPECT_EQ(entry.lines, (std::vector<std::string>{"Anzahl Diagramme: 2", "Anzahl Flaechen: 5"}));
 }
 
-// Thresholds are values compared as sizes (0.1 mm per unit, linear).
-TEST_F(Bars, SmallPartsArePooledAndSmallBarsUndivided) {
+// Thresholds are values compared as sizes (0.1 mm per unit, linear). Bars
+// stack all values up to a total of 100 (10 mm); rectangles are 5 mm wide
+// by their first value of 50 and stack the further ones, a line on every
+// part's lower edge.
+TEST_F(Bars, SmallPartsArePooledAndLowBoxesUndivided) {
     struct Case {
+        int16_t type;
         const char* what;
         std::vector<double> values;
         double t2, t3;
         std::vector<double> parts;  // bottom up, after the spread
-        std::vector<int> indexes;   // their value indexes
+        std::vector<int> indexes;   // their colours' value indexes
         std::size_t lines;
     };
     const std::vector<Case> cases{
-        {"all parts", {60, 30, 10}, 0, 0, {60, 30, 10}, {0, 1, 2}, 2},
+        {3, "all parts", {60, 30, 10}, 0, 0, {60, 30, 10}, {0, 1, 2}, 2},
         // The part of 10 is below T3 = 15: its amount is spread 60 : 30.
-        {"one pooled", {60, 30, 10}, 0, 15, {60 + 10 * 60.0 / 90, 30 + 10 * 30.0 / 90}, {0, 1}, 1},
+        {3, "one pooled", {60, 30, 10}, 0, 15, {60 + 10 * 60.0 / 90, 30 + 10 * 30.0 / 90}, {0, 1}, 1},
         // Only the largest reaches T3: one part carrying the total.
-        {"one left", {60, 30, 10}, 0, 40, {100}, {0}, 0},
+        {3, "one left", {60, 30, 10}, 0, 40, {100}, {0}, 0},
         // Below T2: undivided, at the largest value's index and colour.
-        {"below T2", {20, 50, 30}, 150, 0, {100}, {1}, 0},
+        {3, "below T2", {20, 50, 30}, 150, 0, {100}, {1}, 0},
         // Equal largest values: the first one.
-        {"tie", {40, 40, 20}, 150, 0, {100}, {0}, 0},
+        {3, "tie", {40, 40, 20}, 150, 0, {100}, {0}, 0},
         // The lowest value pooled: the separator of the next stays on the bottom.
-        {"lowest pooled", {5, 50, 45}, 0, 10, {50 + 5 * 50.0 / 95, 45 + 5 * 45.0 / 95}, {1, 2}, 2},
+        {3, "lowest pooled", {5, 50, 45}, 0, 10, {50 + 5 * 50.0 / 95, 45 + 5 * 45.0 / 95}, {1, 2}, 2},
+        {9, "pooled", {50, 60, 35, 5}, 0, 10, {60 + 5 * 60.0 / 95, 35 + 5 * 35.0 / 95}, {0, 1}, 2},
+        {9, "below T2", {50, 30, 45, 25}, 200, 0, {100}, {1}, 0},
+        {9, "tie", {50, 40, 40, 20}, 200, 0, {100}, {0}, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        p = Linear(3);
+        SCOPED_TRACE(std::string(c.what) + " type " + std::to_string(c.type));
+        p = Linear(c.type);
         p.threshold2 = c.t2;
         p.threshold3 = c.t3;
-        Draw(3, {{"Ort", 10, 10, c.values}});
-        const host::Art* group = Group("Ort100");
+        Draw(c.type, {{"Ort", 10, 10, c.values}});
+        const host::Art* group = Group(c.type == 3 ? "Ort100" : "Ort150");
         ASSERT_NE(group, nullptr);
         const Drawn d = Read(*group);
-        const std::vector<Color> colours{Swatch(0), Swatch(1), Swatch(2)};
-        ExpectStack(d, {Page(10, 10).x - 4.0, Page(10, 10).y}, 8.0, kK * 10.0, c.parts, c.indexes, colours);
+        const double width = c.type == 3 ? 8.0 : kK * 5.0;
+        ExpectStack(d, {Page(10, 10).x - width / 2.0, Page(10, 10).y}, width, kK * 10.0, c.parts, c.indexes,
+                    {Swatch(0), Swatch(1), Swatch(2)});
         EXPECT_EQ(d.lines.size(), c.lines);
     }
 }
@@ -333,36 +341,6 @@ TEST_F(Bars, RectanglesTakeTheirSidesFromTheFirstValueAndTheRest) {
     EXPECT_EQ(LastEntry().title, "VRO: Rechtecke");
     EXPECT_EQ(LastEntry().lines, (std::vector<std::string>{"Anzahl Diagramme: 2", "Anzahl Flaechen: 4"}));
     EXPECT_EQ(Legend(), nullptr) << "rectangles have no legend";
-}
-
-TEST_F(Bars, RectanglePartsArePooledAndLowRectanglesUndivided) {
-    struct Case {
-        const char* what;
-        std::vector<double> values;  // the first gives the width
-        double t2, t3;
-        std::vector<double> parts;
-        std::vector<int> indexes;
-        std::size_t lines;
-    };
-    // Width S(50) = 5 mm, the rest of 100 is 10 mm high.
-    const std::vector<Case> cases{
-        {"pooled", {50, 60, 35, 5}, 0, 10, {60 + 5 * 60.0 / 95, 35 + 5 * 35.0 / 95}, {0, 1}, 2},
-        {"below T2", {50, 30, 45, 25}, 200, 0, {100}, {1}, 0},
-        {"tie", {50, 40, 40, 20}, 200, 0, {100}, {0}, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        p = Linear(9);
-        p.threshold2 = c.t2;
-        p.threshold3 = c.t3;
-        Draw(9, {{"Ort", 10, 10, c.values}});
-        const host::Art* group = Group("Ort150");
-        ASSERT_NE(group, nullptr);
-        const Drawn d = Read(*group);
-        ExpectStack(d, {Page(10, 10).x - kK * 2.5, Page(10, 10).y}, kK * 5.0, kK * 10.0, c.parts, c.indexes,
-                    {Swatch(0), Swatch(1), Swatch(2)});
-        EXPECT_EQ(d.lines.size(), c.lines);
-    }
 }
 
 // No rectangle without width (b > T4 fails even at 0) or without further

@@ -15,9 +15,10 @@
 namespace quenlortest {
 
 // The saved document's layer "VRO diagrams" lies above all others and holds
-// the legend on top of `groups` groups; rsvg-convert renders the document
-// into png.
-inline void ExpectDiagramLayerAndPicture(const std::string& svg, const std::string& png, std::size_t groups) {
+// `groups` groups, the legend on top (kinds without a legend: legend false);
+// rsvg-convert renders the document into png.
+inline void ExpectDiagramLayerAndPicture(const std::string& svg, const std::string& png, std::size_t groups,
+                                         bool legend = true) {
     std::string error;
     const auto saved = host::readSvgFile(svg, error);
     ASSERT_TRUE(saved) << error;
@@ -25,7 +26,7 @@ inline void ExpectDiagramLayerAndPicture(const std::string& svg, const std::stri
     ASSERT_NE(layer, nullptr);
     EXPECT_EQ(saved->layers.front().get(), layer);
     ASSERT_EQ(layer->root->children.size(), groups);
-    EXPECT_EQ(layer->root->children.front()->name, "Legende");
+    EXPECT_EQ(layer->root->children.front()->name == "Legende", legend);
 
     const auto picture = testsupport::runProgram("rsvg-convert", {svg, "-o", png});
     EXPECT_EQ(picture.status, 0) << picture.err;
