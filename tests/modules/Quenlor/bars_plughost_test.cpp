@@ -10,25 +10,13 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
 using namespace quenlortest;
 using testsupport::TempDir;
-
-const std::string kFormat = "Tab separated Excel text file";
-
-std::vector<std::string> WithPlugins(std::vector<std::string> args) {
-    args.insert(args.end(), {"--plugins", fs::path(QUENLOR_SO).parent_path().string(), "--no-preferences"});
-    return args;
-}
-
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 struct Kind {
     const char* type;
