@@ -20,6 +20,7 @@
 //   on the first 20 areas.
 #include "bench_support.hpp"
 #include "diagram_builders.hpp"
+#include "quenlor_bench_table.hpp"
 #include "quenlor_run.hpp"
 #include "regionalisation.hpp"
 #include "statistic_reader.hpp"
@@ -44,53 +45,15 @@
 
 namespace {
 
-constexpr int kLocations = 9998;
+using quenlorbench::kLocations;
+using quenlorbench::MakeTable;
 constexpr double kK = 2.834645748138428;
 constexpr int kColumns = 20, kRows = 15;  // 300 regions
 constexpr int kRegionAnchors = 1000;
 constexpr double kCell = 50.0;  // mm
 
-// Locations spread over 1,000 x 750 mm, totals from 10 to about 33,000.
-std::unique_ptr<quenlor::LocationTable> MakeTable(int values) {
-    bench::Sequence random(1848);
-    auto table = std::make_unique<quenlor::LocationTable>();
-    table->records.resize(kLocations + 1);
-    std::vector<double> totals;
-    std::vector<quenlor::LocationRecord> rows(kLocations);
-    for (int i = 0; i < kLocations; ++i) {
-        quenlor::LocationRecord& r = rows[static_cast<std::size_t>(i)];
-        r.lineNumber = i + 1;
-        r.x = static_cast<float>(random.next() * kColumns * kCell);
-        r.y = static_cast<float>(random.next() * kRows * kCell);
-        std::snprintf(r.name, sizeof r.name, "Gemeinde %d", i + 1);
-        for (int v = 0; v < values; ++v) {
-            r.values[v] = 1.0 + random.bits() % 4096;
-            r.total += r.values[v];
-        }
-        totals.push_back(r.total);
-    }
-    const std::vector<std::size_t> order = quenlor::OrderByTotal(totals);
-    double largest = -1e300, smallest = 1e300;
-    for (int i = 0; i < kLocations; ++i) {
-        table->records[static_cast<std::size_t>(i) + 1] = rows[order[static_cast<std::size_t>(i)]];
-        largest = std::max(largest, totals[static_cast<std::size_t>(i)]);
-        smallest = std::min(smallest, totals[static_cast<std::size_t>(i)]);
-    }
-    quenlor::LocationTableHeader& h = table->header();
-    h.x = static_cast<float>(values);
-    h.y = static_cast<float>(kLocations);
-    h.total = quenlor::kHeaderMark;
-    h.values[quenlor::kHeaderLargestTotal] = largest;
-    h.values[quenlor::kHeaderSmallestTotal] = smallest;
-    return table;
-}
-
 quenlor::DiagramParameters Parameters(int16_t type) {
-    quenlor::DiagramParameters p{};
-    quenlor::WriteDiagramDefaults(&p);
-    p.diagramType = type;
-    p.mapScale = 1000.0;
-    p.units = 1000.0;
+    quenlor::DiagramParameters p = quenlorbench::PlainParameters(type);
     p.factor = 0.05;
     p.threshold3 = 400.0;  // sectors with a chord below 1 mm are pooled
     return p;
@@ -138,8 +101,7 @@ void SelectRings(host::Document& doc, const std::vector<std::vector<FloatPoint>>
 }
 
 void BM_SectorDiagrams(benchmark::State& state) {
-    const auto table = MakeTable(8);
-    bench::TimeDiagramRuns(state, Parameters(1), *table, [] { return std::make_unique<host::Document>(); });
+    bench::TimeDiagramRuns(state, Parameters(1), *MakeTable(8), [] { return std::make_unique<host::Document>(); });
 }
 BENCHMARK(BM_SectorDiagrams)->Unit(benchmark::kMillisecond);
 

@@ -50,12 +50,19 @@ ErrorCode RunDiagrams(const DiagramParameters& parameters, LocationTable* table,
 ErrorCode BuildSectorDiagrams(const DiagramRequest& request);
 // Type 2: one wing per value, all of the same angle, radius by the value.
 ErrorCode BuildWingDiagrams(const DiagramRequest& request);
+// Type 3: one bar per location, its height by the total, cut by the values.
+ErrorCode BuildSingleBars(const DiagramRequest& request);
+// Type 4: a rectangle of the total's size as width and that times
+// "VRO_Seitenverhaeltnis" as height, cut by the values.
+ErrorCode BuildSquareDiagrams(const DiagramRequest& request);
 // Type 6: rows of "VRO_NTeil" bars stacking "VRO_NVal" values each.
 ErrorCode BuildSubdividedBarRows(const DiagramRequest& request);
 // Type 7: rows of whole bars, one value each, tall ones trimmed.
 ErrorCode BuildWholeBarRows(const DiagramRequest& request);
 // Type 8: "VRO_NTeil" wings of "VRO_NVal" values each, cut into sub-sectors.
 ErrorCode BuildSubdividedWingDiagrams(const DiagramRequest& request);
+// Type 9: width by the first value, height by the further ones, cut by them.
+ErrorCode BuildRectangleDiagrams(const DiagramRequest& request);
 // Type 10: one reference symbol at every location, scaled by the size of
 // its total.
 ErrorCode BuildScaledSymbolDiagrams(const DiagramRequest& request);

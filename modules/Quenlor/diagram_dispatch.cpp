@@ -12,9 +12,12 @@ namespace {
 constexpr std::array kKinds{
     DiagramKind{1, BuildSectorDiagrams},
     DiagramKind{2, BuildWingDiagrams},
+    DiagramKind{3, BuildSingleBars},
+    DiagramKind{4, BuildSquareDiagrams},
     DiagramKind{6, BuildSubdividedBarRows},
     DiagramKind{7, BuildWholeBarRows},
     DiagramKind{8, BuildSubdividedWingDiagrams},
+    DiagramKind{9, BuildRectangleDiagrams},
     DiagramKind{10, BuildScaledSymbolDiagrams},
     DiagramKind{12, BuildClassSymbolDiagrams},
     DiagramKind{13, BuildTriangleClasses},

@@ -13,25 +13,13 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
 using namespace quenlortest;
 using testsupport::TempDir;
-
-const std::string kFormat = "Tab separated Excel text file";
-
-std::vector<std::string> WithPlugins(std::vector<std::string> args) {
-    args.insert(args.end(), {"--plugins", fs::path(QUENLOR_SO).parent_path().string(), "--no-preferences"});
-    return args;
-}
-
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // Linear bars of 0.5 mm per value, then the kind's own dialog.
 std::string BarRowEntries(const std::string& type, const std::string& subDialog, const std::string& actions) {

@@ -1,5 +1,6 @@
-// The check of a plughost diagram run's saved document: its diagram layer
-// and a picture of it.
+// The diagram runs through plughost: the statistic file format, the
+// arguments that load the module, and the check of a run's saved document:
+// its diagram layer and a picture of it.
 #pragma once
 
 #include "support.hpp"
@@ -11,13 +12,28 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace quenlortest {
 
+inline const std::string kFormat = "Tab separated Excel text file";
+
+// A plughost command with the module's folder and without preferences.
+inline std::vector<std::string> WithPlugins(std::vector<std::string> args) {
+    args.insert(args.end(),
+                {"--plugins", std::filesystem::path(QUENLOR_SO).parent_path().string(), "--no-preferences"});
+    return args;
+}
+
+inline bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
 // The saved document's layer "VRO diagrams" lies above all others and holds
-// the legend on top of `groups` groups; rsvg-convert renders the document
-// into png.
-inline void ExpectDiagramLayerAndPicture(const std::string& svg, const std::string& png, std::size_t groups) {
+// `groups` groups, the legend on top (kinds without a legend: legend false);
+// rsvg-convert renders the document into png.
+inline void ExpectDiagramLayerAndPicture(const std::string& svg, const std::string& png, std::size_t groups,
+                                         bool legend = true) {
     std::string error;
     const auto saved = host::readSvgFile(svg, error);
     ASSERT_TRUE(saved) << error;
@@ -25,7 +41,7 @@ inline void ExpectDiagramLayerAndPicture(const std::string& svg, const std::stri
     ASSERT_NE(layer, nullptr);
     EXPECT_EQ(saved->layers.front().get(), layer);
     ASSERT_EQ(layer->root->children.size(), groups);
-    EXPECT_EQ(layer->root->children.front()->name, "Legende");
+    EXPECT_EQ(layer->root->children.front()->name == "Legende", legend);
 
     const auto picture = testsupport::runProgram("rsvg-convert", {svg, "-o", png});
     EXPECT_EQ(picture.status, 0) << picture.err;

@@ -15,31 +15,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
 using namespace quenlortest;
 using testsupport::TempDir;
 
-const std::string kFormat = "Tab separated Excel text file";
 const std::string kRegionsPage = FIXTURE_DIR "/data/regions_page.svg";
 const std::string kRegionsData = FIXTURE_DIR "/data/regions_data.vro";
 const std::string kMap = EXAMPLES_DIR "/map.svg";
 const std::string kClasses = EXAMPLES_DIR "/area-classes.vro";
 const std::string kScript = EXAMPLES_DIR "/area-colouring.json";
-
-std::vector<std::string> WithPlugins(std::vector<std::string> args) {
-    args.insert(args.end(), {"--plugins", fs::path(QUENLOR_SO).parent_path().string(), "--no-preferences"});
-    return args;
-}
-
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // Sizes of 1 mm x the square root of the total, on the page at 1:25000.
 std::string Kind(const std::string& type) {

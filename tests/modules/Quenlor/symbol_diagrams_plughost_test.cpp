@@ -2,6 +2,7 @@
 // from a placed statistic file with its exact entry and a picture that
 // rsvg-convert renders, the popup's trailing empty entry refused with the
 // error box, and a batch that draws both kinds and exports the table.
+#include "diagram_run_checks.hpp"
 #include "dialog_test_support.hpp"
 #include "export_check.hpp"
 
@@ -22,15 +23,6 @@ namespace {
 
 using namespace quenlortest;
 using testsupport::TempDir;
-
-const std::string kFormat = "Tab separated Excel text file";
-
-std::vector<std::string> WithPlugins(std::vector<std::string> args) {
-    args.insert(args.end(), {"--plugins", fs::path(QUENLOR_SO).parent_path().string(), "--no-preferences"});
-    return args;
-}
-
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // Type 10 at 1 mm x the square root of the total with the symbol "Quadrat";
 // type 12 at "VRO_Factor" 1 with the class values 1 to 3.

@@ -1,0 +1,64 @@
+// The diagram benchmarks' statistic table and parameters: 9,998 locations
+// spread over 1,000 x 750 mm, 1 data unit = 1 mm on the page.
+#pragma once
+
+#include "bench_support.hpp"
+#include "diagram_parameters.hpp"
+#include "location_table.hpp"
+#include "statistic_reader.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace quenlorbench {
+
+inline constexpr int kLocations = 9998;
+
+// Locations spread over 1,000 x 750 mm, totals from 10 to about 33,000.
+inline std::unique_ptr<quenlor::LocationTable> MakeTable(int values) {
+    bench::Sequence random(1848);
+    auto table = std::make_unique<quenlor::LocationTable>();
+    table->records.resize(kLocations + 1);
+    std::vector<double> totals;
+    std::vector<quenlor::LocationRecord> rows(kLocations);
+    for (int i = 0; i < kLocations; ++i) {
+        quenlor::LocationRecord& r = rows[static_cast<std::size_t>(i)];
+        r.lineNumber = i + 1;
+        r.x = static_cast<float>(random.next() * 20 * 50.0);  // 1,000 x 750 mm
+        r.y = static_cast<float>(random.next() * 15 * 50.0);
+        std::snprintf(r.name, sizeof r.name, "Gemeinde %d", i + 1);
+        for (int v = 0; v < values; ++v) {
+            r.values[v] = 1.0 + random.bits() % 4096;
+            r.total += r.values[v];
+        }
+        totals.push_back(r.total);
+    }
+    const std::vector<std::size_t> order = quenlor::OrderByTotal(totals);
+    double largest = -1e300, smallest = 1e300;
+    for (int i = 0; i < kLocations; ++i) {
+        table->records[static_cast<std::size_t>(i) + 1] = rows[order[static_cast<std::size_t>(i)]];
+        largest = std::max(largest, totals[static_cast<std::size_t>(i)]);
+        smallest = std::min(smallest, totals[static_cast<std::size_t>(i)]);
+    }
+    quenlor::LocationTableHeader& h = table->header();
+    h.x = static_cast<float>(values);
+    h.y = static_cast<float>(kLocations);
+    h.total = quenlor::kHeaderMark;
+    h.values[quenlor::kHeaderLargestTotal] = largest;
+    h.values[quenlor::kHeaderSmallestTotal] = smallest;
+    return table;
+}
+
+// The defaults for a type, 1 data unit = 1 mm on the page.
+inline quenlor::DiagramParameters PlainParameters(int16_t type) {
+    quenlor::DiagramParameters p{};
+    quenlor::WriteDiagramDefaults(&p);
+    p.diagramType = type;
+    p.mapScale = 1000.0;
+    p.units = 1000.0;
+    return p;
+}
+
+}  // namespace quenlorbench
