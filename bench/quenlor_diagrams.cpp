@@ -12,6 +12,7 @@
 //   1,000 selected areas of 500 anchors.
 #include "bench_support.hpp"
 #include "diagram_builders.hpp"
+#include "quenlor_run.hpp"
 #include "regionalisation.hpp"
 #include "statistic_reader.hpp"
 
@@ -128,23 +129,7 @@ void SelectRings(host::Document& doc, const std::vector<std::vector<FloatPoint>>
 
 void BM_SectorDiagrams(benchmark::State& state) {
     const auto table = MakeTable(8);
-    const quenlor::DiagramParameters p = Parameters(1);
-    host::Host host;
-    std::size_t art = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        host.setDocument(std::make_unique<host::Document>());
-        state.ResumeTiming();
-        {
-            bench::SuiteScope suites(host, shell::kQuenlorTaviroSuiteTable);
-            if (quenlor::RunDiagrams(p, table.get(), nullptr) != kNoErr) {
-                state.SkipWithError("the run failed");
-                return;
-            }
-        }
-        art = host.document()->liveArtCount();
-    }
-    state.counters["art"] = static_cast<double>(art);
+    bench::TimeDiagramRuns(state, Parameters(1), *table, [] { return std::make_unique<host::Document>(); });
 }
 BENCHMARK(BM_SectorDiagrams)->Unit(benchmark::kMillisecond);
 

@@ -204,3 +204,18 @@ ErrorCode FindReferenceSymbol(SymbolNumbering numbering, int32_t position, ArtHa
         return err;
     return *symbol ? kNoErr : kNotFound;
 }
+
+ErrorCode ReadSymbolLayerContents(SymbolNumbering numbering, SymbolLayerContents& contents) {
+    contents = SymbolLayerContents{};
+    if (!sLayer || !sArt) return kSuiteNotFound;
+    LayerHandle layer = nullptr;
+    if (ErrorCode err = FindLayer(&layer)) return err;
+    if (layer == nullptr) return kNotFound;
+    ArtHandle group = nullptr;
+    if (ErrorCode err = sArt->GetFirstArtOfLayer(layer, &group)) return err;
+    if (ErrorCode err = sArt->GetArtFirstChild(group, &contents.firstChild)) return err;
+    return WalkSymbols(group, numbering, [&](ArtHandle child, int32_t, bool&) -> ErrorCode {
+        contents.symbols.push_back(child);
+        return kNoErr;
+    });
+}

@@ -101,6 +101,16 @@ struct SymbolLayerListing {
 // condition holds, and lists the symbols under the form's numbering.
 ErrorCode EnsureSymbolReferenceLayer(const SymbolLayerForm& form, SymbolLayerListing& listing);
 
+// What an existing layer holds: the first child of its group, whatever its
+// kind (null in an empty layer), and the symbols under numbering in
+// position order. kNotFound when the layer is missing; other host errors as
+// they come.
+struct SymbolLayerContents {
+    ArtHandle firstChild = nullptr;
+    std::vector<ArtHandle> symbols;
+};
+ErrorCode ReadSymbolLayerContents(SymbolNumbering numbering, SymbolLayerContents& contents);
+
 // The symbol at position (from 0) under numbering, in an existing layer.
 // kNotFound when the layer is missing or has fewer symbols; other host
 // errors as they come.

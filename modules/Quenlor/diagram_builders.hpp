@@ -44,8 +44,20 @@ ErrorCode RunDiagrams(const DiagramParameters& parameters, LocationTable* table,
 ErrorCode BuildSectorDiagrams(const DiagramRequest& request);
 // Type 2: one wing per value, all of the same angle, radius by the value.
 ErrorCode BuildWingDiagrams(const DiagramRequest& request);
+// Type 6: rows of "VRO_NTeil" bars stacking "VRO_NVal" values each.
+ErrorCode BuildSubdividedBarRows(const DiagramRequest& request);
+// Type 7: rows of whole bars, one value each, tall ones trimmed.
+ErrorCode BuildWholeBarRows(const DiagramRequest& request);
 // Type 8: "VRO_NTeil" wings of "VRO_NVal" values each, cut into sub-sectors.
 ErrorCode BuildSubdividedWingDiagrams(const DiagramRequest& request);
+// Type 10: one reference symbol at every location, scaled by the size of
+// its total.
+ErrorCode BuildScaledSymbolDiagrams(const DiagramRequest& request);
+// Type 12: each location's reference symbol chosen by its class value.
+ErrorCode BuildClassSymbolDiagrams(const DiagramRequest& request);
+// Types 10 and 12 refuse a symbol position or class value beyond the usable
+// reference symbols, and a reference layer without any object.
+inline constexpr ErrorCode kNoSuchReferenceSymbol = SDK_FOURCC('V', 'S', 'y', 'm');
 // Type 14: colours the selected areas by the class of their location.
 ErrorCode BuildAreaColouring(const DiagramRequest& request);
 // Type 16: merges the locations inside each selected closed path.

@@ -12,7 +12,11 @@ namespace {
 constexpr std::array kKinds{
     DiagramKind{1, BuildSectorDiagrams},
     DiagramKind{2, BuildWingDiagrams},
+    DiagramKind{6, BuildSubdividedBarRows},
+    DiagramKind{7, BuildWholeBarRows},
     DiagramKind{8, BuildSubdividedWingDiagrams},
+    DiagramKind{10, BuildScaledSymbolDiagrams},
+    DiagramKind{12, BuildClassSymbolDiagrams},
     DiagramKind{14, BuildAreaColouring},
     DiagramKind{16, BuildRegionalisation},
 };

@@ -217,6 +217,17 @@ TEST_P(SymbolLayerForms, CreateListAndFindByPosition) {
             EXPECT_EQ(NameOf(symbol), c.names[k]) << k;
         }
     }
+    // The layer's contents: the same symbols in the same order, and the
+    // group's first child whatever its kind.
+    SymbolLayerContents contents;
+    ASSERT_EQ(ReadSymbolLayerContents(c.layerForm->numbering, contents), kNoErr);
+    ASSERT_EQ(contents.symbols.size(), c.names.size());
+    for (std::size_t k = 0; k < c.names.size(); ++k) EXPECT_EQ(NameOf(contents.symbols[k]), c.names[k]) << k;
+    const auto& children = ReferenceLayer().root->children;
+    ASSERT_EQ(contents.firstChild != nullptr, !children.empty());
+    if (!children.empty()) {
+        EXPECT_EQ(NameOf(contents.firstChild), children.front()->name);
+    }
     // Calling again makes nothing more: the default, once there, is a symbol of every form.
     SymbolLayerListing again;
     ASSERT_EQ(EnsureSymbolReferenceLayer(*c.layerForm, again), kNoErr);
@@ -241,6 +252,15 @@ TEST_F(SymbolLayerTest, TheLayerGroupIsSelectedOnlyWhenTheLayerWasThere) {
         ASSERT_EQ(EnsureSymbolReferenceLayer(*c.form, listing), kNoErr);
         EXPECT_EQ((ReferenceLayer().root->attrs & kArtSelected) != 0, c.selected) << StateName(c.state);
     }
+}
+
+TEST_F(SymbolLayerTest, TheContentsOfAMissingLayerAreNotFound) {
+    Open(Document(S::kMissing));
+    SymbolLayerContents contents;
+    EXPECT_EQ(ReadSymbolLayerContents(SymbolNumbering::kUsableGroups, contents), kNotFound);
+    EXPECT_EQ(contents.firstChild, nullptr);
+    EXPECT_TRUE(contents.symbols.empty());
+    EXPECT_EQ(doc().layerByTitle(kSymbolReferenceLayerTitle), nullptr);
 }
 
 TEST_F(SymbolLayerTest, TheTickBoxSitsAtTheRulerOriginPlusTen) {

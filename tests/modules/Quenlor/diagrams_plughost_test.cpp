@@ -3,7 +3,9 @@
 // rsvg-convert renders; area colouring of the example map and without a
 // selected area; regionalisation of selected regions; and batches
 // that draw every kind or regionalise and then export the table.
+#include "diagram_run_checks.hpp"
 #include "dialog_test_support.hpp"
+#include "export_check.hpp"
 
 #include "support.hpp"
 
@@ -15,7 +17,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -70,18 +71,7 @@ TEST(DiagramsPlughost, EachKindWithItsEntryAndAPicture) {
         ASSERT_EQ(run.status, 0) << run.out << run.err;
         EXPECT_TRUE(Contains(run.out, c.entry)) << run.out;
 
-        std::string error;
-        const auto saved = host::readSvgFile(dir.file("out.svg"), error);
-        ASSERT_TRUE(saved) << error;
-        const host::Layer* layer = saved->layerByTitle("VRO diagrams");
-        ASSERT_NE(layer, nullptr);
-        EXPECT_EQ(saved->layers.front().get(), layer);
-        ASSERT_EQ(layer->root->children.size(), 7u) << "six diagrams and the legend";
-        EXPECT_EQ(layer->root->children.front()->name, "Legende");
-
-        const auto picture = testsupport::runProgram("rsvg-convert", {dir.file("out.svg"), "-o", dir.file("out.png")});
-        EXPECT_EQ(picture.status, 0) << picture.err;
-        EXPECT_GT(fs::file_size(dir.file("out.png")), 1000u);
+        ExpectDiagramLayerAndPicture(dir.file("out.svg"), dir.file("out.png"), 7);  // six diagrams and the legend
     }
 }
 
@@ -143,21 +133,7 @@ TEST(DiagramsPlughost, ABatchDrawsEveryKindAndExportsTheCoordinates) {
     EXPECT_TRUE(Contains(run.out, "[7]     Von: 6 Ortspositionen wurden\n[7]     18 Orte aus dem Dokument entnommen\n"))
         << run.out;
 
-    std::istringstream original(kEightValues), exported(testsupport::readFile(dir.file("out.vro")));
-    std::string in, out;
-    int lines = 0;
-    while (std::getline(original, in) && std::getline(exported, out)) {
-        ++lines;
-        std::istringstream a(in), b(out);
-        std::string name, otherName;
-        double x = 0, y = 0, ex = 0, ey = 0;
-        a >> name >> x >> y;
-        b >> ex >> ey >> otherName;
-        EXPECT_EQ(name, otherName);
-        EXPECT_NEAR(ex, x, 0.5) << name;  // a float holds 3,500,000 to 0.25
-        EXPECT_NEAR(ey, y, 0.5) << name;
-    }
-    EXPECT_EQ(lines, 6);
+    ExpectCoordinatesBack(kEightValues, testsupport::readFile(dir.file("out.vro")), 6);
 }
 
 const host::Art* Named(const host::Art& art, const std::string& name) {

@@ -1,0 +1,194 @@
+// Scaled and class symbols: at every location a copy of a reference symbol
+// of the layer "VRO_SYMBOL_REFERENCES", scaled about the centre c of the
+// symbol's bounds onto the location's page point P: every anchor and handle
+// of the symbol's direct path children becomes P + f x (point - c).
+//
+// Scaled symbols take the one symbol that "VRO_FigurPosition" names, with f
+// the size of the location's total, and leave out symbols not wider than
+// the minimum width or not higher than the minimum height. Class symbols
+// take for each location the symbol of its class value (values[0], 1 for
+// the first usable symbol) with f = "VRO_Factor". A position or a class
+// value of 0 or below takes the layer's first object as it is. Every symbol
+// is resolved before anything is drawn: a position or class value beyond
+// the usable symbols, or a layer without any object, ends the run with
+// kNoSuchReferenceSymbol and leaves the document and the table as they were.
+#include "diagram_builders.hpp"
+
+#include <geometry/symbol_layer.hpp>
+#include <geometry/symbol_occurrence.hpp>
+#include <messagelog/message_log.hpp>
+#include <shell/suites.hpp>
+
+#include <cmath>
+#include <map>
+#include <vector>
+
+namespace quenlor {
+
+namespace {
+
+constexpr double kSymbolMarkerWidth = 0.05;
+// The label's offset from P as a share of the value-scaled size.
+constexpr double kScaledLabelShare = 0.4;
+constexpr double kClassLabelShare = 0.3;
+
+// A reference symbol read once: its direct path children and its bounds.
+struct Reference {
+    ReferenceSymbol symbol;
+    double centreX = 0.0;
+    double centreY = 0.0;
+    double width = 0.0;   // right - left
+    double height = 0.0;  // top - bottom
+};
+
+ErrorCode ReadReference(ArtHandle art, Reference& reference) {
+    if (ErrorCode err = ReadReferenceSymbol(art, reference.symbol)) return err;
+    FloatRect bounds{};
+    if (ErrorCode err = sArt->GetArtBounds(art, &bounds)) return err;
+    reference.centreX = (static_cast<double>(bounds.left) + bounds.right) / 2.0;
+    reference.centreY = (static_cast<double>(bounds.top) + bounds.bottom) / 2.0;
+    reference.width = static_cast<double>(bounds.right) - bounds.left;
+    reference.height = static_cast<double>(bounds.top) - bounds.bottom;
+    return kNoErr;
+}
+
+// The reference layer's objects as positions and class values name them.
+class ReferenceObjects {
+public:
+    ErrorCode Read() { return ReadSymbolLayerContents(SymbolNumbering::kUsableGroups, contents_); }
+
+    // The object for a position counted from 0: the layer's first object
+    // as it is below 0, the usable symbol at the position otherwise; null
+    // beyond the usable symbols (NaN included) and in a layer without any
+    // object.
+    ArtHandle At(double position) const {
+        if (contents_.firstChild == nullptr) return nullptr;
+        if (position < 0.0) return contents_.firstChild;
+        if (!(position < static_cast<double>(contents_.symbols.size()))) return nullptr;
+        return contents_.symbols[static_cast<std::size_t>(position)];
+    }
+
+private:
+    SymbolLayerContents contents_;
+};
+
+PathSegment ScaledSegment(PathSegment s, FloatPoint at, const Reference& reference, double f) {
+    const auto place = [&](FloatPoint& p) {
+        p = FloatPoint{static_cast<float>(at.x + f * (p.x - reference.centreX)),
+                       static_cast<float>(at.y + f * (p.y - reference.centreY))};
+    };
+    place(s.anchor);
+    place(s.in);
+    place(s.out);
+    return s;
+}
+
+// The copies of the reference's path children, each made at the bottom of
+// the diagram group so that they keep the reference's stacking order, with
+// the source's style, its stroke width times f when strokes scale.
+ErrorCode CopyScaled(const DiagramCanvas& canvas, const Reference& reference, ArtHandle group, FloatPoint at, double f,
+                     bool scaleStrokes) {
+    std::vector<PathSegment> segments;
+    for (const ReferenceSymbol::Path& source : reference.symbol.paths) {
+        ArtHandle path = nullptr;
+        if (ErrorCode err = canvas.NewPath(kPlaceInsideOnBottom, group, path)) return err;
+        segments.clear();
+        for (const PathSegment& s : source.segments) segments.push_back(ScaledSegment(s, at, reference, f));
+        if (ErrorCode err = canvas.SetSegments(path, segments)) return err;
+        PathStyle style = source.style;
+        if (scaleStrokes) style.stroke.width = static_cast<float>(style.stroke.width * f);
+        sPathStyle->SetPathStyle(path, &style);
+        if (source.closed)
+            if (ErrorCode err = sPath->SetPathClosed(path, 1)) return err;
+    }
+    return kNoErr;
+}
+
+// One location's diagram: the named group, the copies, the marker on P and,
+// when labels are on, the name at P + labelShare x (w', h').
+ErrorCode DrawSymbol(const DiagramCanvas& canvas, const DiagramParameters& p, const LocationRecord& location,
+                     int32_t index, FloatPoint at, const Reference& reference, double f, double labelScale,
+                     double labelShare) {
+    ArtHandle group = nullptr;
+    if (ErrorCode err = canvas.NewDiagramGroup(GroupName(location, ColonNumber(location.total)), group)) return err;
+    if (ErrorCode err = CopyScaled(canvas, reference, group, at, f, p.strokeScaling != 0)) return err;
+    const FloatPoint labelAt{static_cast<float>(at.x + labelShare * reference.width * labelScale),
+                             static_cast<float>(at.y + labelShare * reference.height * labelScale)};
+    return canvas.FinishDiagram(group, kPlaceInsideOnBottom, at, kSymbolMarkerWidth, index, p.labels != 0, labelAt,
+                                location.name);
+}
+
+ErrorCode AppendSymbolEntry(int32_t diagrams) {
+    MessageLogEntry entry("VRO: Skalierte Symbole", kDiagramMessageLogBufferSize);
+    entry.AddLine("Anzahl Diagramme: %d", diagrams);
+    entry.SetLineCount("1");
+    AppendMessageLogEntry(entry);
+    return kNoErr;
+}
+
+}  // namespace
+
+ErrorCode BuildScaledSymbolDiagrams(const DiagramRequest& request) {
+    const DiagramParameters& p = request.parameters;
+    if (!sArt || !sPath || !sPathStyle) return kSuiteNotFound;
+    ReferenceObjects objects;
+    if (ErrorCode err = objects.Read()) return err;
+    const ArtHandle chosen = objects.At(p.symbolPosition);
+    if (chosen == nullptr) return kNoSuchReferenceSymbol;
+    Reference reference;
+    if (ErrorCode err = ReadReference(chosen, reference)) return err;
+
+    DrawingRun drawing;
+    if (ErrorCode err = BeginDrawing(request, drawing)) return err;
+    const SizeLaw& law = drawing.law;
+    // The smallest width and height in points, each bounding its own side.
+    const double leastWidth = law.Size(p.minSymbolWidth) * kPointsPerMillimetre;
+    const double leastHeight = law.Size(p.minSymbolHeight) * kPointsPerMillimetre;
+    const int32_t locations = request.table.LocationCount();
+    int32_t diagrams = 0;
+    for (int32_t i = 1; i <= locations; ++i) {
+        const LocationRecord& location = request.table.records[static_cast<std::size_t>(i)];
+        const double f = law.Size(location.total);
+        if (!(leastWidth < reference.width * f && leastHeight < reference.height * f)) continue;
+        if (ErrorCode err = DrawSymbol(drawing.canvas, p, location, i, drawing.mapping.Map(location), reference, f,
+                                       f, kScaledLabelShare))
+            return err;
+        ++diagrams;
+    }
+    return AppendSymbolEntry(diagrams);
+}
+
+ErrorCode BuildClassSymbolDiagrams(const DiagramRequest& request) {
+    const DiagramParameters& p = request.parameters;
+    if (!sArt || !sPath || !sPathStyle) return kSuiteNotFound;
+    ReferenceObjects objects;
+    if (ErrorCode err = objects.Read()) return err;
+    // Every location's symbol first, each read once.
+    const int32_t locations = request.table.LocationCount();
+    std::vector<const Reference*> chosen(static_cast<std::size_t>(locations) + 1, nullptr);
+    std::map<ArtHandle, Reference> references;
+    for (int32_t i = 1; i <= locations; ++i) {
+        const double classValue = std::trunc(request.table.records[static_cast<std::size_t>(i)].values[0]);
+        const ArtHandle art = objects.At(classValue - 1.0);
+        if (art == nullptr) return kNoSuchReferenceSymbol;
+        auto [at, added] = references.try_emplace(art);
+        if (added)
+            if (ErrorCode err = ReadReference(art, at->second)) return err;
+        chosen[static_cast<std::size_t>(i)] = &at->second;
+    }
+
+    DrawingRun drawing;
+    if (ErrorCode err = BeginDrawing(request, drawing)) return err;
+    int32_t diagrams = 0;
+    for (int32_t i = 1; i <= locations; ++i) {
+        const LocationRecord& location = request.table.records[static_cast<std::size_t>(i)];
+        if (ErrorCode err = DrawSymbol(drawing.canvas, p, location, i, drawing.mapping.Map(location),
+                                       *chosen[static_cast<std::size_t>(i)], p.factor,
+                                       drawing.law.Size(location.total), kClassLabelShare))
+            return err;
+        ++diagrams;
+    }
+    return AppendSymbolEntry(diagrams);
+}
+
+}  // namespace quenlor
