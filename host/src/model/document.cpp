@@ -78,6 +78,11 @@ std::unique_ptr<Art> ArtChildren::take(Art& member) {
     return owned;
 }
 
+void ArtChildren::clear() {
+    list_.clear();
+    changed();
+}
+
 void ArtChildren::moveHere(const_iterator position, Art& member) {
     ArtChildren& from = member.parent->children;
     list_.splice(position, from.list_, member.place_);  // member.place_ now points into this list

@@ -140,13 +140,17 @@ void expectLinksAgree(const Art& container, const Layer* layer) {
         ASSERT_EQ(c->indexInParent(), static_cast<int>(i));
         ASSERT_EQ(container.children[i].get(), c.get());
         ASSERT_EQ(c->previousSibling(), above);
-        if (above) ASSERT_EQ(above->nextSibling(), c.get());
+        if (above) {
+            ASSERT_EQ(above->nextSibling(), c.get());
+        }
         above = c.get();
         expectLinksAgree(*c, layer);
         ++i;
     }
     ASSERT_EQ(i, container.children.size());
-    if (above) ASSERT_EQ(above->nextSibling(), nullptr);
+    if (above) {
+        ASSERT_EQ(above->nextSibling(), nullptr);
+    }
 }
 }  // namespace
 

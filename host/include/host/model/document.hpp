@@ -98,6 +98,9 @@ public:
     void push_back(std::unique_ptr<Art> art) { insert(end(), std::move(art)); }
     // Takes a member out of the list; its parent becomes null.
     std::unique_ptr<Art> take(Art& member);
+    // Destroys every member. The document is not told: its edits go
+    // through Document::disposeArt, which also retires the handles.
+    void clear();
     // Moves a member of any container here, before position (a position
     // next to the member itself leaves it where it is).
     void moveHere(const_iterator position, Art& member);
