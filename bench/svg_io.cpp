@@ -11,10 +11,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <memory>
 #include <numbers>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -75,16 +78,39 @@ const std::string& mapText() {
     return text;
 }
 
-// The map read; null (and the benchmark skipped) when it cannot be.
+// The map read from a copy of its text made outside the timing (the reader
+// parses the text in place and keeps it); null (and the benchmark skipped)
+// when it cannot be read.
 std::unique_ptr<host::Document> readMap(benchmark::State& state) {
+    state.PauseTiming();
+    std::string text = mapText();
+    state.ResumeTiming();
     std::string error;
-    auto doc = host::readSvgString(mapText(), error);
+    auto doc = host::readSvgString(std::move(text), error);
     if (!doc) state.SkipWithError(error.c_str());
     return doc;
 }
 
+// The resident memory before a benchmark starts, with the memory that
+// making the map freed handed back to the system, so that the peak over it
+// is what the operation takes.
+double residentBefore() {
+    malloc_trim(0);
+    const double resident = bench::ResidentMegabytes();
+    bench::ResetPeakMemory();
+    return resident;
+}
+
+// Peak memory over what the benchmark held before it started, less the
+// text itself, in units of the text's size.
+double overText(double residentBefore, size_t textBytes) {
+    const double text = static_cast<double>(textBytes) / (1 << 20);
+    return (bench::PeakMegabytes() - residentBefore - text) / text;
+}
+
 void BM_ReadSvg(benchmark::State& state) {
     const std::string& text = mapText();
+    const double before = residentBefore();
     size_t points = 0;
     for (auto _ : state) {
         auto doc = readMap(state);
@@ -98,8 +124,43 @@ void BM_ReadSvg(benchmark::State& state) {
     state.counters["points"] = static_cast<double>(points);
     state.counters["file_MB"] = static_cast<double>(text.size()) / (1 << 20);
     state.counters["peak_MB"] = bench::PeakMegabytes();
+    state.counters["over_text"] = overText(before, text.size());
 }
 BENCHMARK(BM_ReadSvg)->Unit(benchmark::kMillisecond);
+
+// The same map read from a file, as a command reads it.
+void BM_ReadSvgFile(benchmark::State& state) {
+    const std::string& text = mapText();
+    char path[] = "/tmp/bench_svg_io_XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0) {
+        state.SkipWithError("cannot create a temporary file");
+        return;
+    }
+    std::FILE* f = fdopen(fd, "wb");
+    const bool written = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    if (f) std::fclose(f);
+    if (!written) {
+        std::remove(path);
+        state.SkipWithError("cannot write the temporary file");
+        return;
+    }
+    const double before = residentBefore();
+    for (auto _ : state) {
+        std::string error;
+        auto doc = host::readSvgFile(path, error);
+        if (!doc) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(doc.get());
+    }
+    std::remove(path);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    state.counters["peak_MB"] = bench::PeakMegabytes();
+    state.counters["over_text"] = overText(before, text.size());
+}
+BENCHMARK(BM_ReadSvgFile)->Unit(benchmark::kMillisecond);
 
 void BM_WriteSvg(benchmark::State& state) {
     auto doc = makeMap();

@@ -2,7 +2,7 @@
 // paths of 11 anchors each, 100,000 Bézier segments in all, run in-process
 // against the host library as the filter runs them (reading, sampling,
 // thinning, rewriting and the message-log entry), at the default deviation
-// with 10 and with 100 samples per segment. BM_BuildPolylines measures the
+// with 10, 30 and 100 samples per segment. BM_BuildPolylines measures the
 // sampling and thinning alone on the same curves.
 #include "bench_support.hpp"
 #include "zentrov.hpp"
@@ -71,7 +71,7 @@ void BM_ConvertSelection(benchmark::State& state) {
     state.counters["points"] = counts.pointsWritten;
     state.SetItemsProcessed(state.iterations() * kPaths * (kAnchors - 1));
 }
-BENCHMARK(BM_ConvertSelection)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertSelection)->Arg(10)->Arg(30)->Arg(100)->Unit(benchmark::kMillisecond);
 
 void BM_BuildPolylines(benchmark::State& state) {
     const auto points = static_cast<int32_t>(state.range(0));
@@ -98,7 +98,7 @@ void BM_BuildPolylines(benchmark::State& state) {
     state.counters["points"] = static_cast<double>(written);
     state.SetItemsProcessed(state.iterations() * kPaths * (kAnchors - 1));
 }
-BENCHMARK(BM_BuildPolylines)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildPolylines)->Arg(10)->Arg(30)->Arg(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <geometry/float_rounding.hpp>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -266,6 +267,10 @@ int32_t PointInRingSkipVertexCoarse(std::span<const PathSegment> ring, float px,
     return RingTest(ring, px, py, {OnVertex::kSkip, StepFold::kBelowMinusPi, 1e-4});
 }
 
+int32_t PointInRingAsClosedPolygon(std::span<const PathSegment> ring, float px, float py) {
+    return RingTest(ring, px, py, {OnVertex::kInside, StepFold::kBelowPlusPi, 0.001});
+}
+
 int32_t PointInClosedPolygon(std::span<FloatPoint> points, int32_t n, double x, double y) {
     if (n < 0 || points.size() <= static_cast<std::size_t>(n)) return 0;
     points[static_cast<std::size_t>(n)] = points[0];
@@ -282,26 +287,27 @@ int32_t PointOutsideClosedPolygon(std::span<FloatPoint> points, int32_t n, doubl
 
 // Each pass of the thinning looks for the lowest interior point; only the two
 // neighbours of a removed point change height. The points are therefore kept
-// in a linked list, and the lowest point is found in a heap keyed by (height,
-// original index) with stale entries skipped: the heap's first exact entry is
-// the point that a full scan would pick (lowest height, lowest position on a
-// tie, since removal keeps the order).
+// in a linked list, and each interior point has one key in a selector that
+// answers the lowest key, the lowest index on a tie (removal keeps the order,
+// so the lowest index is the first point in a scan): a winner tree over the
+// points, or for a few points a flat scan.
 //
 // The height by the float-rounded directions costs two arc tangents and a
-// sine. A point enters the heap first with a lower bound of its height, its
-// distance from the chord by a cross product less what the rounding of the
-// two directions can change (each is rounded to a float twice and formed
-// from float differences: well below 1e-6 radians together); only when a
-// bound comes first is the height itself measured and the point entered
-// again. An entry with the exact height at the top is therefore lower than
-// every other point's height, or equal with a higher index. A bound at the
-// top whose upper end lies below the tolerance and below every other key
-// needs no measuring at all: that point is the lowest and goes. Heights that
-// a scan could never pick (NaN, or not below the scan's start value) leave
-// the heap.
+// sine. A point's key is first a lower bound of its height, its distance
+// from the chord by a cross product less what the rounding of the two
+// directions can change (each is rounded to a float twice and formed from
+// float differences: well below 1e-6 radians together); only when a bound is
+// the lowest key is the height itself measured and made the key. A height
+// that is the lowest key is therefore lower than every other point's height,
+// or equal with a higher index. A bound that is the lowest key and whose
+// upper end lies below the tolerance, the scan's start value and every other
+// key needs no measuring at all: that point is the lowest and goes. Heights
+// that a scan could never pick (NaN, or not below the scan's start value)
+// get no key.
 namespace {
 
 constexpr double kNoHeight = 999999999999999.0;
+constexpr double kNoKey = std::numeric_limits<double>::infinity();
 // What the rounding of the directions can change a height by, per point of
 // the incoming piece's length (generous against the rounding's 7e-7).
 constexpr double kHeightSlackPerLength = 4e-6;
@@ -312,7 +318,7 @@ struct HeightBounds {
 };
 
 HeightBounds BoundHeight(const FloatPoint& before, const FloatPoint& point, const FloatPoint& after) {
-    constexpr HeightBounds kUnknown{0.0, INFINITY};
+    constexpr HeightBounds kUnknown{0.0, kNoKey};
     const double ax = before.x, ay = before.y;
     const double ux = point.x - ax, uy = point.y - ay;
     const double vx = after.x - ax, vy = after.y - ay;
@@ -330,31 +336,182 @@ HeightBounds BoundHeight(const FloatPoint& before, const FloatPoint& point, cons
     return {std::max(0.0, distance * (1.0 - 1e-12) - slack), distance * (1.0 + 1e-12) + slack};
 }
 
-struct HeightEntry {
-    double key;        // the height, or a lower bound of it
-    double upper;      // the height, or an upper bound of it
-    uint32_t index;
-    uint32_t version;  // the point's version when the entry was made; kExact marks the height itself
-};
-constexpr uint32_t kExact = 0x80000000u;
-
-// Orders the heap so that its top is the lowest key, then the lowest index;
-// of equal keys and indexes, an exact entry first.
-struct HeapAfter {
-    bool operator()(const HeightEntry& a, const HeightEntry& b) const {
-        if (a.key != b.key) return a.key > b.key;
-        if (a.index != b.index) return a.index > b.index;
-        return (a.version & kExact) < (b.version & kExact);
+// The keys of the interior points by slot and the lowest of them, the lowest
+// slot on a tie, by a winner tree: each inner node holds the lower of its two
+// children's winners (key and slot), the left one on a tie (left slots come
+// first). Keys are never negative or NaN, so their bit patterns order as
+// integers; the tree compares those, without branches (the comparisons follow
+// no pattern that a predictor could learn).
+class WinnerTree {
+public:
+    WinnerTree(std::size_t slots, std::pmr::memory_resource* memory) : width_(1), key_(memory), slot_(memory) {
+        while (width_ < slots) width_ *= 2;
+        key_.assign(2 * width_, std::bit_cast<uint64_t>(kNoKey));
+        slot_.resize(2 * width_);
+        for (std::size_t s = 0; s < width_; ++s) slot_[width_ + s] = static_cast<uint32_t>(s);
     }
+
+    double Key(std::size_t slot) const { return std::bit_cast<double>(key_[width_ + slot]); }
+
+    // Sets a key without updating the winners (before Build or Refresh).
+    void Preset(std::size_t slot, double key) { key_[width_ + slot] = std::bit_cast<uint64_t>(key); }
+
+    // Finds all winners after Preset.
+    void Build() {
+        for (std::size_t node = width_ - 1; node >= 1; --node) Recompute(node);
+    }
+
+    // Finds the winners above three preset slots (in order; a slot may be
+    // given twice), each node once.
+    void Refresh(std::size_t first, std::size_t middle, std::size_t last) {
+        std::size_t a = width_ + first, b = width_ + middle, c = width_ + last;
+        while (b > 1) {
+            a >>= 1;
+            b >>= 1;
+            c >>= 1;
+            if (a != b) Recompute(a);
+            Recompute(b);
+            if (c != b) Recompute(c);
+        }
+    }
+
+    void Set(std::size_t slot, double key) {
+        Preset(slot, key);
+        Refresh(slot, slot, slot);
+    }
+
+    std::size_t Lowest() const { return slot_[1]; }
+
+    // The lowest key of every slot but this one: the winners beside the path
+    // from its leaf to the root.
+    double LowestOtherKey(std::size_t slot) const {
+        uint64_t lowest = std::bit_cast<uint64_t>(kNoKey);
+        for (std::size_t node = width_ + slot; node > 1; node >>= 1) lowest = std::min(lowest, key_[node ^ 1]);
+        return std::bit_cast<double>(lowest);
+    }
+
+private:
+    void Recompute(std::size_t node) {
+        const uint64_t left = key_[2 * node], right = key_[2 * node + 1];
+        const uint64_t rightWins = right < left ? ~uint64_t{0} : 0;
+        key_[node] = left ^ ((left ^ right) & rightWins);
+        const uint32_t leftSlot = slot_[2 * node];
+        slot_[node] = leftSlot ^ ((leftSlot ^ slot_[2 * node + 1]) & static_cast<uint32_t>(rightWins));
+    }
+
+    std::size_t width_;
+    std::pmr::vector<uint64_t> key_;  // nodes from 1, leaves from width_
+    std::pmr::vector<uint32_t> slot_;
 };
 
-// A point of the thinning: its neighbours in the list, the version of its
-// height entries, and whether it went.
-struct ThinningPoint {
-    uint32_t prev, next;
-    uint32_t version;  // below kExact
-    bool removed;
+// The same for a few keys by scanning them all.
+class FlatScan {
+public:
+    FlatScan(std::size_t slots, std::pmr::memory_resource* memory) : key_(slots, kNoKey, memory) {}
+
+    double Key(std::size_t slot) const { return key_[slot]; }
+    void Preset(std::size_t slot, double key) { key_[slot] = key; }
+    void Build() {}
+    void Refresh(std::size_t, std::size_t, std::size_t) {}
+    void Set(std::size_t slot, double key) { key_[slot] = key; }
+
+    std::size_t Lowest() const {
+        std::size_t lowest = 0;
+        for (std::size_t s = 1; s < key_.size(); ++s)
+            if (key_[s] < key_[lowest]) lowest = s;
+        return lowest;
+    }
+
+    double LowestOtherKey(std::size_t slot) const {
+        double lowest = kNoKey;
+        for (std::size_t s = 0; s < key_.size(); ++s)
+            if (s != slot) lowest = std::min(lowest, key_[s]);
+        return lowest;
+    }
+
+private:
+    std::pmr::vector<double> key_;
 };
+
+// Up to this many interior points a scan finds the lowest faster than a tree.
+constexpr std::size_t kFlatScanPoints = 16;
+
+// The thinning of points[0 .. count - 1] (count at least 3) with the keys
+// kept by a Selector; answers how many points remain.
+template <class Selector>
+std::size_t Thin(std::span<SubdivisionPoint> points, std::size_t count, double tolerance,
+                 std::pmr::memory_resource* memory) {
+    const double pi = 4.0 * std::atan(1.0);
+    // Slot s belongs to interior point s + 1; its key is the height or a
+    // lower bound of it (kNoKey: none).
+    const std::size_t slots = count - 2;
+    Selector keys(slots, memory);
+    std::pmr::vector<double> upper(slots, memory);  // the height or an upper bound of it
+    std::pmr::vector<uint8_t> exact(slots, 0, memory);  // the key is the height itself
+    std::pmr::vector<uint32_t> prev(count, memory), next(count, memory);
+    for (std::size_t i = 0; i < count; ++i) {
+        prev[i] = static_cast<uint32_t>(i - 1);  // prev of 0 never read
+        next[i] = static_cast<uint32_t>(i + 1);
+    }
+    auto bound = [&](std::size_t i) {
+        const HeightBounds b = BoundHeight(points[prev[i]].anchor, points[i].anchor, points[next[i]].anchor);
+        upper[i - 1] = b.upper;
+        exact[i - 1] = 0;
+        return b.lower;
+    };
+    for (std::size_t i = 1; i + 1 < count; ++i) keys.Preset(i - 1, bound(i));
+    keys.Build();
+
+    std::size_t remaining = count;
+    while (remaining > 2) {
+        const std::size_t s = keys.Lowest();
+        if (!(keys.Key(s) < kNoKey)) break;  // no point left that a scan could pick
+        // Every height lies above the tolerance (the key is a lower bound of
+        // the lowest): the next pass would remove nothing.
+        if (keys.Key(s) > tolerance) break;
+        const std::size_t i = s + 1;
+        // A point whose height surely lies below the tolerance, below the
+        // scan's start value and below every other key is the lowest point
+        // and goes, its height unmeasured.
+        if (!exact[s] && !(upper[s] < tolerance && upper[s] < kNoHeight && upper[s] < keys.LowestOtherKey(s))) {
+            const double h = HeightOverChord(points[prev[i]].anchor, points[i].anchor, points[next[i]].anchor, pi);
+            upper[s] = h < kNoHeight ? h : kNoKey;
+            exact[s] = 1;
+            keys.Set(s, upper[s]);
+            continue;
+        }
+        const double h = upper[s];
+        if (h <= tolerance) {
+            const std::size_t before = prev[i];
+            const std::size_t after = next[i];
+            next[before] = static_cast<uint32_t>(after);
+            prev[after] = static_cast<uint32_t>(before);
+            next[i] = 0;  // marks the point as gone
+            --remaining;
+            keys.Preset(s, kNoKey);
+            // The neighbours' slots, or this one's for an end point.
+            std::size_t first = s, last = s;
+            if (before != 0) {
+                first = before - 1;
+                keys.Preset(first, bound(before));
+            }
+            if (after != count - 1) {
+                last = after - 1;
+                keys.Preset(last, bound(after));
+            }
+            keys.Refresh(first, s, last);
+        }
+        if (!(tolerance > h)) break;
+    }
+
+    if (remaining != count) {
+        std::size_t to = 1;
+        for (std::size_t from = 1; from < count; ++from)
+            if (next[from] != 0) points[to++] = points[from];
+        for (; to < count; ++to) points[to] = points[count - 1];
+    }
+    return remaining;
+}
 
 }  // namespace
 
@@ -363,73 +520,13 @@ int32_t ThinPolyline(std::span<SubdivisionPoint> points, int32_t& lastIndex, dou
     const std::size_t count = static_cast<std::size_t>(lastIndex) + 1;
     if (!(tolerance > 0.0) || count <= 2) return 0;
 
-    const double pi = 4.0 * std::atan(1.0);
     // Work arrays on the stack for the usual sizes (the effects thin each
     // curved segment's samples in a call of its own), on the heap beyond.
     std::byte stack[16384];
     std::pmr::monotonic_buffer_resource arena(stack, sizeof stack);
-    std::pmr::vector<ThinningPoint> list(count, &arena);
-    for (std::size_t i = 0; i < count; ++i)
-        list[i] = {static_cast<uint32_t>(i - 1), static_cast<uint32_t>(i + 1), 0, false};  // prev of 0 never read
-    std::pmr::vector<HeightEntry> heap(&arena);
-    heap.reserve(3 * count);
-    auto push = [&](HeightEntry e) {
-        heap.push_back(e);
-        std::push_heap(heap.begin(), heap.end(), HeapAfter{});
-    };
-    auto enter = [&](std::size_t i) {
-        ThinningPoint& p = list[i];
-        ++p.version;
-        const HeightBounds b = BoundHeight(points[p.prev].anchor, points[i].anchor, points[p.next].anchor);
-        push({b.lower, b.upper, static_cast<uint32_t>(i), p.version});
-    };
-    for (std::size_t i = 1; i + 1 < count; ++i) {
-        list[i].version = 1;
-        const HeightBounds b = BoundHeight(points[i - 1].anchor, points[i].anchor, points[i + 1].anchor);
-        heap.push_back({b.lower, b.upper, static_cast<uint32_t>(i), 1});
-    }
-    std::make_heap(heap.begin(), heap.end(), HeapAfter{});
-
-    std::size_t remaining = count;
-    while (remaining > 2 && !heap.empty()) {
-        std::pop_heap(heap.begin(), heap.end(), HeapAfter{});
-        const HeightEntry top = heap.back();
-        heap.pop_back();
-        const bool exact = (top.version & kExact) != 0;
-        if ((top.version & ~kExact) != list[top.index].version) continue;  // the point moved on or went
-        const std::size_t i = top.index;
-        // A point whose height surely lies below the tolerance and below every
-        // other entry's key is the lowest point and goes, its height unmeasured.
-        const bool surelyLowest =
-            !exact && top.upper < tolerance && (heap.empty() || top.upper < heap.front().key);
-        if (!exact && !surelyLowest) {
-            const double h =
-                HeightOverChord(points[list[i].prev].anchor, points[i].anchor, points[list[i].next].anchor, pi);
-            if (h < kNoHeight) push({h, h, top.index, top.version | kExact});
-            continue;
-        }
-        const double h = exact ? top.key : top.upper;
-        if (h <= tolerance) {
-            list[i].removed = true;
-            ++list[i].version;
-            const std::size_t before = list[i].prev;
-            const std::size_t after = list[i].next;
-            list[before].next = after;
-            list[after].prev = before;
-            --remaining;
-            if (before != 0) enter(before);
-            if (after != count - 1) enter(after);
-        }
-        if (!(tolerance > h)) break;
-    }
-
-    if (remaining != count) {
-        std::size_t to = 0;
-        for (std::size_t from = 0; from < count; ++from)
-            if (!list[from].removed) points[to++] = points[from];
-        for (; to < count; ++to) points[to] = points[count - 1];
-        lastIndex = static_cast<int32_t>(remaining) - 1;
-    }
+    const std::size_t remaining = count - 2 <= kFlatScanPoints ? Thin<FlatScan>(points, count, tolerance, &arena)
+                                                               : Thin<WinnerTree>(points, count, tolerance, &arena);
+    lastIndex = static_cast<int32_t>(remaining) - 1;
     return 0;
 }
 

@@ -139,6 +139,12 @@ int32_t PointInRingSkipVertex(std::span<const PathSegment> ring, float px, float
 // As PointInRingSkipVertex with the coarser threshold |sum| > 1e-4.
 int32_t PointInRingSkipVertexCoarse(std::span<const PathSegment> ring, float px, float py);
 
+// PointInClosedPolygon's rule on a ring whose last anchor repeats the first:
+// an anchor equal to the point answers 1 at once; steps folded into
+// (-pi, pi]; inside when |sum| > 0.001. The ring of n anchors and the closing
+// copy answers as PointInClosedPolygon of those n anchors.
+int32_t PointInRingAsClosedPolygon(std::span<const PathSegment> ring, float px, float py);
+
 // Closed-polygon test of an outline of n vertices that the routine closes
 // itself: it first copies points[0] into points[n], so the span needs n + 1
 // places. A point equal to a vertex is inside; otherwise inside when the

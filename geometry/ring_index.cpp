@@ -49,7 +49,7 @@ void PreparedRing::Prepare() const {
     if (ring.size() < 2 || !SameBits(ring.front().anchor, ring.back().anchor)) return;
     if (!std::all_of(ring.begin(), ring.end(), [](const PathSegment& s) { return Finite(s.anchor); })) return;
 
-    double lo = INFINITY, hi = -INFINITY;
+    double lo = INFINITY, hi = -INFINITY, left = INFINITY, right = -INFINITY;
     edges_.reserve(ring.size() - 1);
     for (std::size_t k = 0; k + 1 < ring.size(); ++k) {
         const FloatPoint a = ring[k].anchor, b = ring[k + 1].anchor;
@@ -59,12 +59,16 @@ void PreparedRing::Prepare() const {
         if (!std::isfinite(e.band)) return;
         lo = std::min(lo, std::min<double>(e.y0, e.y1) - e.band);
         hi = std::max(hi, std::max<double>(e.y0, e.y1) + e.band);
+        left = std::min(left, std::min<double>(e.x0, e.x1) - e.band);
+        right = std::max(right, std::max<double>(e.x0, e.x1) + e.band);
         edges_.push_back(e);
     }
 
     // About two edges per band, fewer bands while long edges would fill them.
     minY_ = lo;
     maxY_ = hi;
+    minX_ = left;
+    maxX_ = right;
     int64_t bands = std::max<int64_t>(1, static_cast<int64_t>(edges_.size() / 2));
     const std::size_t budget = 8 * edges_.size() + 64;
     for (;;) {
@@ -99,8 +103,12 @@ void PreparedRing::Prepare() const {
 }
 
 int32_t PreparedRing::ByAngleSum(float px, float py) const {
-    return rule_ == AngleSumRule::kVertexInside ? PointInRingByAngleSum(ring_, px, py)
-                                                : PointInRingSkipVertex(ring_, px, py);
+    switch (rule_) {
+        case AngleSumRule::kVertexInside: return PointInRingByAngleSum(ring_, px, py);
+        case AngleSumRule::kSkipVertex: return PointInRingSkipVertex(ring_, px, py);
+        case AngleSumRule::kClosedPolygon: return PointInRingAsClosedPolygon(ring_, px, py);
+    }
+    return 0;
 }
 
 int32_t PreparedRing::Contains(float px, float py) const {
@@ -108,8 +116,9 @@ int32_t PreparedRing::Contains(float px, float py) const {
     if (!indexed_ || !std::isfinite(px) || !std::isfinite(py)) return ByAngleSum(px, py);
     const double x = px, y = py;
     const auto bands = static_cast<int64_t>(bandStart_.size()) - 1;
-    // Beyond every edge's band: no edge crosses the ray, the winding is 0.
-    if (y < minY_ || y > maxY_) return 0;
+    // Beyond every edge's band: no edge crosses the ray, the winding is 0;
+    // left or right of them all the point lies outside the ring's box.
+    if (y < minY_ || y > maxY_ || x < minX_ || x > maxX_) return 0;
     const auto b = static_cast<std::size_t>(CellOf(y, minY_, bandHeight_, bands));
     int64_t winding = 0;
     for (uint32_t i = bandStart_[b]; i < bandStart_[b + 1]; ++i) {

@@ -22,6 +22,7 @@
 enum class AngleSumRule : uint8_t {
     kVertexInside,  // PointInRingByAngleSum: a vertex equal to the point is inside
     kSkipVertex,    // PointInRingSkipVertex: such a vertex is left out of the sum
+    kClosedPolygon, // PointInRingAsClosedPolygon (PointInClosedPolygon's answers)
 };
 
 // Half-width of the band around an edge within which points are decided by
@@ -59,6 +60,7 @@ private:
     mutable bool indexed_ = false;
     mutable std::vector<Edge> edges_;
     mutable double minY_ = 0, maxY_ = 0;  // the y extent of every edge's band
+    mutable double minX_ = 0, maxX_ = 0;  // and its x extent
     mutable double bandHeight_ = 1;       // bands of the y axis from minY_
     mutable std::vector<uint32_t> bandStart_;  // band b's edges: bandEdges_[bandStart_[b] .. bandStart_[b + 1])
     mutable std::vector<uint32_t> bandEdges_;

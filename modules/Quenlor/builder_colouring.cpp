@@ -79,18 +79,6 @@ private:
     std::array<int32_t, kHighestClass + 1> counters_{};
 };
 
-ErrorCode ArtName(ArtHandle art, std::string& name) {
-    return ReadWholeName([&](char* buffer, int32_t size) { return sArt->GetArtName(art, buffer, size, nullptr); },
-                         name);
-}
-
-ErrorCode LayerTitle(ArtHandle art, std::string& title) {
-    LayerHandle layer = nullptr;
-    if (ErrorCode err = sArt->GetLayerOfArt(art, &layer)) return err;
-    return ReadWholeName([&](char* buffer, int32_t size) { return sLayer->GetLayerTitle(layer, buffer, size); },
-                         title);
-}
-
 ErrorCode IsClosedPath(ArtHandle art, int16_t type, bool& closed) {
     closed = false;
     if (type != kPathArt) return kNoErr;
@@ -107,19 +95,19 @@ ErrorCode ColourByName(const std::vector<ArtHandle>& selected, Colouring& colour
         int16_t type = kUnknownArt;
         if (ErrorCode err = sArt->GetArtType(art, &type)) return err;
         if (type == kGroupArt) {
-            if (ErrorCode err = ArtName(art, group)) return err;
+            if (ErrorCode err = ReadArtName(art, group)) return err;
             compound.clear();
             continue;
         }
         if (type == kCompoundPathArt) {
-            if (ErrorCode err = ArtName(art, compound)) return err;
+            if (ErrorCode err = ReadArtName(art, compound)) return err;
             continue;
         }
         bool closed = false;
         if (ErrorCode err = IsClosedPath(art, type, closed)) return err;
         if (!closed) continue;
-        if (ErrorCode err = ArtName(art, path)) return err;
-        if (ErrorCode err = LayerTitle(art, layer)) return err;
+        if (ErrorCode err = ReadArtName(art, path)) return err;
+        if (ErrorCode err = ReadLayerTitleOfArt(art, layer)) return err;
         for (int32_t i = 1; i <= n; ++i) {
             const std::string_view name = table.records[static_cast<std::size_t>(i)].name;
             if (name != layer && name != path && name != group && name != compound) continue;

@@ -386,6 +386,18 @@ ErrorCode DiagramCanvas::FinishDiagram(ArtHandle group, int16_t markerOrder, Flo
     return label ? AddText(group, labelAt, name) : kNoErr;
 }
 
+ErrorCode ReadArtName(ArtHandle art, std::string& name) {
+    return ReadWholeName([&](char* buffer, int32_t size) { return sArt->GetArtName(art, buffer, size, nullptr); },
+                         name);
+}
+
+ErrorCode ReadLayerTitleOfArt(ArtHandle art, std::string& title) {
+    LayerHandle layer = nullptr;
+    if (ErrorCode err = sArt->GetLayerOfArt(art, &layer)) return err;
+    return ReadWholeName([&](char* buffer, int32_t size) { return sLayer->GetLayerTitle(layer, buffer, size); },
+                         title);
+}
+
 ErrorCode BeginDrawing(const DiagramRequest& request, DrawingRun& run) {
     if (ErrorCode err = SetUpPageMapping(request.parameters, request.table, run.mapping)) return err;
     if (ErrorCode err = run.canvas.Begin()) return err;

@@ -214,11 +214,18 @@ ErrorCode ReadWholeName(Read read, std::string& name) {
     }
 }
 
+// An art's name and the title of its layer, read whole.
+ErrorCode ReadArtName(ArtHandle art, std::string& name);
+ErrorCode ReadLayerTitleOfArt(ArtHandle art, std::string& title);
+
 // What every builder is handed.
 struct DiagramRequest {
     const DiagramParameters& parameters;
     LocationTable& table;
     PluginRef plugin;  // for the notices a builder shows
+    // The host's parameter block, for a builder that leaves a token in it
+    // for its later runs (null: none to write).
+    MemHandle parameterHandle = nullptr;
 };
 
 // The first steps of every drawing builder: the page mapping written into

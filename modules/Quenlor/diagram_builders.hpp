@@ -37,8 +37,11 @@ DiagramBuilder FindDiagramBuilder(int16_t type);
 // The filter's "AI Go": parameters from the message, the table from the
 // module's globals.
 ErrorCode RunDiagramFilter(FilterMessage* message);
-// The run on a given record and table (null: nothing imported).
-ErrorCode RunDiagrams(const DiagramParameters& parameters, LocationTable* table, PluginRef plugin);
+// The run on a given record and table (null: nothing imported); the
+// parameter handle is the host's block the record was read from, when there
+// is one.
+ErrorCode RunDiagrams(const DiagramParameters& parameters, LocationTable* table, PluginRef plugin,
+                      MemHandle parameterHandle = nullptr);
 
 // Type 1: circles cut into sectors by the values' shares of the total.
 ErrorCode BuildSectorDiagrams(const DiagramRequest& request);
@@ -58,6 +61,10 @@ ErrorCode BuildClassSymbolDiagrams(const DiagramRequest& request);
 // Types 10 and 12 refuse a symbol position or class value beyond the usable
 // reference symbols, and a reference layer without any object.
 inline constexpr ErrorCode kNoSuchReferenceSymbol = SDK_FOURCC('V', 'S', 'y', 'm');
+// Type 13: places the locations of three values in the triangle, assigns
+// them to the class areas drawn there, or stores the class numbers
+// (triangle_classes.hpp).
+ErrorCode BuildTriangleClasses(const DiagramRequest& request);
 // Type 14: colours the selected areas by the class of their location.
 ErrorCode BuildAreaColouring(const DiagramRequest& request);
 // Type 16: merges the locations inside each selected closed path.

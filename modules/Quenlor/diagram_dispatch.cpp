@@ -17,6 +17,7 @@ constexpr std::array kKinds{
     DiagramKind{8, BuildSubdividedWingDiagrams},
     DiagramKind{10, BuildScaledSymbolDiagrams},
     DiagramKind{12, BuildClassSymbolDiagrams},
+    DiagramKind{13, BuildTriangleClasses},
     DiagramKind{14, BuildAreaColouring},
     DiagramKind{16, BuildRegionalisation},
 };
@@ -46,12 +47,13 @@ DiagramBuilder FindDiagramBuilder(int16_t type) {
     return nullptr;
 }
 
-ErrorCode RunDiagrams(const DiagramParameters& parameters, LocationTable* table, PluginRef plugin) {
+ErrorCode RunDiagrams(const DiagramParameters& parameters, LocationTable* table, PluginRef plugin,
+                      MemHandle parameterHandle) {
     if (parameters.cancelled != 0 || table == nullptr || table->records.empty()) return kNoErr;
     if (ErrorCode err = MakeDiagramLayerCurrent()) return err;
     const DiagramBuilder build = FindDiagramBuilder(parameters.diagramType);
     if (build == nullptr) return kNoErr;
-    return build(DiagramRequest{parameters, *table, plugin});
+    return build(DiagramRequest{parameters, *table, plugin, parameterHandle});
 }
 
 ErrorCode RunDiagramFilter(FilterMessage* message) {
@@ -64,7 +66,7 @@ ErrorCode RunDiagramFilter(FilterMessage* message) {
         return kNoErr;
     // A copy: the builders run host calls that may move the block.
     const DiagramParameters parameters = *static_cast<const DiagramParameters*>(block);
-    return RunDiagrams(parameters, CurrentLocationTable(), message->d.plugin);
+    return RunDiagrams(parameters, CurrentLocationTable(), message->d.plugin, message->parameters);
 }
 
 }  // namespace quenlor

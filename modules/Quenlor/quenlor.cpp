@@ -58,6 +58,7 @@ void PrepareForShutdown(HostMessage*) {
         delete globals->locationTable;
         globals->locationTable = nullptr;
         globals->importSerial = 0;
+        ReleaseTriangleStore(globals->triangle);
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include "diagram_parameters.hpp"
 #include "location_table.hpp"
+#include "triangle_classes.hpp"
 
 #include <geometry/symbol_layer.hpp>
 #include <shell/module.hpp>
@@ -33,10 +34,12 @@ inline constexpr const char* kNoDataDialogName = "Daten fehlen";
 
 // The module's globals: the table of the last successful import (heap,
 // owned here; null before it) and that import's serial, which the
-// parameter block carries as its token (0: none).
+// parameter block carries as its token (0: none); the triangle builder's
+// copy of the positions, which the block names by its own serial.
 struct QuenlorGlobals : shell::PluginGlobals {
     LocationTable* locationTable;
     uint32_t importSerial;
+    TriangleStore triangle;
 };
 
 // The table of the running module, or null.

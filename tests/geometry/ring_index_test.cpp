@@ -1,4 +1,5 @@
-// The prepared ring answers exactly as the angle sums, and the box index
+// The prepared ring answers exactly as the angle sums (the closed-polygon
+// rule as PointInClosedPolygon itself), and the box index
 // finds exactly the boxes that a scan of every box finds.
 #include <geometry/geometry.hpp>
 #include <geometry/random.hpp>
@@ -37,6 +38,13 @@ TEST(PreparedRing, AnswersAsTheAngleSumsOnAdversarialRings) {
         const std::vector<PathSegment> ring = RandomRing(random, scale, round % 17 != 0);
         const PreparedRing vertexInside(ring, AngleSumRule::kVertexInside);
         const PreparedRing skipVertex(ring, AngleSumRule::kSkipVertex);
+        const PreparedRing closedPolygon(ring, AngleSumRule::kClosedPolygon);
+        // The closed-polygon test's own form: the anchors without the closing
+        // copy, and the place it writes.
+        const bool closed = round % 17 != 0;
+        std::vector<FloatPoint> polygon;
+        for (const PathSegment& s : ring) polygon.push_back(s.anchor);
+        if (closed) polygon.back() = FloatPoint{};
         std::vector<FloatPoint> points;
         // Lattice points and half steps: vertices, points on edges and on their lines.
         for (int i = -10; i <= 10; ++i)
@@ -57,6 +65,11 @@ TEST(PreparedRing, AnswersAsTheAngleSumsOnAdversarialRings) {
             const int32_t expected = PointInRingByAngleSum(ring, p.x, p.y);
             ASSERT_EQ(vertexInside.Contains(p.x, p.y), expected) << "round " << round << " at " << p.x << ", " << p.y;
             ASSERT_EQ(skipVertex.Contains(p.x, p.y), PointInRingSkipVertex(ring, p.x, p.y))
+                << "round " << round << " at " << p.x << ", " << p.y;
+            const int32_t closedAnswer =
+                closed ? PointInClosedPolygon(polygon, static_cast<int32_t>(polygon.size()) - 1, p.x, p.y)
+                       : PointInRingAsClosedPolygon(ring, p.x, p.y);
+            ASSERT_EQ(closedPolygon.Contains(p.x, p.y), closedAnswer)
                 << "round " << round << " at " << p.x << ", " << p.y;
             inside += expected;
             ++tested;

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -216,6 +217,133 @@ TEST(ThinPolyline, MatchesFullPassesOnSampledCurves) {
         thinned += last < m ? 1 : 0;
     }
     EXPECT_GT(thinned, 150);
+}
+
+// Runs the thinning and the full passes on copies of the same records and
+// compares every record, the ones behind the new end included.
+void ExpectSameAsFullPasses(std::vector<SubdivisionPoint> points, double tolerance, const std::string& what) {
+    const int32_t count = static_cast<int32_t>(points.size());
+    std::vector<SubdivisionPoint> expected = points;
+    int32_t expectedLast = count - 1;
+    ThinByFullPasses(expected, expectedLast, tolerance);
+    int32_t last = count - 1;
+    ThinPolyline(points, last, tolerance);
+    ASSERT_EQ(last, expectedLast) << what;
+    for (int32_t i = 0; i < count; ++i)
+        ASSERT_TRUE(SameRecord(points[static_cast<size_t>(i)], expected[static_cast<size_t>(i)]))
+            << what << " record " << i;
+}
+
+// Few points are searched by a scan, more by a tree whose width is a power of
+// two; the sizes on either side of both limits, with equal heights (a coarse
+// grid), a tolerance equal to a height, and points that repeat.
+TEST(ThinPolyline, MatchesFullPassesAtSizesAroundItsSearchLimits) {
+    const int sizes[] = {3, 4, 5, 9, 17, 18, 19, 20, 33, 34, 35, 65, 66, 67, 129, 130, 131, 258, 259};
+    LinearCongruentialGenerator random(99);
+    for (int count : sizes) {
+        for (int trial = 0; trial < 12; ++trial) {
+            std::vector<SubdivisionPoint> points;
+            float x = 0, y = 0;
+            for (int i = 0; i < count; ++i) {
+                x += static_cast<float>(random.Next() % 3);  // steps of 0 repeat a point
+                y += static_cast<float>(static_cast<int>(random.Next() % 5) - 2) * (trial % 2 == 0 ? 0.5f : 0.01f);
+                SubdivisionPoint p = At(x, y);
+                p.P01.x = static_cast<float>(i);  // tells the records apart
+                points.push_back(p);
+            }
+            double tolerance = 0.002 * static_cast<double>(random.Next() % 500);
+            if (trial % 3 == 1) {
+                const size_t i = 1 + random.Next() % static_cast<uint32_t>(count - 2);
+                tolerance = Height(points[i - 1].anchor, points[i].anchor, points[i + 1].anchor);
+            }
+            ExpectSameAsFullPasses(points, tolerance,
+                                   "count " + std::to_string(count) + " trial " + std::to_string(trial));
+        }
+    }
+}
+
+// A regular zig-zag: every interior point has the same height h, so each
+// choice is a tie that must go to the first point, wherever the points lie in
+// the search structure; a tolerance of h removes the first point only.
+TEST(ThinPolyline, TiesGoToTheFirstPointAtAnySize) {
+    for (int count : {6, 19, 40, 130}) {
+        std::vector<SubdivisionPoint> points;
+        for (int i = 0; i < count; ++i) {
+            SubdivisionPoint p = At(static_cast<float>(i), static_cast<float>(i % 2));
+            p.P01.x = static_cast<float>(i);
+            points.push_back(p);
+        }
+        const double h = Height(points[0].anchor, points[1].anchor, points[2].anchor);
+        ASSERT_EQ(h, Height(points[1].anchor, points[2].anchor, points[3].anchor));
+        ASSERT_EQ(h, Height(points[count - 3].anchor, points[count - 2].anchor, points[count - 1].anchor));
+        for (double tolerance : {h, 1.5 * h, 3.0 * h, 100.0})
+            ExpectSameAsFullPasses(points, tolerance, "count " + std::to_string(count) + " tolerance " +
+                                                          std::to_string(tolerance));
+        std::vector<SubdivisionPoint> once = points;
+        int32_t last = count - 1;
+        ThinPolyline(once, last, h);
+        EXPECT_EQ(last, count - 2);
+        EXPECT_EQ(once[1].P01.x, 2.0f) << count;
+    }
+}
+
+// Two neighbours of nearly equal height, a and b, b behind a longer piece
+// than a, so that b's bound of its height is lower than a's although a is
+// lower: a must go first (b then stands higher than the tolerance and stays).
+// The two lie on either side of the middle of the points, in both orders; the
+// rest is a steep zig-zag that never goes.
+TEST(ThinPolyline, APointWhoseBoundIsLowestGoesOnlyWhenItsHeightIsLowest) {
+    const FloatPoint start{0.0f, 0.0f}, a{10.0f, 0.2f}, b{110.0f, 1.1f}, end{300.0f, 2.5197f};
+    const double tolerance = 0.15;
+    const double heightA = Height(start, a, b);
+    ASSERT_LT(heightA, Height(a, b, end));
+    ASSERT_LT(Height(a, b, end) - heightA, 2e-4);
+    ASSERT_GT(Height(start, b, end), tolerance);
+
+    struct Case {
+        const char* name;
+        std::vector<FloatPoint> anchors;
+        size_t goes, stays;  // the indexes of a and b
+    };
+    std::vector<FloatPoint> forward, backward;
+    for (int k = 0; k < 15; ++k) forward.push_back({static_cast<float>(k - 15), k % 2 == 0 ? 50.0f : 0.0f});
+    forward.insert(forward.end(), {start, a, b, end, {301.0f, 50.0f}});
+    for (int k = 0; k < 14; ++k) backward.push_back({static_cast<float>(330 - k), k % 2 == 0 ? 0.0f : 50.0f});
+    backward.insert(backward.end(), {{301.0f, 50.0f}, end, b, a, start, {-1.0f, 50.0f}});
+    const Case cases[] = {{"a before b", forward, 16, 17}, {"b before a", backward, 17, 16}};
+    for (const Case& c : cases) {
+        std::vector<SubdivisionPoint> points;
+        for (const FloatPoint& p : c.anchors) points.push_back(At(p.x, p.y));
+        ASSERT_EQ(points.size(), 20u) << c.name;
+        for (size_t i = 0; i < points.size(); ++i) points[i].P01.x = static_cast<float>(i);
+        ExpectSameAsFullPasses(points, tolerance, c.name);
+
+        int32_t last = 19;
+        ThinPolyline(points, last, tolerance);
+        ASSERT_EQ(last, 18) << c.name;
+        for (int32_t i = 0; i <= last; ++i)
+            EXPECT_NE(points[static_cast<size_t>(i)].P01.x, static_cast<float>(c.goes)) << c.name;
+        EXPECT_EQ(points[std::min(c.goes, c.stays)].P01.x, static_cast<float>(c.stays)) << c.name;
+    }
+}
+
+// A height that a scan could never pick (NaN, or not below the scan's start
+// value of 999999999999999) never goes, however large the tolerance; the
+// points around it are thinned as usual.
+TEST(ThinPolyline, HeightsThatAScanCannotPickNeverGo) {
+    const float nan = std::nanf("");
+    for (int count : {7, 40}) {
+        std::vector<SubdivisionPoint> steep, broken;
+        for (int i = 0; i < count; ++i) {
+            steep.push_back(At(static_cast<float>(i), i % 2 == 0 ? 0.0f : 4e15f));
+            broken.push_back(At(static_cast<float>(i), i == count / 2 ? nan : 0.001f * static_cast<float>(i % 3)));
+        }
+        ExpectSameAsFullPasses(steep, 1e17, "steep, count " + std::to_string(count));
+        ExpectSameAsFullPasses(broken, 1.0, "NaN, count " + std::to_string(count));
+        int32_t last = count - 1;
+        ThinPolyline(steep, last, 1e17);
+        EXPECT_EQ(last, count - 1) << count;
+    }
 }
 
 }  // namespace

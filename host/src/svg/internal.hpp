@@ -14,6 +14,14 @@
 
 namespace host::inline svg {
 
+// ---- large buffers (source.cpp) ---------------------------------------
+
+// Room for at least bytes in text, its pages backed by huge pages where the
+// system offers them on request: a file's text or a written document is
+// touched page by page, and on some systems (virtual machines above all)
+// each first touch of a small page costs more than copying it.
+void reserveLarge(std::string& text, size_t bytes);
+
 // ---- numbers and transforms (path.cpp) ------------------------------
 
 // 2-D affine matrix in doubles: x' = a*x + c*y + e, y' = b*x + d*y + f.
@@ -64,6 +72,9 @@ struct SubPath {
 class PathBuilder {
 public:
     explicit PathBuilder(size_t& budget) : budget_(budget) {}
+    // Room for about this many segments in the next subpath (a guess from
+    // the length of the data), so that its segments need not regrow.
+    void expect(size_t segments) { expected_ = segments; }
     void moveTo(DPoint p);
     void lineTo(DPoint p);
     void cubicTo(DPoint c1, DPoint c2, DPoint p);
@@ -79,6 +90,7 @@ private:
     bool take();
     DSegment& start();  // the open subpath's first segment
     size_t& budget_;
+    size_t expected_ = 0;
     bool exhausted_ = false;
     bool hasCurrent_ = false;
     bool open_ = false;  // a subpath is being drawn

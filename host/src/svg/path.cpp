@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace host::inline svg {
@@ -41,58 +42,16 @@ bool scanNumber(const char*& p, const char* end, double& value) {
         negative = *q == '-';
         ++q;
     }
-    const char* digits = q;
-    // The digits as an integer and a power of ten, while that is exact.
-    uint64_t mantissa = 0;
-    int significant = 0, exponent = 0;
-    bool any = false, exact = true;
-    auto digit = [&](int d, bool fraction) {
-        any = true;
-        if (mantissa == 0 && d == 0) {
-            if (fraction) --exponent;
-        } else if (significant < 19) {
-            mantissa = mantissa * 10 + static_cast<uint64_t>(d);
-            ++significant;
-            if (fraction) --exponent;
-        } else {
-            exact = false;
-        }
-    };
-    while (q < end && isDigit(*q)) digit(*q++ - '0', false);
-    if (q < end && *q == '.') {
-        ++q;
-        while (q < end && isDigit(*q)) digit(*q++ - '0', true);
-    }
-    if (!any) return false;
-    // An exponent only when digits follow ("1em" and "1e" stop before the e).
-    if (q < end && (*q == 'e' || *q == 'E')) {
-        const char* r = q + 1;
-        bool minus = false;
-        if (r < end && (*r == '+' || *r == '-')) minus = *r++ == '-';
-        if (r < end && isDigit(*r)) {
-            int e = 0;
-            while (r < end && isDigit(*r)) {
-                if (e < 10000) e = e * 10 + (*r - '0');
-                ++r;
-            }
-            exponent += minus ? -e : e;
-            q = r;
-        }
-    }
+    // std::from_chars takes no '+', and would take "inf", "nan" or a second
+    // sign: the number proper starts with a digit or a point.
+    if (q == end || !(isDigit(*q) || *q == '.')) return false;
     double v = 0;
-    static const double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    if (exact && significant <= 15 && exponent >= -22 && exponent <= 22) {
-        // Both operands exact, one rounding: the correctly rounded value.
-        v = static_cast<double>(mantissa);
-        v = exponent < 0 ? v / kPowers[-exponent] : v * kPowers[exponent];
-    } else {
-        auto [ptr, ec] = std::from_chars(digits, q, v, std::chars_format::general);
-        if (ec != std::errc() || ptr != q) return false;
-    }
-    if (!std::isfinite(v)) return false;
+    // Correctly rounded and locale-free; an exponent without digits ("1em",
+    // "1e") is left unread.
+    auto [ptr, ec] = std::from_chars(q, end, v, std::chars_format::general);
+    if (ec != std::errc() || !std::isfinite(v)) return false;
     value = negative ? -v : v;
-    p = q;
+    p = ptr;
     return true;
 }
 
@@ -274,6 +233,8 @@ void PathBuilder::moveTo(DPoint p) {
     open_ = false;
     if (!take()) return;
     subpaths.emplace_back();
+    subpaths.back().segments.reserve(std::min(expected_, budget_ + 1));
+    expected_ = 0;
     subpaths.back().segments.push_back({p, p, p});
     open_ = true;
 }
@@ -430,6 +391,9 @@ bool parsePathData(std::string_view data, PathBuilder& b) {
             case 'm': {
                 DPoint q;
                 if (!point(q, rel)) return false;
+                // The first subpath: a segment takes 8 bytes or more of
+                // most data (up to a size where regrowing costs little).
+                if (!b.hasCurrent()) b.expect(std::min<size_t>(static_cast<size_t>(end - p) / 8 + 1, 4096));
                 b.moveTo(q);
                 cmd = rel ? 'l' : 'L';  // further pairs are line-tos
                 previous = 'M';
@@ -603,22 +567,60 @@ constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
 char* writeDecimal(char* buf, long long n, int decimals) {
     unsigned long long u = n < 0 ? 0ull - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
     char digits[24];
-    int len = 0;
-    do {
-        digits[len++] = static_cast<char>('0' + u % 10);
-        u /= 10;
-    } while (u);
-    while (len <= decimals) digits[len++] = '0';
-    int skip = 0;  // trailing zeros of the fraction
-    while (skip < decimals && digits[skip] == '0') ++skip;
+    const int len = static_cast<int>(std::to_chars(digits, digits + sizeof digits, u).ptr - digits);
+    int last = len;  // past the last digit written: trailing zeros of the fraction go
+    while (last > len - decimals && last > 0 && digits[last - 1] == '0') --last;
     char* p = buf;
     if (n < 0) *p++ = '-';
-    for (int i = len - 1; i >= decimals; --i) *p++ = digits[i];
-    if (skip < decimals) {
+    const int whole = len - decimals;  // digits before the point
+    if (whole <= 0) {
+        *p++ = '0';
+    } else {
+        std::memcpy(p, digits, static_cast<size_t>(whole));
+        p += whole;
+    }
+    if (last > std::max(whole, 0)) {
         *p++ = '.';
-        for (int i = decimals - 1; i >= skip; --i) *p++ = digits[i];
+        for (int i = whole; i < 0; ++i) *p++ = '0';
+        const int from = std::max(whole, 0);
+        std::memcpy(p, digits + from, static_cast<size_t>(last - from));
+        p += last - from;
     }
     return p;
+}
+
+// llround for |x| < 2^53, without a library call: halves away from zero.
+long long roundHalfAway(double x) {
+    auto t = static_cast<long long>(x);  // towards zero
+    const double fraction = x - static_cast<double>(t);  // exact
+    if (fraction >= 0.5) ++t;
+    else if (fraction <= -0.5) --t;
+    return t;
+}
+
+// frexp's exponent of a float: value = m * 2^exponent, 0.5 <= |m| < 1.
+int floatExponent(float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const int biased = static_cast<int>((bits >> 23) & 0xff);
+    if (biased == 0) {  // subnormal
+        int exponent = 0;
+        std::frexp(value, &exponent);
+        return exponent;
+    }
+    return biased - 126;
+}
+
+// log10(|a|), kept for the scale last asked for (a document has one or a few).
+double log10Abs(double a) {
+    a = std::fabs(a);
+    if (a == 1) return 0;
+    thread_local double lastA = 1, lastLog = 0;
+    if (a != lastA) {
+        lastA = a;
+        lastLog = std::log10(a);
+    }
+    return lastLog;
 }
 
 // v rounded to the given number of decimals, without trailing zeros; null
@@ -660,10 +662,13 @@ void appendMapped(std::string& out, float value, double a, double e) {
         // Any text within half a float step (over |a|) of v maps back to the
         // value; the shortest is v rounded to the coarsest power of ten that
         // fits in that step.
-        int exponent = 0;
-        std::frexp(value, &exponent);
-        int coarsest = static_cast<int>(
-            std::floor(std::max(exponent - 24, -149) * 0.30102999566398120 - std::log10(std::fabs(a))));
+        const int step = std::max(floatExponent(value) - 24, -149);  // the float step is 2^step
+        int coarsest = static_cast<int>(std::floor(step * 0.30102999566398120 - log10Abs(a)));
+        // A text t can only map back when a * t + e lies within half a float
+        // step of the value; with room for the doubles' rounding, a candidate
+        // farther from v than this fails for sure and is not checked.
+        const double reach =
+            (std::ldexp(0.5, step) + 1e-15 * (std::fabs(a * v) + std::fabs(e) + std::fabs(value))) / std::fabs(a);
         for (int power = coarsest + 1; power >= coarsest - 1; --power) {
             if (power <= 0 && power >= -17) {
                 // The text n / 10^d reads as the correctly rounded double of
@@ -673,7 +678,9 @@ void appendMapped(std::string& out, float value, double a, double e) {
                 const int d = -power;
                 const double scaled = v * kTens[d];
                 if (std::fabs(scaled) < 9.0e15) {
-                    const long long n = std::llround(scaled);
+                    const long long n = roundHalfAway(scaled);
+                    const double off = std::fabs(static_cast<double>(n) - scaled);
+                    if (off > reach * kTens[d] * (1 + 1e-12) + std::fabs(scaled) * 1e-15 + 1e-9) continue;
                     if (static_cast<float>(a * (static_cast<double>(n) / kTens[d]) + e) == value) {
                         const char* end = writeDecimal(buf, n, d);
                         out.append(buf, static_cast<size_t>(end - buf));

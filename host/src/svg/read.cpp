@@ -1406,8 +1406,14 @@ std::unique_ptr<Document> readSvgString(const std::string& text, std::string& er
         error = "file too large (more than " + std::to_string(limits.maxFileBytes) + " bytes)";
         return nullptr;
     }
-    std::string buffer = text;
+    std::string buffer;
+    reserveLarge(buffer, text.size());
+    buffer = text;
     return readBuffer(buffer, error, limits);
+}
+
+std::unique_ptr<Document> readSvgString(std::string&& text, std::string& error, const SvgReadLimits& limits) {
+    return readBuffer(text, error, limits);
 }
 
 std::unique_ptr<Document> readSvgFile(const std::string& path, std::string& error, const SvgReadLimits& limits) {
@@ -1428,6 +1434,7 @@ std::unique_ptr<Document> readSvgFile(const std::string& path, std::string& erro
         return nullptr;
     }
     std::string buffer;
+    reserveLarge(buffer, static_cast<size_t>(st.st_size));
     buffer.resize(static_cast<size_t>(st.st_size));
     size_t got = buffer.empty() ? 0 : std::fread(buffer.data(), 1, buffer.size(), f);
     bool readError = std::ferror(f) != 0;

@@ -3,9 +3,28 @@
 // same file give the same hash.
 #include "source.hpp"
 
+#include <cstdint>
 #include <cstring>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 namespace host::inline svg {
+
+void reserveLarge(std::string& text, size_t bytes) {
+    text.reserve(bytes);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    // Only the whole huge pages inside the buffer; a hint, so failure is harmless.
+    constexpr uintptr_t kHuge = uintptr_t{2} << 20;
+    if (text.capacity() < 4 * kHuge) return;
+    const auto begin = reinterpret_cast<uintptr_t>(text.data());
+    const uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
+    const uintptr_t last = (begin + text.capacity()) & ~(kHuge - 1);
+    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#endif
+}
+
 namespace {
 
 class Hasher {

@@ -4,6 +4,7 @@
 #include <host/model/text_encoding.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -261,31 +262,53 @@ std::string decodeBytes(std::string_view utf8) {
 // ---- XML escaping -----------------------------------------------------------
 
 namespace {
+// The replacement of a character that XML escaping replaces, else null.
+// Only attributes carry '=' as written, so that counting them in the raw
+// text (as the reader does before parsing) counts no names or texts.
+const char* escapeOf(char c, bool quotes) {
+    switch (c) {
+        case '&': return "&amp;";
+        case '<': return "&lt;";
+        case '>': return "&gt;";
+        case '"': return quotes ? "&quot;" : nullptr;
+        case '\t': return "&#9;";
+        case '\n': return "&#10;";
+        case '\r': return "&#13;";
+        case '=': return "&#61;";
+        default: return nullptr;
+    }
+}
+
+// Characters that escapeOf may replace, for a scan without branches per
+// kind (path data, the bulk of a file, has none of them).
+constexpr auto kMayEscape = [] {
+    std::array<bool, 256> table{};
+    for (const unsigned char c : {'&', '<', '>', '"', '\t', '\n', '\r', '='}) table[c] = true;
+    return table;
+}();
+
 // XML escaping for attribute values (quotes too) and for text content.
 void appendEscaped(std::string& out, std::string_view text, bool quotes) {
-    size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char* rep = nullptr;
-        switch (text[i]) {
-            case '&': rep = "&amp;"; break;
-            case '<': rep = "&lt;"; break;
-            case '>': rep = "&gt;"; break;
-            case '"': rep = quotes ? "&quot;" : nullptr; break;
-            case '\t': rep = "&#9;"; break;
-            case '\n': rep = "&#10;"; break;
-            case '\r': rep = "&#13;"; break;
-            // Only attributes carry '=' as written, so that counting them
-            // in the raw text (as the reader does before parsing) counts
-            // no names or texts.
-            case '=': rep = "&#61;"; break;
-            default: break;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const char* start = p;
+    for (;;) {
+        // Plain runs four characters at a time, then up to what may escape.
+        while (end - p >= 4 && !(kMayEscape[static_cast<unsigned char>(p[0])] |
+                                 kMayEscape[static_cast<unsigned char>(p[1])] |
+                                 kMayEscape[static_cast<unsigned char>(p[2])] |
+                                 kMayEscape[static_cast<unsigned char>(p[3])]))
+            p += 4;
+        while (p < end && !kMayEscape[static_cast<unsigned char>(*p)]) ++p;
+        if (p == end) break;
+        if (const char* rep = escapeOf(*p, quotes)) {
+            out.append(start, p);
+            out += rep;
+            start = p + 1;
         }
-        if (!rep) continue;
-        out.append(text.substr(start, i - start));
-        out += rep;
-        start = i + 1;
+        ++p;
     }
-    out.append(text.substr(start));
+    out.append(start, end);
 }
 }  // namespace
 

@@ -175,7 +175,15 @@ bool isCartoMetadata(const pugi::xml_node& n) {
 class Writer {
 public:
     explicit Writer(const Document& doc);
+    // The document's text; when streaming, what the file has not yet received.
     std::string write();
+    // Hands the text to a file while it is written (at items, in chunks),
+    // so that a large document is never held whole.
+    void streamTo(int fd) { sinkFd_ = fd; }
+    int streamError() const { return streamError_; }  // errno of a failed write, else 0
+    // The root's start was streamed before it turned out to need namespace
+    // declarations: the file must be written again from the start.
+    bool mustRewrite() const { return mustRewrite_; }
 
 private:
     // Where content goes: the element as read that it is written into (null
@@ -261,6 +269,10 @@ private:
     std::unordered_map<const void*, uint32_t> recordOf_;  // element -> source index
     std::unordered_map<const void*, bool> targetMemo_;
     bool patchCurrent_ = false;
+    int sinkFd_ = -1;
+    bool streamed_ = false, mustRewrite_ = false;
+    int streamError_ = 0;
+    void stream();
     bool usesInkscape_ = false, usesSodipodi_ = false, usesCarto_ = false;
 };
 
@@ -1014,7 +1026,27 @@ void Writer::demote(const Art* art) {
         if (a->sourceIndex && state_[a->sourceIndex] == State::Verbatim) state_[a->sourceIndex] = State::Kept;
 }
 
+// What is written before an item is final (only the root's start tag and
+// an element's own start tag are patched later).
+void Writer::stream() {
+    constexpr size_t kChunk = size_t{1} << 20;
+    if (sinkFd_ < 0 || out_.size() < kChunk) return;
+    for (size_t done = 0; done < out_.size();) {
+        const ssize_t n = ::write(sinkFd_, out_.data() + done, out_.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            streamError_ = errno;
+            sinkFd_ = -1;  // the rest stays in memory; the caller gives the file up
+            return;
+        }
+        done += static_cast<size_t>(n);
+    }
+    out_.clear();
+    streamed_ = true;
+}
+
 void Writer::writeItem(const Art& art, const Context& ctx) {
+    stream();
     const SourceRecord* r = record(art);
     if (!r || !r->node) {
         writeArt(art, ctx, {}, kAllAspects);
@@ -1473,7 +1505,10 @@ void Writer::writeSourcedRoot(const pugi::xml_node& root, const std::vector<uint
     declare(usesInkscape_, "inkscape", "http://www.inkscape.org/namespaces/inkscape");
     declare(usesSodipodi_, "sodipodi", "http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd");
     declare(usesCarto_, "carto", "urn:x-carto-host:svg");
-    if (!missing.empty()) out_.insert(declarations, missing);
+    if (!missing.empty()) {
+        if (streamed_) mustRewrite_ = true;
+        else out_.insert(declarations, missing);
+    }
 }
 
 // A document made in the host.
@@ -1508,14 +1543,23 @@ void Writer::writeWhole() {
 std::string Writer::write() {
     reserveIds();
     out_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    if (src_) {
-        out_.reserve(src_->text.size() + src_->text.size() / 8 + 4096);
+    // Room enough not to regrow: the pages that are not written are never
+    // touched and cost nothing.
+    if (sinkFd_ >= 0) {
+        out_.reserve(size_t{2} << 20);
+        if (src_) writeSourced();
+        else writeWhole();
+    } else if (src_) {
+        reserveLarge(out_, src_->text.size() + src_->text.size() / 4 + 4096);
         writeSourced();
     } else {
-        // Room for the path data (some 30 to 60 bytes a point) without regrowing.
-        size_t points = 0;
-        doc_.walk([&](Art* a) { points += a->segments.size(); });
-        out_.reserve(4096 + points * 48);
+        // Path data takes some 20 to 60 bytes a point.
+        size_t points = 0, arts = 0;
+        doc_.walk([&](Art* a) {
+            points += a->segments.size();
+            ++arts;
+        });
+        reserveLarge(out_, 4096 + points * 80 + arts * 512);
         writeWhole();
     }
     return std::move(out_);
@@ -1558,7 +1602,6 @@ mode_t newFileMode() {
 std::string writeSvgString(const Document& document) { return Writer(document).write(); }
 
 bool writeSvgFile(const Document& document, const std::string& path, std::string& error) {
-    std::string data = writeSvgString(document);
     size_t slash = path.rfind('/');
     std::string dir = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
     std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -1580,6 +1623,17 @@ bool writeSvgFile(const Document& document, const std::string& path, std::string
         error = path + ": " + what + ": " + std::strerror(saved);
         return false;
     };
+    Writer writer(document);
+    writer.streamTo(fd);
+    std::string data = writer.write();
+    if (writer.streamError()) {
+        errno = writer.streamError();
+        return abandon("cannot write");
+    }
+    if (writer.mustRewrite()) {
+        data = Writer(document).write();
+        if (ftruncate(fd, 0) != 0 || lseek(fd, 0, SEEK_SET) != 0) return abandon("cannot write");
+    }
     for (size_t done = 0; done < data.size();) {
         ssize_t n = ::write(fd, data.data() + done, data.size() - done);
         if (n < 0) {

@@ -93,6 +93,37 @@ TEST(SvgNumbers, RandomFloatsComeBackThroughEveryMapping) {
     }
 }
 
+// SVG's number syntax, read exactly: what is taken, what is left, and what
+// is no number at all (no second sign, no "inf" or "nan", no bare point).
+TEST(SvgNumbers, ScanTakesSvgSyntaxOnly) {
+    const struct {
+        const char* text;
+        bool ok;
+        double value;
+        size_t taken;
+    } cases[] = {
+        {"12.5", true, 12.5, 4},          {"+3", true, 3, 2},           {"-.5e-3", true, -0.0005, 6},
+        {"5.", true, 5, 2},               {".5.5", true, 0.5, 2},       {"1e", true, 1, 1},
+        {"2em", true, 2, 1},              {"1E+2x", true, 100, 4},      {"1e+", true, 1, 1},
+        {"0.1", true, 0.1, 3},            {"841.8898", true, 841.8898, 8},
+        {"+-5", false, 0, 0},             {"-+5", false, 0, 0},         {"inf", false, 0, 0},
+        {"-nan", false, 0, 0},            {".", false, 0, 0},           {"-", false, 0, 0},
+        {"", false, 0, 0},                {"1e400", false, 0, 0},       {"e5", false, 0, 0},
+        {"0x10", true, 0, 1},
+    };
+    for (const auto& c : cases) {
+        const std::string text = c.text;
+        const char* p = text.data();
+        double value = -1;
+        const bool ok = scanNumber(p, text.data() + text.size(), value);
+        EXPECT_EQ(ok, c.ok) << text;
+        EXPECT_EQ(static_cast<size_t>(p - text.data()), c.taken) << text;
+        if (ok && c.ok) {
+            EXPECT_EQ(value, c.value) << text;
+        }
+    }
+}
+
 TEST(SvgNumbers, PointsOfTheHostsFrameAndEdgeValues) {
     const Frame frame = Frame::flipped(792);
     const struct {

@@ -315,7 +315,7 @@ TEST(SvgWrite, FloatsComeBackBitForBit) {
             if (flipped && v < height * 1e-8f) v = 0;
             return (rng.next() & 0x10000) ? -v : v;
         };
-        for (int i = 0; i < 3000; ++i) {
+        for (int i = 0; i < 5000; ++i) {
             FloatPoint a{value(false), value(true)}, in{value(false), value(true)}, out{value(false), value(true)};
             segs.push_back({a, in, out, 1});
         }
@@ -426,6 +426,54 @@ TEST_F(SvgFile, WritesAndReplacesTheFile) {
     ASSERT_EQ(stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_NE(contents(file).find("inkscape:label=\"Neu\""), std::string::npos);
+}
+
+// A large document goes to its file in chunks while it is written: the file
+// holds what writeSvgString gives, also when the root turns out to need a
+// namespace declaration after its start went out (the file is written anew).
+TEST_F(SvgFile, LargeDocumentsGoOutInChunksAsTheStringWouldBe) {
+    std::string paths;
+    for (int i = 0; i < 5000; ++i) {
+        paths += "<path d=\"M" + std::to_string(i % 200) + ",10";
+        for (int k = 0; k < 40; ++k) paths += " L" + std::to_string((i + k) % 200) + "." + std::to_string(k) + ",20.25";
+        paths += " Z\"/>\n";
+    }
+    const std::string plainRoot = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 200 100\">";
+    const struct {
+        const char* what;
+        std::string svg;
+        bool newLayer;  // a new top layer: inkscape:groupmode after all paths
+    } cases[] = {
+        {"as read", plainRoot + paths + "</svg>", false},
+        {"namespaces declared late", plainRoot + paths + "</svg>", true},
+        {"made in the host", "", false},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        std::unique_ptr<Document> doc;
+        if (c.svg.empty()) {
+            doc = readSvgString(plainRoot + paths + "</svg>", error);
+            ASSERT_TRUE(doc) << error;
+            doc->source.reset();  // written whole in the host's form
+        } else {
+            doc = readSvgString(c.svg, error);
+            ASSERT_TRUE(doc) << error;
+        }
+        if (c.newLayer) {
+            Layer* top = doc->insertLayer(nullptr, kPlaceAboveAll, "Neu");
+            Art* art = doc->appendChild(top->root.get(), kPathArt);
+            art->segments = {{{1, 2}, {1, 2}, {1, 2}, 1}, {{3, 4}, {3, 4}, {3, 4}, 1}};
+        }
+        const std::string expected = writeSvgString(*doc);
+        ASSERT_GT(expected.size(), size_t{2} << 20) << c.what;  // several chunks
+        if (c.newLayer) {
+            EXPECT_NE(expected.find("xmlns:inkscape"), std::string::npos);
+        }
+        const fs::path file = dir_ / "karte.svg";
+        ASSERT_TRUE(writeSvgFile(*doc, file.string(), error)) << c.what << ": " << error;
+        EXPECT_TRUE(contents(file) == expected) << c.what;
+        EXPECT_EQ(entries(dir_), std::vector<std::string>{"karte.svg"}) << c.what;
+    }
 }
 
 TEST_F(SvgFile, FailedWriteLeavesNothingBehind) {

@@ -177,6 +177,10 @@ struct SvgReadLimits {
 // The file name is kept in the document.
 std::unique_ptr<Document> readSvgFile(const std::string& path, std::string& error,
                                       const SvgReadLimits& limits = {});
+// The text is parsed in place and kept with the document (for writing back
+// what nobody changed): a text handed over is used as it is, one lent is
+// copied first.
+std::unique_ptr<Document> readSvgString(std::string&& text, std::string& error, const SvgReadLimits& limits = {});
 std::unique_ptr<Document> readSvgString(const std::string& text, std::string& error,
                                         const SvgReadLimits& limits = {});
 
