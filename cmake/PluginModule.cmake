@@ -42,6 +42,9 @@ function(carto_add_module name)
   if(NOT M_OUTPUT_DIR)
     set(M_OUTPUT_DIR ${CARTO_PLUGINS_DIR})
   endif()
+  if(M_OUTPUT_DIR STREQUAL CARTO_PLUGINS_DIR)
+    set_property(GLOBAL APPEND PROPERTY CARTO_PLUGIN_MODULES ${name})  # indexed beside the others
+  endif()
 
   # The module's own LIBRARIES come before the shared code libraries: both the
   # template shell and the class-based kit define PluginMain in a static

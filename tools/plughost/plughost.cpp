@@ -5,6 +5,7 @@
 #include "summary.hpp"
 
 #include <host/dialogs/dialogs.hpp>
+#include <host/loading/module_index.hpp>
 #include <host/model/document.hpp>
 #include <host/runtime/host.hpp>
 #include <host/runtime/registry.hpp>
@@ -22,6 +23,7 @@
 #include <iostream>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 
 namespace plughost {
@@ -290,6 +292,55 @@ int describe(const Options& o, host::Host& h, host::Runtime& runtime, Reporter& 
     return kExitOk;
 }
 
+// The modules that a command needs, when the plug-ins folder's index tells
+// without loading any: those that registered the names the command gives
+// (for run also the formats of its placements). Nullopt, start them all:
+// a command that names no module (list, batch), no index or one that no
+// longer describes the folder, a module that did not start when the index
+// was made, or a name that no module registered (all are started so that
+// the command reports it as without an index).
+std::optional<std::set<std::string>> modulesFor(const Options& o) {
+    const bool named = o.command == Command::Run || o.command == Command::Effect || o.command == Command::Open ||
+                       o.command == Command::Place || o.command == Command::Export ||
+                       o.command == Command::Palette || o.command == Command::Tool ||
+                       o.command == Command::Describe;
+    if (!named) return std::nullopt;
+    const std::optional<host::ModuleIndex> index = host::readCurrentModuleIndex(o.pluginsDir);
+    if (!index || index->hasModuleThatFailed()) return std::nullopt;
+    std::set<std::string> wanted;
+    auto need = [&](const char* kind, const std::string& name, bool qualified = true) {
+        const std::set<std::string> found = index->holding(kind, name, qualified);
+        wanted.insert(found.begin(), found.end());
+        return !found.empty();
+    };
+    // A palette is found by its dialog's name, else by a menu item of a module with a palette.
+    auto needPalette = [&] { return need(host::kIndexedPalette, o.name, false) ||
+                                    need(host::kIndexedPaletteItem, o.name, false); };
+    bool found = false;
+    switch (o.command) {
+        case Command::Run:
+            found = need(host::kIndexedFilter, o.name);
+            for (const auto& spec : o.place) found = need(host::kIndexedFormat, spec.substr(0, spec.find('='))) && found;
+            break;
+        case Command::Effect: found = need(host::kIndexedEffect, o.name); break;
+        case Command::Open:
+        case Command::Place:
+        case Command::Export: found = need(host::kIndexedFormat, o.name); break;
+        case Command::Palette: found = needPalette(); break;
+        case Command::Tool: found = need(host::kIndexedTool, o.name); break;
+        case Command::Describe:
+            found = o.describe == DescribeTarget::Filter   ? need(host::kIndexedFilter, o.name)
+                    : o.describe == DescribeTarget::Effect ? need(host::kIndexedEffect, o.name)
+                                                           : needPalette();
+            break;
+        case Command::List:
+        case Command::Log:
+        case Command::Batch: break;
+    }
+    if (!found) return std::nullopt;
+    return wanted;
+}
+
 }  // namespace
 
 std::string defaultPreferencesFile() {
@@ -360,7 +411,9 @@ int run(const Options& o, std::istream& in, std::ostream& out, std::ostream& err
     };
 
     host::Runtime runtime(h);
-    const std::vector<host::LoadProblem> problems = runtime.startup(o.pluginsDir);
+    const std::optional<std::set<std::string>> only = modulesFor(o);
+    const std::vector<host::LoadProblem> problems =
+        only ? runtime.startup(o.pluginsDir, *only) : runtime.startup(o.pluginsDir);
     auto warnAboutModules = [&] {
         for (const auto& p : problems)
             if (looksLikeModule(h, p)) report.warning(p.path + ": " + p.reason);

@@ -2,6 +2,8 @@
 // calls, unloads and reloads the modules that passed.
 #include <host/loading/plugin_manager.hpp>
 
+#include <host/loading/module_index.hpp>
+
 #include <host/runtime/host.hpp>
 
 #include <dlfcn.h>
@@ -69,7 +71,9 @@ std::vector<LoadProblem> PluginManager::scan(const std::string& dir) {
     }
     for (const auto& entry : it) {
         std::error_code typeError;
-        if (entry.is_regular_file(typeError)) files.push_back(entry.path());
+        // The folder's index of names is the host's own file, not a module.
+        if (entry.is_regular_file(typeError) && entry.path().filename() != kModuleIndexFile)
+            files.push_back(entry.path());
     }
     std::sort(files.begin(), files.end());
     for (const auto& f : files) {

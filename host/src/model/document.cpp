@@ -52,17 +52,71 @@ const char* Dictionary::stringView(const std::string& key) const {
     return view->c_str();
 }
 
+ArtChildren::~ArtChildren() = default;
+
+const ArtChildren::value_type& ArtChildren::operator[](size_t index) const {
+    number();
+    return *byNumber_[index]->place_;
+}
+
+ArtChildren::const_iterator ArtChildren::insert(const_iterator position, std::unique_ptr<Art> art) {
+    Art* raw = art.get();
+    raw->parent = owner_;
+    raw->place_ = list_.insert(position, std::move(art));
+    changed();
+    return raw->place_;
+}
+
+std::unique_ptr<Art> ArtChildren::take(Art& member) {
+    // An empty erase turns the member's place into a position that can give up its art.
+    const List::iterator at = list_.erase(member.place_, member.place_);
+    std::unique_ptr<Art> owned = std::move(*at);
+    list_.erase(at);
+    member.parent = nullptr;
+    member.place_ = {};
+    changed();
+    return owned;
+}
+
+void ArtChildren::clear() {
+    list_.clear();
+    changed();
+}
+
+void ArtChildren::moveHere(const_iterator position, Art& member) {
+    ArtChildren& from = member.parent->children;
+    list_.splice(position, from.list_, member.place_);  // member.place_ now points into this list
+    member.parent = owner_;
+    from.changed();
+    changed();
+}
+
+void ArtChildren::number() const {
+    if (numbered_) return;
+    byNumber_.clear();
+    byNumber_.reserve(list_.size());
+    for (const auto& member : list_) {
+        member->number_ = byNumber_.size();
+        byNumber_.push_back(member.get());
+    }
+    numbered_ = true;
+}
+
 int Art::indexInParent() const {
     if (!parent) return -1;
-    const auto& siblings = parent->children;
-    if (indexHint < siblings.size() && siblings[indexHint].get() == this) return static_cast<int>(indexHint);
-    // Refresh every sibling's hint in the same scan.
-    int found = -1;
-    for (size_t i = 0; i < siblings.size(); ++i) {
-        siblings[i]->indexHint = i;
-        if (siblings[i].get() == this) found = static_cast<int>(i);
-    }
-    return found;
+    parent->children.number();
+    return static_cast<int>(number_);
+}
+
+Art* Art::nextSibling() const {
+    if (!parent) return nullptr;
+    const auto next = std::next(place_);
+    return next == parent->children.end() ? nullptr : next->get();
+}
+
+Art* Art::previousSibling() const {
+    if (!parent || place_ == parent->children.begin()) return nullptr;
+    return std::prev(place_)->get();
 }
 
 Document::Document() : swatches(defaultSwatches()) {
@@ -240,18 +294,13 @@ void Document::track(Art* art, Layer* layer) {
     if (art->serial == 0) art->serial = newSerial();
     live_.insert(art);
     artBySerial_[art->serial] = art;
-    for (auto& c : art->children) {
-        c->parent = art;
-        track(c.get(), layer);
-    }
+    for (const auto& c : art->children) track(c.get(), layer);
 }
 
-Art* Document::adopt(std::unique_ptr<Art> art, Art* parent, size_t position, Layer* layer) {
+Art* Document::adopt(std::unique_ptr<Art> art, Art* parent, ArtChildren::const_iterator before, Layer* layer) {
     Art* raw = art.get();
-    raw->parent = parent;
+    parent->children.insert(before, std::move(art));
     track(raw, layer);
-    position = std::min(position, parent->children.size());
-    parent->children.insert(parent->children.begin() + static_cast<std::ptrdiff_t>(position), std::move(art));
     return raw;
 }
 
@@ -262,30 +311,29 @@ void Document::forget(Art* art) {
 }
 
 namespace {
-// The container and index where art placed by paint order relative to prep goes.
-bool placement(const Document& doc, int16_t paintOrder, Art* prep, Art*& parent, size_t& position) {
+// The container where art placed by paint order relative to prep goes, and
+// the member it goes above (the container's end: at the bottom).
+bool placement(const Document& doc, int16_t paintOrder, Art* prep, Art*& parent,
+               ArtChildren::const_iterator& before) {
     switch (paintOrder) {
         case kPlaceInsideOnTop:
         case kPlaceInsideOnBottom:
             if (!prep || !prep->isContainer()) return false;
             parent = prep;
-            position = paintOrder == kPlaceInsideOnTop ? 0 : prep->children.size();
+            before = paintOrder == kPlaceInsideOnTop ? prep->children.begin() : prep->children.end();
             return true;
         case kPlaceAbove:
-        case kPlaceBelow: {
+        case kPlaceBelow:
             if (!prep || !prep->parent) return false;  // a root group has no siblings
             parent = prep->parent;
-            int index = prep->indexInParent();
-            if (index < 0) return false;
-            position = static_cast<size_t>(index) + (paintOrder == kPlaceBelow ? 1 : 0);
+            before = paintOrder == kPlaceAbove ? prep->place() : std::next(prep->place());
             return true;
-        }
         case kPlaceAboveAll:
         case kPlaceBelowAll: {
             if (doc.layers.empty()) return false;
             Layer* layer = paintOrder == kPlaceAboveAll ? doc.layers.front().get() : doc.layers.back().get();
             parent = layer->root.get();
-            position = paintOrder == kPlaceAboveAll ? 0 : parent->children.size();
+            before = paintOrder == kPlaceAboveAll ? parent->children.begin() : parent->children.end();
             return true;
         }
         default: return false;
@@ -304,8 +352,8 @@ Art* Document::destination(int16_t paintOrder, Art* prep) const {
         return nullptr;
     }
     Art* parent = nullptr;
-    size_t position = 0;
-    return placement(*this, paintOrder, prep, parent, position) ? parent : nullptr;
+    ArtChildren::const_iterator before;
+    return placement(*this, paintOrder, prep, parent, before) ? parent : nullptr;
 }
 
 Art* Document::newArt(int16_t type, int16_t paintOrder, Art* prep) {
@@ -320,45 +368,37 @@ Art* Document::newArt(int16_t type, int16_t paintOrder, Art* prep) {
     }
     if (layers.empty()) return nullptr;
     Art* parent = nullptr;
-    size_t position = 0;
-    if (!placement(*this, paintOrder, prep, parent, position)) return nullptr;
+    ArtChildren::const_iterator before;
+    if (!placement(*this, paintOrder, prep, parent, before)) return nullptr;
     auto art = std::make_unique<Art>();
     art->type = type;
     art->style = currentStyle;
-    return adopt(std::move(art), parent, position, parent->layer);
+    return adopt(std::move(art), parent, before, parent->layer);
 }
 
 Art* Document::appendChild(Art* parent, int16_t type) {
     if (!isLive(parent)) return nullptr;
     auto art = std::make_unique<Art>();
     art->type = type;
-    return adopt(std::move(art), parent, parent->children.size(), parent->layer);
+    return adopt(std::move(art), parent, parent->children.end(), parent->layer);
 }
 
 void Document::disposeArt(Art* art) {
     if (!isLive(art) || !art->parent) return;  // root groups go with their layer
     forget(art);
-    Art* parent = art->parent;
-    int index = art->indexInParent();
-    if (index >= 0) parent->children.erase(parent->children.begin() + index);
+    art->parent->children.take(*art);  // and the subtree goes with it
 }
 
 bool Document::reorderArt(Art* art, int16_t paintOrder, Art* prep) {
     if (!isLive(art) || !art->parent || !isLive(prep)) return false;
     for (Art* a = prep; a; a = a->parent)
         if (a == art) return false;  // cannot move art into itself
-    // Detach first, then compute the target (indexes may shift).
-    Art* oldParent = art->parent;
-    int index = art->indexInParent();
-    std::unique_ptr<Art> owned = std::move(oldParent->children[static_cast<size_t>(index)]);
-    oldParent->children.erase(oldParent->children.begin() + index);
+    // prep is outside art, so the place found stays where it is when art leaves its own.
     Art* parent = nullptr;
-    size_t position = 0;
-    if (!placement(*this, paintOrder, prep, parent, position)) {
-        oldParent->children.insert(oldParent->children.begin() + index, std::move(owned));
-        return false;
-    }
-    adopt(std::move(owned), parent, position, parent->layer);
+    ArtChildren::const_iterator before;
+    if (!placement(*this, paintOrder, prep, parent, before)) return false;
+    parent->children.moveHere(before, *art);
+    if (art->layer != parent->layer) track(art, parent->layer);
     return true;
 }
 
@@ -393,9 +433,9 @@ std::unique_ptr<Art> deepCopy(const Art& src, bool keepIds = false) {
 Art* Document::duplicateArt(const Art* art, int16_t paintOrder, Art* prep) {
     if (!isLive(art) || !isLive(prep)) return nullptr;
     Art* parent = nullptr;
-    size_t position = 0;
-    if (!placement(*this, paintOrder, prep, parent, position)) return nullptr;
-    return adopt(deepCopy(*art), parent, position, parent->layer);
+    ArtChildren::const_iterator before;
+    if (!placement(*this, paintOrder, prep, parent, before)) return nullptr;
+    return adopt(deepCopy(*art), parent, before, parent->layer);
 }
 
 bool Document::isEditable(const Art* art) const {

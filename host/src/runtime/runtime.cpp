@@ -1,6 +1,7 @@
 // The host runtime: module start-up and shutdown, notifier broadcasts, and
 // the commands a person would choose in the application.
 #include <host/dialogs/dialogs.hpp>
+#include <host/loading/module_index.hpp>
 #include <host/model/document.hpp>
 #include <host/suites/handles.hpp>
 #include <host/runtime/host.hpp>
@@ -195,12 +196,18 @@ Runtime::~Runtime() { shutdown(); }
 
 std::vector<LoadProblem> Runtime::startup() { return startup(host_.options().pluginsDir); }
 
-std::vector<LoadProblem> Runtime::startup(const std::string& pluginsDir) {
+std::vector<LoadProblem> Runtime::startup(const std::string& pluginsDir) { return startModules(pluginsDir, nullptr); }
+
+std::vector<LoadProblem> Runtime::startup(const std::string& pluginsDir, const std::set<std::string>& only) {
+    return startModules(pluginsDir, &only);
+}
+
+std::vector<LoadProblem> Runtime::startModules(const std::string& pluginsDir, const std::set<std::string>* only) {
     std::vector<LoadProblem> problems = host_.plugins().scan(pluginsDir);
     running_ = true;
     for (const auto& owned : host_.plugins().modules()) {
         Module& m = *owned;
-        if (m.started) continue;
+        if (m.started || (only && !only->count(m.fileName))) continue;
         std::string error;
         if (!host_.plugins().load(m, error)) {
             problems.push_back({m.path, error});
@@ -360,6 +367,29 @@ ToolRecord* Runtime::findTool(const std::string& name, std::string& error) const
     auto found = matchRecords(host_.registry(), host_.registry().tools(), name,
                               {&ToolRecord::name, &ToolRecord::title});
     return pickOne(host_.registry(), found, "tool", name, error);
+}
+
+std::vector<std::pair<std::string, std::string>> Runtime::registeredNames(const Module& module) const {
+    const Registry& registry = host_.registry();
+    const PluginRef plugin = module.ref();
+    std::vector<std::pair<std::string, std::string>> names;
+    auto add = [&](const char* kind, const std::string& text) { names.emplace_back(kind, displayText(text)); };
+    for (const auto& f : registry.filters())
+        if (f->plugin == plugin) add(kIndexedFilter, f->title), add(kIndexedFilter, f->name);
+    for (const auto& e : registry.liveEffects())
+        if (e->plugin == plugin) add(kIndexedEffect, e->title), add(kIndexedEffect, e->name);
+    for (const auto& f : registry.fileFormats())
+        if (f->plugin == plugin) add(kIndexedFormat, f->name), add(kIndexedFormat, f->title);
+    for (const auto& t : registry.tools())
+        if (t->plugin == plugin) add(kIndexedTool, t->name), add(kIndexedTool, t->title);
+    bool palette = false;
+    for (const auto& d : host_.dialogs().floatingDialogs())
+        if (d.plugin == plugin) add(kIndexedPalette, d.name), palette = true;
+    // findPalette's second way: a menu item of a module that has a palette.
+    if (palette)
+        for (const auto& i : registry.menuItems())
+            if (i->plugin == plugin) add(kIndexedPaletteItem, i->name), add(kIndexedPaletteItem, i->text);
+    return names;
 }
 
 // ---- commands -------------------------------------------------------------

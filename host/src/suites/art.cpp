@@ -118,25 +118,19 @@ ErrorCode GetArtFirstChild(ArtHandle handle, ArtHandle* child) {
     });
 }
 
-ErrorCode siblingAt(ArtHandle handle, int step, ArtHandle* out) {
+ErrorCode siblingAt(ArtHandle handle, bool next, ArtHandle* out) {
     return guarded([&]() -> ErrorCode {
         Document* doc;
         Art* art;
         if (ErrorCode err = resolveArt(handle, doc, art)) return err;
         if (!out) return kBadParameter;
-        *out = nullptr;
-        const int index = art->indexInParent();
-        if (index < 0) return kNoErr;  // a root group has no siblings
-        const auto& siblings = art->parent->children;
-        const long other = static_cast<long>(index) + step;
-        if (other >= 0 && other < static_cast<long>(siblings.size()))
-            *out = toHandle(siblings[static_cast<size_t>(other)].get());
+        *out = toHandle(next ? art->nextSibling() : art->previousSibling());  // a root group has no siblings
         return kNoErr;
     });
 }
 
-ErrorCode GetArtSibling(ArtHandle handle, ArtHandle* next) { return siblingAt(handle, 1, next); }
-ErrorCode GetArtPriorSibling(ArtHandle handle, ArtHandle* prior) { return siblingAt(handle, -1, prior); }
+ErrorCode GetArtSibling(ArtHandle handle, ArtHandle* next) { return siblingAt(handle, true, next); }
+ErrorCode GetArtPriorSibling(ArtHandle handle, ArtHandle* prior) { return siblingAt(handle, false, prior); }
 
 ErrorCode GetFirstArtOfLayer(LayerHandle layer, ArtHandle* rootGroup) {
     return readLayer(layer, rootGroup, [](Document&, Layer& l) { return toHandle(l.root.get()); });

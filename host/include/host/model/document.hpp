@@ -12,8 +12,8 @@
 #include <sdk/sdk.h>
 
 #include <cstdint>
-#include <deque>
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -57,6 +57,63 @@ private:
 };
 
 struct Layer;
+struct Art;
+
+// The members of a container, top first. A linked list, so that art goes in
+// at either end or beside a known sibling, and leaves, in constant time
+// whatever the number of members (modules add or delete a whole sheet's paths
+// one by one); each member knows its own place in the list, so removing it
+// needs no search. The list keeps its members' parent pointers.
+//
+// Members are reached by iteration (in either direction) or by number; a
+// number counts from the top and is constant time while the members stay as
+// they are (they are numbered once after each change, as for
+// Art::indexInParent), so a walk by numbers stays linear.
+class ArtChildren {
+public:
+    using List = std::list<std::unique_ptr<Art>>;
+    using value_type = List::value_type;
+    using const_iterator = List::const_iterator;
+    using iterator = const_iterator;  // members are not replaced through an iterator
+    using const_reverse_iterator = List::const_reverse_iterator;
+    using reverse_iterator = const_reverse_iterator;
+
+    explicit ArtChildren(Art* owner) : owner_(owner) {}
+    ~ArtChildren();
+    ArtChildren(const ArtChildren&) = delete;
+    ArtChildren& operator=(const ArtChildren&) = delete;
+
+    const_iterator begin() const { return list_.begin(); }
+    const_iterator end() const { return list_.end(); }
+    const_reverse_iterator rbegin() const { return list_.rbegin(); }
+    const_reverse_iterator rend() const { return list_.rend(); }
+    size_t size() const { return list_.size(); }
+    bool empty() const { return list_.empty(); }
+    const value_type& front() const { return list_.front(); }
+    const value_type& back() const { return list_.back(); }
+    const value_type& operator[](size_t index) const;
+
+    // Makes art a member, placed before position (end(): at the bottom).
+    const_iterator insert(const_iterator position, std::unique_ptr<Art> art);
+    void push_back(std::unique_ptr<Art> art) { insert(end(), std::move(art)); }
+    // Takes a member out of the list; its parent becomes null.
+    std::unique_ptr<Art> take(Art& member);
+    // Destroys every member. The document is not told: its edits go
+    // through Document::disposeArt, which also retires the handles.
+    void clear();
+    // Moves a member of any container here, before position (a position
+    // next to the member itself leaves it where it is).
+    void moveHere(const_iterator position, Art& member);
+
+private:
+    friend struct Art;
+    void changed() { numbered_ = false; }
+    void number() const;  // numbers the members when they changed since
+    Art* owner_;
+    List list_;
+    mutable std::vector<const Art*> byNumber_;  // valid while numbered_
+    mutable bool numbered_ = false;
+};
 
 // Point text or text in a path.
 struct TextData {
@@ -97,11 +154,9 @@ struct Art {
 
     uint64_t serial = 0;    // identity behind the art's handle; given when the art joins a document
 
-    Art* parent = nullptr;  // null for a layer's root group
+    Art* parent = nullptr;  // null for a layer's root group; kept by the parent's children
     Layer* layer = nullptr;
-    // Top first. A deque: art placed on top of a container of many thousand
-    // (new art goes there by default) is added in constant time.
-    std::deque<std::unique_ptr<Art>> children;
+    ArtChildren children{this};  // top first
 
     bool isContainer() const { return type == kGroupArt || type == kCompoundPathArt; }
     // Selection state of segment index (no range check beyond answering 0).
@@ -119,11 +174,21 @@ struct Art {
     // After segments changed: aligns segmentSelection to them and applies the
     // whole/none rule of setSegmentSelection.
     void normaliseSegmentSelection();
-    // Index of this art among its parent's children, or -1. Constant time
-    // while the siblings stay in place (a walk over a layer of many thousand
-    // paths by next-sibling stays linear); one scan after they moved.
+    // Index of this art among its parent's children, or -1 for a root group.
+    // Constant time while the siblings stay as they are; one pass over them
+    // after they changed.
     int indexInParent() const;
-    mutable size_t indexHint = 0;  // where indexInParent last found this art
+    // The art below and above this one in its container; null at either end
+    // and for a root group. Constant time.
+    Art* nextSibling() const;
+    Art* previousSibling() const;
+    // Where this art sits in its parent's children (valid while it has a parent).
+    ArtChildren::const_iterator place() const { return place_; }
+
+private:
+    friend class ArtChildren;
+    ArtChildren::const_iterator place_{};
+    mutable size_t number_ = 0;  // index among the siblings, while they are numbered
 };
 
 struct Layer {
@@ -230,7 +295,7 @@ public:
     size_t liveArtCount() const { return live_.size(); }
 
 private:
-    Art* adopt(std::unique_ptr<Art> art, Art* parent, size_t position, Layer* layer);
+    Art* adopt(std::unique_ptr<Art> art, Art* parent, ArtChildren::const_iterator before, Layer* layer);
     void track(Art* art, Layer* layer);  // marks a subtree live, gives serials to new art
     void forget(Art* art);
     Layer* addLayer(size_t position, uint64_t serial);

@@ -35,6 +35,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,10 @@ public:
     // ---- life cycle ----
     std::vector<LoadProblem> startup();  // the host options' plug-ins folder
     std::vector<LoadProblem> startup(const std::string& pluginsDir);
+    // The same for the modules of these file names only (the others are
+    // examined but not loaded): start-up in scan order, then the notifier
+    // and menu updates, as for all.
+    std::vector<LoadProblem> startup(const std::string& pluginsDir, const std::set<std::string>& only);
     void shutdown();
     bool running() const { return running_; }
     const std::vector<Module*>& startedModules() const { return started_; }
@@ -177,7 +182,12 @@ public:
     // The module of a record's plug-in reference, when it is started.
     Module* startedModule(PluginRef plugin) const;
 
+    // What a started module registered, as (kind, name) pairs with the kinds
+    // of module_index.hpp: every text by which the finders above can find it.
+    std::vector<std::pair<std::string, std::string>> registeredNames(const Module& module) const;
+
 private:
+    std::vector<LoadProblem> startModules(const std::string& pluginsDir, const std::set<std::string>* only);
     RunResult fileFormatCalls(FileFormatRecord& format, int32_t option, const std::string& path, bool check);
     void syncLog(size_t transcriptMark);
     void showPalette(const FloatingDialogInfo& palette);
