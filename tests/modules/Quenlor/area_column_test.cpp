@@ -52,7 +52,7 @@ std::vector<PathSegment> WithClosingPoint(std::vector<PathSegment> segments) {
     return segments;
 }
 
-class AreaColumn : public testsupport::InProcessModuleTest<shell::kQuenlorTaviroSuiteTable> {
+class AreaColumn : public BuilderTest {
 protected:
     void SetUp() override {
         Open(std::make_unique<host::Document>());
@@ -75,7 +75,6 @@ protected:
         host::Document::setSelected(art, true);
         return art;
     }
-    ErrorCode Run() { return quenlor::RunDiagrams(p, table.get(), nullptr); }
     std::vector<host::LogEntry> Log() { return host::readMessageLog(*doc().dictionary); }
     const host::Layer* Labels() { return doc().layerByTitle(kCalculatedAreasLayer); }
     std::vector<const host::Art*> Texts() {
@@ -96,9 +95,7 @@ protected:
         return {static_cast<float>(x * scale * kK), static_cast<float>(y * scale * kK)};
     }
 
-    DiagramParameters p{};
     host::Layer* areas = nullptr;
-    std::unique_ptr<quenlor::LocationTable> table;
 };
 
 // The square of 10 mm on the page holds 100 square units at s = 1 and 400

@@ -16,7 +16,7 @@ namespace {
 using namespace diagramtest;
 using quenlor::DiagramParameters;
 
-class BarRows : public testsupport::InProcessModuleTest<shell::kQuenlorTaviroSuiteTable> {
+class BarRows : public BuilderTest {
 protected:
     void SetUp() override { Fresh(6); }
     // A new document with twelve distinct swatches from index 2 on, and a
@@ -46,18 +46,6 @@ protected:
         p.alignment = 1;
         p.colourAssignment = 1;
     }
-    ErrorCode Run() { return quenlor::RunDiagrams(p, table.get(), nullptr); }
-    host::Art* Container() { return doc().layerByTitle("VRO diagrams")->root.get(); }
-    host::Art* Group(const std::string& name) {
-        for (host::Art* a : Children(*Container()))
-            if (a->name == name) return a;
-        ADD_FAILURE() << "no group " << name;
-        return nullptr;
-    }
-    host::LogEntry LastEntry() { return host::readMessageLog(*doc().dictionary).back(); }
-
-    DiagramParameters p{};
-    std::unique_ptr<quenlor::LocationTable> table;
 };
 
 // The pieces of one bar group, in the order they were made.

@@ -70,17 +70,18 @@ Drawn Read(const host::Art& group) {
     return d;
 }
 
-class Bars : public testsupport::InProcessModuleTest<shell::kQuenlorTaviroSuiteTable> {
+class Bars : public BuilderTest {
 protected:
-    void SetUp() override { Open(std::make_unique<host::Document>()); }
-    ErrorCode Run() { return quenlor::RunDiagrams(p, table.get(), nullptr); }
+    void SetUp() override {
+        Open(std::make_unique<host::Document>());
+        p = Linear(3);
+    }
     void Draw(int16_t type, const std::vector<Row>& rows) {
         Open(std::make_unique<host::Document>());
         table = MakeTable(rows);
         p.diagramType = type;
         ASSERT_EQ(Run(), kNoErr);
     }
-    host::Art* Container() { return doc().layerByTitle("VRO diagrams")->root.get(); }
     const host::Art* Group(const std::string& name) {
         for (host::Art* a : Children(*Container()))
             if (a->name == name) return a;
@@ -88,7 +89,6 @@ protected:
     }
     const host::Art* Legend() { return Group("Legende"); }
     std::size_t GroupCount() { return Container()->children.size(); }
-    host::LogEntry LastEntry() { return host::readMessageLog(*doc().dictionary).back(); }
     // The location's page point with the plain mapping: 1 data unit = 1 mm.
     static Pt Page(double x, double y) { return {x * kK, y * kK}; }
     Color Swatch(int j) { return doc().swatches[static_cast<std::size_t>(p.colour + j + 2)].color; }
@@ -103,9 +103,6 @@ protected:
         q.outlineMax = 1.0;
         return q;
     }
-
-    DiagramParameters p = Linear(3);
-    std::unique_ptr<quenlor::LocationTable> table;
 };
 
 // The box's outline and parts measured against width, height and the values;

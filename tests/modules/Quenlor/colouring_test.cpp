@@ -19,7 +19,7 @@ using quenlor::DiagramParameters;
 
 constexpr int16_t kColouring = 14;
 
-class Colouring : public testsupport::InProcessModuleTest<shell::kQuenlorTaviroSuiteTable> {
+class Colouring : public BuilderTest {
 protected:
     void SetUp() override {
         Open(std::make_unique<host::Document>());
@@ -51,8 +51,6 @@ protected:
         host::Document::setSelected(art, true);
         return art;
     }
-    ErrorCode Run() { return quenlor::RunDiagrams(p, table.get(), nullptr); }
-    host::LogEntry LastEntry() { return host::readMessageLog(*doc().dictionary).back(); }
     const Color& ClassColour(int c) { return doc().swatches[static_cast<std::size_t>(p.colour + 1 + c)].color; }
     bool HasClass(const host::Art& art, int c) { return IsFilled(art) && SameColour(art.style.fill.color, ClassColour(c)); }
     host::Art* Group(const std::string& name) {
@@ -71,9 +69,7 @@ protected:
         return texts;
     }
 
-    DiagramParameters p{};
     host::Layer* areas = nullptr;
-    std::unique_ptr<quenlor::LocationTable> table;
 };
 
 TEST_F(Colouring, ByNameThroughGroupsCompoundsAndTheAmpersandRule) {

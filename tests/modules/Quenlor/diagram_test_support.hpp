@@ -158,6 +158,25 @@ inline std::vector<host::Art*> Children(const host::Art& art) {
     return children;
 }
 
+// A builder run in a document of its own: the parameter block and the
+// table that the run draws from, and what the tests read back.
+class BuilderTest : public testsupport::InProcessModuleTest<shell::kQuenlorTaviroSuiteTable> {
+protected:
+    ErrorCode Run() { return quenlor::RunDiagrams(p, table.get(), nullptr); }
+    host::Art* Container() { return doc().layerByTitle("VRO diagrams")->root.get(); }
+    // The container's art of that name; a missing one fails the test.
+    host::Art* Group(const std::string& name) {
+        for (host::Art* a : Children(*Container()))
+            if (a->name == name) return a;
+        ADD_FAILURE() << "no group " << name;
+        return nullptr;
+    }
+    host::LogEntry LastEntry() { return host::readMessageLog(*doc().dictionary).back(); }
+
+    quenlor::DiagramParameters p{};
+    std::unique_ptr<quenlor::LocationTable> table;
+};
+
 inline bool IsOpenLine(const host::Art& art) {
     return art.type == kPathArt && !art.closed && art.segments.size() == 2;
 }

@@ -19,7 +19,7 @@ namespace {
 using namespace diagramtest;
 using quenlor::DiagramParameters;
 
-class Regions : public testsupport::InProcessModuleTest<shell::kQuenlorTaviroSuiteTable> {
+class Regions : public BuilderTest {
 protected:
     void SetUp() override {
         Open(std::make_unique<host::Document>());
@@ -39,16 +39,11 @@ protected:
     host::Art* Square(double left, double bottom, double side) {
         return Region({{left, bottom}, {left + side, bottom}, {left + side, bottom + side}, {left, bottom + side}});
     }
-    ErrorCode Run() { return quenlor::RunDiagrams(p, table.get(), nullptr); }
     std::vector<std::string> Names() {
         std::vector<std::string> names;
         for (int32_t i = 1; i <= table->LocationCount(); ++i) names.push_back(table->records[i].name);
         return names;
     }
-    host::LogEntry LastEntry() { return host::readMessageLog(*doc().dictionary).back(); }
-
-    DiagramParameters p{};
-    std::unique_ptr<quenlor::LocationTable> table;
 };
 
 TEST_F(Regions, LocationsOfARegionBecomeTheLargestOne) {

@@ -21,19 +21,11 @@ namespace {
 using namespace diagramtest;
 using quenlor::DiagramParameters;
 
-class Sectors : public testsupport::InProcessModuleTest<shell::kQuenlorTaviroSuiteTable> {
+class Sectors : public BuilderTest {
 protected:
     void SetUp() override {
         Open(std::make_unique<host::Document>());
         p = PlainParameters(1);
-    }
-    ErrorCode Run() { return quenlor::RunDiagrams(p, table.get(), nullptr); }
-    host::Art* Container() { return doc().layerByTitle("VRO diagrams")->root.get(); }
-    host::Art* Group(const std::string& name) {
-        for (host::Art* a : Children(*Container()))
-            if (a->name == name) return a;
-        ADD_FAILURE() << "no group " << name;
-        return nullptr;
     }
     std::vector<host::Art*> Sectors_(const host::Art& group) {
         std::vector<host::Art*> sectors;
@@ -46,10 +38,6 @@ protected:
         for (host::Art* a : Children(group)) lines += IsOpenLine(*a) ? 1 : 0;
         return lines;
     }
-    host::LogEntry LastEntry() { return host::readMessageLog(*doc().dictionary).back(); }
-
-    DiagramParameters p{};
-    std::unique_ptr<quenlor::LocationTable> table;
 };
 
 // Rotation r: sector j spans 2 pi v_j / T clockwise, from 12 o'clock plus r;

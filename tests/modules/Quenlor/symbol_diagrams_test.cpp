@@ -23,7 +23,7 @@ using quenlor::DiagramParameters;
 
 const std::string kSymbolsPage = FIXTURE_DIR "/data/symbols_page.svg";
 
-class SymbolDiagrams : public testsupport::InProcessModuleTest<shell::kQuenlorTaviroSuiteTable> {
+class SymbolDiagrams : public BuilderTest {
 protected:
     void SetUp() override { OpenPage(); }
     void OpenPage() { Open(testsupport::readFile(kSymbolsPage)); }
@@ -33,7 +33,6 @@ protected:
         p.yOffset = 0;
         table = MakeTable(rows);
     }
-    ErrorCode Run() { return quenlor::RunDiagrams(p, table.get(), nullptr); }
 
     host::Art* References() { return doc().layerByTitle("VRO_SYMBOL_REFERENCES")->root.get(); }
     host::Art* Reference(const std::string& name) {
@@ -57,9 +56,6 @@ protected:
         const quenlor::LocationRecord& r = table->records[static_cast<std::size_t>(index)];
         return At(FloatPoint{RoundToFloat(r.x * kK), RoundToFloat(r.y * kK)});
     }
-
-    DiagramParameters p{};
-    std::unique_ptr<quenlor::LocationTable> table;
 };
 
 // Bounds of every point of a reference, descendants included.

@@ -15,22 +15,19 @@ namespace {
 using namespace diagramtest;
 using quenlor::DiagramParameters;
 
-class Wings : public testsupport::InProcessModuleTest<shell::kQuenlorTaviroSuiteTable> {
+class Wings : public BuilderTest {
 protected:
     void SetUp() override {
         Open(std::make_unique<host::Document>());
         p = PlainParameters(2);
     }
     void Fresh() { Open(std::make_unique<host::Document>()); }
-    ErrorCode Run() { return quenlor::RunDiagrams(p, table.get(), nullptr); }
-    host::Art* Container() { return doc().layerByTitle("VRO diagrams")->root.get(); }
     host::Art* Child(const host::Art& parent, const std::string& name) {
         for (host::Art* a : Children(parent))
             if (a->name == name) return a;
         ADD_FAILURE() << "no " << name;
         return nullptr;
     }
-    host::Art* Group(const std::string& name) { return Child(*Container(), name); }
     std::vector<host::Art*> Filled(const host::Art& group) {
         std::vector<host::Art*> found;
         for (host::Art* a : Children(group))
@@ -44,9 +41,6 @@ protected:
         return found;
     }
     std::vector<std::string> LastLines() { return host::readMessageLog(*doc().dictionary).back().lines; }
-
-    DiagramParameters p{};
-    std::unique_ptr<quenlor::LocationTable> table;
 };
 
 TEST_F(Wings, EqualAnglesRadiiByValueAndTheGap) {
