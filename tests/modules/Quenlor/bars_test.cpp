@@ -320,7 +320,7 @@ TEST_F(Bars, SquaresTakeTheirWidthFromTheTotalAndTheirHeightFromTheRatio) {
 }
 
 TEST_F(Bars, RectanglesTakeTheirSidesFromTheFirstValueAndTheRest) {
-    // The Part's example: (4, 1, 3) with all thresholds 0: width and height
+    // The worked example: (4, 1, 3) with all thresholds 0: width and height
     // S(4), two parts 1 : 3, the value 1 at the bottom in the first colour,
     // a line on each part's lower edge.
     p = PlainParameters(9);
