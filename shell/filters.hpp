@@ -59,6 +59,17 @@ template <class Block>
 Block* ParameterBlockAs(FilterMessage* message) {
     return static_cast<Block*>(ParameterBlock(message, static_cast<int32_t>(sizeof(Block))));
 }
+// A copy of the message's parameter block, or the defaults that
+// writeDefaults writes into a zero-filled block when there is none.
+template <class Block>
+Block ParametersOrDefaults(FilterMessage* message, void (*writeDefaults)(void*)) {
+    Block parameters{};
+    if (const Block* block = ParameterBlockAs<Block>(message))
+        parameters = *block;
+    else
+        writeDefaults(&parameters);
+    return parameters;
+}
 
 // Asks the live-effect suite for a menu item per title-list pair below entry
 // 20, for the reserved live-effect handles of the globals (which nothing
@@ -144,6 +155,16 @@ template <class Block>
 Block* DialogBlock(DialogRef dialog) {
     return (dialog != nullptr && sADMDialog != nullptr) ? static_cast<Block*>(sADMDialog->GetUserData(dialog))
                                                          : nullptr;
+}
+// A copy of the dialog's block, or the defaults when it has none.
+template <class Block>
+Block DialogBlockOrDefaults(DialogRef dialog, void (*writeDefaults)(void*)) {
+    Block parameters{};
+    if (const Block* block = DialogBlock<Block>(dialog))
+        parameters = *block;
+    else
+        writeDefaults(&parameters);
+    return parameters;
 }
 
 }  // namespace shell

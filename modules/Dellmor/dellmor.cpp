@@ -250,11 +250,7 @@ ErrorCode RunDialog(FilterMessage* message) {
 }
 
 ErrorCode RunFilter(FilterMessage* message) {
-    SnapParameters parameters{};
-    if (const auto* block = shell::ParameterBlockAs<SnapParameters>(message))
-        parameters = *block;
-    else
-        WriteDefaults(&parameters);
+    const auto parameters = shell::ParametersOrDefaults<SnapParameters>(message, WriteDefaults);
     return SnapSelection(parameters);
 }
 

@@ -528,9 +528,7 @@ void SetUpCount(DialogRef dialog, int32_t id, int32_t value) {
 
 ErrorCode InitAreaDialog(DialogRef dialog) {
     if (dialog == nullptr || sADMDialog == nullptr || sADMItem == nullptr) return kNoErr;
-    AreaSearchParameters record{};
-    WriteDefaults(&record);
-    if (const auto* block = shell::DialogBlock<AreaSearchParameters>(dialog)) record = *block;
+    const auto record = shell::DialogBlockOrDefaults<AreaSearchParameters>(dialog, WriteDefaults);
     shell::SetUpLayerPopup(dialog, kLayerItem, kEmptyEntryMenu, shell::LayerChoice::kAny, record.layerEntry);
     SetUpCount(dialog, kDepthItem, record.depth);
     SetUpCount(dialog, kSecondsItem, record.maxSeconds);

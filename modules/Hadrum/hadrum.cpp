@@ -217,9 +217,7 @@ ErrorCode RunPointCluster(const ClusterParameters& parameters, RunSummary* summa
 }
 
 ErrorCode InitClusterDialog(DialogRef dialog) {
-    ClusterParameters p{};
-    WriteDefaults(&p);
-    if (const auto* block = shell::DialogBlock<ClusterParameters>(dialog)) p = *block;
+    const auto p = shell::DialogBlockOrDefaults<ClusterParameters>(dialog, WriteDefaults);
 
     shell::SetUpLayerPopup(dialog, kLayerItem, kLayerMenu, shell::LayerChoice::kWithoutSelectedArt,
                            p.outputLayerIndex);

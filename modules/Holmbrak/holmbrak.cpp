@@ -406,9 +406,7 @@ void SetUpNumber(DialogRef dialog, int32_t id, float min, float max, int32_t dec
 
 ErrorCode InitHolmbrakDialog(DialogRef dialog) {
     if (dialog == nullptr || sADMDialog == nullptr || sADMItem == nullptr) return kNoErr;
-    HolmbrakParameters record{};
-    WriteDefaults(&record);
-    if (const auto* block = shell::DialogBlock<HolmbrakParameters>(dialog)) record = *block;
+    const auto record = shell::DialogBlockOrDefaults<HolmbrakParameters>(dialog, WriteDefaults);
 
     // The visible and editable layers, each numbered by its position, then
     // the empty entry of menu 800. Choosing the entry at position layerEntry

@@ -206,11 +206,7 @@ void EnableItem(DialogRef dialog, int32_t itemId, int32_t enable) {
 
 ErrorCode InitDialog(DialogRef dialog) {
     if (sADMItem == nullptr) return kNoErr;
-    GeometryKeepParameters parameters{};
-    if (const auto* block = shell::DialogBlock<GeometryKeepParameters>(dialog))
-        parameters = *block;
-    else
-        WriteDefaults(&parameters);
+    const auto parameters = shell::DialogBlockOrDefaults<GeometryKeepParameters>(dialog, WriteDefaults);
 
     SetCheckbox(dialog, kItemKeepClosed, parameters.keepClosed);
     SetCheckbox(dialog, kItemKeepSinglePoint, parameters.keepSinglePoint);
@@ -237,11 +233,7 @@ ErrorCode InitDialog(DialogRef dialog) {
 namespace {
 
 ErrorCode RunFilter(FilterMessage* message) {
-    GeometryKeepParameters parameters{};
-    if (const auto* block = shell::ParameterBlockAs<GeometryKeepParameters>(message))
-        parameters = *block;
-    else
-        WriteDefaults(&parameters);
+    const auto parameters = shell::ParametersOrDefaults<GeometryKeepParameters>(message, WriteDefaults);
     return KeepPathsSelectedByGeometry(parameters);
 }
 

@@ -308,9 +308,7 @@ void ReadPellitorDialog(ItemRef item, NotifierRef notifier) {
 namespace {
 
 ErrorCode RunFilter(FilterMessage* message) {
-    PellitorParameters p{};
-    WriteDefaults(&p);
-    if (const auto* block = shell::ParameterBlockAs<PellitorParameters>(message)) p = *block;
+    const auto p = shell::ParametersOrDefaults<PellitorParameters>(message, WriteDefaults);
     return ImproveSelection(p);
 }
 

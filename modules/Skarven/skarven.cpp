@@ -125,11 +125,7 @@ void ReadConnectDialog(ItemRef item, NotifierRef notifier) {
 
 ErrorCode InitConnectDialog(DialogRef dialog) {
     if (sADMItem == nullptr) return kNoErr;
-    ConnectParameters parameters{};
-    if (const auto* block = shell::DialogBlock<ConnectParameters>(dialog))
-        parameters = *block;
-    else
-        WriteDefaults(&parameters);
+    const auto parameters = shell::DialogBlockOrDefaults<ConnectParameters>(dialog, WriteDefaults);
     if (ItemRef box = shell::DialogItem(dialog, kItemKeepSeparate))
         sADMItem->SetBooleanValue(box, parameters.keepSeparate != 0);
     shell::HookItem(dialog, kDialogOK, ReadConnectDialog);
@@ -139,11 +135,7 @@ ErrorCode InitConnectDialog(DialogRef dialog) {
 namespace {
 
 ErrorCode RunFilter(FilterMessage* message) {
-    ConnectParameters parameters{};
-    if (const auto* block = shell::ParameterBlockAs<ConnectParameters>(message))
-        parameters = *block;
-    else
-        WriteDefaults(&parameters);
+    const auto parameters = shell::ParametersOrDefaults<ConnectParameters>(message, WriteDefaults);
     return ConnectPaths(parameters);
 }
 

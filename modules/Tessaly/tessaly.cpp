@@ -157,9 +157,7 @@ void SetUpDistance(DialogRef dialog, int32_t id, double value) {
 }  // namespace
 
 ErrorCode InitTessalyDialog(DialogRef dialog) {
-    TessalyParameters p{};
-    WriteDefaults(&p);
-    if (const auto* block = shell::DialogBlock<TessalyParameters>(dialog)) p = *block;
+    const auto p = shell::DialogBlockOrDefaults<TessalyParameters>(dialog, WriteDefaults);
     SymbolLayerListing listing;
     if (ErrorCode err = EnsureSymbolReferenceLayer(kBoxWithTickForm, listing)) return err;
     shell::SetUpTextPopup(dialog, kSymbolPopup, kSymbolMenuId, listing.names, p.symbolEntry);
@@ -185,9 +183,7 @@ void ReadTessalyDialog(ItemRef item, NotifierRef notifier) {
 namespace {
 
 ErrorCode RunFilter(FilterMessage* message) {
-    TessalyParameters parameters{};
-    WriteDefaults(&parameters);
-    if (const auto* block = shell::ParameterBlockAs<TessalyParameters>(message)) parameters = *block;
+    const auto parameters = shell::ParametersOrDefaults<TessalyParameters>(message, WriteDefaults);
     return AdjustSymbols(parameters);
 }
 

@@ -187,11 +187,7 @@ ErrorCode InitIntersectDialog(DialogRef dialog) {
 namespace {
 
 ErrorCode RunFilter(FilterMessage* message) {
-    IntersectParameters parameters{};
-    if (const auto* block = shell::ParameterBlockAs<IntersectParameters>(message))
-        parameters = *block;
-    else
-        WriteDefaults(&parameters);
+    const auto parameters = shell::ParametersOrDefaults<IntersectParameters>(message, WriteDefaults);
     return IntersectSelection(parameters);
 }
 
