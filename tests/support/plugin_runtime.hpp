@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,6 +79,42 @@ public:
 private:
     std::unique_ptr<host::Host> host_;
     std::unique_ptr<host::Runtime> runtime_;
+};
+
+// One module in a plug-ins folder of its own, started in-process, and one of
+// its filters: for tests that run the filter on fresh documents.
+class OneModuleRuntimeTest : public ::testing::Test {
+protected:
+    // Copies the module's shared object in as fileName, starts it and finds
+    // the filter; a failure ends the test.
+    void Start(const std::string& sharedObject, const std::string& fileName, const std::string& filterName) {
+        std::filesystem::copy_file(sharedObject, plugins_.file(fileName));
+        host_ = std::make_unique<host::Host>(host::HostOptions{plugins_.path(), ""});
+        runtime_ = std::make_unique<host::Runtime>(*host_);
+        ASSERT_TRUE(runtime_->startup().empty());
+        std::string error;
+        filter_ = runtime_->findFilter(filterName, error);
+        ASSERT_NE(filter_, nullptr) << error;
+    }
+    void TearDown() override {
+        runtime_.reset();
+        host_.reset();
+    }
+
+    // Runs the filter on document, answering its dialogs by script (when given).
+    host::RunResult RunOn(std::unique_ptr<host::Document> document, const std::string& script = "") {
+        std::string error;
+        if (!script.empty()) {
+            EXPECT_TRUE(host_->dialogs().loadScript(script, error)) << error;
+        }
+        host_->setDocument(std::move(document));
+        return runtime_->runFilter(*filter_);
+    }
+
+    TempDir plugins_;
+    std::unique_ptr<host::Host> host_;
+    std::unique_ptr<host::Runtime> runtime_;
+    host::FilterRecord* filter_ = nullptr;
 };
 
 }  // namespace testsupport

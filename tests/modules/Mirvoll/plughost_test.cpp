@@ -4,6 +4,7 @@
 // with the filter across OK and Cancel.
 #include "mirvoll.hpp"
 #include "plughost_e2e.hpp"
+#include "plugin_runtime.hpp"
 
 #include <host/model/document.hpp>
 #include <host/runtime/host.hpp>
@@ -127,30 +128,10 @@ TEST(MirvollPlughost, AStaleEntryLeavesTheMapUnchanged) {
 
 // ---- in-process through the runtime ----------------------------------------------------
 
-class MirvollRuntime : public ::testing::Test {
+class MirvollRuntime : public testsupport::OneModuleRuntimeTest {
 protected:
-    void SetUp() override {
-        std::filesystem::copy_file(MIRVOLL_SO, plugins_.file("Mirvoll.so"));
-        host_ = std::make_unique<host::Host>(host::HostOptions{plugins_.path(), ""});
-        runtime_ = std::make_unique<host::Runtime>(*host_);
-        ASSERT_TRUE(runtime_->startup().empty());
-        std::string error;
-        filter_ = runtime_->findFilter("Regular Line Pattern", error);
-        ASSERT_NE(filter_, nullptr) << error;
-    }
-    void TearDown() override {
-        runtime_.reset();
-        host_.reset();
-    }
-
-    host::RunResult RunOnFreshMap(const std::string& script = "") {
-        std::string error;
-        if (!script.empty()) {
-            EXPECT_TRUE(host_->dialogs().loadScript(script, error)) << error;
-        }
-        host_->setDocument(Read(kFixture));
-        return runtime_->runFilter(*filter_);
-    }
+    void SetUp() override { Start(MIRVOLL_SO, "Mirvoll.so", "Regular Line Pattern"); }
+    host::RunResult RunOnFreshMap(const std::string& script = "") { return RunOn(Read(kFixture), script); }
     mirvoll::LinePatternParameters Block() {
         mirvoll::LinePatternParameters p{};
         const std::vector<uint8_t>* bytes = host_->memory().bytes(filter_->parameters);
@@ -159,10 +140,6 @@ protected:
         return p;
     }
 
-    TempDir plugins_;
-    std::unique_ptr<host::Host> host_;
-    std::unique_ptr<host::Runtime> runtime_;
-    host::FilterRecord* filter_ = nullptr;
 };
 
 TEST_F(MirvollRuntime, CancelRestoresTheBlockWithItsNamesAndAMillimetreComesBackAsTyped) {

@@ -3,6 +3,7 @@
 // from the saved map; and in-process through the host's runtime, for the
 // block kept with the filter and for a host error forced during a run.
 #include "plughost_e2e.hpp"
+#include "plugin_runtime.hpp"
 
 #include <host/model/document.hpp>
 #include <host/runtime/host.hpp>
@@ -139,30 +140,10 @@ TEST(PellitorPlughost, NothingSelectedLogsZerosAndChangesNothing) {
 
 // ---- in-process through the runtime ----------------------------------------------------
 
-class PellitorRuntime : public ::testing::Test {
+class PellitorRuntime : public testsupport::OneModuleRuntimeTest {
 protected:
-    void SetUp() override {
-        std::filesystem::copy_file(PELLITOR_SO, plugins_.file("Pellitor.so"));
-        host_ = std::make_unique<host::Host>(host::HostOptions{plugins_.path(), ""});
-        runtime_ = std::make_unique<host::Runtime>(*host_);
-        ASSERT_TRUE(runtime_->startup().empty());
-        std::string error;
-        filter_ = runtime_->findFilter("Improve Beziers and Lines", error);
-        ASSERT_NE(filter_, nullptr) << error;
-    }
-    void TearDown() override {
-        runtime_.reset();
-        host_.reset();
-    }
-
-    host::RunResult RunOnFreshMap(const std::string& script = "") {
-        std::string error;
-        if (!script.empty()) {
-            EXPECT_TRUE(host_->dialogs().loadScript(script, error)) << error;
-        }
-        host_->setDocument(Read(kFixture));
-        return runtime_->runFilter(*filter_);
-    }
+    void SetUp() override { Start(PELLITOR_SO, "Pellitor.so", "Improve Beziers and Lines"); }
+    host::RunResult RunOnFreshMap(const std::string& script = "") { return RunOn(Read(kFixture), script); }
     std::vector<const host::TranscriptEvent*> Dialogs() const {
         std::vector<const host::TranscriptEvent*> dialogs;
         for (const auto& e : host_->transcript().events())
@@ -171,10 +152,6 @@ protected:
         return dialogs;
     }
 
-    TempDir plugins_;
-    std::unique_ptr<host::Host> host_;
-    std::unique_ptr<host::Runtime> runtime_;
-    host::FilterRecord* filter_ = nullptr;
 };
 
 TEST_F(PellitorRuntime, CancelRestoresTheBlockKeptWithTheFilter) {

@@ -3,6 +3,7 @@
 // saved map; and in-process through the host's runtime, for the block kept
 // with the filter and for a host error forced during a run.
 #include "plughost_e2e.hpp"
+#include "plugin_runtime.hpp"
 
 #include <host/model/document.hpp>
 #include <host/runtime/host.hpp>
@@ -142,35 +143,10 @@ TEST(VarneskPlughost, NothingSelectedOrCancelledChangesNothingAndWritesNoEntry) 
 
 // ---- in-process through the runtime ----------------------------------------------------
 
-class VarneskRuntime : public ::testing::Test {
+class VarneskRuntime : public testsupport::OneModuleRuntimeTest {
 protected:
-    void SetUp() override {
-        std::filesystem::copy_file(VARNESK_SO, plugins_.file("Varnesk.so"));
-        host_ = std::make_unique<host::Host>(host::HostOptions{plugins_.path(), ""});
-        runtime_ = std::make_unique<host::Runtime>(*host_);
-        ASSERT_TRUE(runtime_->startup().empty());
-        std::string error;
-        filter_ = runtime_->findFilter("Smooth Line Width", error);
-        ASSERT_NE(filter_, nullptr) << error;
-    }
-    void TearDown() override {
-        runtime_.reset();
-        host_.reset();
-    }
-
-    host::RunResult RunOnFreshMap(const std::string& script = "") {
-        std::string error;
-        if (!script.empty()) {
-            EXPECT_TRUE(host_->dialogs().loadScript(script, error)) << error;
-        }
-        host_->setDocument(Read(kFixture));
-        return runtime_->runFilter(*filter_);
-    }
-
-    TempDir plugins_;
-    std::unique_ptr<host::Host> host_;
-    std::unique_ptr<host::Runtime> runtime_;
-    host::FilterRecord* filter_ = nullptr;
+    void SetUp() override { Start(VARNESK_SO, "Varnesk.so", "Smooth Line Width"); }
+    host::RunResult RunOnFreshMap(const std::string& script = "") { return RunOn(Read(kFixture), script); }
 };
 
 TEST_F(VarneskRuntime, CancelRestoresTheBlockKeptWithTheFilter) {
