@@ -17,6 +17,12 @@ inline uint8_t SegmentCornerFlag(const PathSegment& s) {
     if ((ux == 0 && uy == 0) || (vx == 0 && vy == 0)) return 1;
     if (ux * vx + uy * vy >= 0) return 1;  // both handles on one side: a cusp
     const double cross = ux * vy - uy * vx;
+    // The squares decide unless they lie within a relative 1e-9 of each
+    // other, far beyond their rounding: then the lengths as the rule has them.
+    // (Squares of float differences neither overflow nor underflow a double.)
+    const double crossSquared = cross * cross, bound = 1e-6 * (ux * ux + uy * uy) * (vx * vx + vy * vy);
+    if (crossSquared > bound * (1 + 1e-9)) return 1;
+    if (crossSquared < bound * (1 - 1e-9)) return 0;
     return std::fabs(cross) > 1e-3 * std::hypot(ux, uy) * std::hypot(vx, vy) ? 1 : 0;
 }
 

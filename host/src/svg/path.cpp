@@ -3,8 +3,10 @@
 #include "internal.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <numbers>
 
@@ -35,6 +37,77 @@ void skipCommaSpace(const char*& p, const char* end) {
     }
 }
 
+namespace {
+// The powers of ten that a double holds exactly.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+constexpr uint64_t kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
+// The decimal digits that start the eight bytes at p (0 to 8), and their
+// value, without a branch per digit.
+int eightDigits(const char* p, uint64_t& value) {
+    uint64_t bytes;
+    std::memcpy(&bytes, p, 8);
+    const uint64_t x = bytes ^ 0x3030303030303030ull;  // a digit's byte becomes 0 to 9
+    // The high bit of every byte that is no digit (a carry out of such a
+    // byte can only spoil the bytes after it).
+    const uint64_t other = ((x + 0x7676767676767676ull) | x) & 0x8080808080808080ull;
+    const int n = other ? std::countr_zero(other) >> 3 : 8;
+    if (n == 0) {
+        value = 0;
+        return 0;
+    }
+    // The n digits in the top bytes, as if zeros came before them; then
+    // pairs, fours and eights added up in place.
+    uint64_t d = x << (64 - 8 * n);
+    d = d * 10 + (d >> 8);
+    d = (((d & 0x000000FF000000FFull) * 0x000F424000000064ull) +
+         (((d >> 16) & 0x000000FF000000FFull) * 0x0000271000000001ull)) >> 32;
+    value = d & 0xFFFFFFFFull;
+    return n;
+}
+
+// Adds the run of digits at q to w (which wraps around past 19 digits; the
+// caller gives such numbers up) and counts them.
+void addDigits(const char*& q, const char* end, uint64_t& w, int& count) {
+    if constexpr (std::endian::native == std::endian::little) {
+        while (end - q >= 8) {
+            uint64_t chunk;
+            const int n = eightDigits(q, chunk);
+            w = w * kPowersOfTen[n] + chunk;
+            q += n;
+            count += n;
+            if (n < 8) return;
+        }
+    }
+    for (; q < end && isDigit(*q); ++q, ++count) w = w * 10 + static_cast<uint64_t>(*q - '0');
+}
+
+// The common short decimal ("1234.5678", no exponent) without the general
+// parser: its digits as an integer w of at most 2^53 and d decimals up to
+// 22 give w / 10^d, a single division of two exact doubles and so the
+// correctly rounded value that std::from_chars gives too. Anything else
+// (more digits, an exponent, no digit at all) is left to std::from_chars.
+bool scanShortDecimal(const char*& p, const char* end, double& value) {
+    const char* q = p;
+    uint64_t w = 0;
+    int digits = 0;
+    addDigits(q, end, w, digits);
+    int decimals = 0;
+    if (q < end && *q == '.') {
+        ++q;
+        addDigits(q, end, w, decimals);
+        digits += decimals;
+    }
+    if (digits == 0 || digits > 19 || (q < end && (*q == 'e' || *q == 'E'))) return false;
+    if (w > (uint64_t{1} << 53) || decimals > 22) return false;
+    value = static_cast<double>(w) / kExactPowersOfTen[decimals];
+    p = q;
+    return true;
+}
+}  // namespace
+
 bool scanNumber(const char*& p, const char* end, double& value) {
     const char* q = p;
     bool negative = false;
@@ -46,6 +119,11 @@ bool scanNumber(const char*& p, const char* end, double& value) {
     // sign: the number proper starts with a digit or a point.
     if (q == end || !(isDigit(*q) || *q == '.')) return false;
     double v = 0;
+    if (scanShortDecimal(q, end, v)) {
+        value = negative ? -v : v;
+        p = q;
+        return true;
+    }
     // Correctly rounded and locale-free; an exponent without digits ("1em",
     // "1e") is left unread.
     auto [ptr, ec] = std::from_chars(q, end, v, std::chars_format::general);

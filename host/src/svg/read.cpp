@@ -873,15 +873,22 @@ FloatPoint Reader::map(const Matrix& m, DPoint p) const {
 }
 
 void Reader::convert(const SubPath& sp, const Matrix& m, std::vector<PathSegment>& out) const {
-    out.resize(sp.segments.size());
-    for (size_t i = 0; i < sp.segments.size(); ++i) {
-        const DSegment& d = sp.segments[i];
-        PathSegment& s = out[i];
-        s.anchor = map(m, d.anchor);
-        s.in = map(m, d.in);
-        s.out = map(m, d.out);
+    // map() for a whole subpath, with one check of the range at its end.
+    const double a = m.a, b = m.b, c = m.c, d = m.d, e = m.e, f = m.f;
+    auto at = [=](DPoint p) {
+        return FloatPoint{static_cast<float>(a * p.x + c * p.y + e), static_cast<float>(b * p.x + d * p.y + f)};
+    };
+    bool finite = true;
+    out.clear();
+    out.reserve(sp.segments.size());
+    for (const DSegment& ds : sp.segments) {
+        PathSegment s{at(ds.anchor), at(ds.in), at(ds.out), 0};
+        finite = finite && std::isfinite(s.anchor.x) && std::isfinite(s.anchor.y) && std::isfinite(s.in.x) &&
+                 std::isfinite(s.in.y) && std::isfinite(s.out.x) && std::isfinite(s.out.y);
         s.corner = SegmentCornerFlag(s);
+        out.push_back(s);
     }
+    if (!finite) fail("coordinate out of range");
 }
 
 int16_t artTypeOverride(string_view v) {

@@ -124,6 +124,44 @@ TEST(SvgNumbers, ScanTakesSvgSyntaxOnly) {
     }
 }
 
+// Unsigned decimals of every shape read exactly as std::from_chars reads
+// them, bit for bit and to the same character: short ones (which take a
+// quicker path), long ones, leading and trailing zeros, exponents, and
+// numbers followed by more text (read eight bytes at a time).
+TEST(SvgNumbers, ScanAgreesWithFromCharsOnRandomDecimals) {
+    Lcg random;
+    int checked = 0;
+    for (int i = 0; i < 200000; ++i) {
+        std::string text;
+        const int digits = 1 + static_cast<int>(random.next() % 24);
+        const int point = static_cast<int>(random.next() % static_cast<uint32_t>(digits + 2)) - 1;  // -1: none
+        for (int d = 0; d < digits; ++d) {
+            if (d == point) text += '.';
+            // Runs of zeros and nines test the carries and the exact powers' edges.
+            const uint32_t r = random.next() % 16;
+            text += r < 3 ? '0' : r < 5 ? '9' : static_cast<char>('0' + random.next() % 10);
+        }
+        if (point == digits) text += '.';
+        switch (random.next() % 8) {
+            case 0: text += "e" + std::to_string(static_cast<int>(random.next() % 40) - 20); break;
+            case 1: text += "e"; break;
+            case 2: text += ","; break;
+            case 3: text += " 12345678 9"; break;  // more digits after the number's end
+            case 4: text += "-0.5,7"; break;
+            default: break;
+        }
+        double expected = 0, value = 0;
+        const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), expected);
+        if (ec != std::errc()) continue;
+        const char* p = text.data();
+        ASSERT_TRUE(scanNumber(p, text.data() + text.size(), value)) << text;
+        ASSERT_EQ(p, ptr) << text;
+        ASSERT_EQ(std::bit_cast<uint64_t>(value), std::bit_cast<uint64_t>(expected)) << text;
+        ++checked;
+    }
+    EXPECT_GT(checked, 190000);
+}
+
 TEST(SvgNumbers, PointsOfTheHostsFrameAndEdgeValues) {
     const Frame frame = Frame::flipped(792);
     const struct {
