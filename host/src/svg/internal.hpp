@@ -35,9 +35,20 @@ struct Matrix {
     bool operator==(const Matrix&) const = default;
 };
 
-// Skips white space (and one comma with "Comma" variants).
-void skipSpace(const char*& p, const char* end);
-void skipCommaSpace(const char*& p, const char* end);
+// SVG's white space.
+inline bool isSvgSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+// Skips white space (and one comma with "Comma" variants); inline, as path
+// data calls them around every number.
+inline void skipSpace(const char*& p, const char* end) {
+    while (p < end && isSvgSpace(*p)) ++p;
+}
+inline void skipCommaSpace(const char*& p, const char* end) {
+    skipSpace(p, end);
+    if (p < end && *p == ',') {
+        ++p;
+        skipSpace(p, end);
+    }
+}
 // Scans one SVG number ([sign] digits [. digits] [e [sign] digits]); false
 // and p unchanged when there is none or it is out of range.
 bool scanNumber(const char*& p, const char* end, double& value);

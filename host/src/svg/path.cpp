@@ -6,6 +6,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <numbers>
@@ -15,26 +16,13 @@ namespace host::inline svg {
 // ---- numbers -------------------------------------------------------------
 
 namespace {
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 std::string_view trim(std::string_view text) {
-    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+    while (!text.empty() && isSvgSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isSvgSpace(text.back())) text.remove_suffix(1);
     return text;
-}
-
-void skipSpace(const char*& p, const char* end) {
-    while (p < end && isSpace(*p)) ++p;
-}
-
-void skipCommaSpace(const char*& p, const char* end) {
-    skipSpace(p, end);
-    if (p < end && *p == ',') {
-        ++p;
-        skipSpace(p, end);
-    }
 }
 
 namespace {
@@ -46,7 +34,7 @@ constexpr uint64_t kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 1
 
 // The decimal digits that start the eight bytes at p (0 to 8), and their
 // value, without a branch per digit.
-int eightDigits(const char* p, uint64_t& value) {
+[[gnu::always_inline]] inline int eightDigits(const char* p, uint64_t& value) {
     uint64_t bytes;
     std::memcpy(&bytes, p, 8);
     const uint64_t x = bytes ^ 0x3030303030303030ull;  // a digit's byte becomes 0 to 9
@@ -70,7 +58,7 @@ int eightDigits(const char* p, uint64_t& value) {
 
 // Adds the run of digits at q to w (which wraps around past 19 digits; the
 // caller gives such numbers up) and counts them.
-void addDigits(const char*& q, const char* end, uint64_t& w, int& count) {
+[[gnu::always_inline]] inline void addDigits(const char*& q, const char* end, uint64_t& w, int& count) {
     if constexpr (std::endian::native == std::endian::little) {
         while (end - q >= 8) {
             uint64_t chunk;
@@ -609,23 +597,33 @@ bool readsBackAs(const char* first, const char* last, float value) {
 }
 }  // namespace
 
-void appendFloat(std::string& out, float value) {
+namespace {
+// Room that one number's text takes at most: a sign, 17 digits, a point and
+// an exponent, or a fixed-point number of up to 18 decimals.
+constexpr ptrdiff_t kNumberRoom = 48;
+}  // namespace
+
+char* writeFloat(char* out, float value) {
     if (!std::isfinite(value) || value == 0) {
-        out += '0';
-        return;
+        *out = '0';
+        return out + 1;
     }
-    char buf[40];
-    auto r = std::to_chars(buf, buf + sizeof buf, value);
+    auto r = std::to_chars(out, out + kNumberRoom, value);
     // The shortest form names the float, but the reader goes through a double.
     // Over all floats that double rounding changes only +-7.038531e-26 (checked
     // exhaustively), so only tiny values are checked; they get exact digits.
     if (std::fabs(value) < 1e-20f) {
-        for (int precision = 9; r.ec != std::errc() || !readsBackAs(buf, r.ptr, value); ++precision) {
-            r = std::to_chars(buf, buf + sizeof buf, static_cast<double>(value), std::chars_format::general, precision);
+        for (int precision = 9; r.ec != std::errc() || !readsBackAs(out, r.ptr, value); ++precision) {
+            r = std::to_chars(out, out + kNumberRoom, static_cast<double>(value), std::chars_format::general, precision);
             if (precision == 17) break;
         }
     }
-    out.append(buf, r.ec == std::errc() ? static_cast<size_t>(r.ptr - buf) : 0);
+    return r.ec == std::errc() ? r.ptr : out;
+}
+
+void appendFloat(std::string& out, float value) {
+    char buf[kNumberRoom];
+    out.append(buf, writeFloat(buf, value));
 }
 
 namespace {
@@ -669,12 +667,14 @@ char* writeDecimal(char* buf, long long n, int decimals) {
 
 // llround for |x| < 2^53, without a library call: halves away from zero.
 long long roundHalfAway(double x) {
-    auto t = static_cast<long long>(x);  // towards zero
+    const auto t = static_cast<long long>(x);  // towards zero
     const double fraction = x - static_cast<double>(t);  // exact
-    if (fraction >= 0.5) ++t;
-    else if (fraction <= -0.5) --t;
-    return t;
+    // Without branches: the fraction is as often above a half as below.
+    return t + static_cast<long long>(fraction >= 0.5) - static_cast<long long>(fraction <= -0.5);
 }
+
+// ldexp(0.5, step) for the exponents of float steps, built bit by bit.
+double halfPowerOfTwo(int step) { return std::bit_cast<double>(static_cast<uint64_t>(step - 1 + 1023) << 52); }
 
 // frexp's exponent of a float: value = m * 2^exponent, 0.5 <= |m| < 1.
 int floatExponent(float value) {
@@ -710,32 +710,31 @@ char* formatFixed(char* buf, double v, int decimals) {
 }
 }  // namespace
 
-void appendMapped(std::string& out, float value, double a, double e) {
-    if (a == 1 && e == 0) {
-        appendFloat(out, value);
-        return;
-    }
+char* writeMapped(char* out, float value, double a, double e) {
+    if (a == 1 && e == 0) return writeFloat(out, value);
     if (!std::isfinite(value) || !std::isfinite(a) || a == 0) {
-        out += '0';
-        return;
+        *out = '0';
+        return out + 1;
     }
-    double v = (static_cast<double>(value) - e) / a;
-    char buf[48];
-    auto emit = [&](const char* end) {
-        if (!end || !mapsBackTo(buf, end, value, a, e)) return false;
-        if (end - buf == 2 && buf[0] == '-' && buf[1] == '0')
-            out += '0';
-        else
-            out.append(buf, static_cast<size_t>(end - buf));
-        return true;
+    // Dividing by 1 or -1 is exact: the common unit scales skip the division.
+    const double offset = static_cast<double>(value) - e;
+    const double v = a == -1 ? -offset : a == 1 ? offset : offset / a;
+    // Candidates are written in place and checked there; null: no candidate.
+    auto emit = [&](char* end) -> char* {
+        if (!end || !mapsBackTo(out, end, value, a, e)) return nullptr;
+        if (end - out == 2 && out[0] == '-' && out[1] == '0') {
+            out[0] = '0';
+            return out + 1;
+        }
+        return end;
     };
-    auto general = [&](int precision) {
-        auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, precision);
+    auto general = [&](int precision) -> char* {
+        auto r = std::to_chars(out, out + kNumberRoom, v, std::chars_format::general, precision);
         return r.ec == std::errc() ? r.ptr : nullptr;
     };
     if (value == 0) {
-        auto r = std::to_chars(buf, buf + sizeof buf, v);  // for a flip: the page height as written
-        if (emit(r.ec == std::errc() ? r.ptr : nullptr)) return;
+        auto r = std::to_chars(out, out + kNumberRoom, v);  // for a flip: the page height as written
+        if (char* end = emit(r.ec == std::errc() ? r.ptr : nullptr)) return end;
     } else {
         // Any text within half a float step (over |a|) of v maps back to the
         // value; the shortest is v rounded to the coarsest power of ten that
@@ -746,7 +745,7 @@ void appendMapped(std::string& out, float value, double a, double e) {
         // step of the value; with room for the doubles' rounding, a candidate
         // farther from v than this fails for sure and is not checked.
         const double reach =
-            (std::ldexp(0.5, step) + 1e-15 * (std::fabs(a * v) + std::fabs(e) + std::fabs(value))) / std::fabs(a);
+            (halfPowerOfTwo(step) + 1e-15 * (std::fabs(a * v) + std::fabs(e) + std::fabs(value))) / std::fabs(a);
         for (int power = coarsest + 1; power >= coarsest - 1; --power) {
             if (power <= 0 && power >= -17) {
                 // The text n / 10^d reads as the correctly rounded double of
@@ -759,37 +758,44 @@ void appendMapped(std::string& out, float value, double a, double e) {
                     const long long n = roundHalfAway(scaled);
                     const double off = std::fabs(static_cast<double>(n) - scaled);
                     if (off > reach * kTens[d] * (1 + 1e-12) + std::fabs(scaled) * 1e-15 + 1e-9) continue;
-                    if (static_cast<float>(a * (static_cast<double>(n) / kTens[d]) + e) == value) {
-                        const char* end = writeDecimal(buf, n, d);
-                        out.append(buf, static_cast<size_t>(end - buf));
-                        return;
-                    }
-                } else if (emit(formatFixed(buf, v, d))) {
-                    return;
+                    if (static_cast<float>(a * (static_cast<double>(n) / kTens[d]) + e) == value)
+                        return writeDecimal(out, n, d);
+                } else if (char* end = emit(formatFixed(out, v, d))) {
+                    return end;
                 }
             } else if (v != 0) {
                 int lead = static_cast<int>(std::floor(std::log10(std::fabs(v))));
                 int precision = std::max(lead - power + 1, 1);
-                if (precision <= 17 && emit(general(precision))) return;
+                if (precision <= 17)
+                    if (char* end = emit(general(precision))) return end;
             }
         }
     }
     // Values that the mapping cannot tell apart from their neighbours: the nearest.
     for (int precision = 9; precision <= 17; ++precision)
-        if (emit(general(precision))) return;
-    const char* end = general(17);
-    out.append(buf, end ? static_cast<size_t>(end - buf) : 0);
+        if (char* end = emit(general(precision))) return end;
+    char* end = general(17);
+    return end ? end : out;
+}
+
+void appendMapped(std::string& out, float value, double a, double e) {
+    char buf[kNumberRoom];
+    out.append(buf, writeMapped(buf, value, a, e));
 }
 
 void appendLength(std::string& out, float value, const Frame& frame) { appendMapped(out, value, frame.scale, 0); }
 
-void appendPoint(std::string& out, const FloatPoint& p, const Frame& frame) {
+namespace {
+// Room that a point's text takes at most, and a segment's with its command.
+constexpr ptrdiff_t kPointRoom = 2 * kNumberRoom + 1;
+constexpr ptrdiff_t kSegmentRoom = 3 * kPointRoom + 8;
+
+char* writePoint(char* out, const FloatPoint& p, const Frame& frame) {
     const Matrix& m = frame.toModel;
     if (m.axisAligned()) {
-        appendMapped(out, p.x, m.a, m.e);
-        out += ',';
-        appendMapped(out, p.y, m.d, m.f);
-        return;
+        out = writeMapped(out, p.x, m.a, m.e);
+        *out++ = ',';
+        return writeMapped(out, p.y, m.d, m.f);
     }
     // Rotated or skewed: both coordinates together, at the fewest digits that map back.
     const Matrix& inv = frame.toLocal;
@@ -808,41 +814,61 @@ void appendPoint(std::string& out, const FloatPoint& p, const Frame& frame) {
         if (static_cast<float>(m.a * pu + m.c * pv + m.e) == p.x && static_cast<float>(m.b * pu + m.d * pv + m.f) == p.y)
             break;
     }
-    out.append(bu, eu);
-    out += ',';
-    out.append(bv, ev);
+    out = std::copy(bu, eu, out);
+    *out++ = ',';
+    return std::copy(bv, ev, out);
 }
 
-namespace {
 bool same(const FloatPoint& a, const FloatPoint& b) { return a.x == b.x && a.y == b.y; }
 
-void appendSegment(std::string& out, const PathSegment& from, const PathSegment& to, const Frame& frame) {
+char* writeSegment(char* out, const PathSegment& from, const PathSegment& to, const Frame& frame) {
+    *out++ = ' ';
     if (same(from.out, from.anchor) && same(to.in, to.anchor)) {
-        out += " L";
+        *out++ = 'L';
     } else {
-        out += " C";
-        appendPoint(out, from.out, frame);
-        out += ' ';
-        appendPoint(out, to.in, frame);
-        out += ' ';
+        *out++ = 'C';
+        out = writePoint(out, from.out, frame);
+        *out++ = ' ';
+        out = writePoint(out, to.in, frame);
+        *out++ = ' ';
     }
-    appendPoint(out, to.anchor, frame);
+    return writePoint(out, to.anchor, frame);
 }
 }  // namespace
 
+void appendPoint(std::string& out, const FloatPoint& p, const Frame& frame) {
+    char buf[kPointRoom];
+    out.append(buf, writePoint(buf, p, frame));
+}
+
 void appendPathData(std::string& out, const std::vector<PathSegment>& s, bool closed, const Frame& frame) {
     if (s.empty()) return;
-    out += 'M';
-    appendPoint(out, s[0].anchor, frame);
-    for (size_t i = 1; i < s.size(); ++i) appendSegment(out, s[i - 1], s[i], frame);
+    // Written through a buffer that is handed to the text in large pieces.
+    char buf[8192];
+    char* p = buf;
+    auto room = [&] {
+        if (buf + sizeof buf - p < kSegmentRoom) {
+            out.append(buf, p);
+            p = buf;
+        }
+    };
+    *p++ = 'M';
+    p = writePoint(p, s[0].anchor, frame);
+    for (size_t i = 1; i < s.size(); ++i) {
+        room();
+        p = writeSegment(p, s[i - 1], s[i], frame);
+    }
     if (closed) {
         const PathSegment& last = s.back();
         bool straight = same(last.out, last.anchor) && same(s[0].in, s[0].anchor);
         // An explicit closing segment when it is curved, or when the last anchor
         // lies on the first (the reader folds an explicit closing segment away).
-        if (!straight || (s.size() >= 2 && same(last.anchor, s[0].anchor))) appendSegment(out, last, s[0], frame);
-        out += " Z";
+        room();
+        if (!straight || (s.size() >= 2 && same(last.anchor, s[0].anchor))) p = writeSegment(p, last, s[0], frame);
+        *p++ = ' ';
+        *p++ = 'Z';
     }
+    out.append(buf, p);
 }
 
 bool appendEndHandles(std::string& out, const std::vector<PathSegment>& s, bool closed, const Frame& frame) {
