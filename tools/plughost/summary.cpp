@@ -1,6 +1,7 @@
 #include "summary.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <type_traits>
 #include <cstring>
 
@@ -8,14 +9,22 @@ namespace plughost {
 
 namespace {
 
-// FNV-1a over the values fed to it, field by field (never over padding).
+// A hash of the values fed to it, field by field (never over padding),
+// eight bytes at a time: a whole map's points are hashed before and after
+// every operation.
 class Hasher {
 public:
     void bytes(const void* data, size_t size) {
         const auto* p = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < size; ++i) {
-            hash_ ^= p[i];
-            hash_ *= 1099511628211ull;
+        for (; size >= 8; p += 8, size -= 8) {
+            uint64_t w;
+            std::memcpy(&w, p, 8);
+            word(w);
+        }
+        if (size) {
+            uint64_t w = 0;
+            std::memcpy(&w, p, size);
+            word(w ^ (uint64_t{size} << 56));
         }
     }
     template <class T>
@@ -28,8 +37,8 @@ public:
         bytes(s.data(), s.size());
     }
     void point(const FloatPoint& p) {
-        value(p.x);
-        value(p.y);
+        static_assert(sizeof p == 2 * sizeof(float));
+        bytes(&p, sizeof p);
     }
     void color(const Color& c) {
         value(c.kind);
@@ -53,6 +62,12 @@ public:
     uint64_t result() const { return hash_; }
 
 private:
+    // Multiply and fold: every bit of the word reaches the high half, which
+    // the fold brings back down for the next word.
+    void word(uint64_t w) {
+        hash_ = (hash_ ^ w) * 0x9E3779B97F4A7C15ull;
+        hash_ ^= hash_ >> 29;
+    }
     uint64_t hash_ = 14695981039346656037ull;
 };
 
