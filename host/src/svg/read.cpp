@@ -94,9 +94,10 @@ void collectProps(const pugi::xml_node& node, Props& p) {
     string_view style;
     for (const pugi::xml_attribute& a : node.attributes()) {
         string_view name = a.name();
-        string_view value = a.value();
+        // Measured only when kept: path data, the longest values, is read elsewhere.
+        auto value = [&a] { return string_view(a.value()); };
         if (string_view* slot = presentation(p, name)) {
-            *slot = value;
+            *slot = value();
             continue;
         }
         if (startsWith(name, "data-")) {
@@ -125,16 +126,16 @@ void collectProps(const pugi::xml_node& node, Props& p) {
             else if (d == "stroke-overprint") slot = &p.strokeOverprint;
             else if (d == "clip") slot = &p.clip;
             else if (d == "lock-clip") slot = &p.lockClip;
-            if (slot) *slot = value;
+            if (slot) *slot = value();
             continue;
         }
-        if (name == "style") style = value;
-        else if (name == "transform") p.transform = value;
-        else if (name == "xml:space") p.xmlSpace = value;
-        else if (name == "inkscape:label") p.label = value;
-        else if (name == "id") p.id = value;
-        else if (name == "sodipodi:insensitive") p.insensitive = value;
-        else if (name == "inkscape:groupmode") p.groupmode = value;
+        if (name == "style") style = value();
+        else if (name == "transform") p.transform = value();
+        else if (name == "xml:space") p.xmlSpace = value();
+        else if (name == "inkscape:label") p.label = value();
+        else if (name == "id") p.id = value();
+        else if (name == "sodipodi:insensitive") p.insensitive = value();
+        else if (name == "inkscape:groupmode") p.groupmode = value();
     }
     // style="name: value; ..." wins over the attributes.
     while (!style.empty()) {
