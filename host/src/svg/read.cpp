@@ -412,20 +412,20 @@ void Reader::scanTree(const pugi::xml_node& root) {
             string_view local = localName(n);
             for (const pugi::xml_attribute& a : n.attributes()) {
                 string_view an = a.name();
-                string_view value = a.value();
+                auto value = [&a] { return string_view(a.value()); };  // measured only when looked at
                 // Only what the model is built from is dereferenced: a <use>
                 // must name an element of this file. Other references (linked
                 // pictures, links, paint servers of other files, style
                 // sheets) are kept as they stand and never opened.
                 if (local == "use" && (an == "href" || endsWith(an, ":href"))) {
-                    string_view v = trim(value);
+                    string_view v = trim(value());
                     if (v.empty() || v[0] != '#')
                         fail("external reference not accepted: " + std::string(an) + "=\"" + shortened(v) + "\" on <" +
                              shortened(name) + ">");
                 }
-                if (startsWith(an, "xmlns") && trim(value) == "http://www.w3.org/2001/XInclude")
+                if (startsWith(an, "xmlns") && trim(value()) == "http://www.w3.org/2001/XInclude")
                     fail("XInclude is not accepted");
-                if (an == "id" && !value.empty()) ids_.emplace(value, n);
+                if (an == "id" && !value().empty()) ids_.emplace(value(), n);
             }
         }
         // Next node in document order, without recursion.
