@@ -36,7 +36,13 @@ struct Matrix {
 };
 
 // SVG's white space.
-inline bool isSvgSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+inline bool isSvgSpace(char c) {
+    // One comparison for the characters above the space (digits and letters).
+    constexpr uint64_t kSpaces = uint64_t{1} << ' ' | uint64_t{1} << '\t' | uint64_t{1} << '\n' | uint64_t{1} << '\r' |
+                                 uint64_t{1} << '\f';
+    const auto u = static_cast<unsigned char>(c);
+    return u <= ' ' && ((kSpaces >> u) & 1) != 0;
+}
 // Skips white space (and one comma with "Comma" variants); inline, as path
 // data calls them around every number.
 inline void skipSpace(const char*& p, const char* end) {

@@ -56,6 +56,49 @@ constexpr uint64_t kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 1
     return n;
 }
 
+// The value of the first n (1 to 7) digits of a word of text bytes less '0'.
+[[gnu::always_inline]] inline uint64_t leadingDigits(uint64_t x, int n) {
+    uint64_t d = x << (64 - 8 * n);
+    d = d * 10 + (d >> 8);
+    d = (((d & 0x000000FF000000FFull) * 0x000F424000000064ull) +
+         (((d >> 16) & 0x000000FF000000FFull) * 0x0000271000000001ull)) >> 32;
+    return d & 0xFFFFFFFFull;
+}
+
+// How many digits start a word of text bytes less '0' (8: all of them).
+[[gnu::always_inline]] inline int digitCount(uint64_t x) {
+    const uint64_t other = ((x + 0x7676767676767676ull) | x) & 0x8080808080808080ull;
+    return other ? std::countr_zero(other) >> 3 : 8;
+}
+
+// The commonest number of all, 1 to 7 digits with up to 7 decimals and at
+// least sixteen bytes of text from q, read with two looks at the text and
+// few branches; false (q unchanged) for anything else. Its value is that
+// of scanShortDecimal.
+[[gnu::always_inline]] inline bool scanPlainDecimal(const char*& q, double& value) {
+    if constexpr (std::endian::native != std::endian::little) return false;
+    uint64_t bytes;
+    std::memcpy(&bytes, q, 8);
+    const uint64_t x = bytes ^ 0x3030303030303030ull;
+    const int whole = digitCount(x);
+    if (whole == 0 || whole == 8) return false;
+    const uint64_t w = leadingDigits(x, whole);
+    int length = whole, decimals = 0;
+    uint64_t n = w;
+    if (q[whole] == '.') {
+        std::memcpy(&bytes, q + whole + 1, 8);
+        const uint64_t y = bytes ^ 0x3030303030303030ull;
+        decimals = digitCount(y);
+        if (decimals == 8) return false;
+        if (decimals) n = w * kPowersOfTen[decimals] + leadingDigits(y, decimals);
+        length = whole + 1 + decimals;
+    }
+    if ((q[length] | 0x20) == 'e') return false;  // an exponent
+    value = static_cast<double>(n) / kExactPowersOfTen[decimals];
+    q += length;
+    return true;
+}
+
 // Adds the run of digits at q to w (which wraps around past 19 digits; the
 // caller gives such numbers up) and counts them.
 [[gnu::always_inline]] inline void addDigits(const char*& q, const char* end, uint64_t& w, int& count) {
@@ -107,7 +150,7 @@ bool scanNumber(const char*& p, const char* end, double& value) {
     // sign: the number proper starts with a digit or a point.
     if (q == end || !(isDigit(*q) || *q == '.')) return false;
     double v = 0;
-    if (scanShortDecimal(q, end, v)) {
+    if ((end - q >= 16 && scanPlainDecimal(q, v)) || scanShortDecimal(q, end, v)) {
         value = negative ? -v : v;
         p = q;
         return true;
