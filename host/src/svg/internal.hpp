@@ -115,6 +115,41 @@ private:
     DPoint subpathStart_;
 };
 
+// The segments that path data is made of, inline: they are called for
+// every segment of a map.
+inline bool PathBuilder::take() {
+    if (exhausted_) return false;
+    if (budget_ == 0) {
+        exhausted_ = true;
+        return false;
+    }
+    --budget_;
+    return true;
+}
+
+inline void PathBuilder::lineTo(DPoint p) {
+    if (!open_) {
+        // After Z the next subpath starts where the last one did.
+        moveTo(current_);
+        if (!open_) return;
+    }
+    current_ = p;
+    if (!take()) return;
+    subpaths.back().segments.push_back({p, p, p});
+}
+
+inline void PathBuilder::cubicTo(DPoint c1, DPoint c2, DPoint p) {
+    if (!open_) {
+        moveTo(current_);
+        if (!open_) return;
+    }
+    current_ = p;
+    if (!take()) return;
+    auto& segs = subpaths.back().segments;
+    segs.back().out = c1;
+    segs.push_back({p, c2, p});
+}
+
 // Reads path data; stops at the first error (what came before is kept) and
 // then answers false.
 bool parsePathData(std::string_view data, PathBuilder& builder);

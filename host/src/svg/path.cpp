@@ -137,9 +137,9 @@ bool scanShortDecimal(const char*& p, const char* end, double& value) {
     p = q;
     return true;
 }
-}  // namespace
 
-bool scanNumber(const char*& p, const char* end, double& value) {
+// scanNumber, inlined where path data reads its numbers.
+[[gnu::always_inline]] inline bool scanNumberInline(const char*& p, const char* end, double& value) {
     const char* q = p;
     bool negative = false;
     if (q < end && (*q == '+' || *q == '-')) {
@@ -163,6 +163,9 @@ bool scanNumber(const char*& p, const char* end, double& value) {
     p = ptr;
     return true;
 }
+}  // namespace
+
+bool scanNumber(const char*& p, const char* end, double& value) { return scanNumberInline(p, end, value); }
 
 bool parseNumberList(std::string_view text, std::vector<double>& out) {
     out.clear();
@@ -323,16 +326,6 @@ bool parseTransform(std::string_view text, Matrix& out) {
 
 // ---- path builder -----------------------------------------------------------
 
-bool PathBuilder::take() {
-    if (exhausted_) return false;
-    if (budget_ == 0) {
-        exhausted_ = true;
-        return false;
-    }
-    --budget_;
-    return true;
-}
-
 DSegment& PathBuilder::start() { return subpaths.back().segments.front(); }
 
 void PathBuilder::moveTo(DPoint p) {
@@ -346,29 +339,6 @@ void PathBuilder::moveTo(DPoint p) {
     expected_ = 0;
     subpaths.back().segments.push_back({p, p, p});
     open_ = true;
-}
-
-void PathBuilder::lineTo(DPoint p) {
-    if (!open_) {
-        // After Z the next subpath starts where the last one did.
-        moveTo(current_);
-        if (!open_) return;
-    }
-    current_ = p;
-    if (!take()) return;
-    subpaths.back().segments.push_back({p, p, p});
-}
-
-void PathBuilder::cubicTo(DPoint c1, DPoint c2, DPoint p) {
-    if (!open_) {
-        moveTo(current_);
-        if (!open_) return;
-    }
-    current_ = p;
-    if (!take()) return;
-    auto& segs = subpaths.back().segments;
-    segs.back().out = c1;
-    segs.push_back({p, c2, p});
 }
 
 void PathBuilder::quadTo(DPoint q, DPoint p) {
@@ -465,7 +435,7 @@ bool parsePathData(std::string_view data, PathBuilder& b) {
     DPoint lastControl;      // its second cubic or its quadratic control point
     auto number = [&](double& v) {
         skipSpace(p, end);
-        if (!scanNumber(p, end, v)) return false;
+        if (!scanNumberInline(p, end, v)) return false;
         skipCommaSpace(p, end);
         return true;
     };
