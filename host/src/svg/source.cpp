@@ -105,11 +105,17 @@ void addStyle(Hasher& h, const PathStyle& st) {
 void addSegments(Hasher& h, const std::vector<PathSegment>& segments, bool closed) {
     h.add(uint64_t{segments.size()} << 1 | uint64_t{closed});
     // Corner flags are not kept in the file (the reader recomputes them).
+    // Anchors and the two handles go through three chains side by side (a
+    // whole map's points are hashed as it is read), joined in order at the end.
+    Hasher anchors, in, out;
     for (const PathSegment& s : segments) {
-        h.add(s.anchor.x, s.anchor.y);
-        h.add(s.in.x, s.in.y);
-        h.add(s.out.x, s.out.y);
+        anchors.add(s.anchor.x, s.anchor.y);
+        in.add(s.in.x, s.in.y);
+        out.add(s.out.x, s.out.y);
     }
+    h.add(anchors.value());
+    h.add(in.value());
+    h.add(out.value());
 }
 
 void addDictionary(Hasher& h, const Dictionary* d) {
