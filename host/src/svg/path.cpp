@@ -32,31 +32,23 @@ constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
 
 constexpr uint64_t kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
 
-// The decimal digits that start the eight bytes at p (0 to 8), and their
-// value, without a branch per digit.
-[[gnu::always_inline]] inline int eightDigits(const char* p, uint64_t& value) {
+// Text bytes less '0' in a word: a digit's byte becomes 0 to 9.
+[[gnu::always_inline]] inline uint64_t digitValues(const char* p) {
     uint64_t bytes;
     std::memcpy(&bytes, p, 8);
-    const uint64_t x = bytes ^ 0x3030303030303030ull;  // a digit's byte becomes 0 to 9
-    // The high bit of every byte that is no digit (a carry out of such a
-    // byte can only spoil the bytes after it).
-    const uint64_t other = ((x + 0x7676767676767676ull) | x) & 0x8080808080808080ull;
-    const int n = other ? std::countr_zero(other) >> 3 : 8;
-    if (n == 0) {
-        value = 0;
-        return 0;
-    }
-    // The n digits in the top bytes, as if zeros came before them; then
-    // pairs, fours and eights added up in place.
-    uint64_t d = x << (64 - 8 * n);
-    d = d * 10 + (d >> 8);
-    d = (((d & 0x000000FF000000FFull) * 0x000F424000000064ull) +
-         (((d >> 16) & 0x000000FF000000FFull) * 0x0000271000000001ull)) >> 32;
-    value = d & 0xFFFFFFFFull;
-    return n;
+    return bytes ^ 0x3030303030303030ull;
 }
 
-// The value of the first n (1 to 7) digits of a word of text bytes less '0'.
+// How many digits start such a word (8: all of them), without a branch per
+// digit: the high bit of every byte that is no digit (a carry out of such a
+// byte can only spoil the bytes after it).
+[[gnu::always_inline]] inline int digitCount(uint64_t x) {
+    const uint64_t other = ((x + 0x7676767676767676ull) | x) & 0x8080808080808080ull;
+    return other ? std::countr_zero(other) >> 3 : 8;
+}
+
+// The value of its first n (1 to 8) digits: they are moved to the top bytes,
+// as if zeros came before them; then pairs, fours and eights added up in place.
 [[gnu::always_inline]] inline uint64_t leadingDigits(uint64_t x, int n) {
     uint64_t d = x << (64 - 8 * n);
     d = d * 10 + (d >> 8);
@@ -65,29 +57,20 @@ constexpr uint64_t kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 1
     return d & 0xFFFFFFFFull;
 }
 
-// How many digits start a word of text bytes less '0' (8: all of them).
-[[gnu::always_inline]] inline int digitCount(uint64_t x) {
-    const uint64_t other = ((x + 0x7676767676767676ull) | x) & 0x8080808080808080ull;
-    return other ? std::countr_zero(other) >> 3 : 8;
-}
-
 // The commonest number of all, 1 to 7 digits with up to 7 decimals and at
 // least sixteen bytes of text from q, read with two looks at the text and
 // few branches; false (q unchanged) for anything else. Its value is that
 // of scanShortDecimal.
 [[gnu::always_inline]] inline bool scanPlainDecimal(const char*& q, double& value) {
     if constexpr (std::endian::native != std::endian::little) return false;
-    uint64_t bytes;
-    std::memcpy(&bytes, q, 8);
-    const uint64_t x = bytes ^ 0x3030303030303030ull;
+    const uint64_t x = digitValues(q);
     const int whole = digitCount(x);
     if (whole == 0 || whole == 8) return false;
     const uint64_t w = leadingDigits(x, whole);
     int length = whole, decimals = 0;
     uint64_t n = w;
     if (q[whole] == '.') {
-        std::memcpy(&bytes, q + whole + 1, 8);
-        const uint64_t y = bytes ^ 0x3030303030303030ull;
+        const uint64_t y = digitValues(q + whole + 1);
         decimals = digitCount(y);
         if (decimals == 8) return false;
         if (decimals) n = w * kPowersOfTen[decimals] + leadingDigits(y, decimals);
@@ -104,9 +87,10 @@ constexpr uint64_t kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 1
 [[gnu::always_inline]] inline void addDigits(const char*& q, const char* end, uint64_t& w, int& count) {
     if constexpr (std::endian::native == std::endian::little) {
         while (end - q >= 8) {
-            uint64_t chunk;
-            const int n = eightDigits(q, chunk);
-            w = w * kPowersOfTen[n] + chunk;
+            const uint64_t x = digitValues(q);
+            const int n = digitCount(x);
+            if (n == 0) return;
+            w = w * kPowersOfTen[n] + leadingDigits(x, n);
             q += n;
             count += n;
             if (n < 8) return;
