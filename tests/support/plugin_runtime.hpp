@@ -85,16 +85,26 @@ private:
 // its filters: for tests that run the filter on fresh documents.
 class OneModuleRuntimeTest : public ::testing::Test {
 protected:
-    // Copies the module's shared object in as fileName, starts it and finds
-    // the filter; a failure ends the test.
-    void Start(const std::string& sharedObject, const std::string& fileName, const std::string& filterName) {
+    // Copies the module's shared object in as fileName and starts it; a
+    // failure ends the test.
+    void StartModule(const std::string& sharedObject, const std::string& fileName) {
         std::filesystem::copy_file(sharedObject, plugins_.file(fileName));
         host_ = std::make_unique<host::Host>(host::HostOptions{plugins_.path(), ""});
         runtime_ = std::make_unique<host::Runtime>(*host_);
         ASSERT_TRUE(runtime_->startup().empty());
+    }
+    // The same, and finds the filter.
+    void Start(const std::string& sharedObject, const std::string& fileName, const std::string& filterName) {
+        StartModule(sharedObject, fileName);
+        if (HasFatalFailure()) return;
         std::string error;
         filter_ = runtime_->findFilter(filterName, error);
         ASSERT_NE(filter_, nullptr) << error;
+    }
+    // Loads a dialog script for the next modal dialogs.
+    void Script(const std::string& json) {
+        std::string error;
+        ASSERT_TRUE(host_->dialogs().loadScript(json, error)) << error;
     }
     void TearDown() override {
         runtime_.reset();

@@ -4,6 +4,7 @@
 // registrations and resources, cursors, corner flags, the default radius,
 // and a host error in the middle of an event.
 #include "fennick.hpp"
+#include "plugin_runtime.hpp"
 #include "support.hpp"
 
 #include <host/dialogs/dialogs.hpp>
@@ -48,13 +49,11 @@ std::string Fixture() {
       </svg>)";
 }
 
-class SpecialMoveRuntime : public ::testing::Test {
+class SpecialMoveRuntime : public testsupport::OneModuleRuntimeTest {
 protected:
     void SetUp() override {
-        fs::copy_file(FENNICK_SO, plugins_.file("Fennick.so"));
-        host_ = std::make_unique<host::Host>(host::HostOptions{plugins_.path(), ""});
-        runtime_ = std::make_unique<host::Runtime>(*host_);
-        ASSERT_TRUE(runtime_->startup().empty());
+        StartModule(FENNICK_SO, "Fennick.so");
+        if (HasFatalFailure()) return;
         std::string error;
         move_ = runtime_->findTool("Special Move", error);
         range_ = runtime_->findTool("Range for Special Move", error);
@@ -64,14 +63,15 @@ protected:
         host_->setDocument(std::move(doc));
     }
     void TearDown() override {
-        runtime_->shutdown();
-        const host::Counters& c = host_->counters();
-        EXPECT_EQ(c.liveHandles, 0);
-        EXPECT_EQ(c.liveArtSets, 0);
-        EXPECT_EQ(c.dictionaryRefs, 0);
-        EXPECT_EQ(c.suiteAcquisitions, 0);
-        runtime_.reset();
-        host_.reset();
+        if (runtime_) {
+            runtime_->shutdown();
+            const host::Counters& c = host_->counters();
+            EXPECT_EQ(c.liveHandles, 0);
+            EXPECT_EQ(c.liveArtSets, 0);
+            EXPECT_EQ(c.dictionaryRefs, 0);
+            EXPECT_EQ(c.suiteAcquisitions, 0);
+        }
+        OneModuleRuntimeTest::TearDown();
     }
 
     host::Art& Named(const std::string& name) {
@@ -84,9 +84,6 @@ protected:
     }
     std::vector<host::LogEntry> Log() { return host::readMessageLog(*host_->document()->dictionary); }
 
-    testsupport::TempDir plugins_;
-    std::unique_ptr<host::Host> host_;
-    std::unique_ptr<host::Runtime> runtime_;
     host::ToolRecord* move_ = nullptr;
     host::ToolRecord* range_ = nullptr;
 };

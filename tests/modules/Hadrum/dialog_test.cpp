@@ -8,6 +8,7 @@
 #include <host/runtime/memory.hpp>
 #include <host/runtime/runtime.hpp>
 #include <host/svg/svg.hpp>
+#include <plugin_runtime.hpp>
 #include <support.hpp>
 
 #include <gtest/gtest.h>
@@ -43,21 +44,12 @@ std::string Map(bool everyLayerHasSelection) {
            R"(</g></svg>)";
 }
 
-class Dialog : public ::testing::Test {
+class Dialog : public testsupport::OneModuleRuntimeTest {
 protected:
     void SetUp() override {
-        std::filesystem::copy_file(HADRUM_SO, plugins_.file("Hadrum.so"));
-        host_ = std::make_unique<host::Host>(host::HostOptions{plugins_.path(), ""});
-        runtime_ = std::make_unique<host::Runtime>(*host_);
-        ASSERT_TRUE(runtime_->startup().empty());
-        std::string error;
-        filter_ = runtime_->findFilter("Point Cluster", error);
-        ASSERT_TRUE(filter_) << error;
+        Start(HADRUM_SO, "Hadrum.so", "Point Cluster");
+        if (HasFatalFailure()) return;
         Open(false);
-    }
-    void TearDown() override {
-        runtime_.reset();
-        host_.reset();
     }
     void Open(bool everyLayerHasSelection) {
         std::string error;
@@ -89,11 +81,6 @@ protected:
         const std::string* text = e.field(item);
         return text ? *text : "(none)";
     }
-
-    testsupport::TempDir plugins_;
-    std::unique_ptr<host::Host> host_;
-    std::unique_ptr<host::Runtime> runtime_;
-    host::FilterRecord* filter_ = nullptr;
 };
 
 TEST_F(Dialog, FirstUseShowsTheDefaultsAndOkKeepsThem) {

@@ -4,6 +4,7 @@
 // run must see the block the first left.
 #include "holmbrak.hpp"
 #include "plughost_e2e.hpp"
+#include "plugin_runtime.hpp"
 
 #include <host/model/document.hpp>
 #include <host/runtime/host.hpp>
@@ -140,32 +141,15 @@ TEST(HolmbrakFilter, TheEmptyLastEntryNamesNoLayerAndNothingHappens) {
 
 // ---- in-process: the block a second run finds ----------------------------------------------
 
-class HolmbrakRuntime : public ::testing::Test {
+class HolmbrakRuntime : public testsupport::OneModuleRuntimeTest {
 protected:
-    void SetUp() override {
-        fs::copy_file(HOLMBRAK_SO, plugins_.file("Holmbrak.so"));
-        host_ = std::make_unique<host::Host>(host::HostOptions{plugins_.path(), ""});
-        runtime_ = std::make_unique<host::Runtime>(*host_);
-        ASSERT_TRUE(runtime_->startup().empty());
-        std::string error;
-        filter_ = runtime_->findFilter("Generalize Buildings", error);
-        ASSERT_NE(filter_, nullptr) << error;
-    }
-    void TearDown() override {
-        runtime_.reset();
-        host_.reset();
-    }
+    void SetUp() override { Start(HOLMBRAK_SO, "Holmbrak.so", "Generalize Buildings"); }
     const holmbrak::HolmbrakParameters* Block() {
         std::vector<uint8_t>* bytes = host_->memory().bytes(filter_->parameters);
         return bytes != nullptr && bytes->size() >= sizeof(holmbrak::HolmbrakParameters)
                    ? reinterpret_cast<const holmbrak::HolmbrakParameters*>(bytes->data())
                    : nullptr;
     }
-
-    testsupport::TempDir plugins_;
-    std::unique_ptr<host::Host> host_;
-    std::unique_ptr<host::Runtime> runtime_;
-    host::FilterRecord* filter_ = nullptr;
 };
 
 TEST_F(HolmbrakRuntime, AnEntryNumberThatTheLayerListLacksLeavesTheEmptyEntryChosen) {

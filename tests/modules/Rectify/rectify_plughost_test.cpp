@@ -4,6 +4,7 @@
 // saved SVG; and through the runtime in-process where a second run must
 // see what the first left.
 #include "plughost_e2e.hpp"
+#include "plugin_runtime.hpp"
 
 #include <host/model/document.hpp>
 #include <host/runtime/host.hpp>
@@ -319,27 +320,16 @@ TEST(RectifyEffect, AFailedPickShowsItsNoticeAndStoresNothing) {
 
 // ---- in-process: what a second run sees ---------------------------------------------------
 
-class RectifyRuntime : public ::testing::Test {
+class RectifyRuntime : public testsupport::OneModuleRuntimeTest {
 protected:
     void SetUp() override {
-        fs::copy_file(RECTIFY_SO, plugins_.file("Rectify.so"));
-        host_ = std::make_unique<host::Host>(host::HostOptions{plugins_.path(), ""});
-        runtime_ = std::make_unique<host::Runtime>(*host_);
-        ASSERT_TRUE(runtime_->startup().empty());
+        Start(RECTIFY_SO, "Rectify.so", "Rectify closed path4");
+        if (HasFatalFailure()) return;
         std::string error;
-        filter_ = runtime_->findFilter("Rectify closed path4", error);
         effect_ = runtime_->findLiveEffect("Rectify closed path4", error);
-        ASSERT_TRUE(filter_ && effect_) << error;
-    }
-    void TearDown() override {
-        runtime_.reset();
-        host_.reset();
+        ASSERT_TRUE(effect_) << error;
     }
     void Open(const std::string& path) { host_->setDocument(Read(path)); }
-    void Script(const std::string& json) {
-        std::string error;
-        ASSERT_TRUE(host_->dialogs().loadScript(json, error)) << error;
-    }
     // The reference fields of the filter's block: x, y, angle.
     std::vector<float> ReferenceFields() {
         std::vector<uint8_t>* bytes = host_->memory().bytes(filter_->parameters);
@@ -349,10 +339,6 @@ protected:
         return fields;
     }
 
-    testsupport::TempDir plugins_;
-    std::unique_ptr<host::Host> host_;
-    std::unique_ptr<host::Runtime> runtime_;
-    host::FilterRecord* filter_ = nullptr;
     host::LiveEffectRecord* effect_ = nullptr;
 };
 

@@ -4,6 +4,7 @@
 // (a table kept across unload and reload, a failed placement that keeps
 // the table, shutdown without leaks).
 #include "counters.hpp"
+#include "plugin_runtime.hpp"
 #include "support.hpp"
 
 #include <host/dialogs/dialogs.hpp>
@@ -148,21 +149,14 @@ TEST(TaviroPlughost, TheExampleTableOnTheExampleMap) {
 
 // ---- the runtime in-process -------------------------------------------------------
 
-class TaviroRuntime : public ::testing::Test {
+class TaviroRuntime : public testsupport::OneModuleRuntimeTest {
 protected:
     void SetUp() override {
-        fs::copy_file(TAVIRO_SO, plugins_.file("Taviro.so"));
-        host_ = std::make_unique<host::Host>(host::HostOptions{plugins_.path(), ""});
-        runtime_ = std::make_unique<host::Runtime>(*host_);
-        ASSERT_TRUE(runtime_->startup().empty());
+        Start(TAVIRO_SO, "Taviro.so", "Change Names");
+        if (HasFatalFailure()) return;
         std::string error;
         format_ = runtime_->findFileFormat(kFormat, error);
-        filter_ = runtime_->findFilter("Change Names", error);
-        ASSERT_TRUE(format_ && filter_) << error;
-    }
-    void TearDown() override {
-        runtime_.reset();
-        host_.reset();
+        ASSERT_TRUE(format_) << error;
     }
 
     // The filter on a fresh copy of the fixture; the renamed count it logged.
@@ -173,11 +167,7 @@ protected:
         return log.empty() ? std::string("no log") : log.back().lines.back();
     }
 
-    TempDir plugins_;
-    std::unique_ptr<host::Host> host_;
-    std::unique_ptr<host::Runtime> runtime_;
     host::FileFormatRecord* format_ = nullptr;
-    host::FilterRecord* filter_ = nullptr;
 };
 
 TEST_F(TaviroRuntime, TheTableStaysUntilAReadableOneReplacesItAndIsFreedAtShutdown) {
