@@ -26,11 +26,9 @@ std::string_view trim(std::string_view text) {
 }
 
 namespace {
-// The powers of ten that a double holds exactly.
-constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-constexpr uint64_t kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+// The powers of ten of up to seven decimals, as integers and as (exact) doubles.
+constexpr uint64_t kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+constexpr double kExactPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
 
 // Text bytes less '0' in a word: a digit's byte becomes 0 to 9.
 [[gnu::always_inline]] inline uint64_t digitValues(const char* p) {
@@ -47,7 +45,7 @@ constexpr uint64_t kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 1
     return other ? std::countr_zero(other) >> 3 : 8;
 }
 
-// The value of its first n (1 to 8) digits: they are moved to the top bytes,
+// The value of its first n (1 to 7) digits: they are moved to the top bytes,
 // as if zeros came before them; then pairs, fours and eights added up in place.
 [[gnu::always_inline]] inline uint64_t leadingDigits(uint64_t x, int n) {
     uint64_t d = x << (64 - 8 * n);
@@ -57,10 +55,12 @@ constexpr uint64_t kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 1
     return d & 0xFFFFFFFFull;
 }
 
-// The commonest number of all, 1 to 7 digits with up to 7 decimals and at
-// least sixteen bytes of text from q, read with two looks at the text and
-// few branches; false (q unchanged) for anything else. Its value is that
-// of scanShortDecimal.
+// The common short decimal ("1234.5678": 1 to 7 digits, up to 7 decimals,
+// no exponent) without the general parser, read with two looks at the
+// sixteen bytes of text from q and few branches; false (q unchanged) for
+// anything else. Its digits as an integer w below 2^53 and its d decimals
+// give w / 10^d, a single division of two exact doubles and so the correctly
+// rounded value that std::from_chars gives too.
 [[gnu::always_inline]] inline bool scanPlainDecimal(const char*& q, double& value) {
     if constexpr (std::endian::native != std::endian::little) return false;
     const uint64_t x = digitValues(q);
@@ -82,43 +82,16 @@ constexpr uint64_t kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 1
     return true;
 }
 
-// Adds the run of digits at q to w (which wraps around past 19 digits; the
-// caller gives such numbers up) and counts them.
-[[gnu::always_inline]] inline void addDigits(const char*& q, const char* end, uint64_t& w, int& count) {
-    if constexpr (std::endian::native == std::endian::little) {
-        while (end - q >= 8) {
-            const uint64_t x = digitValues(q);
-            const int n = digitCount(x);
-            if (n == 0) return;
-            w = w * kPowersOfTen[n] + leadingDigits(x, n);
-            q += n;
-            count += n;
-            if (n < 8) return;
-        }
-    }
-    for (; q < end && isDigit(*q); ++q, ++count) w = w * 10 + static_cast<uint64_t>(*q - '0');
-}
-
-// The common short decimal ("1234.5678", no exponent) without the general
-// parser: its digits as an integer w of at most 2^53 and d decimals up to
-// 22 give w / 10^d, a single division of two exact doubles and so the
-// correctly rounded value that std::from_chars gives too. Anything else
-// (more digits, an exponent, no digit at all) is left to std::from_chars.
-bool scanShortDecimal(const char*& p, const char* end, double& value) {
-    const char* q = p;
-    uint64_t w = 0;
-    int digits = 0;
-    addDigits(q, end, w, digits);
-    int decimals = 0;
-    if (q < end && *q == '.') {
-        ++q;
-        addDigits(q, end, w, decimals);
-        digits += decimals;
-    }
-    if (digits == 0 || digits > 19 || (q < end && (*q == 'e' || *q == 'E'))) return false;
-    if (w > (uint64_t{1} << 53) || decimals > 22) return false;
-    value = static_cast<double>(w) / kExactPowersOfTen[decimals];
-    p = q;
+// scanPlainDecimal anywhere in the text: the last numbers of a text are
+// read from a copy with room behind them.
+[[gnu::always_inline]] inline bool scanShortDecimal(const char*& q, const char* end, double& value) {
+    if (end - q >= 16) return scanPlainDecimal(q, value);
+    char room[16];
+    std::memset(room, ' ', sizeof room);
+    std::memcpy(room, q, static_cast<size_t>(end - q));
+    const char* r = room;
+    if (!scanPlainDecimal(r, value)) return false;
+    q += r - room;
     return true;
 }
 
@@ -134,7 +107,7 @@ bool scanShortDecimal(const char*& p, const char* end, double& value) {
     // sign: the number proper starts with a digit or a point.
     if (q == end || !(isDigit(*q) || *q == '.')) return false;
     double v = 0;
-    if ((end - q >= 16 && scanPlainDecimal(q, v)) || scanShortDecimal(q, end, v)) {
+    if (scanShortDecimal(q, end, v)) {
         value = negative ? -v : v;
         p = q;
         return true;

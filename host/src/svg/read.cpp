@@ -867,23 +867,24 @@ void Reader::checkDepth(int depth) const {
         fail("elements nested too deeply (more than " + std::to_string(limits_.maxDepth) + ")");
 }
 
+// A point of user space in the model's floats.
+inline FloatPoint toModel(const Matrix& m, const DPoint& p) {
+    return {static_cast<float>(m.a * p.x + m.c * p.y + m.e), static_cast<float>(m.b * p.x + m.d * p.y + m.f)};
+}
+
 FloatPoint Reader::map(const Matrix& m, DPoint p) const {
-    FloatPoint r{static_cast<float>(m.a * p.x + m.c * p.y + m.e), static_cast<float>(m.b * p.x + m.d * p.y + m.f)};
+    const FloatPoint r = toModel(m, p);
     if (!std::isfinite(r.x) || !std::isfinite(r.y)) fail("coordinate out of range");
     return r;
 }
 
 void Reader::convert(const SubPath& sp, const Matrix& m, std::vector<PathSegment>& out) const {
     // map() for a whole subpath, with one check of the range at its end.
-    const double a = m.a, b = m.b, c = m.c, d = m.d, e = m.e, f = m.f;
-    auto at = [=](DPoint p) {
-        return FloatPoint{static_cast<float>(a * p.x + c * p.y + e), static_cast<float>(b * p.x + d * p.y + f)};
-    };
     bool finite = true;
     out.clear();
     out.reserve(sp.segments.size());
     for (const DSegment& ds : sp.segments) {
-        PathSegment s{at(ds.anchor), at(ds.in), at(ds.out), 0};
+        PathSegment s{toModel(m, ds.anchor), toModel(m, ds.in), toModel(m, ds.out), 0};
         finite = finite && std::isfinite(s.anchor.x) && std::isfinite(s.anchor.y) && std::isfinite(s.in.x) &&
                  std::isfinite(s.in.y) && std::isfinite(s.out.x) && std::isfinite(s.out.y);
         s.corner = SegmentCornerFlag(s);
