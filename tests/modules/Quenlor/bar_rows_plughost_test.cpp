@@ -50,11 +50,7 @@ TEST(BarRowsPlughost, EachKindWithItsEntryAndAPicture) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         TempDir dir;
-        testsupport::writeFile(dir.file("F.vro"), kEightValues);
-        testsupport::writeFile(dir.file("script.json"), Script(BarRowEntries(c.type, c.dialog, c.actions)));
-        const auto run = testsupport::runPlughost(
-            WithPlugins({"run", "--filter", "Quenlor:Diagrams", "--in", kDiagramPage, "--out", dir.file("out.svg"),
-                         "--place", kFormat + "=" + dir.file("F.vro"), "--dialogs", dir.file("script.json")}));
+        const auto run = RunOnDiagramPage(dir, kEightValues, Script(BarRowEntries(c.type, c.dialog, c.actions)));
         ASSERT_EQ(run.status, 0) << run.out << run.err;
         EXPECT_TRUE(Contains(run.out, c.entry)) << run.out;
 

@@ -39,11 +39,7 @@ TEST(BarsPlughost, EachKindWithItsEntryAndAPicture) {
     for (const Kind& c : kKinds) {
         SCOPED_TRACE(c.type);
         TempDir dir;
-        testsupport::writeFile(dir.file("F.vro"), kEightValues);
-        testsupport::writeFile(dir.file("script.json"), Script(MainDialog(c.type, c.sizes)));
-        const auto run = testsupport::runPlughost(
-            WithPlugins({"run", "--filter", "Quenlor:Diagrams", "--in", kDiagramPage, "--out", dir.file("out.svg"),
-                         "--place", kFormat + "=" + dir.file("F.vro"), "--dialogs", dir.file("script.json")}));
+        const auto run = RunOnDiagramPage(dir, kEightValues, Script(MainDialog(c.type, c.sizes)));
         ASSERT_EQ(run.status, 0) << run.out << run.err;
         EXPECT_TRUE(Contains(run.out, c.entry)) << run.out;
         EXPECT_FALSE(Contains(run.out, "dialog 1605")) << "no notice: " << run.out;

@@ -3,6 +3,7 @@
 // its diagram layer and a picture of it.
 #pragma once
 
+#include "dialog_test_support.hpp"
 #include "support.hpp"
 
 #include <host/model/document.hpp>
@@ -23,6 +24,18 @@ inline std::vector<std::string> WithPlugins(std::vector<std::string> args) {
     args.insert(args.end(),
                 {"--plugins", std::filesystem::path(QUENLOR_SO).parent_path().string(), "--no-preferences"});
     return args;
+}
+
+// The diagram filter through `plughost run` on the diagram page: data placed
+// from dir's F.vro, the dialogs answered by script, the result saved as
+// dir's out.svg.
+inline testsupport::ProcessResult RunOnDiagramPage(const testsupport::TempDir& dir, const std::string& data,
+                                                   const std::string& script) {
+    testsupport::writeFile(dir.file("F.vro"), data);
+    testsupport::writeFile(dir.file("script.json"), script);
+    return testsupport::runPlughost(
+        WithPlugins({"run", "--filter", "Quenlor:Diagrams", "--in", kDiagramPage, "--out", dir.file("out.svg"),
+                     "--place", kFormat + "=" + dir.file("F.vro"), "--dialogs", dir.file("script.json")}));
 }
 
 inline bool Contains(const std::string& text, const std::string& part) {

@@ -40,11 +40,7 @@ TEST(SymbolDiagramsPlughost, EachKindWithItsEntryAndAPicture) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
-        testsupport::writeFile(dir.file("F.vro"), c.data);
-        testsupport::writeFile(dir.file("script.json"), Script(c.dialogs));
-        const auto run = testsupport::runPlughost(
-            WithPlugins({"run", "--filter", "Quenlor:Diagrams", "--in", kDiagramPage, "--out", dir.file("out.svg"),
-                         "--place", kFormat + "=" + dir.file("F.vro"), "--dialogs", dir.file("script.json")}));
+        const auto run = RunOnDiagramPage(dir, c.data, Script(c.dialogs));
         ASSERT_EQ(run.status, 0) << run.out << run.err;
         EXPECT_TRUE(Contains(run.out, "[message log] VRO: Skalierte Symbole\n    Anzahl Diagramme: 6\n")) << run.out;
 
@@ -97,14 +93,9 @@ TEST(SymbolDiagramsPlughost, TheExampleScriptsOnTheExampleMap) {
 // symbol: the run is refused with the error box and writes no entry.
 TEST(SymbolDiagramsPlughost, ThePopupsEmptyEntryIsRefusedWithTheErrorBox) {
     TempDir dir;
-    testsupport::writeFile(dir.file("F.vro"), kEightValues);
-    testsupport::writeFile(
-        dir.file("script.json"),
-        Script(MainDialog("Skalierung von Symbolen") + ", " +
-               Entry("Figur Dialog", R"({"pick": 10652, "position": 3}, {"press": 140})")));
-    const auto run = testsupport::runPlughost(
-        WithPlugins({"run", "--filter", "Quenlor:Diagrams", "--in", kDiagramPage, "--out", dir.file("out.svg"),
-                     "--place", kFormat + "=" + dir.file("F.vro"), "--dialogs", dir.file("script.json")}));
+    const auto run = RunOnDiagramPage(dir, kEightValues,
+                                      Script(MainDialog("Skalierung von Symbolen") + ", " +
+                                             Entry("Figur Dialog", R"({"pick": 10652, "position": 3}, {"press": 140})")));
     EXPECT_NE(run.status, 0);
     EXPECT_TRUE(Contains(run.out, "[error box] Error Dialog -> 1\n"
                                   "    2: The filter cannot complete because of an unknown error.\n    3: VSym\n"))
