@@ -7,6 +7,7 @@
 //   into pieces of 10 mm (a bar is up to 41 mm tall: up to 4 full pieces
 //   and the rest, each filled and outlined).
 #include "bench_support.hpp"
+#include "quenlor_bench_table.hpp"
 #include "quenlor_run.hpp"
 #include "statistic_reader.hpp"
 
@@ -18,7 +19,7 @@
 
 namespace {
 
-constexpr int kLocations = 9998;
+using quenlorbench::kLocations;
 constexpr int kValues = 8;
 
 // Locations spread over 1,000 x 750 mm, values from 1 to 400, sorted by
@@ -26,7 +27,6 @@ constexpr int kValues = 8;
 std::unique_ptr<quenlor::LocationTable> BarRowTable() {
     bench::Sequence random(2024);
     std::vector<quenlor::LocationRecord> rows(kLocations);
-    std::vector<double> totals;
     for (int i = 0; i < kLocations; ++i) {
         quenlor::LocationRecord& r = rows[static_cast<std::size_t>(i)];
         r.lineNumber = i + 1;
@@ -34,20 +34,8 @@ std::unique_ptr<quenlor::LocationTable> BarRowTable() {
         r.y = static_cast<float>(random.next() * 750.0f);
         std::snprintf(r.name, sizeof r.name, "Ort %d", i + 1);
         for (int v = 0; v < kValues; ++v) r.total += r.values[v] = 1.0 + random.next(400);
-        totals.push_back(r.total);
     }
-    auto table = std::make_unique<quenlor::LocationTable>();
-    table->records.resize(kLocations + 1);
-    const std::vector<std::size_t> order = quenlor::OrderByTotal(totals);
-    for (int i = 0; i < kLocations; ++i)
-        table->records[static_cast<std::size_t>(i) + 1] = rows[order[static_cast<std::size_t>(i)]];
-    quenlor::LocationTableHeader& h = table->header();
-    h.x = kValues;
-    h.y = kLocations;
-    h.total = quenlor::kHeaderMark;
-    h.values[quenlor::kHeaderLargestTotal] = table->records[1].total;
-    h.values[quenlor::kHeaderSmallestTotal] = table->records[kLocations].total;
-    return table;
+    return quenlorbench::TableOf(rows, kValues);
 }
 
 // Linear bars of 0.05 mm per value, 4 bars of 2 values, centred, on a base

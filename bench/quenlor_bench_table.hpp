@@ -16,12 +16,29 @@ namespace quenlorbench {
 
 inline constexpr int kLocations = 9998;
 
+// The rows as the reader leaves them: sorted by total (largest first), the
+// header holding the number of values, of locations and the extreme totals.
+inline std::unique_ptr<quenlor::LocationTable> TableOf(const std::vector<quenlor::LocationRecord>& rows, int values) {
+    std::vector<double> totals;
+    for (const quenlor::LocationRecord& r : rows) totals.push_back(r.total);
+    const std::vector<std::size_t> order = quenlor::OrderByTotal(totals);
+    auto table = std::make_unique<quenlor::LocationTable>();
+    table->records.resize(rows.size() + 1);
+    for (std::size_t i = 0; i < rows.size(); ++i) table->records[i + 1] = rows[order[i]];
+    quenlor::LocationTableHeader& h = table->header();
+    h.x = static_cast<float>(values);
+    h.y = static_cast<float>(rows.size());
+    h.total = quenlor::kHeaderMark;
+    if (!rows.empty()) {
+        h.values[quenlor::kHeaderLargestTotal] = table->records[1].total;
+        h.values[quenlor::kHeaderSmallestTotal] = table->records[rows.size()].total;
+    }
+    return table;
+}
+
 // Locations spread over 1,000 x 750 mm, totals from 10 to about 33,000.
 inline std::unique_ptr<quenlor::LocationTable> MakeTable(int values) {
     bench::Sequence random(1848);
-    auto table = std::make_unique<quenlor::LocationTable>();
-    table->records.resize(kLocations + 1);
-    std::vector<double> totals;
     std::vector<quenlor::LocationRecord> rows(kLocations);
     for (int i = 0; i < kLocations; ++i) {
         quenlor::LocationRecord& r = rows[static_cast<std::size_t>(i)];
@@ -33,22 +50,8 @@ inline std::unique_ptr<quenlor::LocationTable> MakeTable(int values) {
             r.values[v] = 1.0 + random.bits() % 4096;
             r.total += r.values[v];
         }
-        totals.push_back(r.total);
     }
-    const std::vector<std::size_t> order = quenlor::OrderByTotal(totals);
-    double largest = -1e300, smallest = 1e300;
-    for (int i = 0; i < kLocations; ++i) {
-        table->records[static_cast<std::size_t>(i) + 1] = rows[order[static_cast<std::size_t>(i)]];
-        largest = std::max(largest, totals[static_cast<std::size_t>(i)]);
-        smallest = std::min(smallest, totals[static_cast<std::size_t>(i)]);
-    }
-    quenlor::LocationTableHeader& h = table->header();
-    h.x = static_cast<float>(values);
-    h.y = static_cast<float>(kLocations);
-    h.total = quenlor::kHeaderMark;
-    h.values[quenlor::kHeaderLargestTotal] = largest;
-    h.values[quenlor::kHeaderSmallestTotal] = smallest;
-    return table;
+    return TableOf(rows, values);
 }
 
 // The defaults for a type, 1 data unit = 1 mm on the page.

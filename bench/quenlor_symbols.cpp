@@ -6,6 +6,7 @@
 //   taking the reference symbol of its class.
 #include "bench_support.hpp"
 #include "diagram_builders.hpp"
+#include "quenlor_bench_table.hpp"
 #include "quenlor_run.hpp"
 #include "statistic_reader.hpp"
 
@@ -23,7 +24,7 @@
 
 namespace {
 
-constexpr int kLocations = 9998;
+using quenlorbench::kLocations;
 
 // Five reference groups, each a circle and an open angle.
 std::string ReferencePage() {
@@ -46,7 +47,6 @@ std::string ReferencePage() {
 std::unique_ptr<quenlor::LocationTable> MakeTable(bool classes) {
     bench::Sequence random(1848);
     std::vector<quenlor::LocationRecord> rows(kLocations);
-    std::vector<double> totals;
     for (int i = 0; i < kLocations; ++i) {
         quenlor::LocationRecord& r = rows[static_cast<std::size_t>(i)];
         r.lineNumber = i + 1;
@@ -55,20 +55,8 @@ std::unique_ptr<quenlor::LocationTable> MakeTable(bool classes) {
         std::snprintf(r.name, sizeof r.name, "Gemeinde %d", i + 1);
         r.values[0] = classes ? 1.0 + random.bits() % 5 : 1.0 + random.bits() % 4096;
         r.total = r.values[0];
-        totals.push_back(r.total);
     }
-    const std::vector<std::size_t> order = quenlor::OrderByTotal(totals);
-    auto table = std::make_unique<quenlor::LocationTable>();
-    table->records.resize(kLocations + 1);
-    for (int i = 0; i < kLocations; ++i)
-        table->records[static_cast<std::size_t>(i) + 1] = rows[order[static_cast<std::size_t>(i)]];
-    quenlor::LocationTableHeader& h = table->header();
-    h.x = 1.0f;
-    h.y = static_cast<float>(kLocations);
-    h.total = quenlor::kHeaderMark;
-    h.values[quenlor::kHeaderLargestTotal] = table->records[1].total;
-    h.values[quenlor::kHeaderSmallestTotal] = table->records[kLocations].total;
-    return table;
+    return quenlorbench::TableOf(rows, 1);
 }
 
 void RunSymbols(benchmark::State& state, int16_t type) {

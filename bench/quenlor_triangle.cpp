@@ -13,6 +13,7 @@
 #include "area_sheet.hpp"
 #include "bench_support.hpp"
 #include "diagram_builders.hpp"
+#include "quenlor_bench_table.hpp"
 #include "statistic_reader.hpp"
 #include "triangle_classes.hpp"
 
@@ -33,14 +34,13 @@
 
 namespace {
 
-constexpr int kLocations = 9998;
+using quenlorbench::kLocations;
 constexpr int kColumns = 5, kRows = 4;
 constexpr int kPiecesPerSide = 4;  // noisy pieces between two grid corners
 constexpr float kX0 = 100.0f, kY0 = 200.0f, kSide = 300.0f;
 
 std::unique_ptr<quenlor::LocationTable> MakeTable() {
     bench::Sequence random(1848);
-    std::vector<double> totals;
     std::vector<quenlor::LocationRecord> rows(kLocations);
     for (int i = 0; i < kLocations; ++i) {
         quenlor::LocationRecord& r = rows[static_cast<std::size_t>(i)];
@@ -52,17 +52,8 @@ std::unique_ptr<quenlor::LocationTable> MakeTable() {
         }
         r.values[2] += 1.0;
         r.total += 1.0;
-        totals.push_back(r.total);
     }
-    auto table = std::make_unique<quenlor::LocationTable>();
-    table->records.resize(kLocations + 1);
-    const std::vector<std::size_t> order = quenlor::OrderByTotal(totals);
-    for (int i = 0; i < kLocations; ++i)
-        table->records[static_cast<std::size_t>(i) + 1] = rows[order[static_cast<std::size_t>(i)]];
-    table->header().x = 3.0f;
-    table->header().y = static_cast<float>(kLocations);
-    table->header().total = quenlor::kHeaderMark;
-    return table;
+    return quenlorbench::TableOf(rows, 3);
 }
 
 // The class areas: cell (i, j) of the grid over the triangle's box, its
