@@ -363,15 +363,26 @@ void Writer::verbatim(const pugi::xml_node& node) {
             return;
         }
         case pugi::node_pcdata: {
-            // White space outside text is the file's layout, written as it was.
             string_view text = node.value();
             string_view parent = localName(node.parent());
-            bool inText = parent == "text" || parent == "tspan" || parent == "textPath";
-            if (!inText && text.find_first_not_of(" \t\r\n") == string_view::npos) {
-                for (char c : text) out_ += c == '\r' ? "&#13;" : std::string_view(&c, 1);
-            } else {
+            if (parent == "text" || parent == "tspan" || parent == "textPath") {
                 appendTextEscaped(out_, text);
+                return;
             }
+            // Outside text, line feeds and tabs are the file's layout and go
+            // out as they were (a carriage return stays a reference, which a
+            // reader would otherwise turn into a line feed). Escaped one
+            // character at a time, so that the indentation the writer puts
+            // next to such text reads back as part of it and is written the
+            // same again.
+            size_t start = 0;
+            for (size_t i = 0; i < text.size(); ++i) {
+                if (text[i] != '\n' && text[i] != '\t') continue;
+                appendTextEscaped(out_, text.substr(start, i - start));
+                out_ += text[i];
+                start = i + 1;
+            }
+            appendTextEscaped(out_, text.substr(start));
             return;
         }
         case pugi::node_cdata:

@@ -326,6 +326,36 @@ TEST(SvgKeep, LooseArtStaysLoose) {
     expectSameModel(*doc, *back);
 }
 
+// Text outside text elements (nothing draws it) keeps its line feeds and
+// tabs as they are: the indentation written next to it for a new layer or
+// new art reads back as part of it, and the next save writes the same file.
+TEST(SvgKeep, StrayTextBesideNewArtIsWrittenTheSameAgain) {
+    struct Case {
+        const char* body;
+        bool addArt;  // a new path on top of the first layer
+    };
+    const Case cases[] = {
+        {"hello", false},                                  // only text: the host adds a layer after it
+        {"&#10;  x&#61;\"5\" d&#61;\"M1 2\"/&gt;&#10;", false},  // text that ends in a line feed
+        {"a\tb&#13;<!-- c -->", false},
+        {R"(<g inkscape:groupmode="layer" id="l1">text<path id="p" d="M0 0 L1 1"/>more</g>)", true},
+        {R"(<g inkscape:groupmode="layer" id="l1">only text&#10;</g>)", true},
+    };
+    for (const Case& c : cases) {
+        auto doc = readOk(page(c.body));
+        ASSERT_TRUE(doc) << c.body;
+        if (c.addArt)
+            doc->newArt(kPathArt, kPlaceInsideOnTop, doc->layers[0]->root.get())->segments = {{{5, 5}, {5, 5}, {5, 5}, 1}};
+        const std::string first = writeSvgString(*doc);
+        auto back = readOk(first);
+        ASSERT_TRUE(back) << first;
+        EXPECT_EQ(writeSvgString(*back), first) << c.body;
+        if (std::string(c.body).find("&#13;") != std::string::npos) {
+            EXPECT_NE(first.find("a\tb&#13;"), std::string::npos) << "only the carriage return stays a reference: " << first;
+        }
+    }
+}
+
 // A layer's opacity is its root group's: read from the layer's <g> and
 // written there when it is not 1; other layers get no attribute.
 TEST(SvgKeep, LayerOpacity) {
