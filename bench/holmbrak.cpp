@@ -13,6 +13,7 @@
 //   against every building (the plain count, "klein" only), and GEOS's
 //   prepared polygons asked for the same cells (the counter ours/geos).
 #include "bench_support.hpp"
+#include "geos_polygons.hpp"
 #include "holmbrak.hpp"
 
 #include <geometry/geometry.hpp>
@@ -234,15 +235,13 @@ void BM_CoveragePlain(benchmark::State& state) {
 }
 BENCHMARK(BM_CoveragePlain)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void NoticeHandler(const char*, ...) {}
-
 // GEOS: one prepared polygon per building, asked for the centres of the
 // cells in its box. Boundary points count differently (GEOS's contains
 // leaves them out), so the covered count may differ slightly.
 void BM_CoverageGeos(benchmark::State& state) {
     const Group g = MakeGroup(kGroupBuildings, kSeed);
     const Raster r = Prepare(g, static_cast<int16_t>(state.range(0)));
-    GEOSContextHandle_t geos = initGEOS_r(NoticeHandler, NoticeHandler);
+    GEOSContextHandle_t geos = initGEOS_r(bench::QuietGeosNotice, bench::QuietGeosNotice);
     std::vector<GEOSGeometry*> polygons;
     for (const holmbrak::BuildingRing& b : g.rings) {
         GEOSCoordSequence* sequence = GEOSCoordSeq_create_r(geos, static_cast<unsigned>(b.count), 2);
@@ -255,17 +254,13 @@ void BM_CoverageGeos(benchmark::State& state) {
         std::vector<uint32_t> counters(static_cast<std::size_t>(r.plan.cells), 0);
         for (GEOSGeometry* polygon : polygons) {
             const GEOSPreparedGeometry* prepared = GEOSPrepare_r(geos, polygon);
-            double x0, y0, x1, y1;
-            GEOSGeom_getXMin_r(geos, polygon, &x0);
-            GEOSGeom_getYMin_r(geos, polygon, &y0);
-            GEOSGeom_getXMax_r(geos, polygon, &x1);
-            GEOSGeom_getYMax_r(geos, polygon, &y1);
+            const bench::GeosBox box = bench::GeosBoxOf(geos, polygon);
             for (int32_t ix = 1; ix <= r.plan.nx - 2; ++ix) {
                 const float x = holmbrak::CellCentre(r.originX, ix, r.plan.k);
-                if (x < x0 || x > x1) continue;
+                if (x < box.x0 || x > box.x1) continue;
                 for (int32_t iy = 1; iy <= r.plan.ny - 2; ++iy) {
                     const float y = holmbrak::CellCentre(r.originY, iy, r.plan.k);
-                    if (y < y0 || y > y1) continue;
+                    if (y < box.y0 || y > box.y1) continue;
                     GEOSGeometry* point = GEOSGeom_createPointFromXY_r(geos, x, y);
                     if (GEOSPreparedContains_r(geos, prepared, point) == 1)
                         ++counters[static_cast<std::size_t>(ix) * r.plan.ny + iy];

@@ -11,6 +11,7 @@
 // prepared contains), timed in one run: ours/GEOS is printed. Points on an
 // area's outline count differently in GEOS; the counts are printed too.
 #include "bench_support.hpp"
+#include "geos_polygons.hpp"
 #include "ostrevel.hpp"
 
 #include <geometry/geometry.hpp>
@@ -103,8 +104,6 @@ BENCHMARK(BM_SelectInsideAreas)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillis
 void BM_SelectInsideAreasLarge(benchmark::State& state) { SelectInsideAreas(state, kLarge); }
 BENCHMARK(BM_SelectInsideAreasLarge)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
-void QuietNotice(const char*, ...) {}
-
 // Every anchor of every candidate of the large map: is it inside any area?
 // Ours (box index and prepared rings, as the module runs them) and GEOS's
 // (STR tree and prepared polygons), preparation included in both.
@@ -112,16 +111,10 @@ void BM_PointsInAreasBesideGeos(benchmark::State& state) {
     host::Document doc;
     std::vector<std::vector<PathSegment>> areas, candidates;
     BuildSheet(doc, &areas, &candidates, kLarge);
-    GEOSContextHandle_t geos = initGEOS_r(QuietNotice, QuietNotice);
+    GEOSContextHandle_t geos = initGEOS_r(bench::QuietGeosNotice, bench::QuietGeosNotice);
     std::vector<GEOSGeometry*> polygons;
-    for (const auto& ring : areas) {
-        GEOSCoordSequence* sequence = GEOSCoordSeq_create_r(geos, static_cast<unsigned>(ring.size() + 1), 2);
-        for (size_t i = 0; i <= ring.size(); ++i) {
-            const FloatPoint p = ring[i % ring.size()].anchor;  // closed by repeating the first
-            GEOSCoordSeq_setXY_r(geos, sequence, static_cast<unsigned>(i), p.x, p.y);
-        }
-        polygons.push_back(GEOSGeom_createPolygon_r(geos, GEOSGeom_createLinearRing_r(geos, sequence), nullptr, 0));
-    }
+    for (const auto& ring : areas)
+        polygons.push_back(bench::GeosClosedPolygon(geos, ring.size(), [&](size_t i) { return ring[i].anchor; }));
     // The areas as the module holds them: closed rings and their boxes.
     std::vector<IndexBox> boxes;
     for (auto& ring : areas) {

@@ -20,6 +20,7 @@
 //   on the first 20 areas.
 #include "bench_support.hpp"
 #include "diagram_builders.hpp"
+#include "geos_polygons.hpp"
 #include "quenlor_bench_table.hpp"
 #include "quenlor_run.hpp"
 #include "regionalisation.hpp"
@@ -160,57 +161,17 @@ void BM_RegionMembersPlain(benchmark::State& state) {
 }
 BENCHMARK(BM_RegionMembersPlain)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void NoticeHandler(const char*, ...) {}
-
-// The rings as GEOS polygons, closed.
-std::vector<GEOSGeometry*> GeosPolygons(GEOSContextHandle_t geos, const std::vector<std::vector<FloatPoint>>& rings) {
-    std::vector<GEOSGeometry*> polygons;
-    for (const std::vector<FloatPoint>& ring : rings) {
-        GEOSCoordSequence* sequence = GEOSCoordSeq_create_r(geos, static_cast<unsigned>(ring.size() + 1), 2);
-        for (std::size_t i = 0; i <= ring.size(); ++i) {
-            const FloatPoint& q = ring[i % ring.size()];
-            GEOSCoordSeq_setXY_r(geos, sequence, static_cast<unsigned>(i), q.x, q.y);
-        }
-        polygons.push_back(GEOSGeom_createPolygon_r(geos, GEOSGeom_createLinearRing_r(geos, sequence), nullptr, 0));
-    }
-    return polygons;
-}
-
-// inside(a, i) for every point i that polygon a contains, polygon by
-// polygon: each prepared and asked for the points in its box.
-template <class Inside>
-void ForPointsInPolygons(GEOSContextHandle_t geos, const std::vector<GEOSGeometry*>& polygons,
-                         const std::vector<FloatPoint>& points, Inside inside) {
-    for (std::size_t a = 0; a < polygons.size(); ++a) {
-        GEOSGeometry* polygon = polygons[a];
-        const GEOSPreparedGeometry* prepared = GEOSPrepare_r(geos, polygon);
-        double x0, y0, x1, y1;
-        GEOSGeom_getXMin_r(geos, polygon, &x0);
-        GEOSGeom_getYMin_r(geos, polygon, &y0);
-        GEOSGeom_getXMax_r(geos, polygon, &x1);
-        GEOSGeom_getYMax_r(geos, polygon, &y1);
-        for (std::size_t i = 0; i < points.size(); ++i) {
-            const FloatPoint& q = points[i];
-            if (q.x < x0 || q.x > x1 || q.y < y0 || q.y > y1) continue;
-            GEOSGeometry* point = GEOSGeom_createPointFromXY_r(geos, q.x, q.y);
-            if (GEOSPreparedContains_r(geos, prepared, point) == 1) inside(a, i);
-            GEOSGeom_destroy_r(geos, point);
-        }
-        GEOSPreparedGeom_destroy_r(geos, prepared);
-    }
-}
-
 // GEOS: one prepared polygon per region, asked for the locations in its box;
 // the grid's columns, rows and anchors as arguments.
 void BM_RegionMembersGeos(benchmark::State& state) {
     const std::vector<FloatPoint> points = PagePoints(*MakeTable(1));
     const std::vector<std::vector<FloatPoint>> regions = MakeRegions(
         static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
-    GEOSContextHandle_t geos = initGEOS_r(NoticeHandler, NoticeHandler);
-    const std::vector<GEOSGeometry*> polygons = GeosPolygons(geos, regions);
+    GEOSContextHandle_t geos = initGEOS_r(bench::QuietGeosNotice, bench::QuietGeosNotice);
+    const std::vector<GEOSGeometry*> polygons = bench::GeosPolygons(geos, regions);
     const auto count = [&] {
         int64_t inside = 0;
-        ForPointsInPolygons(geos, polygons, points, [&](std::size_t, std::size_t) { ++inside; });
+        bench::ForPointsInPolygons(geos, polygons, points, [&](std::size_t, std::size_t) { ++inside; });
         return inside;
     };
     int64_t found = 0;
@@ -312,12 +273,12 @@ void BM_AreaColumnLocations(benchmark::State& state) {
     const std::vector<double> areas(regions.size(), 1.0);
     const std::vector<AreaLabel> labels = CombineAreaCompounds(selected, areas);
 
-    GEOSContextHandle_t geos = initGEOS_r(NoticeHandler, NoticeHandler);
-    const std::vector<GEOSGeometry*> polygons = GeosPolygons(geos, regions);
+    GEOSContextHandle_t geos = initGEOS_r(bench::QuietGeosNotice, bench::QuietGeosNotice);
+    const std::vector<GEOSGeometry*> polygons = bench::GeosPolygons(geos, regions);
     std::vector<int32_t> theirs(points.size());
     const auto assign = [&] {
         std::fill(theirs.begin(), theirs.end(), -1);
-        ForPointsInPolygons(geos, polygons, points,
+        bench::ForPointsInPolygons(geos, polygons, points,
                             [&](std::size_t a, std::size_t i) { theirs[i] = static_cast<int32_t>(a); });
     };
     double geosSeconds = 0, oursSeconds = 0;

@@ -13,6 +13,7 @@
 #include "area_sheet.hpp"
 #include "bench_support.hpp"
 #include "diagram_builders.hpp"
+#include "geos_polygons.hpp"
 #include "quenlor_bench_table.hpp"
 #include "statistic_reader.hpp"
 #include "triangle_classes.hpp"
@@ -192,40 +193,22 @@ void BM_TriangleAssignPlain(benchmark::State& state) {
 }
 BENCHMARK(BM_TriangleAssignPlain)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void NoticeHandler(const char*, ...) {}
-
 void BM_TriangleAssignGeos(benchmark::State& state) {
     TriangleSheet sheet;
-    GEOSContextHandle_t geos = initGEOS_r(NoticeHandler, NoticeHandler);
-    std::vector<GEOSGeometry*> polygons;
-    for (const std::vector<FloatPoint>& area : sheet.areas) {
-        GEOSCoordSequence* sequence = GEOSCoordSeq_create_r(geos, static_cast<unsigned>(area.size() + 1), 2);
-        for (std::size_t i = 0; i <= area.size(); ++i) {
-            const FloatPoint q = area[i % area.size()];
-            GEOSCoordSeq_setXY_r(geos, sequence, static_cast<unsigned>(i), q.x, q.y);
-        }
-        polygons.push_back(GEOSGeom_createPolygon_r(geos, GEOSGeom_createLinearRing_r(geos, sequence), nullptr, 0));
-    }
+    GEOSContextHandle_t geos = initGEOS_r(bench::QuietGeosNotice, bench::QuietGeosNotice);
+    const std::vector<GEOSGeometry*> polygons = bench::GeosPolygons(geos, sheet.areas);
+    // The locations as the run leaves them, read where they are stored.
+    struct Positions {
+        const TriangleSheet& sheet;
+        std::size_t size() const { return kLocations; }
+        FloatPoint operator[](std::size_t i) const { return sheet.Position(static_cast<int>(i) + 1); }
+    };
     std::vector<int32_t> classes(kLocations + 1, 0);
     const auto assign = [&] {
         std::fill(classes.begin(), classes.end(), 0);
-        for (std::size_t k = 0; k < polygons.size(); ++k) {
-            const GEOSPreparedGeometry* prepared = GEOSPrepare_r(geos, polygons[k]);
-            double x0, y0, x1, y1;
-            GEOSGeom_getXMin_r(geos, polygons[k], &x0);
-            GEOSGeom_getYMin_r(geos, polygons[k], &y0);
-            GEOSGeom_getXMax_r(geos, polygons[k], &x1);
-            GEOSGeom_getYMax_r(geos, polygons[k], &y1);
-            for (int j = 1; j <= kLocations; ++j) {
-                const FloatPoint q = sheet.Position(j);
-                if (q.x < x0 || q.x > x1 || q.y < y0 || q.y > y1) continue;
-                GEOSGeometry* point = GEOSGeom_createPointFromXY_r(geos, q.x, q.y);
-                if (GEOSPreparedContains_r(geos, prepared, point) == 1)
-                    classes[static_cast<std::size_t>(j)] = static_cast<int32_t>(k) + 1;
-                GEOSGeom_destroy_r(geos, point);
-            }
-            GEOSPreparedGeom_destroy_r(geos, prepared);
-        }
+        bench::ForPointsInPolygons(geos, polygons, Positions{sheet}, [&](std::size_t k, std::size_t i) {
+            classes[i + 1] = static_cast<int32_t>(k) + 1;
+        });
     };
     double geosSeconds = 0, oursSeconds = 0;
     for (auto _ : state) {

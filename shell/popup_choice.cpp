@@ -15,12 +15,7 @@ void WritePopupChoiceDefaults(void* block) {
 }
 
 PopupChoiceParameters PopupChoicesOf(FilterMessage* message) {
-    PopupChoiceParameters parameters{};
-    if (const auto* block = ParameterBlockAs<PopupChoiceParameters>(message))
-        parameters = *block;
-    else
-        WritePopupChoiceDefaults(&parameters);
-    return parameters;
+    return ParametersOrDefaults<PopupChoiceParameters>(message, WritePopupChoiceDefaults);
 }
 
 void ReadPopupChoices(ItemRef item, NotifierRef notifier) {

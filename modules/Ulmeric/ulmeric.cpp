@@ -152,9 +152,7 @@ ErrorCode RunTriangleParameterDialog(FilterMessage* message) {
 }
 
 ErrorCode InitTriangleDialog(DialogRef dialog) {
-    TriangleParameters p{};
-    WriteDefaults(&p);
-    if (const auto* block = shell::DialogBlock<TriangleParameters>(dialog)) p = *block;
+    const auto p = shell::DialogBlockOrDefaults<TriangleParameters>(dialog, WriteDefaults);
     shell::SetUpPopup(dialog, kSubdivisionItem, kSubdivisionMenu, p.subdivisionChoice - 1);
     if (ItemRef field = shell::DialogItem(dialog, kSideItem); field && sADMItem) {
         sADMItem->SetUnits(field, kUnitsMillimetres);
@@ -179,12 +177,7 @@ void ReadTriangleDialog(ItemRef item, NotifierRef notifier) {
 namespace {
 
 ErrorCode RunFilter(FilterMessage* message) {
-    TriangleParameters parameters{};
-    if (const auto* block = shell::ParameterBlockAs<TriangleParameters>(message))
-        parameters = *block;
-    else
-        WriteDefaults(&parameters);
-    return DrawTriangle(parameters);
+    return DrawTriangle(shell::ParametersOrDefaults<TriangleParameters>(message, WriteDefaults));
 }
 
 constexpr shell::ModuleDescription kModule{
