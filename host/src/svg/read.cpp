@@ -27,9 +27,6 @@ namespace {
 using std::string_view;
 
 constexpr int kMaxUseNesting = 32;
-// Work that applying the style sheets may take: far beyond a map's sheet of
-// some hundred rules on a million elements with a dozen candidates each.
-constexpr size_t kMaxSelectorTests = 200'000'000;
 
 struct ReadError {
     std::string message;
@@ -1172,8 +1169,9 @@ void Reader::readElement(const pugi::xml_node& node, Art* parent, const Inherite
     if (expanding()) chargeCopy(node, shape);
     Props props;
     collectProps(node, props, sheet());
-    if (sheet_.tests() > kMaxSelectorTests)
-        fail("style sheets too costly to apply (more than " + std::to_string(kMaxSelectorTests) + " selector tests)");
+    if (sheet_.tests() > limits_.maxSelectorTests)
+        fail("style sheets too costly to apply (more than " + std::to_string(limits_.maxSelectorTests) +
+             " selector tests)");
     Inherited s = derive(inherited, props);
     // Art made from an element in its own place (not inside a <use>'s
     // expansion) is remembered for the writer.

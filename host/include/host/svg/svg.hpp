@@ -171,6 +171,9 @@ struct SvgReadLimits {
     size_t maxSegments = 10'000'000;
     size_t maxTextBytes = size_t{64} << 20;  // names, text, dictionary keys and strings, effect names
     size_t maxEntries = 1'000'000;  // dictionary entries and live effects
+    // Compound selectors tried while applying the style sheets: a map's
+    // sheet takes a small part of it, a hostile one is stopped.
+    size_t maxSelectorTests = 250'000'000;
 };
 
 // Reads a document; on failure returns null and sets error to one line.
