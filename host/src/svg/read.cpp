@@ -63,7 +63,7 @@ std::string shortened(string_view s) {
 // style="" declarations, and the attributes the host reads.
 struct Props {
     string_view fill, stroke, fillOpacity, strokeOpacity, opacity, fillRule, strokeWidth, dashArray, dashOffset,
-        lineCap, lineJoin, miterLimit, display, fontSize, writingMode;
+        lineCap, lineJoin, miterLimit, display, fontSize, writingMode, color;
     string_view transform, xmlSpace, dataName, label, id, selected, selectedMembers, selectedAnchors, insensitive, artType,
         groupmode, current, inPath, dataD, endHandles;
     string_view fillCmyk, fillSpot, fillTint, fillGray, fillRgb, fillOverprint;
@@ -88,6 +88,7 @@ string_view* presentation(Props& p, string_view name) {
     if (name == "display") return &p.display;
     if (name == "font-size") return &p.fontSize;
     if (name == "writing-mode") return &p.writingMode;
+    if (name == "color") return &p.color;
     return nullptr;
 }
 
@@ -208,6 +209,7 @@ struct Inherited {
     int16_t cap = kButtCap, join = kMiterJoin;
     double miterLimit = 4;
     double fontSize = 16;
+    RGBColor color{0, 0, 0};  // what currentColor paints with
     bool vertical = false;
     bool preserve = false;
     bool selected = false;
@@ -388,6 +390,7 @@ private:
     const SvgReadLimits& limits_;
     css::StyleSheet sheet_;
     std::vector<pugi::xml_node> styleElements_;
+    RGBColor currentColor_{0, 0, 0};  // the element's colour while its paint is derived
     std::shared_ptr<SvgSource> src_ = std::make_shared<SvgSource>();
     pugi::xml_document& xml_ = src_->xml;
     std::unique_ptr<Document> doc_;
@@ -729,7 +732,7 @@ PaintState Reader::paint(const PaintState& inherited, string_view value, string_
         switch (p.kind) {
             case PaintKind::None: s = {true, Color{}, 0}; break;
             case PaintKind::Color: s = {false, rgbColor(p.rgb), 0}; break;
-            case PaintKind::CurrentColor: s = {false, rgbColor({0, 0, 0}), 0}; break;
+            case PaintKind::CurrentColor: s = {false, rgbColor(currentColor_), 0}; break;
             case PaintKind::Url: {
                 RGBColor c;
                 if (gradientColor(p.urlId, c))
@@ -760,6 +763,11 @@ Inherited Reader::derive(const Inherited& parent, const Props& p) {
         Matrix t;
         if (parseTransform(p.transform, t)) s.ctm = s.ctm * t;
     }
+    if (present(p.color)) {
+        const Paint c = parsePaint(p.color);  // a colour, or inherit
+        if (c.kind == PaintKind::Color) s.color = c.rgb;
+    }
+    currentColor_ = s.color;
     s.fill = paint(parent.fill, p.fill, p.fillCmyk, p.fillSpot, p.fillTint, p.fillGray, p.fillRgb, p.fillOverprint);
     s.stroke = paint(parent.stroke, p.stroke, p.strokeCmyk, p.strokeSpot, p.strokeTint, p.strokeGray, p.strokeRgb,
                      p.strokeOverprint);

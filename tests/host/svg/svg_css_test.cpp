@@ -190,6 +190,10 @@ TEST(SvgCss, CascadeGivesTheModelItsPaint) {
         // inherited from a group's class; the art's own attribute wins over what it inherits
         {".wald{fill:#2a9d3a;stroke-width:3}", R"(<g class="wald"><path data-name="x" d="M0 0H1"/></g>)", 0x2a9d3a, 3},
         {".wald{fill:#2a9d3a}", R"(<g class="wald"><path data-name="x" fill="#ff0000" d="M0 0H1"/></g>)", 0xff0000, 1},
+        // currentColor takes the inherited colour; an ancestor's style="" reaches the art
+        {".k{color:#00ff00}", R"(<g class="k"><path data-name="x" fill="currentColor" d="M0 0H1"/></g>)", 0x00ff00, 1},
+        {".k{fill:#ff0000}", R"(<g style="fill:#00ff00;stroke-width:2"><g><path data-name="x" d="M0 0H1"/></g></g>)",
+         0x00ff00, 2},
         // combinators
         {".l > path{stroke-width:2} .l path{stroke-width:5}",
          R"(<g class="l"><g><path data-name="x" d="M0 0H1"/></g></g>)", 0x000000, 5},
