@@ -148,6 +148,9 @@ public:
     explicit BoxOverlapIndex(std::span<const IndexBox> boxes);
 
     void LaterOverlapping(int32_t i, std::vector<int32_t>& out) const;
+    // The same for a box of the caller's (for example box i grown): every
+    // j > i whose box touches or overlaps `query`, in increasing order.
+    void LaterOverlapping(int32_t i, const IndexBox& query, std::vector<int32_t>& out) const;
 
 private:
     bool InGrid(int32_t i) const { return gridded_[static_cast<std::size_t>(i)] != 0; }
