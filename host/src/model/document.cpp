@@ -601,6 +601,14 @@ void Art::segmentsInserted(size_t position, size_t count) {
     normaliseSegmentSelection();
 }
 
+void Art::releaseSpareSegments() {
+    // Small paths keep their storage: the saving would not pay for the copy.
+    constexpr size_t kKeptCapacity = 16;
+    if (segments.capacity() > kKeptCapacity && segments.size() <= segments.capacity() / 4) segments.shrink_to_fit();
+    if (segmentSelection.capacity() > kKeptCapacity && segmentSelection.size() <= segmentSelection.capacity() / 4)
+        segmentSelection.shrink_to_fit();
+}
+
 void Art::segmentsErased(size_t position, size_t count) {
     if (segmentSelection.empty() || position >= segmentSelection.size()) return;
     count = std::min(count, segmentSelection.size() - position);

@@ -174,6 +174,10 @@ struct Art {
     // After segments changed: aligns segmentSelection to them and applies the
     // whole/none rule of setSegmentSelection.
     void normaliseSegmentSelection();
+    // After the segments shrank: gives back their storage when they use a
+    // quarter of it or less, so that a path cut down to a few segments (a
+    // duplicate of a long path made into a short piece) holds only those.
+    void releaseSpareSegments();
     // Index of this art among its parent's children, or -1 for a root group.
     // Constant time while the siblings stay as they are; one pass over them
     // after they changed.
