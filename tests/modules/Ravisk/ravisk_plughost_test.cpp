@@ -193,9 +193,13 @@ TEST(RaviskEffect, ThinsItsInputArtWithoutNodesAndKeepsItsParametersWithTheArt) 
         << run.out;
     EXPECT_EQ(run.out.find("[message log]"), std::string::npos) << run.out;
 
-    auto doc = Read(out);
+    // The file shows the effect's output and keeps the art as drawn.
+    auto doc = testsupport::readSvgShownChecked(out);
+    auto drawn = Read(out);
     auto source = Read(kFixture);
-    ASSERT_TRUE(doc && source);
+    ASSERT_TRUE(doc && drawn && source);
+    for (const char* name : {"linie", "im-gruppe", "tief"})
+        EXPECT_TRUE(SameGeometry(Named(*drawn, name), Named(*source, name))) << name;
     ExpectAnchors(Named(*doc, "linie"), {P(0, 300), P(40, 300), P(60, 280)}, "linie");
     for (const char* name : {"im-gruppe", "tief"}) EXPECT_EQ(Named(*doc, name)->segments.size(), 2u) << name;
     EXPECT_TRUE(SameGeometry(Named(*doc, "verbund")->children[0].get(), Named(*source, "verbund")->children[0].get()));
