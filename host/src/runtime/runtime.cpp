@@ -568,7 +568,15 @@ ErrorCode Runtime::runEffectsOn(Document& doc, Art& art, uint64_t input) {
         output->paths = effectPathGeometry(*copy);
         output->input = input;
         // An effect that changed what the art is made of has no output that the art can show.
-        if (complete && output->paths.size() == drawn.size()) art.effectOutput = std::move(output);
+        if (complete && output->paths.size() == drawn.size()) {
+            art.effectOutput = std::move(output);
+        } else if (complete) {
+            TranscriptEvent note;
+            note.kind = TranscriptEvent::Kind::Note;
+            note.title = "the live effects of " + (art.name.empty() ? std::string("art") : "\"" + art.name + "\"") +
+                         " changed which paths it has: it is shown as drawn";
+            host_.transcript().add(std::move(note));
+        }
         doc.disposeArt(copy);
     }
     layer->visible = visible, layer->editable = editable;
