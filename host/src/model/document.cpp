@@ -425,6 +425,7 @@ std::unique_ptr<Art> deepCopy(const Art& src, bool keepIds = false) {
     copy->text = src.text;
     for (const auto& e : src.effects)
         copy->effects.push_back({e.effectName, e.parameters ? std::make_shared<Dictionary>(*e.parameters) : nullptr});
+    copy->effectOutput = src.effectOutput;
     for (const auto& c : src.children) copy->children.push_back(deepCopy(*c, keepIds));
     return copy;
 }
