@@ -48,7 +48,7 @@ TEST(SymbolMove, AMovedUseStaysAUseAndShowsWhereItWasMoved) {
 
     const std::string moved = testsupport::readFile(dir.file("moved.svg"));
     EXPECT_EQ(count(moved, "<use "), 1u) << moved;
-    EXPECT_NE(moved.find(R"(href="#haus" x="20" y="30" width="10" height="10" transform="translate(15 -5)")"),
+    EXPECT_NE(moved.find(R"~(href="#haus" x="20" y="30" width="10" height="10" transform="translate(15 -5)")~"),
               std::string::npos)
         << moved;
     EXPECT_EQ(count(moved, "<path"), 1u) << moved;  // the symbol's own, nothing written out of it
