@@ -948,8 +948,10 @@ std::string Writer::placedTransform(const Art& art, const pugi::xml_node& kept, 
         }
     }
     out += ')';
+    // A transform that did not parse placed nothing when read, and goes.
     const string_view own = trim(kept.attribute("transform").value());
-    if (!own.empty()) {
+    Matrix parsed;
+    if (!own.empty() && parseTransform(own, parsed)) {
         out += ' ';
         out += own;
     }

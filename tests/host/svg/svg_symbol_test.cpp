@@ -155,3 +155,18 @@ TEST(SvgSymbols, AnInstanceMovedIntoAnotherContextStaysAnInstance) {
     EXPECT_EQ(read->parent->name, "Gruppe");
     expectBounds(boundsOf(*again, "Linde"), 20, 60, 30, 70, "Linde");
 }
+
+// A transform of its own that did not parse placed nothing when read: the
+// moved <use> is placed by the move alone.
+TEST(SvgSymbols, AnOwnTransformThatDoesNotParseIsDropped) {
+    auto doc = readOk(page(R"~(<defs><symbol id="s"><path d="M0 0 L4 0 L4 4 Z"/></symbol></defs>
+        <use data-name="u" href="#s" x="10" y="10" transform="drehe(90)"/>)~"));
+    ASSERT_TRUE(doc);
+    expectBounds(boundsOf(*doc, "u"), 10, 86, 14, 90, "as read");
+    Document::transform(*byName(*doc, "u"), FloatMatrix{1, 0, 0, 1, 1, 2});
+    const std::string written = writeSvgString(*doc);
+    EXPECT_NE(written.find(R"~(transform="translate(1 -2)")~"), std::string::npos) << written;
+    auto again = readOk(written);
+    ASSERT_TRUE(again);
+    expectBounds(boundsOf(*again, "u"), 11, 88, 15, 92, "read again");
+}
