@@ -29,6 +29,10 @@ size_t moveSelection(host::Host& host, FloatPoint by) {
     });
     host.beginUndoableAction();
     for (host::Art* a : moving) {
+        if (a->hidesContent()) {  // a symbol instance moves whole, with its content
+            host::Document::transform(*a, FloatMatrix{1, 0, 0, 1, by.x, by.y});
+            continue;
+        }
         const bool whole = !a->partlySelected() || insideSelected(*a);
         for (size_t i = 0; i < a->segments.size(); ++i) {
             PathSegment& s = a->segments[i];

@@ -12,8 +12,9 @@ namespace plughost {
 // (Host::beginUndoableAction), so Host::undoChanges brings back the artwork
 // as it was, and stays open until the next one or Host::forgetUndo.
 // Selected art and all art inside a selected group or compound path moves
-// whole (paths with their handles, text with its anchor); a partly selected
-// path moves only its selected anchors (with their handles) and handles.
+// whole (paths with their handles, text with its anchor, a symbol instance
+// with its content); a partly selected path moves only its selected anchors
+// (with their handles) and handles.
 // Art that is locked or hidden, or sits on a locked or hidden layer, stays.
 // Answers the number of art objects that moved (containers not counted).
 size_t moveSelection(host::Host& host, FloatPoint by);

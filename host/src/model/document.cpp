@@ -423,6 +423,7 @@ std::unique_ptr<Art> deepCopy(const Art& src, bool keepIds = false) {
     copy->opacity = src.opacity;
     if (src.dictionary) copy->dictionary = std::make_shared<Dictionary>(*src.dictionary);
     copy->text = src.text;
+    copy->moved = src.moved;
     for (const auto& e : src.effects)
         copy->effects.push_back({e.effectName, e.parameters ? std::make_shared<Dictionary>(*e.parameters) : nullptr});
     copy->effectOutput = src.effectOutput;
@@ -448,9 +449,30 @@ bool Document::isEditable(const Art* art) const {
 }
 
 namespace {
-void visitTree(Art* art, const std::function<void(Art*)>& visit) {
+void visitTree(Art* art, const std::function<void(Art*)>& visit, bool content) {
     visit(art);
-    for (auto& c : art->children) visitTree(c.get(), visit);
+    if (!content && art->hidesContent()) return;
+    for (auto& c : art->children) visitTree(c.get(), visit, content);
+}
+
+// Clears the selection of art that may not hold it (see normaliseSelection).
+void normaliseTree(Art* art, bool blocked) {
+    blocked = blocked || (art->attrs & (kArtLocked | kArtHidden));
+    if (blocked) {
+        art->attrs &= ~kArtSelected;
+        art->segmentSelection.clear();
+    }
+    if (art->hidesContent()) {
+        Document::setSelected(art, (art->attrs & kArtSelected) != 0);
+        return;
+    }
+    for (auto& c : art->children) normaliseTree(c.get(), blocked);
+}
+
+void transformPoint(FloatPoint& p, const FloatMatrix& m) {
+    const float x = p.x, y = p.y;
+    p.x = m.a * x + m.c * y + m.tx;
+    p.y = m.b * x + m.d * y + m.ty;
 }
 }  // namespace
 
@@ -460,7 +482,33 @@ void Document::walk(const std::function<void(Art*)>& visit) const {
 
 void Document::walkLayer(const Layer& layer, const std::function<void(Art*)>& visit) {
     if (!layer.root) return;
-    for (auto& c : layer.root->children) visitTree(c.get(), visit);
+    for (auto& c : layer.root->children) visitTree(c.get(), visit, false);
+}
+
+void Document::walkWithContent(const std::function<void(Art*)>& visit) const {
+    for (const auto& l : layers) walkLayerWithContent(*l, visit);
+}
+
+void Document::walkLayerWithContent(const Layer& layer, const std::function<void(Art*)>& visit) {
+    if (!layer.root) return;
+    for (auto& c : layer.root->children) visitTree(c.get(), visit, true);
+}
+
+void Document::normaliseSelection() {
+    for (const auto& l : layers)
+        if (l->root)
+            for (auto& c : l->root->children) normaliseTree(c.get(), !l->visible || !l->editable);
+}
+
+void Document::transform(Art& art, const FloatMatrix& m) {
+    for (PathSegment& s : art.segments) {
+        transformPoint(s.anchor, m);
+        transformPoint(s.in, m);
+        transformPoint(s.out, m);
+    }
+    if (art.text) transformPoint(art.text->anchor, m);
+    if (art.hidesContent()) art.moved = Affine{m.a, m.b, m.c, m.d, m.tx, m.ty} * art.moved;
+    for (auto& c : art.children) transform(*c, m);
 }
 
 void Document::copyArtworkFrom(const Document& source) {

@@ -186,6 +186,8 @@ bool applySelection(Document& document, const std::vector<std::string>& specs, s
                 if (document.isEditable(a)) Document::setSelected(a, true);
         }
     }
+    // A named group selects its members, but not those locked or hidden.
+    document.normaliseSelection();
     return true;
 }
 

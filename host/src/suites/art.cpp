@@ -19,6 +19,8 @@
 // layers top first, each tree in pre-order, a container before its members;
 // root groups are never matched. Hidden and locked art (and art on hidden or
 // locked layers) is matched like any other; callers test those attributes.
+// A symbol instance is one object: matched only by its own type, with its
+// content's bounds, moved whole, and without members to reach.
 #include "internal.hpp"
 
 #include <host/runtime/memory.hpp>
@@ -86,22 +88,6 @@ ErrorCode editableArt(ArtHandle handle, Document*& doc, Art*& art) {
     return doc->isEditable(art) ? kNoErr : kLayerLockedOrHidden;
 }
 
-void transformPoint(FloatPoint& p, const FloatMatrix& m) {
-    const float x = p.x, y = p.y;
-    p.x = m.a * x + m.c * y + m.tx;
-    p.y = m.b * x + m.d * y + m.ty;
-}
-
-void transformTree(Art& art, const FloatMatrix& m) {
-    for (PathSegment& s : art.segments) {
-        transformPoint(s.anchor, m);
-        transformPoint(s.in, m);
-        transformPoint(s.out, m);
-    }
-    if (art.text) transformPoint(art.text->anchor, m);
-    for (auto& c : art.children) transformTree(*c, m);
-}
-
 // ---- art ------------------------------------------------------------------
 
 ErrorCode GetArtType(ArtHandle handle, int16_t* type) {
@@ -114,7 +100,8 @@ ErrorCode GetArtParent(ArtHandle handle, ArtHandle* parent) {
 
 ErrorCode GetArtFirstChild(ArtHandle handle, ArtHandle* child) {
     return readArt(handle, child, [](Document&, Art& a) {
-        return a.children.empty() ? nullptr : toHandle(a.children.front().get());
+        // A symbol instance's content is not art of the document.
+        return a.children.empty() || a.hidesContent() ? nullptr : toHandle(a.children.front().get());
     });
 }
 
@@ -291,7 +278,7 @@ ErrorCode TransformArt(ArtHandle handle, const FloatMatrix* matrix) {
         Art* art;
         if (ErrorCode err = editableArt(handle, doc, art)) return err;
         if (!matrix) return kBadParameter;
-        transformTree(*art, *matrix);
+        Document::transform(*art, *matrix);
         return kNoErr;
     });
 }

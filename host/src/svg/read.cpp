@@ -380,6 +380,7 @@ private:
     void readText(const pugi::xml_node& node, Art* art, const Inherited& s, const Props& props, int depth);
     void collectText(const pugi::xml_node& node, bool preserve, TextCollector& tc, int depth);
     void readUse(const pugi::xml_node& node, Art* art, const Inherited& s, const Props& props, int depth);
+    pugi::xml_node useTarget(const pugi::xml_node& node) const;
     Matrix viewBoxMatrix(const pugi::xml_node& node, double width, double height) const;
     uint32_t frameFor(const Inherited& parent, const Matrix& ctm);
     void record(Art* art, const pugi::xml_node& node, SourceKind kind, const Inherited& parent, const Inherited& own);
@@ -1152,14 +1153,19 @@ Matrix Reader::viewBoxMatrix(const pugi::xml_node& node, double width, double he
     return m;
 }
 
-void Reader::readUse(const pugi::xml_node& node, Art* art, const Inherited& s, const Props&, int depth) {
+// The element a <use> names in this file (null when it names none).
+pugi::xml_node Reader::useTarget(const pugi::xml_node& node) const {
     string_view href = view(node.attribute("href"));
     if (!present(href)) href = view(node.attribute("xlink:href"));
     href = trim(href);
-    if (href.size() < 2 || href[0] != '#') return;
+    if (href.size() < 2 || href[0] != '#') return {};
     auto it = ids_.find(href.substr(1));
-    if (it == ids_.end()) return;
-    pugi::xml_node target = it->second;
+    return it == ids_.end() ? pugi::xml_node() : it->second;
+}
+
+void Reader::readUse(const pugi::xml_node& node, Art* art, const Inherited& s, const Props&, int depth) {
+    pugi::xml_node target = useTarget(node);
+    if (!target) return;
     // A reference to itself or an ancestor, directly or through other uses, draws nothing.
     for (pugi::xml_node a = node; a; a = a.parent())
         if (a == target) return;
@@ -1297,7 +1303,10 @@ void Reader::readElement(const pugi::xml_node& node, Art* parent, const Inherite
             break;
         }
         case Kind::Use: {
-            art = newArt(parent, kGroupArt);
+            // A <use> of a <symbol> (or one marked as such) is a symbol
+            // instance; a clone of anything else is a group of the copy.
+            art = newArt(parent, forcedType == kSymbolArt || localName(useTarget(node)) == "symbol" ? kSymbolArt
+                                                                                                  : kGroupArt);
             common(art, node, props, s, depth);
             if (own) {
                 Inherited placed = s;
@@ -1460,6 +1469,9 @@ std::unique_ptr<Document> Reader::read(std::string&& text) {
         }
     }
     flushLoose();
+    // Selection marks on locked or hidden art (or inside such art or
+    // layers) are dropped: the host never has that art selected.
+    doc_->normaliseSelection();
     if (doc_->layers.empty()) doc_->insertLayer(nullptr, kPlaceAboveAll, "Layer 1");
     doc_->currentLayer = currentLayer(*doc_, current, named);
     fingerprintAll();
@@ -1531,7 +1543,7 @@ void Reader::fingerprintAll() {
     };
     for (const auto& layer : doc_->layers) {
         take(layer->root.get());
-        Document::walkLayer(*layer, take);
+        Document::walkLayerWithContent(*layer, take);
     }
     src_->documentHash = documentHash(*doc_);
     src_->rulerOrigin = doc_->rulerOrigin;

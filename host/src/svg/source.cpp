@@ -245,13 +245,23 @@ void addExpansion(Hasher& h, const Art& art, bool useSelected) {
     }
 }
 
+// How a symbol instance moved: its content is out of reach but for that.
+void addMoved(Hasher& h, const Affine& m) {
+    for (double v : {m.a, m.b, m.c, m.d, m.e, m.f}) {
+        uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        h.add(bits);
+    }
+}
+
 }  // namespace
 
 Fingerprint fingerprint(const Art& art, bool isUse) {
     Fingerprint f;
     Hasher geometry, style[kStyleParts];
     addGeometry(geometry, art);
-    if (isUse) addExpansion(geometry, art, selected(art));
+    if (isUse && art.hidesContent()) addMoved(geometry, art.moved);
+    else if (isUse) addExpansion(geometry, art, selected(art));
     addStyleOf(style, art);
     f.geometry = geometry.value();
     for (unsigned i = 0; i < kStyleParts; ++i) f.style.part[i] = style[i].value();

@@ -42,7 +42,9 @@ struct StyleHash {
 // Hashes of the aspects of art that the host writes, each compared on its
 // own: what changed is written anew, the rest is kept as read.
 struct Fingerprint {
-    uint64_t geometry = 0;   // type, path, text placement and characters; a <use>: its whole expansion
+    // type, path, text placement and characters; a <use>: its whole
+    // expansion, or for a symbol instance how it moved
+    uint64_t geometry = 0;
     StyleHash style;         // paint, stroke, opacity, font size
     uint64_t selection = 0;  // selected bit, the container's, per-anchor and member states
     uint64_t flags = 0;      // locked, hidden; a layer: visible, editable

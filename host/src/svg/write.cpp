@@ -93,6 +93,7 @@ constexpr unsigned kStyleLine = 131072;   // dashes, caps, joins, miter limit
 constexpr unsigned kStyleOther = 262144;  // clip flags, font size
 constexpr unsigned kStyle = kStyleOpacity | kStyleFill | kStyleStroke | kStyleWidth | kStyleLine | kStyleOther;
 constexpr unsigned kOwnFrame = 524288;  // a leaf written in its own coordinates: its transform stays
+constexpr unsigned kPlaced = 1048576;  // a symbol instance's <use> moved: its own transform
 constexpr unsigned kAllAspects = kGeometry | kStyle | kSelection | kFlags | kName | kMeta;
 
 // The style parts that differ between two states.
@@ -140,7 +141,7 @@ bool ownedAttribute(string_view n, unsigned aspects) {
     if ((aspects & kTitle) && n == "inkscape:label") return true;
     if ((aspects & kCurrent) && n == "data-current") return true;
     if ((aspects & (kOpacity | kImageShape)) && n == "opacity") return true;
-    if ((aspects & (kTransform | kImageShape)) && n == "transform") return true;
+    if ((aspects & (kTransform | kImageShape | kPlaced)) && n == "transform") return true;
     if ((aspects & kOwnFrame) && n == "transform") return false;
     if ((aspects & kUse) && (n == "href" || n.ends_with(":href") || n == "x" || n == "y" || n == "width" ||
                              n == "height" || n == "transform"))
@@ -278,6 +279,7 @@ private:
     void writeNewChildren(const Art& art, const Context& inner);
     enum class Placement { Rectangle, Transform, AsRead };
     Placement imagePlacement(const Art& art, const pugi::xml_node& kept, const Frame& frame, std::string& out);
+    std::string placedTransform(const Art& art, const pugi::xml_node& kept, const Frame& frame) const;
     void collectMembers(const Art& art, std::vector<const Art*>& members) const;
     void writeNewLayer(const Layer& layer, bool markCurrent);
 
@@ -346,7 +348,7 @@ void Writer::reserveIds() {
         return;
     }
     // Ids read from a file stay when they are valid and unique; the first one wins.
-    doc_.walk([&](Art* a) {
+    doc_.walkWithContent([&](Art* a) {
         if (validId(a->svgId) && usedIds_.insert(a->svgId).second) keepsId_.insert(a);
     });
 }
@@ -896,6 +898,7 @@ void Writer::writeArt(const Art& art, const Context& ctx, const pugi::xml_node& 
     }
     if (kept) keptAttributes(kept, dropped);
     else attr("id", keepsId_.count(&art) ? art.svgId : newId(art.type == kCompoundPathArt ? "compound" : "path"));
+    if (aspects & kPlaced) attr("transform", placedTransform(art, kept, frame));
     if (aspects & kName) attr("data-name", xmlSafeUtf8(art.name));
     if (aspects & kSelection) writeSelected(art, ctx.selected);
     if (aspects & kFlags) writeFlags(art);
@@ -1041,6 +1044,43 @@ Writer::Placement Writer::imagePlacement(const Art& art, const pugi::xml_node& k
     return Placement::Transform;
 }
 
+// The transform of a symbol instance's <use> that moved: how it moved,
+// seen in the frame the <use> stands in, before the transform it had.
+std::string Writer::placedTransform(const Art& art, const pugi::xml_node& kept, const Frame& frame) const {
+    const Affine& t = art.moved;
+    const Matrix& inv = frame.toLocal;
+    std::string out;
+    auto number = [&](double v) {
+        char buf[32];
+        out.append(buf, std::to_chars(buf, buf + sizeof buf, v == 0 ? 0.0 : v).ptr);
+    };
+    if (t.a == 1 && t.b == 0 && t.c == 0 && t.d == 1) {
+        // A shift stays a shift (the frame's own offset cancels).
+        out = "translate(";
+        number(inv.a * t.e + inv.c * t.f);
+        out += ' ';
+        number(inv.b * t.e + inv.d * t.f);
+    } else {
+        const Matrix m = inv * Matrix{t.a, t.b, t.c, t.d, t.e, t.f} * frame.toModel;
+        out = "matrix(";
+        bool first = true;
+        for (double v : {m.a, m.b, m.c, m.d, m.e, m.f}) {
+            if (!first) out += ',';
+            number(v);
+            first = false;
+        }
+    }
+    out += ')';
+    // A transform that did not parse placed nothing when read, and goes.
+    const string_view own = trim(kept.attribute("transform").value());
+    Matrix parsed;
+    if (!own.empty() && parseTransform(own, parsed)) {
+        out += ' ';
+        out += own;
+    }
+    return out;
+}
+
 void Writer::writeNewChildren(const Art& art, const Context& inner) {
     for (auto it = art.children.rbegin(); it != art.children.rend(); ++it) writeItem(**it, inner);
 }
@@ -1103,9 +1143,11 @@ void Writer::plan(const Art& art, const Context& ctx) {
         state_[i] = s;
         return;
     }
-    state_[i] = unchanged ? State::Verbatim
-                : r->kind == SourceKind::Use && (!same || now_[i].geometry != r->read.geometry) ? State::Regenerated
-                                                                                               : State::Kept;
+    // A clone that shows something else is written as a group of it; a
+    // symbol instance only moves, and stays a <use> where it stands.
+    const bool regroup =
+        r->kind == SourceKind::Use && (!same || (!art.hidesContent() && now_[i].geometry != r->read.geometry));
+    state_[i] = unchanged ? State::Verbatim : regroup ? State::Regenerated : State::Kept;
     if (r->kind == SourceKind::Use) {
         uses_.push_back(&art);
         // Art moved into a clone is planned where the clone, written as a group, puts it.
@@ -1210,8 +1252,10 @@ void Writer::writeKept(const Art& art, const SourceRecord& r, const Context& ctx
             writeUseAsGroup(art, r, ctx);
             return;
         }
-        // The <use> with its own attributes brought up to date.
+        // The <use> with its own attributes brought up to date; a symbol
+        // instance that moved stays a <use> placed anew.
         if (now.style != r.read.style) aspects |= kOpacity;
+        if (art.hidesContent() && now.geometry != r.read.geometry) aspects |= kPlaced;
         writeArt(art, ctx, r.node, aspects);
         return;
     }
@@ -1324,6 +1368,8 @@ void Writer::writeUseAsGroup(const Art& art, const SourceRecord& r, const Contex
     out_ += name;
     keptAttributes(r.node, kUse | kOpacity | kSelection | kFlags | kName | kMeta);
     if (!transform.empty()) attr("transform", transform);
+    // A symbol instance stays one when read again.
+    if (art.hidesContent() && !r.node.attribute("data-art-type")) attr("data-art-type", std::to_string(kSymbolArt));
     attr("data-name", xmlSafeUtf8(art.name));
     writeSelected(art, ctx.selected);
     writeFlags(art);
@@ -1739,7 +1785,7 @@ std::string Writer::write() {
     } else {
         // Path data takes some 20 to 60 bytes a point.
         size_t points = 0, arts = 0;
-        doc_.walk([&](Art* a) {
+        doc_.walkWithContent([&](Art* a) {
             points += a->segments.size();
             ++arts;
         });

@@ -59,7 +59,7 @@ TEST(SvgUseExpansion, MetadataCopiesCountAgainstTheEntryLimit) {
                                 3));
     ASSERT_TRUE(doc);
     size_t paths = 0;
-    doc->walk([&](Art* a) {
+    doc->walkWithContent([&](Art* a) {
         if (a->type != kPathArt) return;
         ++paths;
         ASSERT_TRUE(a->dictionary);
@@ -71,12 +71,12 @@ TEST(SvgUseExpansion, MetadataCopiesCountAgainstTheEntryLimit) {
     EXPECT_EQ(paths, 27u);
     // Each copy has a dictionary of its own.
     Art* one = nullptr;
-    doc->walk([&](Art* a) {
+    doc->walkWithContent([&](Art* a) {
         if (a->type == kPathArt && !one) one = a;
     });
     one->dictionary->entries[0].second.integer = 8;
     size_t sevens = 0;
-    doc->walk([&](Art* a) {
+    doc->walkWithContent([&](Art* a) {
         if (a->type == kPathArt && a->dictionary->entries[0].second.integer == 7) ++sevens;
     });
     EXPECT_EQ(sevens, 26u);

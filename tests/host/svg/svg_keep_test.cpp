@@ -29,7 +29,7 @@ std::unique_ptr<Document> reread(const Document& doc) {
 // Corner flags are not kept in a file (the reader recomputes them); edits in
 // these tests leave them as they were.
 void clearCorners(Document& doc) {
-    doc.walk([](Art* a) {
+    doc.walkWithContent([](Art* a) {
         for (PathSegment& s : a->segments) s.corner = 0;
     });
 }
@@ -40,12 +40,9 @@ void expectSameModel(Document& expected, Document& got) {
     expectSameDocument(expected, got);
 }
 
-void move(Art& art, float dx, float dy) {
-    for (PathSegment& s : art.segments)
-        for (FloatPoint* p : {&s.anchor, &s.in, &s.out}) *p = {p->x + dx, p->y + dy};
-    if (art.text) art.text->anchor = {art.text->anchor.x + dx, art.text->anchor.y + dy};
-    for (auto& c : art.children) move(*c, dx, dy);
-}
+// Moves art with everything inside it, as the host's transform does (a
+// symbol instance remembers how it moved).
+void move(Art& art, float dx, float dy) { Document::transform(art, FloatMatrix{1, 0, 0, 1, dx, dy}); }
 
 // The text of the element with the given id (start tag to end), or "".
 std::string element(const std::string& svg, const std::string& id) {
@@ -152,7 +149,8 @@ TEST(SvgKeep, RandomEditsComeBackExactly) {
             std::vector<Art*> gone, partly;
             for (Art* a : all) {
                 if (std::find(gone.begin(), gone.end(), a) != gone.end()) continue;
-                bool leaf = !a->isContainer();
+                // A symbol instance has no style of its own: its content's is the symbol's.
+                bool leaf = !a->isContainer() && !a->hidesContent();
                 if (rng.chance(15)) move(*a, rng.offset(), rng.offset());
                 if (a->parent && a->parent->type == kCompoundPathArt) {
                     // A member keeps only its path and selection (names and styles are the compound's).
@@ -209,6 +207,8 @@ TEST(SvgKeep, RandomEditsComeBackExactly) {
             }
             if (rng.chance(50)) doc->layers.back()->root->opacity = 0.75f;
             if (rng.chance(50)) doc->currentLayer = doc->layers[rng.next() % doc->layers.size()].get();
+            // The host never holds locked or hidden art selected.
+            doc->normaliseSelection();
             auto back = reread(*doc);
             ASSERT_TRUE(back);
             expectSameModel(*doc, *back);
@@ -306,8 +306,10 @@ TEST(SvgKeep, AttributeChangesKeepTheElement) {
     EXPECT_EQ(element(svg, "p"),
               R"(<path id="p" inkscape:label="Weg" d="m 1,2 h 3 v 4" style="stroke:#000;fill:none" data-name="Pfad")"
               R"( data-selected="true" sodipodi:insensitive="true" display="none"/>)");
+    // Read again, the locked and hidden path is not selected.
     auto back = reread(*doc);
     ASSERT_TRUE(back);
+    doc->normaliseSelection();
     expectSameModel(*doc, *back);
 }
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <sstream>
@@ -135,7 +137,12 @@ inline void expectSameDictionary(const Dictionary* a, const Dictionary* b, const
     }
 }
 
-inline void expectSameArt(const Art& a, const Art& b, const std::string& path) {
+// Two coordinates of a symbol instance's content: placed again from the
+// file's transforms when read, they agree to within float rounding.
+inline bool nearlySame(float a, float b) { return std::fabs(a - b) <= 1e-5f * std::max(1.0f, std::fabs(a)); }
+
+// inSymbol: a and b are content of a symbol instance, which no module reaches.
+inline void expectSameArt(const Art& a, const Art& b, const std::string& path, bool inSymbol = false) {
     std::string where = path + "/" + a.name;
     ASSERT_EQ(a.type, b.type) << where;
     EXPECT_EQ(a.name, b.name) << where;
@@ -147,9 +154,9 @@ inline void expectSameArt(const Art& a, const Art& b, const std::string& path) {
     ASSERT_EQ(a.segments.size(), b.segments.size()) << where;
     for (size_t i = 0; i < a.segments.size(); ++i) {
         const PathSegment &s = a.segments[i], &t = b.segments[i];
-        bool same = sameBits(s.anchor.x, t.anchor.x) && sameBits(s.anchor.y, t.anchor.y) &&
-                    sameBits(s.in.x, t.in.x) && sameBits(s.in.y, t.in.y) && sameBits(s.out.x, t.out.x) &&
-                    sameBits(s.out.y, t.out.y);
+        auto same1 = inSymbol ? nearlySame : sameBits;
+        bool same = same1(s.anchor.x, t.anchor.x) && same1(s.anchor.y, t.anchor.y) && same1(s.in.x, t.in.x) &&
+                    same1(s.in.y, t.in.y) && same1(s.out.x, t.out.x) && same1(s.out.y, t.out.y);
         EXPECT_TRUE(same) << where << " segment " << i << ": (" << s.anchor.x << "," << s.anchor.y << ") vs ("
                           << t.anchor.x << "," << t.anchor.y << ")";
         EXPECT_EQ(s.corner, t.corner) << where << " corner " << i;
@@ -171,7 +178,8 @@ inline void expectSameArt(const Art& a, const Art& b, const std::string& path) {
         EXPECT_EQ(a.text->inPath, b.text->inPath) << where;
     }
     ASSERT_EQ(a.children.size(), b.children.size()) << where;
-    for (size_t i = 0; i < a.children.size(); ++i) expectSameArt(*a.children[i], *b.children[i], where);
+    for (size_t i = 0; i < a.children.size(); ++i)
+        expectSameArt(*a.children[i], *b.children[i], where, inSymbol || a.hidesContent());
 }
 
 inline void expectSameDocument(const Document& a, const Document& b) {

@@ -172,8 +172,9 @@ std::unique_ptr<Document> richDocument() {
          {handles(0, 0, {-5, 5}, {0, 0}), corner(10, 0), handles(0, 0, {0, 0}, {5, -5})}, true);
     path(*doc, wasser->root.get(), "leer", {}, false);
     path(*doc, wasser->root.get(), "versteckt", {corner(1, 1), corner(2, 2)}, false)->attrs = kArtHidden;
-    // Some anchors and a handle selected, as a tool leaves them.
-    Art* teil = path(*doc, wasser->root.get(), "Teilauswahl", {corner(0, 0), corner(5, 0), corner(5, 5)}, false);
+    // Some anchors and a handle selected, as a tool leaves them (on a layer
+    // whose art can be selected).
+    Art* teil = path(*doc, gem->root.get(), "Teilauswahl", {corner(0, 0), corner(5, 0), corner(5, 5)}, false);
     teil->setSegmentSelection(1, kSegmentAnchorSelected);
     teil->setSegmentSelection(2, kSegmentInSelected);
 

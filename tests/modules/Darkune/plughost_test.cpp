@@ -163,4 +163,24 @@ TEST(RockBandPalette, NothingSelectedAndLightSidePresets) {
     EXPECT_TRUE(doc->layers[0]->root->children.empty());
 }
 
+// A symbol instance is one object, not the paths of its symbol: a selected
+// instance of a symbol drawn like a band draws no band.
+TEST(RockBandPalette, ASymbolInstanceIsNoBand) {
+    const std::string in = Unique("symbol.svg");
+    testsupport::writeFile(in, R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 300 300"
+    xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape">
+  <defs><symbol id="band"><path d="M20,60 L60,55 100,62 140,58 140,90 100,95 60,88 20,92 Z"/></symbol></defs>
+  <g inkscape:groupmode="layer" inkscape:label="Karte">
+    <use data-name="Felszeichen" href="#band" x="10" y="10" data-selected="true"/>
+  </g>
+</svg>)");
+    const ProcessResult run = Palette(in, "symbol-out.svg", kShadowLargeWithMask + ", " + kCreate);
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_TRUE(Contains(run.out, "    32: " + std::string(51, ' ') + "\n")) << run.out;
+    auto doc = Read(Unique("symbol-out.svg"));
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(Titles(*doc), (std::vector<std::string>{"Schattenseite/gross", "Karte"}));
+    EXPECT_TRUE(doc->layers[0]->root->children.empty());
+}
+
 }  // namespace

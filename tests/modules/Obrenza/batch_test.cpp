@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -63,6 +64,39 @@ std::string LogEntry(int step, const std::vector<std::string>& lines) {
 
 std::string MessageLine(int step, const std::string& text) {
     return "[" + std::to_string(step) + "]     33: " + text + "\n";
+}
+
+// The fixture with one selection mark, on the locked line "Karte 1": the
+// host reads it with nothing selected, so fitting moves nothing and says
+// so; the line stays.
+TEST(MapFittingBatch, AMarkOnALockedLineSelectsNothingToFit) {
+    BatchFolder b;
+    std::string map = testsupport::readFile(b.dir.file("fitting.svg"));
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{R"(data-name="Karte 1")",
+                                              R"(data-name="Karte 1" sodipodi:insensitive="true" data-selected="true")"},
+          {"xmlns:inkscape=", R"(xmlns:sodipodi="http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd" xmlns:inkscape=)"}}) {
+        const std::size_t at = map.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        map.replace(at, from.size(), to);
+    }
+    testsupport::writeFile(b.dir.file("locked.svg"), map);
+    const testsupport::ProcessResult run = b.Run(R"({"steps": [
+        {"open": "locked.svg"},
+        {"palette": "Obrenza Dialog", "actions": [{"press": 7}]},
+        {"save": "after.svg"}
+    ]})");
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    EXPECT_TRUE(Contains(run.out, MessageLine(2, "Bewegte Elemente: 0 und Punkte: 0"))) << run.out;
+    EXPECT_TRUE(Contains(run.out, LogEntry(2, {"Anzahl Vektoren: 0", "Bewegte Elemente: 0 und Punkte: 0"}))) << run.out;
+    auto after = b.Read("after.svg");
+    ASSERT_TRUE(after);
+    const host::Art* line = Named(*after, "Karte 1");
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->segments.at(0).anchor.x, 101.5f);
+    EXPECT_EQ(line->segments.at(0).anchor.y, 99.0f);
+    EXPECT_TRUE(line->attrs & kArtLocked);
+    EXPECT_FALSE(line->attrs & kArtSelected);
 }
 
 TEST(MapFittingBatch, ReferenceNodesActiveNodesRereadVectorsFitSave) {

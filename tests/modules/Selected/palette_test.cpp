@@ -128,4 +128,30 @@ TEST(SelectionPaletteCommand, ThePressesBeepAndShowTheNumbersInTheTranscript) {
     EXPECT_EQ(run.out.find("[message log]"), std::string::npos) << run.out;
 }
 
+// A symbol instance is one object: one selected instance of a symbol made
+// of a closed square counts as one symbol, and its square as no path.
+TEST(SelectionPaletteCommand, OneSelectedSymbolInstanceIsOneSymbol) {
+    testsupport::TempDir dir;
+    testsupport::writeFile(dir.file("symbol.svg"), R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 300 300"
+    xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape">
+  <defs><symbol id="quadrat"><path d="M0,0 L10,0 L10,10 L0,10 Z"/></symbol></defs>
+  <g inkscape:groupmode="layer" inkscape:label="Karte">
+    <use data-name="Zeichen" href="#quadrat" x="40" y="40" data-selected="true"/>
+    <path data-name="frei" d="M100,100 L200,100"/>
+  </g>
+</svg>)");
+    testsupport::writeFile(dir.file("script.json"), R"({"dialogs": [{"dialog": "Aldwyn", "actions": [{"press": 3}]}]})");
+    const testsupport::ProcessResult run = testsupport::runPlughost(
+        {"palette", "--palette", "Inform Selected Dialog", "--in", dir.file("symbol.svg"), "--out",
+         dir.file("out.svg"), "--dialogs", dir.file("script.json"), "--plugins", testsupport::pluginsDir(),
+         "--no-preferences"},
+        {.mergeStderr = true});
+    ASSERT_EQ(run.status, 0) << run.out;
+    const std::vector<std::string> numbers = {" 1", " 0", " 0", " 0", " 0", " 0", " 0", " 1", " 0", " 0", " 0", " 0"};
+    for (std::size_t k = 0; k < kFields.size(); ++k)
+        EXPECT_NE(run.out.find("    " + kFields[k] + ": " + numbers[k] + " (disabled)\n"), std::string::npos)
+            << kFields[k] << "\n"
+            << run.out;
+}
+
 }  // namespace

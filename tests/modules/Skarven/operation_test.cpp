@@ -24,9 +24,8 @@ std::string Svg(const std::string& layers) {
            R"(xmlns:sodipodi="http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd" width="200" height="200">)" +
            layers + "</svg>";
 }
-std::string Layer(const std::string& title, const std::string& paths, bool locked = false) {
-    return R"(<g inkscape:groupmode="layer" inkscape:label=")" + title + "\"" +
-           (locked ? R"( sodipodi:insensitive="true")" : "") + ">" + paths + "</g>";
+std::string Layer(const std::string& title, const std::string& paths) {
+    return R"(<g inkscape:groupmode="layer" inkscape:label=")" + title + "\">" + paths + "</g>";
 }
 // A selected path with a black stroke of the given width.
 std::string Path(const std::string& name, const std::string& d, const std::string& extra = R"(stroke-width="1")") {
@@ -196,9 +195,10 @@ TEST_F(Connect, ClosedPathsSingleSegmentsAndRingsStay) {
 
 TEST_F(Connect, AnErrorOnALaterChainLeavesNoLineTwice) {
     // The top layer's chain is written and its first path disposed; the
-    // locked layer's chain then fails.
-    Open(Svg(Layer("Gesperrt", Path("l-b", "M10,50 L20,50") + Path("l-a", "M0,50 L10,50"), true) +
+    // chain of the layer locked since its paths were selected then fails.
+    Open(Svg(Layer("Gesperrt", Path("l-b", "M10,50 L20,50") + Path("l-a", "M0,50 L10,50")) +
              Layer("Wege", Path("w-b", "M10,100 L20,100") + Path("w-a", "M0,100 L10,100"))));
+    doc().layerByTitle("Gesperrt")->editable = false;
     Run(true, kLayerLockedOrHidden);
     EXPECT_EQ(Names(), (std::vector<std::string>{"l-a", "l-b", "w-b"}));
     EXPECT_EQ(Named("w-b")->segments.size(), 3u);

@@ -174,6 +174,33 @@ TEST(AreaCalculationRun, NothingSelectedAnswersZeroShowsNothingAndLeavesTheLayer
     fs::remove(out);
 }
 
+// A file whose only selection mark is on a locked square (and on a square of
+// a hidden layer): the host reads it with nothing selected, so the filter
+// measures nothing, labels nothing and logs nothing, and says so.
+TEST(AreaCalculationRun, AMarkOnLockedOrHiddenArtSelectsNothing) {
+    const fs::path in = TempFile("locked.svg");
+    testsupport::writeFile(in.string(), R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 200 200"
+    xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape"
+    xmlns:sodipodi="http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd">
+  <g inkscape:groupmode="layer" inkscape:label="Karte">
+    <path data-name="gesperrt" sodipodi:insensitive="true" data-selected="true" d="M10,10 L60,10 L60,60 L10,60 Z"/>
+    <path data-name="frei" d="M100,10 L150,10 L150,60 L100,60 Z"/>
+  </g>
+  <g inkscape:groupmode="layer" inkscape:label="Verborgen" style="display:none">
+    <path data-name="verborgen" data-selected="true" d="M10,100 L60,100 L60,150 L10,150 Z"/>
+  </g>
+</svg>)");
+    const fs::path out = TempFile("locked-out.svg");
+    const testsupport::ProcessResult run = RunFilter({"--in", in.string(), "--out", out.string()});
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out, "no change\n");
+    std::string error;
+    auto doc = host::readSvgFile(out.string(), error);
+    ASSERT_TRUE(doc) << error;
+    EXPECT_TRUE(LabelsOf(*doc).empty());
+    EXPECT_EQ(doc->dictionary->find("ActuellMessages"), nullptr);
+}
+
 // The module's shared object alone in a plug-ins folder of its own.
 class InProcess : public ::testing::Test {
 protected:

@@ -20,9 +20,8 @@ std::string Svg(const std::string& layers) {
            R"(xmlns:sodipodi="http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd" width="200" height="200">)" +
            layers + "</svg>";
 }
-std::string Layer(const std::string& title, const std::string& paths, bool locked = false) {
-    return R"(<g inkscape:groupmode="layer" inkscape:label=")" + title + "\"" +
-           (locked ? R"( sodipodi:insensitive="true")" : "") + ">" + paths + "</g>";
+std::string Layer(const std::string& title, const std::string& paths) {
+    return R"(<g inkscape:groupmode="layer" inkscape:label=")" + title + "\">" + paths + "</g>";
 }
 std::string Path(const std::string& name, const std::string& d) {
     return R"(<path data-name=")" + name + R"(" data-selected="true" fill="none" stroke="#000000" d=")" + d + R"("/>)";
@@ -190,7 +189,9 @@ TEST_F(Intersect, TheHostsMemoryErrorEndsTheRunWithThatError) {
 }
 
 TEST_F(Intersect, AnErrorLeavesNoHalfWrittenDuplicate) {
-    Open(Svg(kRiver + Layer("Wege", Path("road", "M50,20 L50,180"), true)));
+    // The road's layer is locked after the road was selected.
+    Open(Svg(kRiver + Layer("Wege", Path("road", "M50,20 L50,180"))));
+    doc().layerByTitle("Wege")->editable = false;
     Run("Wasser", true, kLayerLockedOrHidden);
     EXPECT_EQ(Named("road").size(), 1u);
     EXPECT_EQ(Named("road")[0]->segments.size(), 2u);

@@ -7,6 +7,10 @@
 // is the top layer). Every walk of the document (matching art, art sets)
 // visits layers top first and each layer's tree in pre-order, a container
 // before its members; a layer's root group itself is never matched.
+//
+// A symbol instance (kSymbolArt) is one object: its children are the
+// symbol's content, kept for its bounds and for writing it, and moved with
+// it; walks, selection and the suites never reach them.
 #pragma once
 
 #include <sdk/sdk.h>
@@ -124,6 +128,17 @@ struct TextData {
     bool inPath = false;
 };
 
+// An affine map of model coordinates: x' = a x + c y + e, y' = b x + d y + f.
+struct Affine {
+    double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
+    // The map that applies other first, then this.
+    Affine operator*(const Affine& other) const {
+        return {a * other.a + c * other.b, b * other.a + d * other.b, a * other.c + c * other.d,
+                b * other.c + d * other.d, a * other.e + c * other.f + e, b * other.e + d * other.f + f};
+    }
+    bool operator==(const Affine&) const = default;
+};
+
 // A live effect attached to art: the effect's name and its parameter dictionary.
 struct EffectInstance {
     std::string effectName;
@@ -171,6 +186,9 @@ struct Art {
     // (an index the reader gave; see Document::source); 0 for art made since,
     // and for copies beside their original.
     uint32_t sourceIndex = 0;
+    // A symbol instance: how it was moved since it was made or read (its
+    // content moved with it), so that its element can be placed anew.
+    Affine moved;
 
     uint64_t serial = 0;    // identity behind the art's handle; given when the art joins a document
 
@@ -179,6 +197,8 @@ struct Art {
     ArtChildren children{this};  // top first
 
     bool isContainer() const { return type == kGroupArt || type == kCompoundPathArt; }
+    // Art whose children are content no walk reaches (a symbol instance).
+    bool hidesContent() const { return type == kSymbolArt; }
     // Selection state of segment index (no range check beyond answering 0).
     int16_t segmentSelectionAt(size_t index) const;
     // Sets segment index's state (kSegment...; index < segments.size()). A path
@@ -308,15 +328,27 @@ public:
     // or inside a locked or hidden container.
     bool isEditable(const Art* art) const;
 
-    // Pre-order walk of every art below the layers' root groups, layers top first.
+    // Pre-order walk of every art below the layers' root groups, layers top
+    // first; a symbol instance is visited, its content is not.
     void walk(const std::function<void(Art*)>& visit) const;
     // The same walk over one layer.
     static void walkLayer(const Layer& layer, const std::function<void(Art*)>& visit);
+    // Walks that also visit the content of symbol instances (for the file
+    // reader and writer, which keep it).
+    void walkWithContent(const std::function<void(Art*)>& visit) const;
+    static void walkLayerWithContent(const Layer& layer, const std::function<void(Art*)>& visit);
     // Bounds of art (control points included for paths; union for containers).
     bool bounds(const Art* art, FloatRect& out) const;
 
     // Sets or clears the selected bit on art and all of its descendants.
     static void setSelected(Art* art, bool selected);
+    // Brings the selection to what the host can hold: art that is not
+    // editable (isEditable) is not selected, and a symbol instance's content
+    // follows the instance.
+    void normaliseSelection();
+    // Applies m to art and everything inside it (a symbol instance
+    // remembers it in Art::moved).
+    static void transform(Art& art, const FloatMatrix& m);
 
     size_t liveArtCount() const { return live_.size(); }
 

@@ -74,7 +74,8 @@ std::string errorCodeText(ErrorCode code);
 // hidden, on a visible unlocked layer), "none" deselects everything,
 // "layer:TITLE" selects the editable art of the layer with that title,
 // "name:TEXT" selects the editable art whose name is TEXT (a container
-// with its members). A malformed spec or an unknown layer gives false with a reason.
+// with its editable members).
+// A malformed spec or an unknown layer gives false with a reason.
 bool applySelection(Document& document, const std::vector<std::string>& specs, std::string& error);
 
 // What an operation came to: the module's answer, or the host's reason for
