@@ -9,6 +9,7 @@
 #include "summary.hpp"
 
 #include <host/dialogs/dialogs.hpp>
+#include <host/runtime/input_file.hpp>
 #include <host/runtime/registry.hpp>
 #include <host/svg/svg.hpp>
 
@@ -296,11 +297,10 @@ private:
             script = json{{"dialogs", v}}.dump();
         } else if (v.is_string() && !v.get<std::string>().empty()) {
             const std::string file = path(v.get<std::string>());
-            std::ifstream in(file, std::ios::binary);
-            std::ostringstream content;
-            if (in) content << in.rdbuf();
-            if (!in) throw Refusal{at(i, step.kindName(), "dialogs") + "cannot read the dialog script " + file};
-            script = content.str();
+            std::string cause;
+            if (!host::readInputFile(file, host::kMaxScriptBytes, script, cause))
+                throw Refusal{at(i, step.kindName(), "dialogs") + "cannot read the dialog script " + file + ": " +
+                              cause};
         } else {
             throw Refusal{at(i, step.kindName(), "dialogs") +
                           "is a list of dialog-script entries, or a dialog script's file"};
@@ -369,7 +369,7 @@ public:
                 if (!step.svg) return runtime_.openFile(*step.format, step.file);
                 std::string error;
                 auto doc = host::readSvgFile(step.file, error);
-                if (!doc) return {kFileError, "cannot read " + step.file + ": " + error};
+                if (!doc) return {kFileError, "cannot read " + error};
                 h_.setDocument(std::move(doc));
                 return {};
             }
@@ -453,25 +453,23 @@ private:
     ProgressLine& progress_;
 };
 
-std::optional<std::string> readScript(const std::string& source, std::istream& in) {
-    std::ostringstream text;
-    if (source == "-") {
-        text << in.rdbuf();
-        return text.str();
-    }
-    std::ifstream file(source, std::ios::binary);
-    if (!file) return std::nullopt;
-    text << file.rdbuf();
-    return text.str();
+// The script's text, bounded like every script; nullopt with the cause.
+std::optional<std::string> readScript(const std::string& source, std::istream& in, std::string& cause) {
+    std::string text;
+    const bool read = source == "-" ? host::readInputStream(in, host::kMaxScriptBytes, text, cause)
+                                    : host::readInputFile(source, host::kMaxScriptBytes, text, cause);
+    if (!read) return std::nullopt;
+    return text;
 }
 
 }  // namespace
 
 int runBatch(const Options& o, std::istream& in, Reporter& report, std::ostream& err) {
     const std::string source = o.script == "-" ? std::string("standard input") : o.script;
-    const std::optional<std::string> text = readScript(o.script, in);
+    std::string cause;
+    const std::optional<std::string> text = readScript(o.script, in, cause);
     if (!text) {
-        report.error("cannot read the batch script " + o.script);
+        report.error("cannot read the batch script " + source + ": " + cause);
         return kExitUsage;
     }
     json root;
@@ -486,6 +484,10 @@ int runBatch(const Options& o, std::istream& in, Reporter& report, std::ostream&
     }
 
     host::Host h(hostOptions(o));
+    if (!h.preferencesProblem().empty()) {
+        report.error(h.preferencesProblem());
+        return kExitFailed;
+    }
     const fs::path folder = o.script == "-" ? fs::current_path() : fs::absolute(o.script).parent_path();
     std::vector<Step> steps;
     try {

@@ -112,7 +112,15 @@ bool writableFolderFor(const std::string& file, std::string& error) {
     if (folder.empty()) folder = ".";
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) {
-        error = "cannot write " + file + ": the folder " + folder.string() + " does not exist";
+        // The nearest part of the path that exists says why.
+        fs::path existing = folder;
+        while (!existing.empty() && !fs::exists(fs::symlink_status(existing, ec)) && existing.has_parent_path() &&
+               existing.parent_path() != existing)
+            existing = existing.parent_path();
+        if (!existing.empty() && fs::exists(existing, ec) && !fs::is_directory(existing, ec))
+            error = "cannot write " + file + ": " + existing.string() + " is a file, not a folder";
+        else
+            error = "cannot write " + file + ": the folder " + folder.string() + " does not exist";
         return false;
     }
     // Permissions alone do not tell (root passes them; a read-only or
@@ -233,7 +241,7 @@ int printLog(const std::string& path, Reporter& report, std::ostream& out) {
     std::string error;
     auto doc = host::readSvgFile(path, error);
     if (!doc) {
-        report.error("cannot read " + path + ": " + error);
+        report.error("cannot read " + error);
         return kExitFailed;
     }
     const std::vector<host::LogEntry> log = host::readMessageLog(*doc->dictionary);
@@ -380,12 +388,16 @@ int run(const Options& o, std::istream& in, std::ostream& out, std::ostream& err
         std::string error;
         input = host::readSvgFile(o.in, error);
         if (!input) {
-            report.error("cannot read " + o.in + ": " + error);
+            report.error("cannot read " + error);
             return kExitFailed;
         }
     }
 
     host::Host h(hostOptions(o));
+    if (!h.preferencesProblem().empty()) {
+        report.error(h.preferencesProblem());
+        return kExitFailed;
+    }
     if (input)
         h.setDocument(std::move(input));
     else if (o.command == Command::Describe)

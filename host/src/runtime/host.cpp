@@ -54,8 +54,7 @@ Host::Host(HostOptions options) : options_(std::move(options)) {
     memory_ = std::make_unique<MemoryManager>(counters_);
     suites_ = std::make_unique<SuiteServer>(*this);
     preferences_ = std::make_unique<Preferences>(options_.preferencesFile);
-    std::string ignored;
-    preferences_->load(ignored);  // an unreadable store starts empty
+    preferences_->load(preferencesProblem_);  // an unreadable store starts empty
     registry_ = std::make_unique<Registry>(*this);
     dialogs_ = std::make_unique<DialogManager>(*this);
     plugins_ = std::make_unique<PluginManager>(*this);

@@ -5,12 +5,14 @@
 #include <host/model/document.hpp>
 #include <host/suites/handles.hpp>
 #include <host/runtime/host.hpp>
+#include <host/runtime/input_file.hpp>
 #include <host/runtime/memory.hpp>
 #include <host/runtime/runtime.hpp>
 #include <host/model/text_encoding.hpp>
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 #include <fstream>
 #include <unordered_map>
 
@@ -515,8 +517,13 @@ RunResult Runtime::fileFormatCalls(FileFormatRecord& format, int32_t option, con
     const char* verb = option == kFileFormatOpen ? "open" : option == kFileFormatPlace ? "place" : "export";
     if (!(format.options & option))
         return {kBadParameter, "the file format \"" + displayText(format.name) + "\" cannot " + verb + " files"};
-    if (option != kFileFormatExport && !std::ifstream(path, std::ios::binary))
-        return {kFileError, "cannot read " + path};
+    // Only a regular file is handed to a module, checked without blocking
+    // (a FIFO with no writer would hold the run); the module reads it with
+    // its own limit.
+    std::string cause;
+    if (option != kFileFormatExport &&
+        openInputFile(path, std::numeric_limits<size_t>::max(), cause) != InputStatus::Ok)
+        return {kFileError, "cannot read " + path + ": " + cause};
 
     FilePathHandle file = newFilePath(path);
     auto message = [&] {

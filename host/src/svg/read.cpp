@@ -1,5 +1,6 @@
 // Reads SVG into a new document (format and limits in host/svg/svg.hpp).
 #include <host/svg/svg.hpp>
+#include <host/runtime/input_file.hpp>
 
 #include "internal.hpp"
 #include "source.hpp"
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <string_view>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <unordered_map>
 #include <optional>
 #include <unordered_set>
@@ -1426,30 +1428,41 @@ std::unique_ptr<Document> readSvgString(std::string&& text, std::string& error, 
 }
 
 std::unique_ptr<Document> readSvgFile(const std::string& path, std::string& error, const SvgReadLimits& limits) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        error = path + ": cannot open: " + std::strerror(errno);
-        return nullptr;
-    }
-    struct stat st {};
-    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
-        std::fclose(f);
-        error = path + ": not a regular file";
-        return nullptr;
-    }
-    if (static_cast<uint64_t>(st.st_size) > limits.maxFileBytes) {
-        std::fclose(f);
-        error = path + ": file too large (more than " + std::to_string(limits.maxFileBytes) + " bytes)";
+    // Opened without blocking and taken only as a regular file: a FIFO or a
+    // device given as a map answers at once.
+    std::string cause;
+    int fd = -1;
+    size_t size = 0;
+    if (openInputFile(path, limits.maxFileBytes, cause, &fd, &size) != InputStatus::Ok) {
+        error = path + ": " + (cause.rfind("larger than", 0) == 0
+                                   ? "file too large (more than " + std::to_string(limits.maxFileBytes) + " bytes)"
+                                   : cause);
         return nullptr;
     }
     std::string buffer;
-    reserveLarge(buffer, static_cast<size_t>(st.st_size));
-    buffer.resize(static_cast<size_t>(st.st_size));
-    size_t got = buffer.empty() ? 0 : std::fread(buffer.data(), 1, buffer.size(), f);
-    bool readError = std::ferror(f) != 0;
-    std::fclose(f);
+    try {
+        reserveLarge(buffer, size);
+        buffer.resize(size);
+    } catch (const std::bad_alloc&) {
+        ::close(fd);
+        error = path + ": out of memory while reading the document";
+        return nullptr;
+    }
+    size_t got = 0;
+    bool readError = false;
+    while (got < buffer.size()) {
+        const ssize_t n = ::read(fd, buffer.data() + got, buffer.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            readError = n < 0;
+            break;
+        }
+        got += static_cast<size_t>(n);
+    }
+    const int readErrno = errno;
+    ::close(fd);
     if (readError || got != buffer.size()) {
-        error = path + ": cannot read the file";
+        error = path + ": " + (readError ? std::string(std::strerror(readErrno)) : "the file shrank while it was read");
         return nullptr;
     }
     std::string reason;

@@ -178,9 +178,9 @@ TEST(SvgSafety, FileErrorsNameTheFile) {
     namespace fs = std::filesystem;
     std::string error;
     EXPECT_FALSE(readSvgFile("/nonexistent/karte.svg", error));
-    EXPECT_EQ(error.rfind("/nonexistent/karte.svg: cannot open", 0), 0u) << error;
+    EXPECT_EQ(error, "/nonexistent/karte.svg: No such file or directory");
     EXPECT_FALSE(readSvgFile("/tmp", error));
-    EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+    EXPECT_EQ(error, "/tmp: a directory, not a file");
     fs::path file = fs::temp_directory_path() / "svg_safety_truncated.svg";
     std::ofstream(file) << "<svg><g>";
     EXPECT_FALSE(readSvgFile(file.string(), error));

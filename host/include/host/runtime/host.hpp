@@ -84,6 +84,9 @@ public:
     Registry& registry() { return *registry_; }
     DialogManager& dialogs() { return *dialogs_; }
     Preferences& preferences() { return *preferences_; }
+    // Why the preferences file could not be read (empty when it was, or did
+    // not exist yet); such a store starts empty and is never written.
+    const std::string& preferencesProblem() const { return preferencesProblem_; }
     SuiteServer& suites() { return *suites_; }
     Transcript& transcript() { return transcript_; }
     UserServices& user() { return user_; }
@@ -124,6 +127,7 @@ private:
     std::unique_ptr<Registry> registry_;
     std::unique_ptr<DialogManager> dialogs_;
     std::unique_ptr<Preferences> preferences_;
+    std::string preferencesProblem_;
     std::unique_ptr<PluginManager> plugins_;
     Transcript transcript_;
     UserServices user_;
