@@ -389,7 +389,7 @@ public:
             case StepKind::Save: {
                 std::string error;
                 if (!host::writeSvgFile(*h_.document(), step.file, error))
-                    return {kFileError, "cannot write " + step.file + ": " + error};
+                    return {kFileError, "cannot write " + error};
                 return {};
             }
         }
@@ -403,13 +403,20 @@ private:
         return {};
     }
 
+    // An operation with its change summary; host calls that failed for want
+    // of memory meanwhile are told there and fail the step.
     template <class Operation>
     host::RunResult summarised(Operation operation) {
         const DocumentState before(h_.document());
+        const HostCallFailures failures(h_);
         host::RunResult result = operation();
         progress_.finish();
-        if (!result.refusedByHost()) report_.summary(compare(before, DocumentState(h_.document())));
-        return result;
+        if (!result.refusedByHost()) {
+            ChangeSummary summary = compare(before, DocumentState(h_.document()));
+            summary.hostCallsFailed = failures.count();
+            report_.summary(summary);
+        }
+        return withHostCallFailures(result, failures.count());
     }
 
     host::RunResult palette(const Step& step) {
@@ -417,11 +424,16 @@ private:
         auto target = runtime_.findPalette(step.name, error);
         if (!target) return {kNotFound, error};
         DocumentState before(h_.document());
+        const HostCallFailures all(h_);
+        HostCallFailures failures(h_);
         h_.dialogs().setFloatingActionObserver([&](const host::DialogScriptAction& action) {
             if (action.verb != host::DialogScriptAction::Verb::Press) return;
             progress_.finish();
             DocumentState after(h_.document());
-            report_.summary(compare(before, after));
+            ChangeSummary summary = compare(before, after);
+            summary.hostCallsFailed = failures.count();
+            failures.restart();
+            report_.summary(summary);
             before = std::move(after);
         });
         host::RunResult result;
@@ -444,7 +456,7 @@ private:
         }
         if (!result.refusedByHost()) drive();
         h_.dialogs().setFloatingActionObserver({});
-        return result;
+        return withHostCallFailures(result, all.count());
     }
 
     host::Host& h_;
@@ -523,7 +535,13 @@ int runBatch(const Options& o, std::istream& in, Reporter& report, std::ostream&
             h.dialogs().loadScript(*step.dialogs, error);  // checked before the run
         else
             h.dialogs().clearScript();
-        const host::RunResult result = batch.run(step);
+        host::RunResult result;
+        try {
+            result = batch.run(step);
+        } catch (const std::bad_alloc&) {
+            h.dialogs().setFloatingActionObserver({});
+            result = outOfMemory();
+        }
         progress.finish();
         if (step.dialogs) h.dialogs().reportUnusedScriptEntries();
         report.transcript(h.transcript(), mark);

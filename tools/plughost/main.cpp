@@ -28,6 +28,10 @@ void addHost(CLI::App& sub, Options& o) {
     sub.add_option("--preferences", o.preferences,
                    "preferences file (default: plughost/preferences.json in the user's configuration folder)");
     sub.add_flag("--no-preferences", o.noPreferences, "keep preferences for this run only");
+    sub.add_option("--max-objects", o.maxObjects,
+                   "the most objects the document may hold; creating more fails with the host's memory error "
+                   "(default and at most 4000000, what the SVG reader takes)")
+        ->check(CLI::Range(size_t{1}, size_t{4'000'000}));
 }
 
 // And those of the commands that work on a document.

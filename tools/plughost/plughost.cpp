@@ -83,6 +83,7 @@ void ProgressLine::finish() {
 host::HostOptions hostOptions(const Options& o) {
     host::HostOptions options;
     options.pluginsDir = o.pluginsDir;
+    if (o.maxObjects > 0) options.maxArt = o.maxObjects;
     if (!o.noPreferences) {
         options.preferencesFile = o.preferences.empty() ? defaultPreferencesFile() : o.preferences;
         if (o.preferences.empty() && !options.preferencesFile.empty()) {
@@ -92,6 +93,15 @@ host::HostOptions hostOptions(const Options& o) {
     }
     return options;
 }
+
+host::RunResult withHostCallFailures(host::RunResult result, size_t failed) {
+    if (failed == 0 || result.refusedByHost() || result.code != kNoErr) return result;
+    return {kOutOfMemory, "the module answered 0, but " + std::to_string(failed) +
+                              (failed == 1 ? " host call" : " host calls") +
+                              " failed: out of memory; nothing is saved"};
+}
+
+host::RunResult outOfMemory() { return {kOutOfMemory, "out of memory"}; }
 
 int finish(const host::RunResult& result, Reporter& report) {
     if (result.refusedByHost()) {
@@ -444,17 +454,27 @@ int run(const Options& o, std::istream& in, std::ostream& out, std::ostream& err
         return status;
     }
 
-    // The change summary of an operation on the document.
+    std::string usage;  // a name the command line gave that names nothing
+    host::RunResult result;
+    // Memory that runs out anywhere in the operation, its summary or the
+    // save ends the command: nothing is saved.
+    try {
+    // The change summary of an operation on the document, with the host
+    // calls that failed for want of memory meanwhile.
+    HostCallFailures failures(h);
+    size_t failed = 0;
     DocumentState before(h.document());
     auto summarise = [&] {
         progress.finish();
         const DocumentState after(h.document());
-        report.summary(compare(before, after));
+        ChangeSummary summary = compare(before, after);
+        summary.hostCallsFailed = failures.count();
+        failed += summary.hostCallsFailed;
+        failures.restart();
+        report.summary(summary);
         before = after;
     };
 
-    std::string usage;  // a name the command line gave that names nothing
-    host::RunResult result;
     switch (o.command) {
         case Command::Run:
             if (host::FilterRecord* f = runtime.findFilter(o.name, usage)) {
@@ -468,6 +488,8 @@ int run(const Options& o, std::istream& in, std::ostream& out, std::ostream& err
                 }
                 if (usage.empty() && !result.refusedByHost() && result.code == kNoErr) {
                     before = DocumentState(h.document());
+                    failed += failures.count();
+                    failures.restart();
                     result = runtime.runFilter(*f);
                     if (!result.refusedByHost()) summarise();
                 }
@@ -509,6 +531,7 @@ int run(const Options& o, std::istream& in, std::ostream& out, std::ostream& err
         case Command::Describe: break;
     }
     progress.finish();
+    result = withHostCallFailures(result, failed + failures.count());
 
     // The result is saved before the modules shut down, as the document stood
     // when the command ended.
@@ -518,9 +541,17 @@ int run(const Options& o, std::istream& in, std::ostream& out, std::ostream& err
         if (!host::writeSvgFile(*h.document(), o.out, error)) {
             runtime.shutdown();
             report.transcript(h.transcript(), 0);
-            report.error("cannot write " + o.out + ": " + error);
+            report.error("cannot write " + error);
             return kExitFailed;
         }
+    }
+    } catch (const std::bad_alloc&) {
+        progress.finish();
+        h.dialogs().setFloatingActionObserver({});
+        runtime.shutdown();
+        report.transcript(h.transcript(), 0);
+        report.error("out of memory; nothing is saved");
+        return kExitFailed;
     }
     runtime.shutdown();
     if (!o.dialogs.empty()) h.dialogs().reportUnusedScriptEntries();

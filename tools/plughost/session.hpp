@@ -53,6 +53,27 @@ private:
     bool shown_ = false;
 };
 
+// The host calls that answered the memory error (memory, or the document's
+// limit on art) from the moment this was made or restarted.
+class HostCallFailures {
+public:
+    explicit HostCallFailures(const host::Host& h) : h_(h), mark_(h.outOfMemoryAnswers()) {}
+    size_t count() const { return static_cast<size_t>(h_.outOfMemoryAnswers() - mark_); }
+    void restart() { mark_ = h_.outOfMemoryAnswers(); }
+
+private:
+    const host::Host& h_;
+    uint64_t mark_;
+};
+
+// What an operation came to once its host calls are counted: a module that
+// answered 0 although host calls failed meanwhile did not do all it
+// reports, so the run fails (exit 1, nothing saved).
+host::RunResult withHostCallFailures(host::RunResult result, size_t failed);
+
+// The result of a step that ran out of memory in the host or in plughost.
+host::RunResult outOfMemory();
+
 // The host options of the command line's options (preferences file made ready).
 host::HostOptions hostOptions(const Options& options);
 

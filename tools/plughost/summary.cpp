@@ -276,7 +276,11 @@ ChangeSummary compare(const DocumentState& before, const DocumentState& after) {
 }
 
 std::string ChangeSummary::line() const {
-    if (none()) return "no change";
+    std::string failed;
+    if (hostCallsFailed)
+        failed = "; " + std::to_string(hostCallsFailed) + (hostCallsFailed == 1 ? " host call" : " host calls") +
+                 " failed: out of memory";
+    if (none()) return "no change" + failed;
     std::string text = "changed: " + std::to_string(created) + " created, " + std::to_string(deleted) +
                        " deleted, " + std::to_string(changed) + " changed; selection " +
                        std::to_string(selectedBefore) + " \u2192 " + std::to_string(selectedAfter);
@@ -295,7 +299,7 @@ std::string ChangeSummary::line() const {
     } else if (logChanged) {
         text += "; log changed";
     }
-    return text;
+    return text + failed;
 }
 
 }  // namespace plughost

@@ -74,13 +74,15 @@ struct ChangeSummary {
     bool dictionaryChanged = false;  // the document's dictionary beside the message log
     long long logEntriesAdded = 0;   // negative: removed
     bool logChanged = false;         // also when the count stayed
+    size_t hostCallsFailed = 0;      // host calls that answered the memory error meanwhile
     bool none() const {
         return created == 0 && deleted == 0 && changed == 0 && !selectionChanged && layersCreated == 0 &&
                layersDeleted == 0 && layersChanged == 0 && !dictionaryChanged && !logChanged;
     }
     // "changed: 0 created, 0 deleted, 0 changed; selection 0 → 0; 1 layer
     // created; log +1 entry", the parts after the selection only when they
-    // happened; or "no change".
+    // happened; or "no change"; then "; 3 host calls failed: out of memory"
+    // when any did.
     std::string line() const;
 };
 

@@ -59,6 +59,9 @@ struct SuiteFault {
 struct HostOptions {
     std::string pluginsDir;       // where the plug-in manager looks for modules
     std::string preferencesFile;  // empty: no persistence
+    // The most art a document the host holds may take (Document::maxArt);
+    // at most, and by default, Document::kMaxArt.
+    size_t maxArt = Document::kMaxArt;
 };
 
 class Host {
@@ -116,6 +119,10 @@ public:
     // The answer the suite function of that name gives for this call: the
     // armed code on the chosen call, else 0. Called by the suites.
     ErrorCode suiteCallFault(const char* function);
+    // How many host calls answered the memory error (kOutOfMemory: memory,
+    // or the document's limit on art) since the host was made.
+    uint64_t outOfMemoryAnswers() const { return outOfMemoryAnswers_; }
+    void noteOutOfMemory() { ++outOfMemoryAnswers_; }
     const std::string& undoText() const { return undoText_; }
     const std::string& redoText() const { return redoText_; }
 
@@ -128,6 +135,7 @@ private:
     std::unique_ptr<DialogManager> dialogs_;
     std::unique_ptr<Preferences> preferences_;
     std::string preferencesProblem_;
+    uint64_t outOfMemoryAnswers_ = 0;
     std::unique_ptr<PluginManager> plugins_;
     Transcript transcript_;
     UserServices user_;
