@@ -415,13 +415,18 @@ AdaptedPath AdaptPath(const Reference& ref, std::span<const PathSegment> segment
         points = Pass(ref, matcher, 0, q).Run(points);
     }
 
-    // Duplicates, then handle-free collinear points.
+    // Duplicates, then handle-free collinear points. A reference point's
+    // out handle starts the piece of the reference after it, so the point
+    // kept in its place takes it over (a run that begins on a reference
+    // vertex writes the vertex twice, the second time with the handle of
+    // the piece that follows).
     std::vector<WorkPoint> kept;
     kept.reserve(points.size());
     for (const WorkPoint& p : points) {
         if (!kept.empty() && std::fabs(static_cast<double>(p.anchor.x) - kept.back().anchor.x) < kDuplicateReach &&
             std::fabs(static_cast<double>(p.anchor.y) - kept.back().anchor.y) < kDuplicateReach) {
             ++result.deleted;
+            if (p.segment < 0) kept.back().out = p.out;
             continue;
         }
         kept.push_back(p);
@@ -481,9 +486,12 @@ AdaptedPath AdaptPath(const Reference& ref, std::span<const PathSegment> segment
     result.segments.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         const WorkPoint& p = points[i];
+        // Handles as stored, the first point's too, so that the first piece
+        // keeps to the reference; an open path's first in handle draws
+        // nothing and stays on its anchor.
         PathSegment s{p.anchor, p.anchor, p.anchor, 0};
-        if (i != 0 && (pathHandles || ref.hasHandles)) {
-            s.in = p.in;
+        if (pathHandles || ref.hasHandles) {
+            if (i != 0 || closed) s.in = p.in;
             s.out = p.out;
         }
         const PathSegment* read = p.vertex >= 0 ? &segments[static_cast<std::size_t>(p.vertex)] : nullptr;

@@ -25,6 +25,7 @@ float ClampedOr(float value, float low, float high, float fallback) {
 }
 
 bool SameBits(const FloatPoint& a, const FloatPoint& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool OnAnchor(const FloatPoint& handle, const FloatPoint& anchor) { return handle.x == anchor.x && handle.y == anchor.y; }
 
 // The points of one path while it is thinned: a list in path order (a ring
 // for a closed path) with each removable point's height in a queue ordered
@@ -231,8 +232,12 @@ int64_t EliminateSegments(std::span<const PathSegment> segments, bool closed, co
     for (std::size_t k = 0; k < out.size(); ++k) {
         PathSegment& s = out[k];
         if (settings.jitter) {
+            // A handle on its anchor moves with it, so that a polyline stays a
+            // polyline; a handle off its anchor keeps its place.
             const FloatPoint j = Jittered(s.anchor);
             moved[k] = SameBits(j, s.anchor) ? 0 : 1;
+            if (OnAnchor(s.in, s.anchor)) s.in = j;
+            if (OnAnchor(s.out, s.anchor)) s.out = j;
             s.anchor = j;
         }
         if (protection.locator != nullptr) {

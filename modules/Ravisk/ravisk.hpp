@@ -90,9 +90,11 @@ struct Protection {
 // closed < 3). Removed anchors (after jitter) are appended to removed when
 // it is given.
 //
-// Each anchor is first jittered (when asked) and then protected when a node
-// lies within 0.01 of it on both axes (the first such node: the point and
-// its handles move onto the node). Then, starting from the smallest height
+// Each anchor is first jittered (when asked; a handle on its anchor moves
+// with it, so a polyline stays a polyline, and a handle off it keeps its
+// place) and then protected when a node lies within 0.01 of it on both
+// axes (the first such node: the point and its handles move onto the
+// node). Then, starting from the smallest height
 // 0, while the deviation exceeds the last smallest height and more points
 // remain than the thinning keeps: the lowest removable point (not
 // protected, turning by no more than the angle limit; the first in path

@@ -2,7 +2,10 @@
 // densification, crossing and running along a reference, a run turning
 // back, the pieces written on a curved reference in both directions, a run
 // across a closed reference's seam, stretches off the reference keeping
-// their shape; and the grid searches against the plain scans.
+// their shape, paths that start on a curved reference (hand cases and
+// seeded random rivers) following it from their first piece, results
+// without handles as they were written before; and the grid searches
+// against the plain scans.
 #include "adaption.hpp"
 #include "adaption_plain.hpp"
 
@@ -11,9 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -255,6 +260,132 @@ TEST(AdaptPath, OnACurvedReferenceTheWrittenPiecesLieOnItBothWaysAndForASecondPa
         EXPECT_EQ(std::memcmp(&again.points[i].point, &ref.points[i].point, sizeof(SubdivisionPoint)), 0) << i;
 }
 
+// The largest distance from the curve of samples along every written piece
+// (kSamples per piece, ends included).
+double FarthestFromCurve(const std::vector<PathSegment>& written, const std::vector<PathSegment>& curve,
+                         std::size_t first, std::size_t last) {
+    constexpr int kSamples = 24;
+    double farthest = 0;
+    for (std::size_t i = first; i < last; ++i) {
+        const BezierPiece c = BezierPieceOf(written[i], written[i + 1]);
+        for (int k = 0; k <= kSamples; ++k)
+            farthest = std::max(farthest, DistanceToCurve(curve, OnCubic(c, k / double{kSamples})));
+    }
+    return farthest;
+}
+
+// Points along the curve's pieces from parameter u0 to u1 (the whole part
+// of u picks the piece), moved by (dx, dy), as a polyline.
+std::vector<PathSegment> Along(const std::vector<PathSegment>& curve, double u0, double u1, int count, float dx,
+                               float dy) {
+    std::vector<PathSegment> p;
+    for (int k = 0; k <= count; ++k) {
+        const double u = u0 + (u1 - u0) * k / count;
+        const auto piece = std::min(static_cast<std::size_t>(u), curve.size() - 2);
+        const FloatPoint q = OnCubic(BezierPieceOf(curve[piece], curve[piece + 1]), u - static_cast<double>(piece));
+        p.push_back(Corner(q.x + dx, q.y + dy));
+    }
+    return p;
+}
+
+// The path drawn the other way: segments in reverse order, handles swapped.
+std::vector<PathSegment> Reversed(std::vector<PathSegment> path) {
+    std::reverse(path.begin(), path.end());
+    for (PathSegment& s : path) std::swap(s.in, s.out);
+    return path;
+}
+
+TEST(AdaptPath, APathThatStartsOnACurvedReferenceFollowsItFromItsFirstPiece) {
+    const std::vector<PathSegment> curve = SCurve();
+    const Reference ref = adaption::BuildReference(curve, false, kT);
+    adaption::GridMatcher matcher(ref, kT);
+    // A polyline beside the curve from inside its first piece to inside its
+    // second; each piece of the curve moved a little (starting by a vertex,
+    // carrying handles); each both ways. (None meets both ends of the
+    // reference.)
+    std::vector<PathSegment> moved = curve;
+    for (PathSegment& s : moved)
+        for (FloatPoint* q : {&s.in, &s.anchor, &s.out}) q->x += 0.3f, q->y += 0.2f;
+    const std::vector<PathSegment> firstPiece(moved.begin(), moved.begin() + 2);
+    const std::vector<PathSegment> secondPiece(moved.begin() + 1, moved.end());
+    const std::vector<PathSegment> beside = Along(curve, 0.05, 1.95, 90, 0, 0.2f);
+    // Runs that begin on the middle vertex and end inside the next piece.
+    const std::vector<PathSegment> fromMiddle = Along(curve, 1.0, 1.6, 30, 0, 0.2f);
+    const std::vector<PathSegment> toMiddle = Along(curve, 0.4, 1.0, 30, 0, 0.2f);
+    for (const auto& [what, path] : std::vector<std::pair<const char*, std::vector<PathSegment>>>{
+             {"polyline", beside},
+             {"polyline backwards", Reversed(beside)},
+             {"first piece", firstPiece},
+             {"first piece backwards", Reversed(firstPiece)},
+             {"second piece", secondPiece},
+             {"second piece backwards", Reversed(secondPiece)},
+             {"from the middle vertex on", fromMiddle},
+             {"from the middle vertex back", Reversed(toMiddle)}}) {
+        const AdaptedPath a = adaption::AdaptPath(ref, path, false, kT, matcher);
+        ASSERT_TRUE(a.written) << what;
+        ASSERT_GE(a.segments.size(), 2u) << what;
+        // Every written point lies on the reference, and so does every piece between them.
+        for (const PathSegment& s : a.segments) EXPECT_LT(DistanceToCurve(curve, s.anchor), 1e-3) << what;
+        EXPECT_LT(FarthestFromCurve(a.segments, curve, 0, 1), 0.05) << what << ": the first piece";
+        EXPECT_LT(FarthestFromCurve(a.segments, curve, 0, a.segments.size() - 1), 0.05) << what;
+    }
+}
+
+TEST(AdaptPath, AClosedPathStartingOnACurvedReferenceFollowsItThere) {
+    // An area whose first edge runs along the curve, then leaves it.
+    const std::vector<PathSegment> curve = SCurve();
+    const Reference ref = adaption::BuildReference(curve, false, kT);
+    std::vector<PathSegment> area = Along(curve, 0.3, 1.7, 60, 0, -0.2f);
+    area.push_back(Corner(60, -30));
+    area.push_back(Corner(20, -30));
+    const AdaptedPath a = Adapt(ref, area, true);
+    ASSERT_TRUE(a.written);
+    // The written points up to the last on the curve, and the pieces between them.
+    std::size_t last = 0;
+    while (last + 1 < a.segments.size() && DistanceToCurve(curve, a.segments[last + 1].anchor) < 1e-3) ++last;
+    ASSERT_GE(last, 2u);
+    EXPECT_LT(FarthestFromCurve(a.segments, curve, 0, last), 0.05);
+}
+
+// Seeded smooth curves like rivers and contour lines: 3 to 6 cubic pieces
+// whose handles lie on one line through each vertex.
+std::vector<PathSegment> RandomRiver(LinearCongruentialGenerator& random) {
+    const int n = 4 + static_cast<int>(random.Next() % 4);
+    std::vector<PathSegment> river;
+    double x = 0, y = 0;
+    for (int i = 0; i < n; ++i) {
+        const double a = (random.NextUniform() - 0.5) * std::numbers::pi / 3;
+        const double reach = 8 + random.NextUniform() * 10;
+        const auto at = [&](double f) {
+            return FloatPoint{static_cast<float>(x + f * reach * std::cos(a)), static_cast<float>(y + f * reach * std::sin(a))};
+        };
+        river.push_back(Smooth(at(0), at(-1), at(1)));
+        x += 25 + random.NextUniform() * 25;
+        y += (random.NextUniform() - 0.5) * 30;
+    }
+    return river;
+}
+
+TEST(AdaptPath, PathsAlongRandomCurvedReferencesFollowThemBothWays) {
+    LinearCongruentialGenerator random(17);
+    for (int round = 0; round < 24; ++round) {
+        const std::vector<PathSegment> river = RandomRiver(random);
+        const Reference ref = adaption::BuildReference(river, false, kT);
+        adaption::GridMatcher matcher(ref, kT);
+        const double span = static_cast<double>(river.size() - 1);
+        const double u0 = 0.1 + random.NextUniform() * (span / 2 - 0.2);
+        const double u1 = u0 + 0.8 + random.NextUniform() * (span - 0.1 - u0 - 0.8);
+        const auto dx = static_cast<float>((random.NextUniform() - 0.5) * 0.4);
+        const auto dy = static_cast<float>((random.NextUniform() - 0.5) * 0.4);
+        std::vector<PathSegment> path = Along(river, u0, u1, static_cast<int>((u1 - u0) * 20), dx, dy);
+        if (round % 2 == 1) path = Reversed(path);
+        const AdaptedPath a = adaption::AdaptPath(ref, path, false, kT, matcher);
+        ASSERT_TRUE(a.written) << round;
+        for (const PathSegment& s : a.segments) ASSERT_LT(DistanceToCurve(river, s.anchor), 1e-3) << round;
+        EXPECT_LT(FarthestFromCurve(a.segments, river, 0, a.segments.size() - 1), 0.05) << round;
+    }
+}
+
 TEST(AdaptPath, StretchesOffTheReferenceKeepTheirShape) {
     // One wide arc whose end runs onto a short reference.
     const std::vector<PathSegment> arc = {Smooth({0, 0}, {0, 0}, {30, 40}), Smooth({100, 0}, {70, 40}, {100, 0})};
@@ -347,6 +478,121 @@ TEST(AdaptPath, GridSearchesGiveThePlainScansResults) {
             EXPECT_TRUE(SameSegments(a.segments, b.segments)) << round;
         }
     }
+}
+
+// ---- paths and references without handles ----------------------------------------
+
+// The written segments' bytes (anchor, in, out, corner flag) and the deleted
+// count, hashed (FNV-1a, 64 bits).
+uint64_t Fingerprint(const AdaptedPath& a) {
+    uint64_t h = 14695981039346656037ull;
+    const auto add = [&](const void* data, std::size_t size) {
+        for (std::size_t i = 0; i < size; ++i) h = (h ^ static_cast<const unsigned char*>(data)[i]) * 1099511628211ull;
+    };
+    add(&a.written, sizeof a.written);
+    add(&a.deleted, sizeof a.deleted);
+    for (const PathSegment& s : a.segments) {
+        add(&s.anchor, sizeof s.anchor);
+        add(&s.in, sizeof s.in);
+        add(&s.out, sizeof s.out);
+        add(&s.corner, sizeof s.corner);
+    }
+    return h;
+}
+
+// Polylines on a lattice and references without handles (ties of distances
+// included), and polylines that reach a curved reference only after their
+// first point: each adapted, as the written segments' fingerprint.
+std::vector<uint64_t> StraightCaseFingerprints() {
+    std::vector<uint64_t> prints;
+    LinearCongruentialGenerator random(41);
+    for (int round = 0; round < 16; ++round) {
+        const bool closed = random.Next() % 3 == 0;
+        const double t = 0.5 + random.Next() % 8 * 0.25;
+        const std::vector<PathSegment> refPath = RandomPath(random, 3 + static_cast<int>(random.Next() % 6), false);
+        const Reference ref = adaption::BuildReference(refPath, closed, t);
+        adaption::GridMatcher matcher(ref, t);
+        for (int k = 0; k < 3; ++k) {
+            std::vector<PathSegment> path;
+            for (const PathSegment& s : refPath) {
+                const float dx = static_cast<float>(static_cast<int>(random.Next() % 5) - 2) * 0.25f;
+                path.push_back(Corner(s.anchor.x + dx, s.anchor.y));
+            }
+            if (random.Next() % 2) path = Reversed(path);
+            if (random.Next() % 3 == 0) path = RandomPath(random, 4, false);
+            prints.push_back(Fingerprint(adaption::AdaptPath(ref, path, random.Next() % 4 == 0, t, matcher)));
+        }
+    }
+    const std::vector<PathSegment> curve = SCurve();
+    const Reference ref = adaption::BuildReference(curve, false, kT);
+    for (const float offset : {0.2f, -0.25f}) {
+        const std::vector<PathSegment> beside = Beside(curve, offset);
+        prints.push_back(Fingerprint(Adapt(ref, beside)));
+        prints.push_back(Fingerprint(Adapt(ref, Reversed(beside))));
+    }
+    return prints;
+}
+
+TEST(AdaptPath, PathsAndReferencesWithoutHandlesAreWrittenAsBefore) {
+    // The fingerprints of the results before the first point of a curved
+    // path took its handles: none of these cases has one there.
+    const std::vector<uint64_t> before = {
+        0x53c374e5d96d0631ull,
+        0x52788c9867fbb2c0ull,
+        0x5f6f61d6013f0357ull,
+        0x49fcc9ed1bf66013ull,
+        0x7a1700c2523b0b94ull,
+        0x6626fcded643408dull,
+        0xd3ae40e09ea09909ull,
+        0x523436cc9d83776bull,
+        0x3d445bcdeceaacedull,
+        0x88b7355e86f9443dull,
+        0x2bc2467a58f50bbbull,
+        0x8eae19286f6392aaull,
+        0xa8d54e86c84a48c7ull,
+        0x72d8ecc56616e982ull,
+        0x56f4ecccaffeaad1ull,
+        0x69ee8b6dafc3f31bull,
+        0xae18e80c3ef81e87ull,
+        0xae18e80c3ef81e87ull,
+        0xada6f7bd92baf885ull,
+        0x2c76bd699f41461aull,
+        0xb1fc53a1b3192bdbull,
+        0xe0b2afb1c6841d2full,
+        0xaa53d4b3effd39d2ull,
+        0x49090db86ff79d7full,
+        0xefa1a310fb066d77ull,
+        0x7fdd5cc734f0d605ull,
+        0xf5141b739bdd96f6ull,
+        0x61858e4ce7b9621bull,
+        0x6c11a5f1bbde5ba2ull,
+        0x72772d4c6c4eece5ull,
+        0x7ae8fa995fb5286cull,
+        0xfe0f1e9f41a6eefcull,
+        0x02181c9349592ec1ull,
+        0x3918bfcd90eed16dull,
+        0x33bcc9e3007c2447ull,
+        0x7712fad2fffa211eull,
+        0x8b3d38fa4de020b4ull,
+        0x3344e87bf6d08d64ull,
+        0x6e34bdff35fd6864ull,
+        0x828d505f8d55dd27ull,
+        0x9faf311491fb7fc5ull,
+        0x832a475bcadbda9dull,
+        0xd3d99f436bedc200ull,
+        0x3dd9153d5ca077adull,
+        0x9ab31be2320ae765ull,
+        0x80aee4ace21dc4e2ull,
+        0x663420433aedeebfull,
+        0x34c89a54fea7b5b1ull,
+        0xfaf906be4c5470d9ull,
+        0x2b11abc191df6991ull,
+        0x600b8f1c512120e3ull,
+        0x19e2ea0239ebc1a3ull,
+    };
+    const std::vector<uint64_t> now = StraightCaseFingerprints();
+    ASSERT_EQ(now.size(), before.size());
+    for (std::size_t i = 0; i < now.size(); ++i) EXPECT_EQ(now[i], before[i]) << "case " << i;
 }
 
 }  // namespace

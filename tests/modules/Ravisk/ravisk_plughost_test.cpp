@@ -1,7 +1,8 @@
 // Point elimination end to end: the module loaded from its shared object by
 // plughost, as filter ("run") and live effect ("effect"), its dialog driven
 // by scripts, the result read back from the saved SVG; and the dialog's
-// stored values in one in-process host run with the real module.
+// stored values in one in-process host run with the real module; a house
+// thinned with jitter and then squared by Rectify in one batch.
 #include "ravisk.hpp"
 
 #include "plugin_runtime.hpp"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
@@ -245,3 +247,66 @@ TEST(RaviskEffect, CancelStoresNothing) {
 }
 
 }  // namespace
+
+// ---- jitter, then squaring ----------------------------------------------------------
+
+namespace {
+
+// The cosine of the angle between the edges meeting at each corner of a closed polygon.
+std::vector<double> CornerCosines(const host::Art* art) {
+    std::vector<double> cosines;
+    const std::size_t n = art->segments.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const FloatPoint& a = art->segments[(i + n - 1) % n].anchor;
+        const FloatPoint& b = art->segments[i].anchor;
+        const FloatPoint& c = art->segments[(i + 1) % n].anchor;
+        const double ux = double(b.x) - a.x, uy = double(b.y) - a.y, vx = double(c.x) - b.x, vy = double(c.y) - b.y;
+        cosines.push_back((ux * vx + uy * vy) / (std::hypot(ux, uy) * std::hypot(vx, vy)));
+    }
+    return cosines;
+}
+
+}  // namespace
+
+TEST(RaviskFilter, AJitteredHouseStaysAPolylineThatRectifySquares) {
+    // Point elimination with "symmetric segments" on, then rectifying, in one
+    // host run: the jittered house keeps straight edges, so every corner is
+    // squared.
+    const std::string house = std::string(FIXTURE_DIR) + "/house.svg";
+    const std::string out = Unique("house-squared.svg");
+    const std::string jittered = Unique("house-jittered.svg");
+    const std::string batch = Unique("house.json");
+    testsupport::writeFile(
+        batch, R"({"steps":[{"open":")" + house + R"("},{"select":"all"},)"
+               R"({"filter":"Ravisk","dialogs":[{"dialog":"Ravisk Plug-in Dialog","actions":[{"check":6,"on":true},{"press":1}]}]},)"
+               R"({"save":")" + jittered + R"("},{"filter":"Rectify closed path4"},{"save":")" + out + R"("}]})");
+    const ProcessResult run = RunPlughost({"batch", batch});
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("    Anzahl geloeschter Punkte: 1\n"), std::string::npos) << run.out;
+
+    auto source = Read(house);
+    auto thinned = Read(jittered);
+    auto squared = Read(out);
+    ASSERT_TRUE(source && thinned && squared);
+    // After the thinning: six corners, each within 0.001 of where it was drawn, no handles.
+    const host::Art* drawn = Named(*source, "Haus");
+    const host::Art* after = Named(*thinned, "Haus");
+    ASSERT_EQ(after->segments.size(), 6u);
+    for (std::size_t i = 0; i < 6; ++i) {
+        const PathSegment& s = after->segments[i];
+        const FloatPoint& was = drawn->segments[i < 1 ? 0 : i + 1].anchor;
+        EXPECT_NEAR(s.anchor.x, was.x, 0.001) << i;
+        EXPECT_NEAR(s.anchor.y, was.y, 0.001) << i;
+        EXPECT_TRUE(s.in.x == s.anchor.x && s.in.y == s.anchor.y && s.out.x == s.anchor.x && s.out.y == s.anchor.y) << i;
+    }
+    // The drawn house is off square by degrees; the squared one is square at every corner.
+    double largest = 0;
+    for (const double c : CornerCosines(after)) largest = std::max(largest, std::fabs(c));
+    EXPECT_GT(largest, 0.01);
+    const host::Art* result = Named(*squared, "Haus");
+    ASSERT_EQ(result->segments.size(), 6u);
+    for (const double c : CornerCosines(result)) EXPECT_LT(std::fabs(c), 1e-5);
+    fs::remove(out);
+    fs::remove(jittered);
+    fs::remove(batch);
+}

@@ -163,6 +163,44 @@ TEST(RaviskThinning, JitterBreaksTiesOfSymmetricShapesAndMovesLittle) {
     }
 }
 
+TEST(RaviskThinning, JitterMovesHandlesOnTheirAnchorAndLeavesTheOthers) {
+    // Deviation 0 keeps every point, so each written point is its jittered self.
+    struct Case {
+        const char* what;
+        PathSegment point;
+        bool inMoves, outMoves;
+        uint8_t corner;
+    };
+    const Case cases[] = {
+        {"corner", {{10, 20}, {10, 20}, {10, 20}, 1}, true, true, 1},
+        {"smooth", {{30, 20}, {26, 17}, {34, 23}, 0}, false, false, 0},
+        {"in on the anchor", {{50, 20}, {50, 20}, {54, 25}, 1}, true, false, 1},
+        {"out on the anchor", {{70, 20}, {66, 25}, {70, 20}, 1}, false, true, 1},
+        {"both handles off on one side (a cusp)", {{90, 20}, {86, 24}, {86, 16}, 1}, false, false, 1},
+    };
+    std::vector<PathSegment> path = {{{0, 0}, {0, 0}, {0, 0}, 1}};
+    for (const Case& c : cases) path.push_back(c.point);
+    path.push_back({{100, 0}, {100, 0}, {100, 0}, 1});
+    std::vector<PathSegment> out;
+    ASSERT_EQ(EliminateSegments(path, false, Settings(0, 180, true), Protection{}, out), 0);
+    ASSERT_EQ(out.size(), path.size());
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const PathSegment& s = out[i + 1];
+        const FloatPoint moved = ravisk::Jittered(c.point.anchor);
+        ASSERT_NE(moved, c.point.anchor) << c.what;
+        EXPECT_EQ(s.anchor, moved) << c.what;
+        EXPECT_EQ(s.in, c.inMoves ? moved : c.point.in) << c.what;
+        EXPECT_EQ(s.out, c.outMoves ? moved : c.point.out) << c.what;
+        EXPECT_EQ(s.corner, c.corner) << c.what;
+    }
+    // A whole polyline stays one: every handle on its anchor.
+    for (const PathSegment& s : {out.front(), out.back()}) {
+        EXPECT_EQ(s.in, s.anchor);
+        EXPECT_EQ(s.out, s.anchor);
+    }
+}
+
 TEST(RaviskThinning, ProtectedPointsStayOnTheirNodeAsCorners) {
     std::vector<AreaNode> nodes = {AreaNode{{1.004f, 0.003f}, {}}};
     const AreaNodeLocator locator(nodes);
@@ -226,7 +264,11 @@ TEST(RaviskThinning, QueueDrivenLoopGivesThePlainResults) {
         std::vector<char> fixed(points.size(), 0);
         for (size_t k = 0; k < segments.size(); ++k) {
             PathSegment& s = segments[k];
-            if (settings.jitter) s.anchor = ravisk::Jittered(s.anchor);
+            if (settings.jitter) {
+                // The points are corners: their handles move with them.
+                s.anchor = ravisk::Jittered(s.anchor);
+                s.in = s.out = s.anchor;
+            }
             const int32_t node = locator.FirstNear(s.anchor.x, s.anchor.y);
             if (node >= 0) {
                 s.anchor = s.in = s.out = nodes[static_cast<size_t>(node)].position;
