@@ -267,7 +267,17 @@ TEST(Plughost, QuietVersionAndMistypedWords) {
                                         dir.file("out.svg"), "-q", "--select", "none"}));
     EXPECT_EQ(quietAfter.status, 1);
     EXPECT_EQ(quietAfter.out, "");
-    EXPECT_EQ(quietAfter.err, "no change\nplughost: the module answered '!sel'\n");
+    // The module's error box is an error: quiet keeps it, on standard error.
+    EXPECT_EQ(quietAfter.err.rfind("no change\n[error box]", 0), 0u) << quietAfter.err;
+    EXPECT_TRUE(contains(quietAfter.err, "Es ist kein Pfad selektiert.")) << quietAfter.err;
+    EXPECT_TRUE(quietAfter.err.ends_with("plughost: the module answered '!sel'\n")) << quietAfter.err;
+
+    // The options common to the commands may also stand before the command.
+    auto before = runPlughost({"--plugins", e2e::testPluginsDir(), "--no-preferences", "-q", "run", "--filter",
+                               "Move Selection", "--in", map, "--out", dir.file("before.svg"), "--dialogs",
+                               fixture("move.json")});
+    EXPECT_EQ(before.status, 0) << before.err;
+    EXPECT_TRUE(testsupport::fileExists(dir.file("before.svg")));
 
     auto version = runPlughost({"--version"});
     EXPECT_EQ(version.status, 0);
@@ -284,6 +294,14 @@ TEST(Plughost, QuietVersionAndMistypedWords) {
         {{"list", "--verbos"}, "plughost: unknown option --verbos for list; did you mean --verbose?\n"},
         {{"--quite", "list"}, "plughost: unknown option --quite for list; did you mean --quiet?\n"},
         {{"describe", "--in", map}, "plughost: describe needs one of --filter, --effect, --palette\n"},
+        // Names of what the modules registered, nearest to what was typed.
+        {{"run", "--filter", "Move Selectoin", "--in", map, "--out", dir.file("o.svg"), "--plugins",
+          e2e::testPluginsDir(), "--no-preferences"},
+         "no filter \"Move Selectoin\" (plughost list shows what the modules registered); did you mean Move "
+         "Selection?\n"},
+        {{"tool", "--tool", "Test Mvoe", "--in", map, "--out", dir.file("o.svg"), "--drag", "0,0", "--plugins",
+          e2e::testPluginsDir(), "--no-preferences"},
+         "; did you mean Test Move?\n"},
         {{"describe", "--filter", "Move Selection", "--effect", "Move Selection"}, "excludes"},
     };
     for (const Case& c : cases) {

@@ -317,7 +317,7 @@ private:
 };
 
 // Finds what each step names among the started modules.
-void resolve(host::Runtime& runtime, std::vector<Step>& steps) {
+void resolve(host::Host& h, host::Runtime& runtime, std::vector<Step>& steps) {
     for (Step& step : steps) {
         std::string error;
         const std::string key = step.kindName();
@@ -327,7 +327,7 @@ void resolve(host::Runtime& runtime, std::vector<Step>& steps) {
             case StepKind::Export: {
                 if (step.svg) break;
                 step.format = runtime.findFileFormat(step.name, error);
-                if (!step.format) throw Refusal{at(step.index, key, step.formatKey()) + error};
+                if (!step.format) throw Refusal{at(step.index, key, step.formatKey()) + withSuggestion(error, h, runtime)};
                 const int32_t option = step.kind == StepKind::Open    ? kFileFormatOpen
                                        : step.kind == StepKind::Place ? kFileFormatPlace
                                                                       : kFileFormatExport;
@@ -338,18 +338,18 @@ void resolve(host::Runtime& runtime, std::vector<Step>& steps) {
             }
             case StepKind::Filter:
                 step.filter = runtime.findFilter(step.name, error);
-                if (!step.filter) throw Refusal{at(step.index, key, key) + error};
+                if (!step.filter) throw Refusal{at(step.index, key, key) + withSuggestion(error, h, runtime)};
                 break;
             case StepKind::Effect:
                 step.effect = runtime.findLiveEffect(step.name, error);
-                if (!step.effect) throw Refusal{at(step.index, key, key) + error};
+                if (!step.effect) throw Refusal{at(step.index, key, key) + withSuggestion(error, h, runtime)};
                 break;
             case StepKind::Palette:
-                if (!runtime.findPalette(step.name, error)) throw Refusal{at(step.index, key, key) + error};
+                if (!runtime.findPalette(step.name, error)) throw Refusal{at(step.index, key, key) + withSuggestion(error, h, runtime)};
                 break;
             case StepKind::Tool:
                 step.tool = runtime.findTool(step.name, error);
-                if (!step.tool) throw Refusal{at(step.index, key, key) + error};
+                if (!step.tool) throw Refusal{at(step.index, key, key) + withSuggestion(error, h, runtime)};
                 break;
             case StepKind::Select:
             case StepKind::Move:
@@ -518,7 +518,7 @@ int runBatch(const Options& o, std::istream& in, Reporter& report, std::ostream&
     for (const auto& p : runtime.startup(o.pluginsDir))
         if (looksLikeModule(h, p)) report.warning(p.path + ": " + p.reason);
     try {
-        resolve(runtime, steps);
+        resolve(h, runtime, steps);
     } catch (const Refusal& r) {
         runtime.shutdown();
         report.error(source + ": " + r.text);

@@ -120,7 +120,14 @@ int main(int argc, char** argv) {
     app.allow_extras();
     app.fallthrough();
     app.set_version_flag("--version", "plughost " PLUGHOST_VERSION);
-    app.add_flag("--quiet,-q", o.quiet, "print only errors and the change summaries");
+    app.add_flag("--quiet,-q", o.quiet, "print only errors, error boxes, alerts and the change summaries");
+    // The options every command that starts the modules takes are taken
+    // before the command too (plughost --plugins DIR run ...).
+    app.add_option("--plugins", o.pluginsDir, "folder of the plug-in modules (also after the command)");
+    app.add_option("--preferences", o.preferences, "preferences file (also after the command)");
+    app.add_flag("--no-preferences", o.noPreferences, "keep preferences for this run only (also after the command)");
+    app.add_option("--max-objects", o.maxObjects, "the most objects the document may hold (also after the command)")
+        ->check(CLI::Range(size_t{1}, size_t{4'000'000}));
 
     CLI::App* list = app.add_subcommand("list", "list the modules and what they registered");
     addHost(*list, o);

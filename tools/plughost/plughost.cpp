@@ -2,6 +2,7 @@
 #include "describe.hpp"
 #include "plughost.hpp"
 #include "session.hpp"
+#include "suggest.hpp"
 #include "summary.hpp"
 
 #include <host/dialogs/dialogs.hpp>
@@ -61,8 +62,11 @@ void Reporter::summary(const ChangeSummary& summary) { lines(err_, "", summary.l
 void Reporter::transcript(const host::Transcript& transcript, size_t from) {
     const auto& events = transcript.events();
     for (size_t i = from; i < events.size(); ++i) {
-        if (events[i].kind == host::TranscriptEvent::Kind::ScriptProblem)
+        const auto kind = events[i].kind;
+        if (kind == host::TranscriptEvent::Kind::ScriptProblem)
             warning(events[i].text());
+        else if (quiet_ && (kind == host::TranscriptEvent::Kind::Alert || kind == host::TranscriptEvent::Kind::ErrorBox))
+            lines(err_, "", events[i].text());  // errors are errors: quiet keeps them, on standard error
         else
             result(events[i].text());
     }
@@ -106,6 +110,29 @@ host::RunResult withHostCallFailures(host::RunResult result, size_t failed) {
 }
 
 host::RunResult outOfMemory() { return {kOutOfMemory, "out of memory"}; }
+
+std::string withSuggestion(const std::string& error, host::Host& h, const host::Runtime& runtime) {
+    const size_t open = error.find('"');
+    const size_t close = open == std::string::npos ? open : error.find('"', open + 1);
+    if (error.rfind("no ", 0) != 0 || close == std::string::npos) return error;
+    const std::string kind = error.substr(3, open - 4);
+    const std::string name = error.substr(open + 1, close - open - 1);
+    const host::Registry& reg = h.registry();
+    std::vector<std::string> names;
+    if (kind == "filter")
+        for (const auto& f : reg.filters()) names.push_back(host::displayText(f->title));
+    else if (kind == "live effect")
+        for (const auto& e : reg.liveEffects()) names.push_back(host::displayText(e->title));
+    else if (kind == "tool")
+        for (const auto& t : reg.tools()) names.push_back(host::displayText(t->title));
+    else if (kind == "file format")
+        for (const auto& f : reg.fileFormats()) names.push_back(host::displayText(f->name));
+    else if (kind == "palette")
+        names = runtime.paletteNames();
+    else
+        return error;
+    return error + didYouMean(name, names);
+}
 
 int finish(const host::RunResult& result, Reporter& report) {
     if (result.refusedByHost()) {
@@ -290,7 +317,7 @@ int describe(const Options& o, host::Host& h, host::Runtime& runtime, Reporter& 
     if (!o.place.empty()) {
         const host::RunResult placed = placeFiles(o, runtime, usage);
         if (!usage.empty()) {
-            report.error(usage);
+            report.error(withSuggestion(usage, h, runtime));
             return kExitUsage;
         }
         if (placed.refusedByHost() || placed.code != kNoErr) return finish(placed, report);
@@ -327,7 +354,7 @@ int describe(const Options& o, host::Host& h, host::Runtime& runtime, Reporter& 
     }
     h.dialogs().setDescribeModal({});
     if (!usage.empty()) {
-        report.error(usage);
+        report.error(withSuggestion(usage, h, runtime));
         return kExitUsage;
     }
     if (result.refusedByHost()) {
@@ -588,7 +615,7 @@ int run(const Options& o, std::istream& in, std::ostream& out, std::ostream& err
     warnAboutModules();
 
     if (!usage.empty()) {
-        report.error(usage);
+        report.error(withSuggestion(usage, h, runtime));
         return kExitUsage;
     }
     return finish(result, report);

@@ -595,10 +595,30 @@ std::optional<FloatingDialogInfo> Runtime::findPalette(const std::string& name, 
             if (p.plugin == item->plugin) return p;
     }
     std::string known;
-    for (const auto& p : palettes) known += (known.empty() ? "" : ", ") + ("\"" + displayText(p.name) + "\"");
+    for (const std::string& p : paletteNames()) known += (known.empty() ? "" : ", ") + ("\"" + p + "\"");
     error = "no palette \"" + name + "\"" +
             (known.empty() ? " (no palette is open)" : " (open palettes: " + known + ")");
     return std::nullopt;
+}
+
+std::vector<std::string> Runtime::paletteNames() const {
+    std::vector<std::string> names;
+    for (const auto& p : host_.dialogs().floatingDialogs()) {
+        std::string title;
+        for (const auto& item : host_.registry().menuItems()) {
+            if (item->plugin != p.plugin) continue;
+            const MenuGroupRecord* group = host_.registry().menuGroupByName(item->groupName);
+            const std::string text = displayText(item->text);
+            // Not the About item, not the item that hides the palette.
+            if ((group && group->hostGroup) || text.empty() || text.rfind("Hide ", 0) == 0 ||
+                text.find("...") != std::string::npos)
+                continue;
+            title = text;
+            break;
+        }
+        names.push_back(title.empty() ? displayText(p.name) : title);
+    }
+    return names;
 }
 
 void Runtime::showPalette(const FloatingDialogInfo& target) {
