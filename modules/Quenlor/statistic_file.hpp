@@ -15,6 +15,7 @@
 
 #include <sdk/sdk.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -38,11 +39,17 @@ std::string FixedText(double value, int precision, int width = 0);
 // rectangle is disposed of again and the host's error returned.
 ErrorCode CreateAreaTextFrame(float width, float height, ArtHandle* frame);
 
+// The largest statistic data file read: far above the largest table
+// (9,998 locations of 257 values, some 30 MB of text), so that a huge or
+// endless file is refused at once instead of filling memory.
+inline constexpr std::size_t kMaxStatisticDataBytes = std::size_t{256} << 20;
+
 // Reads the file at path (option kFileFormatOpen or kFileFormatPlace) into a
 // new table and appends the success entry to the message log. A file that
 // does not read as statistic data gets the error entry and a frame with the
 // file's text (open) or the error's texts (place), and leaves table as it
-// was; so does a file that cannot be read, which answers kFileError.
+// was; so does a file that cannot be read, is not a regular file or holds
+// more than kMaxStatisticDataBytes, which answers kFileError.
 ErrorCode ImportStatisticFile(const char* path, int32_t option, std::unique_ptr<LocationTable>& table);
 
 // The message-log entries of a read, and the text of the frame for one block.

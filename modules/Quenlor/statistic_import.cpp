@@ -179,7 +179,7 @@ void AppendReadErrorEntry(const StatisticReadResult& r) {
 
 ErrorCode ImportStatisticFile(const char* path, int32_t option, std::unique_ptr<LocationTable>& table) {
     std::string bytes;
-    if (!shell::ReadFileBytes(path, bytes)) return kFileError;
+    if (!shell::ReadFileBytes(path, bytes, kMaxStatisticDataBytes)) return kFileError;
     StatisticReadResult result = ReadStatisticData(std::move(bytes));
     if (result.error == 0) {
         AppendReadSuccessEntry(*result.table);
@@ -188,7 +188,7 @@ ErrorCode ImportStatisticFile(const char* path, int32_t option, std::unique_ptr<
     }
     AppendReadErrorEntry(result);
     // The frame shows the file as it is: it is read again from its start.
-    if (shell::ReadFileBytes(path, bytes)) ShowFileInFrame(bytes, option, result);
+    if (shell::ReadFileBytes(path, bytes, kMaxStatisticDataBytes)) ShowFileInFrame(bytes, option, result);
     return kNoErr;
 }
 

@@ -82,11 +82,11 @@ TEST(Batch, EveryStepInOneHostRun) {
                              "[9] [message log] Test Move", "[9]     Versatz: 5.0 0.0"})
         EXPECT_TRUE(contains(r.out, std::string(line) + "\n")) << line << "\n" << r.out;
     EXPECT_EQ(r.err,
-              "[4] no change\n"
+              "[4] changed: 0 created, 0 deleted, 0 changed; selection 1 \u2192 1; log +1 entry\n"
               "[7] changed: 0 created, 0 deleted, 1 changed; selection 1 \u2192 1\n"
-              "[8] changed: 0 created, 0 deleted, 1 changed; selection 1 \u2192 1\n"
-              "[8] changed: 0 created, 0 deleted, 1 changed; selection 1 \u2192 1\n"
-              "[9] changed: 0 created, 0 deleted, 1 changed; selection 1 \u2192 1\n");
+              "[8] changed: 0 created, 0 deleted, 1 changed; selection 1 \u2192 1; log +1 entry\n"
+              "[8] changed: 0 created, 0 deleted, 1 changed; selection 1 \u2192 1; log +1 entry\n"
+              "[9] changed: 0 created, 0 deleted, 1 changed; selection 1 \u2192 1; log +1 entry\n");
 
     // The move moved the road by 10, -5 before the export.
     EXPECT_EQ(testsupport::readFile(b.file("out/road.tpt")), "20 5\n70 5\n70 45\n");

@@ -133,7 +133,8 @@ TEST(Plughost, ProgressLineOnlyOnATerminal) {
     EXPECT_TRUE(contains(terminal.err, "\r\033[K")) << terminal.err;
     auto file = runPlughost(args);
     ASSERT_EQ(file.status, 0) << file.err;
-    EXPECT_EQ(file.err, "changed: 0 created, 0 deleted, 1 changed; selection 1 \u2192 1\n") << "the summary alone";
+    EXPECT_EQ(file.err, "changed: 0 created, 0 deleted, 1 changed; selection 1 \u2192 1; log +1 entry\n")
+        << "the summary alone";
 }
 
 TEST(Plughost, ListShowsWhatTheModuleRegistered) {
@@ -225,17 +226,19 @@ TEST(Plughost, ChangeSummaryAfterEachOperation) {
         const char* err;
     };
     const Case cases[] = {
-        {{"run", "--filter", "Move Selection", "--in", map, "--dialogs", dir.file("still.json")}, "no change\n"},
+        // Nothing moved, but the module's log entry is a change of the file.
+        {{"run", "--filter", "Move Selection", "--in", map, "--dialogs", dir.file("still.json")},
+         "changed: 0 created, 0 deleted, 0 changed; selection 1 \u2192 1; log +1 entry\n"},
         {{"run", "--filter", "Move Selection", "--in", map, "--dialogs", fixture("move.json"), "--select", "all"},
-         "changed: 0 created, 0 deleted, 2 changed; selection 2 \u2192 2\n"},
+         "changed: 0 created, 0 deleted, 2 changed; selection 2 \u2192 2; log +1 entry\n"},
         {{"effect", "--effect", "Move Selection", "--in", map, "--dialogs", fixture("move.json")},
          "changed: 0 created, 0 deleted, 1 changed; selection 1 \u2192 1\n"},
         {{"tool", "--tool", "Test Move", "--in", map, "--drag", "0,0", "5,0"},
-         "changed: 0 created, 0 deleted, 1 changed; selection 1 \u2192 1\n"},
+         "changed: 0 created, 0 deleted, 1 changed; selection 1 \u2192 1; log +1 entry\n"},
         // One line per press: the palette's script presses twice.
         {{"palette", "--palette", "TestPlugin Palette", "--in", map, "--dialogs", dir.file("twice.json")},
-         "changed: 0 created, 0 deleted, 1 changed; selection 1 \u2192 1\n"
-         "changed: 0 created, 0 deleted, 1 changed; selection 1 \u2192 1\n"},
+         "changed: 0 created, 0 deleted, 1 changed; selection 1 \u2192 1; log +1 entry\n"
+         "changed: 0 created, 0 deleted, 1 changed; selection 1 \u2192 1; log +1 entry\n"},
         // A filter that the module refused still reports: nothing changed.
         {{"run", "--filter", "Move Selection", "--in", map, "--select", "none"},
          "no change\nplughost: the module answered '!sel'\n"},
@@ -259,12 +262,22 @@ TEST(Plughost, QuietVersionAndMistypedWords) {
                                    dir.file("out.svg"), "--dialogs", fixture("move.json")}));
     EXPECT_EQ(quiet.status, 0);
     EXPECT_EQ(quiet.out, "");
-    EXPECT_EQ(quiet.err, "changed: 0 created, 0 deleted, 1 changed; selection 1 \u2192 1\n");
+    EXPECT_EQ(quiet.err, "changed: 0 created, 0 deleted, 1 changed; selection 1 \u2192 1; log +1 entry\n");
     auto quietAfter = runPlughost(with({"run", "--filter", "Move Selection", "--in", map, "--out",
                                         dir.file("out.svg"), "-q", "--select", "none"}));
     EXPECT_EQ(quietAfter.status, 1);
     EXPECT_EQ(quietAfter.out, "");
-    EXPECT_EQ(quietAfter.err, "no change\nplughost: the module answered '!sel'\n");
+    // The module's error box is an error: quiet keeps it, on standard error.
+    EXPECT_EQ(quietAfter.err.rfind("no change\n[error box]", 0), 0u) << quietAfter.err;
+    EXPECT_TRUE(contains(quietAfter.err, "Es ist kein Pfad selektiert.")) << quietAfter.err;
+    EXPECT_TRUE(quietAfter.err.ends_with("plughost: the module answered '!sel'\n")) << quietAfter.err;
+
+    // The options common to the commands may also stand before the command.
+    auto before = runPlughost({"--plugins", e2e::testPluginsDir(), "--no-preferences", "-q", "run", "--filter",
+                               "Move Selection", "--in", map, "--out", dir.file("before.svg"), "--dialogs",
+                               fixture("move.json")});
+    EXPECT_EQ(before.status, 0) << before.err;
+    EXPECT_TRUE(testsupport::fileExists(dir.file("before.svg")));
 
     auto version = runPlughost({"--version"});
     EXPECT_EQ(version.status, 0);
@@ -281,6 +294,14 @@ TEST(Plughost, QuietVersionAndMistypedWords) {
         {{"list", "--verbos"}, "plughost: unknown option --verbos for list; did you mean --verbose?\n"},
         {{"--quite", "list"}, "plughost: unknown option --quite for list; did you mean --quiet?\n"},
         {{"describe", "--in", map}, "plughost: describe needs one of --filter, --effect, --palette\n"},
+        // Names of what the modules registered, nearest to what was typed.
+        {{"run", "--filter", "Move Selectoin", "--in", map, "--out", dir.file("o.svg"), "--plugins",
+          e2e::testPluginsDir(), "--no-preferences"},
+         "no filter \"Move Selectoin\" (plughost list shows what the modules registered); did you mean Move "
+         "Selection?\n"},
+        {{"tool", "--tool", "Test Mvoe", "--in", map, "--out", dir.file("o.svg"), "--drag", "0,0", "--plugins",
+          e2e::testPluginsDir(), "--no-preferences"},
+         "; did you mean Test Move?\n"},
         {{"describe", "--filter", "Move Selection", "--effect", "Move Selection"}, "excludes"},
     };
     for (const Case& c : cases) {
@@ -302,7 +323,7 @@ TEST(Plughost, FoldersAreCheckedBeforeTheRun) {
          "the folder " },
         {{"run", "--filter", "Move Selection", "--in", map, "--out", dir.file("file/out.svg"), "--plugins",
           e2e::testPluginsDir()},
-         "the folder "},
+         " is a file, not a folder"},
         // A folder nobody may create files in, root included.
         {{"run", "--filter", "Move Selection", "--in", map, "--out", "/proc/out.svg", "--plugins",
           e2e::testPluginsDir()},

@@ -36,6 +36,7 @@ struct ProcessResult {
     int signal = 0;   // the signal that ended the process, if one did
     std::string out;
     std::string err;  // empty with mergeStderr
+    bool timedOut = false;  // killed after RunOptions::timeoutSeconds
 };
 
 struct RunOptions {
@@ -46,6 +47,9 @@ struct RunOptions {
     bool mergeStderr = false;
     // What standard input reads (empty: nothing).
     std::string stdinText = {};
+    // A hang guard, not a speed check: a process still running after this
+    // many seconds is killed (0: waits as long as it runs).
+    int timeoutSeconds = 0;
 };
 
 // Runs plughost with args; stdout and stderr are captured.

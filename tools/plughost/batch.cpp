@@ -9,6 +9,7 @@
 #include "summary.hpp"
 
 #include <host/dialogs/dialogs.hpp>
+#include <host/runtime/input_file.hpp>
 #include <host/runtime/registry.hpp>
 #include <host/svg/svg.hpp>
 
@@ -296,11 +297,10 @@ private:
             script = json{{"dialogs", v}}.dump();
         } else if (v.is_string() && !v.get<std::string>().empty()) {
             const std::string file = path(v.get<std::string>());
-            std::ifstream in(file, std::ios::binary);
-            std::ostringstream content;
-            if (in) content << in.rdbuf();
-            if (!in) throw Refusal{at(i, step.kindName(), "dialogs") + "cannot read the dialog script " + file};
-            script = content.str();
+            std::string cause;
+            if (!host::readInputFile(file, host::kMaxScriptBytes, script, cause))
+                throw Refusal{at(i, step.kindName(), "dialogs") + "cannot read the dialog script " + file + ": " +
+                              cause};
         } else {
             throw Refusal{at(i, step.kindName(), "dialogs") +
                           "is a list of dialog-script entries, or a dialog script's file"};
@@ -317,7 +317,7 @@ private:
 };
 
 // Finds what each step names among the started modules.
-void resolve(host::Runtime& runtime, std::vector<Step>& steps) {
+void resolve(host::Host& h, host::Runtime& runtime, std::vector<Step>& steps) {
     for (Step& step : steps) {
         std::string error;
         const std::string key = step.kindName();
@@ -327,7 +327,7 @@ void resolve(host::Runtime& runtime, std::vector<Step>& steps) {
             case StepKind::Export: {
                 if (step.svg) break;
                 step.format = runtime.findFileFormat(step.name, error);
-                if (!step.format) throw Refusal{at(step.index, key, step.formatKey()) + error};
+                if (!step.format) throw Refusal{at(step.index, key, step.formatKey()) + withSuggestion(error, h, runtime)};
                 const int32_t option = step.kind == StepKind::Open    ? kFileFormatOpen
                                        : step.kind == StepKind::Place ? kFileFormatPlace
                                                                       : kFileFormatExport;
@@ -338,18 +338,18 @@ void resolve(host::Runtime& runtime, std::vector<Step>& steps) {
             }
             case StepKind::Filter:
                 step.filter = runtime.findFilter(step.name, error);
-                if (!step.filter) throw Refusal{at(step.index, key, key) + error};
+                if (!step.filter) throw Refusal{at(step.index, key, key) + withSuggestion(error, h, runtime)};
                 break;
             case StepKind::Effect:
                 step.effect = runtime.findLiveEffect(step.name, error);
-                if (!step.effect) throw Refusal{at(step.index, key, key) + error};
+                if (!step.effect) throw Refusal{at(step.index, key, key) + withSuggestion(error, h, runtime)};
                 break;
             case StepKind::Palette:
-                if (!runtime.findPalette(step.name, error)) throw Refusal{at(step.index, key, key) + error};
+                if (!runtime.findPalette(step.name, error)) throw Refusal{at(step.index, key, key) + withSuggestion(error, h, runtime)};
                 break;
             case StepKind::Tool:
                 step.tool = runtime.findTool(step.name, error);
-                if (!step.tool) throw Refusal{at(step.index, key, key) + error};
+                if (!step.tool) throw Refusal{at(step.index, key, key) + withSuggestion(error, h, runtime)};
                 break;
             case StepKind::Select:
             case StepKind::Move:
@@ -369,7 +369,7 @@ public:
                 if (!step.svg) return runtime_.openFile(*step.format, step.file);
                 std::string error;
                 auto doc = host::readSvgFile(step.file, error);
-                if (!doc) return {kFileError, "cannot read " + step.file + ": " + error};
+                if (!doc) return {kFileError, "cannot read " + error};
                 for (const std::string& w : doc->warnings) report_.warning(step.file + ": " + w);
                 h_.setDocument(std::move(doc));
                 return {};
@@ -391,7 +391,7 @@ public:
             case StepKind::Save: {
                 std::string error;
                 if (!host::writeSvgFile(*h_.document(), step.file, error))
-                    return {kFileError, "cannot write " + step.file + ": " + error};
+                    return {kFileError, "cannot write " + error};
                 return {};
             }
         }
@@ -405,13 +405,20 @@ private:
         return {};
     }
 
+    // An operation with its change summary; host calls that failed for want
+    // of memory meanwhile are told there and fail the step.
     template <class Operation>
     host::RunResult summarised(Operation operation) {
         const DocumentState before(h_.document());
+        const HostCallFailures failures(h_);
         host::RunResult result = operation();
         progress_.finish();
-        if (!result.refusedByHost()) report_.summary(compare(before, DocumentState(h_.document())));
-        return result;
+        if (!result.refusedByHost()) {
+            ChangeSummary summary = compare(before, DocumentState(h_.document()));
+            summary.hostCallsFailed = failures.count();
+            report_.summary(summary);
+        }
+        return withHostCallFailures(result, failures.count());
     }
 
     host::RunResult palette(const Step& step) {
@@ -419,11 +426,16 @@ private:
         auto target = runtime_.findPalette(step.name, error);
         if (!target) return {kNotFound, error};
         DocumentState before(h_.document());
+        const HostCallFailures all(h_);
+        HostCallFailures failures(h_);
         h_.dialogs().setFloatingActionObserver([&](const host::DialogScriptAction& action) {
             if (action.verb != host::DialogScriptAction::Verb::Press) return;
             progress_.finish();
             DocumentState after(h_.document());
-            report_.summary(compare(before, after));
+            ChangeSummary summary = compare(before, after);
+            summary.hostCallsFailed = failures.count();
+            failures.restart();
+            report_.summary(summary);
             before = std::move(after);
         });
         host::RunResult result;
@@ -446,7 +458,7 @@ private:
         }
         if (!result.refusedByHost()) drive();
         h_.dialogs().setFloatingActionObserver({});
-        return result;
+        return withHostCallFailures(result, all.count());
     }
 
     host::Host& h_;
@@ -455,25 +467,23 @@ private:
     ProgressLine& progress_;
 };
 
-std::optional<std::string> readScript(const std::string& source, std::istream& in) {
-    std::ostringstream text;
-    if (source == "-") {
-        text << in.rdbuf();
-        return text.str();
-    }
-    std::ifstream file(source, std::ios::binary);
-    if (!file) return std::nullopt;
-    text << file.rdbuf();
-    return text.str();
+// The script's text, bounded like every script; nullopt with the cause.
+std::optional<std::string> readScript(const std::string& source, std::istream& in, std::string& cause) {
+    std::string text;
+    const bool read = source == "-" ? host::readInputStream(in, host::kMaxScriptBytes, text, cause)
+                                    : host::readInputFile(source, host::kMaxScriptBytes, text, cause);
+    if (!read) return std::nullopt;
+    return text;
 }
 
 }  // namespace
 
 int runBatch(const Options& o, std::istream& in, Reporter& report, std::ostream& err) {
     const std::string source = o.script == "-" ? std::string("standard input") : o.script;
-    const std::optional<std::string> text = readScript(o.script, in);
+    std::string cause;
+    const std::optional<std::string> text = readScript(o.script, in, cause);
     if (!text) {
-        report.error("cannot read the batch script " + o.script);
+        report.error("cannot read the batch script " + source + ": " + cause);
         return kExitUsage;
     }
     json root;
@@ -488,6 +498,10 @@ int runBatch(const Options& o, std::istream& in, Reporter& report, std::ostream&
     }
 
     host::Host h(hostOptions(o));
+    if (!h.preferencesProblem().empty()) {
+        report.error(h.preferencesProblem());
+        return kExitFailed;
+    }
     const fs::path folder = o.script == "-" ? fs::current_path() : fs::absolute(o.script).parent_path();
     std::vector<Step> steps;
     try {
@@ -506,7 +520,7 @@ int runBatch(const Options& o, std::istream& in, Reporter& report, std::ostream&
     for (const auto& p : runtime.startup(o.pluginsDir))
         if (looksLikeModule(h, p)) report.warning(p.path + ": " + p.reason);
     try {
-        resolve(runtime, steps);
+        resolve(h, runtime, steps);
     } catch (const Refusal& r) {
         runtime.shutdown();
         report.error(source + ": " + r.text);
@@ -523,7 +537,13 @@ int runBatch(const Options& o, std::istream& in, Reporter& report, std::ostream&
             h.dialogs().loadScript(*step.dialogs, error);  // checked before the run
         else
             h.dialogs().clearScript();
-        const host::RunResult result = batch.run(step);
+        host::RunResult result;
+        try {
+            result = batch.run(step);
+        } catch (const std::bad_alloc&) {
+            h.dialogs().setFloatingActionObserver({});
+            result = outOfMemory();
+        }
         progress.finish();
         if (step.dialogs) h.dialogs().reportUnusedScriptEntries();
         report.transcript(h.transcript(), mark);

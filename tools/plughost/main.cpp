@@ -28,6 +28,10 @@ void addHost(CLI::App& sub, Options& o) {
     sub.add_option("--preferences", o.preferences,
                    "preferences file (default: plughost/preferences.json in the user's configuration folder)");
     sub.add_flag("--no-preferences", o.noPreferences, "keep preferences for this run only");
+    sub.add_option("--max-objects", o.maxObjects,
+                   "the most objects the document may hold; creating more fails with the host's memory error "
+                   "(default and at most 4000000, what the SVG reader takes)")
+        ->check(CLI::Range(size_t{1}, size_t{4'000'000}));
 }
 
 // And those of the commands that work on a document.
@@ -116,7 +120,14 @@ int main(int argc, char** argv) {
     app.allow_extras();
     app.fallthrough();
     app.set_version_flag("--version", "plughost " PLUGHOST_VERSION);
-    app.add_flag("--quiet,-q", o.quiet, "print only errors and the change summaries");
+    app.add_flag("--quiet,-q", o.quiet, "print only errors, error boxes, alerts and the change summaries");
+    // The options every command that starts the modules takes are taken
+    // before the command too (plughost --plugins DIR run ...).
+    app.add_option("--plugins", o.pluginsDir, "folder of the plug-in modules (also after the command)");
+    app.add_option("--preferences", o.preferences, "preferences file (also after the command)");
+    app.add_flag("--no-preferences", o.noPreferences, "keep preferences for this run only (also after the command)");
+    app.add_option("--max-objects", o.maxObjects, "the most objects the document may hold (also after the command)")
+        ->check(CLI::Range(size_t{1}, size_t{4'000'000}));
 
     CLI::App* list = app.add_subcommand("list", "list the modules and what they registered");
     addHost(*list, o);

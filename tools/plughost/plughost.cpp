@@ -2,6 +2,7 @@
 #include "describe.hpp"
 #include "plughost.hpp"
 #include "session.hpp"
+#include "suggest.hpp"
 #include "summary.hpp"
 
 #include <host/dialogs/dialogs.hpp>
@@ -61,8 +62,11 @@ void Reporter::summary(const ChangeSummary& summary) { lines(err_, "", summary.l
 void Reporter::transcript(const host::Transcript& transcript, size_t from) {
     const auto& events = transcript.events();
     for (size_t i = from; i < events.size(); ++i) {
-        if (events[i].kind == host::TranscriptEvent::Kind::ScriptProblem)
+        const auto kind = events[i].kind;
+        if (kind == host::TranscriptEvent::Kind::ScriptProblem)
             warning(events[i].text());
+        else if (quiet_ && (kind == host::TranscriptEvent::Kind::Alert || kind == host::TranscriptEvent::Kind::ErrorBox))
+            lines(err_, "", events[i].text());  // errors are errors: quiet keeps them, on standard error
         else
             result(events[i].text());
     }
@@ -87,6 +91,7 @@ void ProgressLine::finish() {
 host::HostOptions hostOptions(const Options& o) {
     host::HostOptions options;
     options.pluginsDir = o.pluginsDir;
+    if (o.maxObjects > 0) options.maxArt = o.maxObjects;
     if (!o.noPreferences) {
         options.preferencesFile = o.preferences.empty() ? defaultPreferencesFile() : o.preferences;
         if (o.preferences.empty() && !options.preferencesFile.empty()) {
@@ -95,6 +100,38 @@ host::HostOptions hostOptions(const Options& o) {
         }
     }
     return options;
+}
+
+host::RunResult withHostCallFailures(host::RunResult result, size_t failed) {
+    if (failed == 0 || result.refusedByHost() || result.code != kNoErr) return result;
+    return {kOutOfMemory, "the module answered 0, but " + std::to_string(failed) +
+                              (failed == 1 ? " host call" : " host calls") +
+                              " failed: out of memory; nothing is saved"};
+}
+
+host::RunResult outOfMemory() { return {kOutOfMemory, "out of memory"}; }
+
+std::string withSuggestion(const std::string& error, host::Host& h, const host::Runtime& runtime) {
+    const size_t open = error.find('"');
+    const size_t close = open == std::string::npos ? open : error.find('"', open + 1);
+    if (error.rfind("no ", 0) != 0 || close == std::string::npos) return error;
+    const std::string kind = error.substr(3, open - 4);
+    const std::string name = error.substr(open + 1, close - open - 1);
+    const host::Registry& reg = h.registry();
+    std::vector<std::string> names;
+    if (kind == "filter")
+        for (const auto& f : reg.filters()) names.push_back(host::displayText(f->title));
+    else if (kind == "live effect")
+        for (const auto& e : reg.liveEffects()) names.push_back(host::displayText(e->title));
+    else if (kind == "tool")
+        for (const auto& t : reg.tools()) names.push_back(host::displayText(t->title));
+    else if (kind == "file format")
+        for (const auto& f : reg.fileFormats()) names.push_back(host::displayText(f->name));
+    else if (kind == "palette")
+        names = runtime.paletteNames();
+    else
+        return error;
+    return error + didYouMean(name, names);
 }
 
 int finish(const host::RunResult& result, Reporter& report) {
@@ -116,7 +153,15 @@ bool writableFolderFor(const std::string& file, std::string& error) {
     if (folder.empty()) folder = ".";
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) {
-        error = "cannot write " + file + ": the folder " + folder.string() + " does not exist";
+        // The nearest part of the path that exists says why.
+        fs::path existing = folder;
+        while (!existing.empty() && !fs::exists(fs::symlink_status(existing, ec)) && existing.has_parent_path() &&
+               existing.parent_path() != existing)
+            existing = existing.parent_path();
+        if (!existing.empty() && fs::exists(existing, ec) && !fs::is_directory(existing, ec))
+            error = "cannot write " + file + ": " + existing.string() + " is a file, not a folder";
+        else
+            error = "cannot write " + file + ": the folder " + folder.string() + " does not exist";
         return false;
     }
     // Permissions alone do not tell (root passes them; a read-only or
@@ -237,7 +282,7 @@ int printLog(const std::string& path, Reporter& report, std::ostream& out) {
     std::string error;
     auto doc = host::readSvgFile(path, error);
     if (!doc) {
-        report.error("cannot read " + path + ": " + error);
+        report.error("cannot read " + error);
         return kExitFailed;
     }
     const std::vector<host::LogEntry> log = host::readMessageLog(*doc->dictionary);
@@ -272,7 +317,7 @@ int describe(const Options& o, host::Host& h, host::Runtime& runtime, Reporter& 
     if (!o.place.empty()) {
         const host::RunResult placed = placeFiles(o, runtime, usage);
         if (!usage.empty()) {
-            report.error(usage);
+            report.error(withSuggestion(usage, h, runtime));
             return kExitUsage;
         }
         if (placed.refusedByHost() || placed.code != kNoErr) return finish(placed, report);
@@ -309,7 +354,7 @@ int describe(const Options& o, host::Host& h, host::Runtime& runtime, Reporter& 
     }
     h.dialogs().setDescribeModal({});
     if (!usage.empty()) {
-        report.error(usage);
+        report.error(withSuggestion(usage, h, runtime));
         return kExitUsage;
     }
     if (result.refusedByHost()) {
@@ -414,13 +459,17 @@ int run(const Options& o, std::istream& in, std::ostream& out, std::ostream& err
         std::string error;
         input = host::readSvgFile(o.in, error);
         if (!input) {
-            report.error("cannot read " + o.in + ": " + error);
+            report.error("cannot read " + error);
             return kExitFailed;
         }
         for (const std::string& w : input->warnings) report.warning(o.in + ": " + w);
     }
 
     host::Host h(hostOptions(o));
+    if (!h.preferencesProblem().empty()) {
+        report.error(h.preferencesProblem());
+        return kExitFailed;
+    }
     if (input)
         h.setDocument(std::move(input));
     else if (o.command == Command::Describe)
@@ -473,17 +522,27 @@ int run(const Options& o, std::istream& in, std::ostream& out, std::ostream& err
         return status;
     }
 
-    // The change summary of an operation on the document.
+    std::string usage;  // a name the command line gave that names nothing
+    host::RunResult result;
+    // Memory that runs out anywhere in the operation, its summary or the
+    // save ends the command: nothing is saved.
+    try {
+    // The change summary of an operation on the document, with the host
+    // calls that failed for want of memory meanwhile.
+    HostCallFailures failures(h);
+    size_t failed = 0;
     DocumentState before(h.document());
     auto summarise = [&] {
         progress.finish();
         const DocumentState after(h.document());
-        report.summary(compare(before, after));
+        ChangeSummary summary = compare(before, after);
+        summary.hostCallsFailed = failures.count();
+        failed += summary.hostCallsFailed;
+        failures.restart();
+        report.summary(summary);
         before = after;
     };
 
-    std::string usage;  // a name the command line gave that names nothing
-    host::RunResult result;
     switch (o.command) {
         case Command::Run:
             if (host::FilterRecord* f = runtime.findFilter(o.name, usage)) {
@@ -491,6 +550,8 @@ int run(const Options& o, std::istream& in, std::ostream& out, std::ostream& err
                 result = placeFiles(o, runtime, usage);
                 if (usage.empty() && !result.refusedByHost() && result.code == kNoErr) {
                     before = DocumentState(h.document());
+                    failed += failures.count();
+                    failures.restart();
                     result = runtime.runFilter(*f);
                     if (!result.refusedByHost()) summarise();
                 }
@@ -532,6 +593,7 @@ int run(const Options& o, std::istream& in, std::ostream& out, std::ostream& err
         case Command::Describe: break;
     }
     progress.finish();
+    result = withHostCallFailures(result, failed + failures.count());
 
     // The result is saved before the modules shut down, as the document stood
     // when the command ended.
@@ -541,9 +603,17 @@ int run(const Options& o, std::istream& in, std::ostream& out, std::ostream& err
         if (!host::writeSvgFile(*h.document(), o.out, error)) {
             runtime.shutdown();
             report.transcript(h.transcript(), 0);
-            report.error("cannot write " + o.out + ": " + error);
+            report.error("cannot write " + error);
             return kExitFailed;
         }
+    }
+    } catch (const std::bad_alloc&) {
+        progress.finish();
+        h.dialogs().setFloatingActionObserver({});
+        runtime.shutdown();
+        report.transcript(h.transcript(), 0);
+        report.error("out of memory; nothing is saved");
+        return kExitFailed;
     }
     runtime.shutdown();
     if (!o.dialogs.empty()) h.dialogs().reportUnusedScriptEntries();
@@ -551,7 +621,7 @@ int run(const Options& o, std::istream& in, std::ostream& out, std::ostream& err
     warnAboutModules();
 
     if (!usage.empty()) {
-        report.error(usage);
+        report.error(withSuggestion(usage, h, runtime));
         return kExitUsage;
     }
     return finish(result, report);

@@ -33,6 +33,7 @@ struct Options {
     std::string pluginsDir;
     std::string preferences;  // empty: the user's configuration folder
     bool noPreferences = false;
+    size_t maxObjects = 0;  // 0: the document's own limit
     bool quiet = false;
     bool verbose = false;  // list: also the files in the plug-ins folder that are no modules
     std::vector<std::string> select;

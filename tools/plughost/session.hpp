@@ -18,7 +18,8 @@
 namespace plughost {
 
 // Where messages go: results to out, the rest to err, each line after the
-// prefix (a batch step's "[3] "). Quiet keeps errors and summaries only.
+// prefix (a batch step's "[3] "). Quiet keeps errors and summaries only,
+// and the module's error boxes and alerts, which then go to err.
 class Reporter {
 public:
     Reporter(std::ostream& out, std::ostream& err, bool quiet) : out_(out), err_(err), quiet_(quiet) {}
@@ -53,6 +54,33 @@ private:
     bool terminal_;
     bool shown_ = false;
 };
+
+// The host calls that answered the memory error (memory, or the document's
+// limit on art) from the moment this was made or restarted.
+class HostCallFailures {
+public:
+    explicit HostCallFailures(const host::Host& h) : h_(h), mark_(h.outOfMemoryAnswers()) {}
+    size_t count() const { return static_cast<size_t>(h_.outOfMemoryAnswers() - mark_); }
+    void restart() { mark_ = h_.outOfMemoryAnswers(); }
+
+private:
+    const host::Host& h_;
+    uint64_t mark_;
+};
+
+// What an operation came to once its host calls are counted: a module that
+// answered 0 although host calls failed meanwhile did not do all it
+// reports, so the run fails (exit 1, nothing saved).
+host::RunResult withHostCallFailures(host::RunResult result, size_t failed);
+
+// An error for a name that names nothing ('no filter "X" ...', 'no palette
+// "X" ...', also live effects, tools and file formats) with the name a user
+// types (a menu title, a palette's window-menu item) nearest to X; other
+// errors as they are.
+std::string withSuggestion(const std::string& error, host::Host& h, const host::Runtime& runtime);
+
+// The result of a step that ran out of memory in the host or in plughost.
+host::RunResult outOfMemory();
 
 // The host options of the command line's options (preferences file made ready).
 host::HostOptions hostOptions(const Options& options);

@@ -1,5 +1,7 @@
 #include "summary.hpp"
 
+#include <host/runtime/runtime.hpp>
+
 #include <algorithm>
 #include <cstdint>
 #include <type_traits>
@@ -142,8 +144,40 @@ std::vector<bool> longestIncreasing(const std::vector<uint32_t>& values) {
 
 }  // namespace
 
+// The message log's keys in the document dictionary.
+bool isLogKey(const std::string& key) {
+    return key == "ActuellMessages" || key.rfind("PlugInMessage", 0) == 0;
+}
+
 DocumentState::DocumentState(const host::Document* document) {
     if (!document) return;
+    for (size_t i = 0; i < document->layers.size(); ++i) {
+        const host::Layer& layer = *document->layers[i];
+        Hasher h;
+        h.text(layer.title);
+        h.value(layer.visible);
+        h.value(layer.editable);
+        layers_.emplace(layer.serial, LayerRecord{h.result(), static_cast<uint32_t>(i)});
+    }
+    if (document->dictionary) {
+        Hasher dictionary;
+        Hasher log;
+        size_t logKeys = 0;
+        for (const auto& [key, e] : document->dictionary->entries) {
+            const bool inLog = isLogKey(key);
+            logKeys += inLog;
+            Hasher& h = inLog ? log : dictionary;
+            h.text(key);
+            h.value(e.type);
+            h.value(e.integer);
+            h.value(e.real);
+            h.text(e.string);
+        }
+        // An empty dictionary is no dictionary (0, as without a document).
+        dictionary_ = document->dictionary->entries.size() > logKeys ? dictionary.result() : 0;
+        log_ = logKeys ? log.result() : 0;
+        logEntries_ = host::readMessageLog(*document->dictionary).size();
+    }
     document->walk([&](host::Art* a) {
         ArtRecord r;
         r.fingerprint = fingerprint(*a);
@@ -218,14 +252,57 @@ ChangeSummary compare(const DocumentState& before, const DocumentState& after) {
         const std::vector<bool> kept = longestIncreasing(old);
         s.changed += static_cast<size_t>(std::count(kept.begin(), kept.end(), false));
     }
+
+    // Layers: by their identity; survivors that moved among each other count as changed.
+    std::vector<std::pair<uint32_t, uint32_t>> layerOrder;  // new, old position
+    for (const auto& [serial, now] : after.layers()) {
+        auto it = before.layers().find(serial);
+        if (it == before.layers().end()) {
+            ++s.layersCreated;
+        } else if (it->second.fingerprint != now.fingerprint) {
+            ++s.layersChanged;
+        } else {
+            layerOrder.emplace_back(now.position, it->second.position);
+        }
+    }
+    for (const auto& [serial, old] : before.layers()) s.layersDeleted += after.layers().count(serial) ? 0 : 1;
+    std::sort(layerOrder.begin(), layerOrder.end());
+    std::vector<uint32_t> oldOrder;
+    for (const auto& l : layerOrder) oldOrder.push_back(l.second);
+    const std::vector<bool> keptOrder = longestIncreasing(oldOrder);
+    s.layersChanged += static_cast<size_t>(std::count(keptOrder.begin(), keptOrder.end(), false));
+
+    s.dictionaryChanged = before.dictionaryFingerprint() != after.dictionaryFingerprint();
+    s.logEntriesAdded = static_cast<long long>(after.logEntries()) - static_cast<long long>(before.logEntries());
+    s.logChanged = s.logEntriesAdded != 0 || before.logFingerprint() != after.logFingerprint();
     return s;
 }
 
 std::string ChangeSummary::line() const {
-    if (none()) return "no change";
-    return "changed: " + std::to_string(created) + " created, " + std::to_string(deleted) + " deleted, " +
-           std::to_string(changed) + " changed; selection " + std::to_string(selectedBefore) + " \u2192 " +
-           std::to_string(selectedAfter);
+    std::string failed;
+    if (hostCallsFailed)
+        failed = "; " + std::to_string(hostCallsFailed) + (hostCallsFailed == 1 ? " host call" : " host calls") +
+                 " failed: out of memory";
+    if (none()) return "no change" + failed;
+    std::string text = "changed: " + std::to_string(created) + " created, " + std::to_string(deleted) +
+                       " deleted, " + std::to_string(changed) + " changed; selection " +
+                       std::to_string(selectedBefore) + " \u2192 " + std::to_string(selectedAfter);
+    auto layers = [&](size_t count, const char* what) {
+        if (count) text += "; " + std::to_string(count) + (count == 1 ? " layer " : " layers ") + what;
+    };
+    layers(layersCreated, "created");
+    layers(layersDeleted, "deleted");
+    layers(layersChanged, "changed");
+    if (dictionaryChanged) text += "; document dictionary changed";
+    if (logEntriesAdded != 0) {
+        const unsigned long long n =
+            static_cast<unsigned long long>(logEntriesAdded < 0 ? -logEntriesAdded : logEntriesAdded);
+        text += std::string("; log ") + (logEntriesAdded > 0 ? "+" : "\u2212") + std::to_string(n) +
+                (n == 1 ? " entry" : " entries");
+    } else if (logChanged) {
+        text += "; log changed";
+    }
+    return text + failed;
 }
 
 }  // namespace plughost

@@ -9,7 +9,10 @@
 // (geometry, style, name, attributes, text, dictionary, effects), when it
 // went into another container, or when it moved among its siblings (the
 // fewest art that explain the new order count). Layers' root groups are not
-// counted; the document's dictionary (the message log) is not art.
+// counted as art: layers are counted apart, created, deleted and changed
+// (title, visibility, lock, order), and so are the document's dictionary
+// (changed or not) and its message log (entries added or removed), so that
+// "no change" is said only when the saved file would be the same.
 #pragma once
 
 #include <host/model/document.hpp>
@@ -40,9 +43,22 @@ public:
     const std::unordered_map<uint64_t, ArtRecord>& art() const { return art_; }
     size_t selectedCount() const { return selected_; }
 
+    struct LayerRecord {
+        uint64_t fingerprint = 0;  // title, visibility, lock
+        uint32_t position = 0;     // index among the layers, top first
+    };
+    const std::unordered_map<uint64_t, LayerRecord>& layers() const { return layers_; }
+    uint64_t dictionaryFingerprint() const { return dictionary_; }  // the document's, the log left out
+    uint64_t logFingerprint() const { return log_; }
+    size_t logEntries() const { return logEntries_; }
+
 private:
     std::unordered_map<uint64_t, ArtRecord> art_;
     size_t selected_ = 0;
+    std::unordered_map<uint64_t, LayerRecord> layers_;
+    uint64_t dictionary_ = 0;
+    uint64_t log_ = 0;
+    size_t logEntries_ = 0;
 };
 
 struct ChangeSummary {
@@ -52,7 +68,21 @@ struct ChangeSummary {
     size_t selectedBefore = 0;
     size_t selectedAfter = 0;
     bool selectionChanged = false;  // also when the count stayed
-    bool none() const { return created == 0 && deleted == 0 && changed == 0 && !selectionChanged; }
+    size_t layersCreated = 0;
+    size_t layersDeleted = 0;
+    size_t layersChanged = 0;
+    bool dictionaryChanged = false;  // the document's dictionary beside the message log
+    long long logEntriesAdded = 0;   // negative: removed
+    bool logChanged = false;         // also when the count stayed
+    size_t hostCallsFailed = 0;      // host calls that answered the memory error meanwhile
+    bool none() const {
+        return created == 0 && deleted == 0 && changed == 0 && !selectionChanged && layersCreated == 0 &&
+               layersDeleted == 0 && layersChanged == 0 && !dictionaryChanged && !logChanged;
+    }
+    // "changed: 0 created, 0 deleted, 0 changed; selection 0 → 0; 1 layer
+    // created; log +1 entry", the parts after the selection only when they
+    // happened; or "no change"; then "; 3 host calls failed: out of memory"
+    // when any did.
     std::string line() const;
 };
 

@@ -4,6 +4,7 @@
 #include "model.hpp"
 
 #include <host/runtime/host.hpp>
+#include <host/runtime/input_file.hpp>
 #include <host/loading/plugin_manager.hpp>
 
 #include <nlohmann/json.hpp>
@@ -280,18 +281,13 @@ bool DialogManager::loadScript(const std::string& text, std::string& error) {
 }
 
 bool DialogManager::loadScriptFile(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read the dialog script " + path;
+    std::string text;
+    std::string cause;
+    if (!readInputFile(path, kMaxScriptBytes, text, cause)) {
+        error = "cannot read the dialog script " + path + ": " + cause;
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in.good() && !in.eof()) {
-        error = "cannot read the dialog script " + path;
-        return false;
-    }
-    if (!loadScript(text.str(), error)) {
+    if (!loadScript(text, error)) {
         error = path + ": " + error;
         return false;
     }

@@ -1,6 +1,8 @@
 // The document model: layer and art trees with handle checking.
 #include <host/model/document.hpp>
 
+#include <new>
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -370,6 +372,7 @@ Art* Document::newArt(int16_t type, int16_t paintOrder, Art* prep) {
     Art* parent = nullptr;
     ArtChildren::const_iterator before;
     if (!placement(*this, paintOrder, prep, parent, before)) return nullptr;
+    if (live_.size() >= maxArt) throw std::bad_alloc();
     auto art = std::make_unique<Art>();
     art->type = type;
     art->style = currentStyle;
@@ -432,11 +435,21 @@ std::unique_ptr<Art> deepCopy(const Art& src, bool keepIds = false) {
 }
 }  // namespace
 
+namespace {
+size_t treeSize(const Art& art) {
+    size_t n = 1;
+    for (const auto& c : art.children) n += treeSize(*c);
+    return n;
+}
+}  // namespace
+
 Art* Document::duplicateArt(const Art* art, int16_t paintOrder, Art* prep) {
     if (!isLive(art) || !isLive(prep)) return nullptr;
     Art* parent = nullptr;
     ArtChildren::const_iterator before;
     if (!placement(*this, paintOrder, prep, parent, before)) return nullptr;
+    const size_t copies = treeSize(*art);
+    if (copies > maxArt || live_.size() > maxArt - copies) throw std::bad_alloc();
     return adopt(deepCopy(*art), parent, before, parent->layer);
 }
 

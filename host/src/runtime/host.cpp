@@ -6,6 +6,7 @@
 #include <host/runtime/registry.hpp>
 #include <host/runtime/suite_server.hpp>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -31,7 +32,9 @@ int32_t BasicIsEqual(const char* a, const char* b) {
 ErrorCode BasicAllocateBlock(int32_t size, void** block) {
     Host* h = Host::currentOrNull();
     if (!h) return kOutOfMemory;
-    return h->memory().allocateBlock(size, block);
+    const ErrorCode result = h->memory().allocateBlock(size, block);
+    if (result == kOutOfMemory) h->noteOutOfMemory();
+    return result;
 }
 ErrorCode BasicFreeBlock(void* block) {
     Host* h = Host::currentOrNull();
@@ -41,7 +44,9 @@ ErrorCode BasicFreeBlock(void* block) {
 ErrorCode BasicReallocateBlock(void* block, int32_t size, void** newBlock) {
     Host* h = Host::currentOrNull();
     if (!h) return kOutOfMemory;
-    return h->memory().reallocateBlock(block, size, newBlock);
+    const ErrorCode result = h->memory().reallocateBlock(block, size, newBlock);
+    if (result == kOutOfMemory) h->noteOutOfMemory();
+    return result;
 }
 
 const BasicServices kBasicServices = {BasicAcquireSuite, BasicReleaseSuite,  BasicIsEqual,
@@ -54,8 +59,7 @@ Host::Host(HostOptions options) : options_(std::move(options)) {
     memory_ = std::make_unique<MemoryManager>(counters_);
     suites_ = std::make_unique<SuiteServer>(*this);
     preferences_ = std::make_unique<Preferences>(options_.preferencesFile);
-    std::string ignored;
-    preferences_->load(ignored);  // an unreadable store starts empty
+    preferences_->load(preferencesProblem_);  // an unreadable store starts empty
     registry_ = std::make_unique<Registry>(*this);
     dialogs_ = std::make_unique<DialogManager>(*this);
     plugins_ = std::make_unique<PluginManager>(*this);
@@ -63,7 +67,7 @@ Host::Host(HostOptions options) : options_(std::move(options)) {
     registerRegistrationSuites(*suites_);
     registerDialogSuites(*suites_);
     registerEmptySuites(*suites_);
-    document_ = std::make_unique<Document>();
+    setDocument(std::make_unique<Document>());
 }
 
 Host::~Host() {
@@ -82,7 +86,10 @@ Host& Host::current() {
 
 Host* Host::currentOrNull() { return gCurrent; }
 
-void Host::setDocument(std::unique_ptr<Document> document) { document_ = std::move(document); }
+void Host::setDocument(std::unique_ptr<Document> document) {
+    document_ = std::move(document);
+    if (document_) document_->maxArt = std::min(options_.maxArt, Document::kMaxArt);
+}
 
 std::unique_ptr<Document> Host::takeDocument() { return std::move(document_); }
 

@@ -1,14 +1,39 @@
 #include <host/runtime/preferences.hpp>
+#include <host/runtime/input_file.hpp>
 
 #include <nlohmann/json.hpp>
 
+#include <host/runtime/temporary_files.hpp>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 
 namespace host::inline runtime {
 
 namespace {
+// Removes a temporary file unless it was renamed into place (also when a
+// signal stops the run meanwhile).
+class TemporaryFileGuard {
+public:
+    explicit TemporaryFileGuard(std::string path) : path_(std::move(path)), pending_(path_) {}
+    ~TemporaryFileGuard() {
+        if (!path_.empty()) ::unlink(path_.c_str());
+    }
+    TemporaryFileGuard(const TemporaryFileGuard&) = delete;
+    TemporaryFileGuard& operator=(const TemporaryFileGuard&) = delete;
+    void release() { path_.clear(); }
+
+private:
+    std::string path_;
+    PendingTemporaryFile pending_;
+};
+
 std::string joinKey(const std::string& prefix, const std::string& suffix) { return prefix + "/" + suffix; }
 }  // namespace
 
@@ -16,14 +41,24 @@ Preferences::Preferences(std::string path) : path_(std::move(path)) {}
 
 bool Preferences::load(std::string& error) {
     entries_.clear();
+    readOnly_ = false;
     if (path_.empty()) return true;
-    std::ifstream in(path_, std::ios::binary);
-    if (!in) return true;  // no file yet
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    nlohmann::json j = nlohmann::json::parse(buffer.str(), nullptr, false);
+    std::string text;
+    std::string cause;
+    switch (readInputFileOrMissing(path_, kMaxPreferencesBytes, text, cause)) {
+        case InputStatus::Missing: return true;  // no file yet
+        case InputStatus::Refused:
+            // Not a file that can be read (a device, a FIFO, a folder, too
+            // large): it is left alone, never replaced by what this run keeps.
+            error = "cannot read " + path_ + ": " + cause;
+            readOnly_ = true;
+            return false;
+        case InputStatus::Ok: break;
+    }
+    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
     if (j.is_discarded() || !j.is_object()) {
-        error = path_ + ": not a preferences file";
+        error = "cannot read " + path_ + ": not a preferences file";
+        readOnly_ = true;
         return false;
     }
     for (auto& [key, v] : j.items()) {
@@ -42,7 +77,7 @@ bool Preferences::load(std::string& error) {
 }
 
 bool Preferences::save(std::string& error) const {
-    if (path_.empty()) return true;
+    if (path_.empty() || readOnly_) return true;
     nlohmann::json j = nlohmann::json::object();
     for (const auto& [key, value] : entries_) {
         nlohmann::json e;
@@ -58,24 +93,42 @@ bool Preferences::save(std::string& error) const {
             value);
         j[key] = e;
     }
-    const std::string temp = path_ + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            error = temp + ": cannot write";
-            return false;
-        }
-        out << j.dump(2) << "\n";
-        if (!out) {
-            error = temp + ": cannot write";
-            return false;
-        }
-    }
-    if (std::rename(temp.c_str(), path_.c_str()) != 0) {
-        error = path_ + ": cannot replace";
-        std::remove(temp.c_str());
+    // A new file of a name no one else has (mkstemp: never a link planted
+    // beside the store, never the file of another run saving at the same
+    // time), renamed over the store when it is whole.
+    const std::string text = j.dump(2) + "\n";
+    const std::filesystem::path target(path_);
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    const int fd = mkstemp(temp.data());
+    if (fd < 0) {
+        error = "cannot write " + path_ + ": " + std::strerror(errno);
         return false;
     }
+    TemporaryFileGuard guard(temp);
+    size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = "cannot write " + path_ + ": " + std::strerror(errno);
+            ::close(fd);
+            return false;
+        }
+        written += static_cast<size_t>(n);
+    }
+    // The store keeps its permissions; a new one is the user's alone.
+    struct stat st {};
+    const mode_t mode = stat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? (st.st_mode & 0777) : 0600;
+    if (fchmod(fd, mode) != 0 || ::close(fd) != 0) {
+        error = "cannot write " + path_ + ": " + std::strerror(errno);
+        return false;
+    }
+    if (std::rename(temp.c_str(), path_.c_str()) != 0) {
+        error = "cannot replace " + path_ + ": " + std::strerror(errno);
+        return false;
+    }
+    guard.release();
     return true;
 }
 

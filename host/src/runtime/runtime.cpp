@@ -6,12 +6,14 @@
 #include <host/model/live_effects.hpp>
 #include <host/suites/handles.hpp>
 #include <host/runtime/host.hpp>
+#include <host/runtime/input_file.hpp>
 #include <host/runtime/memory.hpp>
 #include <host/runtime/runtime.hpp>
 #include <host/model/text_encoding.hpp>
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 #include <fstream>
 #include <unordered_map>
 
@@ -612,8 +614,13 @@ RunResult Runtime::fileFormatCalls(FileFormatRecord& format, int32_t option, con
     const char* verb = option == kFileFormatOpen ? "open" : option == kFileFormatPlace ? "place" : "export";
     if (!(format.options & option))
         return {kBadParameter, "the file format \"" + displayText(format.name) + "\" cannot " + verb + " files"};
-    if (option != kFileFormatExport && !std::ifstream(path, std::ios::binary))
-        return {kFileError, "cannot read " + path};
+    // Only a regular file is handed to a module, checked without blocking
+    // (a FIFO with no writer would hold the run); the module reads it with
+    // its own limit.
+    std::string cause;
+    if (option != kFileFormatExport &&
+        openInputFile(path, std::numeric_limits<size_t>::max(), cause) != InputStatus::Ok)
+        return {kFileError, "cannot read " + path + ": " + cause};
 
     FilePathHandle file = newFilePath(path);
     auto message = [&] {
@@ -688,10 +695,30 @@ std::optional<FloatingDialogInfo> Runtime::findPalette(const std::string& name, 
             if (p.plugin == item->plugin) return p;
     }
     std::string known;
-    for (const auto& p : palettes) known += (known.empty() ? "" : ", ") + ("\"" + displayText(p.name) + "\"");
+    for (const std::string& p : paletteNames()) known += (known.empty() ? "" : ", ") + ("\"" + p + "\"");
     error = "no palette \"" + name + "\"" +
             (known.empty() ? " (no palette is open)" : " (open palettes: " + known + ")");
     return std::nullopt;
+}
+
+std::vector<std::string> Runtime::paletteNames() const {
+    std::vector<std::string> names;
+    for (const auto& p : host_.dialogs().floatingDialogs()) {
+        std::string title;
+        for (const auto& item : host_.registry().menuItems()) {
+            if (item->plugin != p.plugin) continue;
+            const MenuGroupRecord* group = host_.registry().menuGroupByName(item->groupName);
+            const std::string text = displayText(item->text);
+            // Not the About item, not the item that hides the palette.
+            if ((group && group->hostGroup) || text.empty() || text.rfind("Hide ", 0) == 0 ||
+                text.find("...") != std::string::npos)
+                continue;
+            title = text;
+            break;
+        }
+        names.push_back(title.empty() ? displayText(p.name) : title);
+    }
+    return names;
 }
 
 void Runtime::showPalette(const FloatingDialogInfo& target) {

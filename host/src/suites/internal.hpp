@@ -99,7 +99,8 @@ struct FunctionName {
 // The entry of a suite table for Fn that a test can make fail
 // (Host::failSuiteCall): functions answering an error code first ask the
 // current host whether this call is to fail; other functions are entered as
-// they are.
+// they are. Every answer of the host's memory error is counted
+// (Host::outOfMemoryAnswers), so that a run that went on after one is told.
 template <FunctionName Name, auto Fn>
 struct Faultable {
     static constexpr auto call = Fn;
@@ -107,9 +108,11 @@ struct Faultable {
 template <FunctionName Name, class... Args, ErrorCode (*Fn)(Args...)>
 struct Faultable<Name, Fn> {
     static ErrorCode call(Args... args) {
-        if (Host* h = Host::currentOrNull())
-            if (ErrorCode fault = h->suiteCallFault(Name.text)) return fault;
-        return Fn(args...);
+        Host* h = Host::currentOrNull();
+        ErrorCode result = h ? h->suiteCallFault(Name.text) : kNoErr;
+        if (result == kNoErr) result = Fn(args...);
+        if (h && result == kOutOfMemory) h->noteOutOfMemory();
+        return result;
     }
 };
 #define CARTO_FAULTABLE(function) (::host::suites::Faultable<#function, function>::call)

@@ -1,5 +1,6 @@
 // Reads SVG into a new document (format and limits in host/svg/svg.hpp).
 #include <host/svg/svg.hpp>
+#include <host/runtime/input_file.hpp>
 
 #include "css.hpp"
 #include "internal.hpp"
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <string_view>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <unordered_map>
 #include <optional>
 #include <unordered_set>
@@ -343,6 +345,7 @@ public:
     Reader(const SvgReadLimits& limits, size_t fileBytes, size_t attributes)
         : limits_(limits),
           segmentBudget_(limits.maxSegments),
+          copySegmentBudget_(limits.maxCopySegments),
           maxVisits_(4 * limits.maxElements),
           markupBytes_(fileBytes),
           attributes_(attributes) {}
@@ -386,6 +389,13 @@ private:
     void record(Art* art, const pugi::xml_node& node, SourceKind kind, const Inherited& parent, const Inherited& own);
     void fingerprintAll();
     void addText(size_t bytes);
+    [[noreturn]] void failSegments() const {
+        if (expanding()) failCopySegments();
+        fail("too many path segments (more than " + std::to_string(limits_.maxSegments) + ")");
+    }
+    [[noreturn]] void failCopySegments() const {
+        fail("too many path segments in <use> copies (more than " + std::to_string(limits_.maxCopySegments) + ")");
+    }
     double length(const pugi::xml_node& node, const char* name, double fontSize, double fallback = 0) const;
 
     // The document's style sheets; null when it has none.
@@ -402,16 +412,24 @@ private:
     std::unordered_map<string_view, pugi::xml_node>& ids_ = src_->ids;
     std::unordered_set<string_view> seenIds_;
     std::vector<pugi::xml_node> useStack_;
+    // What the file holds and what its <use> copies add are counted apart,
+    // each against its own limits.
     size_t segmentBudget_;
+    size_t copySegmentBudget_;
     size_t maxVisits_;
     size_t artCount_ = 0;
+    size_t copyArtCount_ = 0;
     size_t textBytes_ = 0;
+    size_t copyTextBytes_ = 0;
     size_t visits_ = 0;
     size_t entries_ = 0;
-    // The file's bytes and attributes, and those of the markup that the
-    // <use> copies stand for (each copy counts as if it stood in the file).
+    size_t copyEntries_ = 0;
+    // The file's bytes and attributes (counted before parsing), and those of
+    // the markup that the <use> copies stand for.
     size_t markupBytes_;
     size_t attributes_;
+    size_t copyBytes_ = 0;
+    size_t copyAttributes_ = 0;
     bool swatchesRead_ = false;
     // What a referenced element's copies share, read once: its path data
     // (parsed, by element) and its metadata (by <metadata> element).
@@ -543,21 +561,36 @@ void Reader::readPage(const pugi::xml_node& root, Inherited& state) {
 }
 
 void Reader::addText(size_t bytes) {
+    if (expanding()) {
+        copyTextBytes_ += bytes;
+        if (copyTextBytes_ > limits_.maxCopyTextBytes)
+            fail("too much text in <use> copies (more than " + std::to_string(limits_.maxCopyTextBytes) + " bytes)");
+        return;
+    }
     textBytes_ += bytes;
     if (textBytes_ > limits_.maxTextBytes) fail("too much text (more than " + std::to_string(limits_.maxTextBytes) + " bytes)");
 }
 
 void Reader::addEntries(size_t count) {
+    if (expanding()) {
+        copyEntries_ += count;
+        if (copyEntries_ > limits_.maxCopyEntries)
+            fail("too many dictionary entries in <use> copies (more than " + std::to_string(limits_.maxCopyEntries) +
+                 ")");
+        return;
+    }
     entries_ += count;
     if (entries_ > limits_.maxEntries)
         fail("too many dictionary entries (more than " + std::to_string(limits_.maxEntries) + ")");
 }
 
-// The file's markup that a <use> copy stands for: counted as if it stood in the file.
+// The file's markup that a <use> copy stands for: counted as if it stood in
+// the file, against the copies' own limit.
 void Reader::chargeBytes(size_t bytes) {
-    markupBytes_ += bytes;
-    if (markupBytes_ > limits_.maxFileBytes)
-        fail("file too large with its <use> copies (more than " + std::to_string(limits_.maxFileBytes) + " bytes)");
+    copyBytes_ += bytes;
+    if (copyBytes_ > limits_.maxCopyBytes)
+        fail("file too large with its <use> copies (more than " + std::to_string(limits_.maxCopyBytes) +
+             " bytes of copied markup)");
 }
 
 // A copied element's attributes; a shape's path data or points are read
@@ -570,9 +603,9 @@ void Reader::chargeCopy(const pugi::xml_node& node, bool shape) {
         bytes += name.size() + 4;
         if (!(shape && (name == "d" || name == "points"))) bytes += std::strlen(a.value());
     }
-    attributes_ += count;
-    if (attributes_ > limits_.maxAttributes)
-        fail("too many attributes (more than " + std::to_string(limits_.maxAttributes) + ", <use> copies included)");
+    copyAttributes_ += count;
+    if (copyAttributes_ > limits_.maxCopyAttributes)
+        fail("too many attributes in <use> copies (more than " + std::to_string(limits_.maxCopyAttributes) + ")");
     chargeBytes(bytes);
 }
 
@@ -736,10 +769,10 @@ void Reader::showEffectsAsDrawn() {
 void Reader::copyMetadata(const pugi::xml_node& metadata, Art* art) {
     auto it = metadata_.find(metadata.internal_object());
     if (it == metadata_.end()) {
-        const size_t entries = entries_, text = textBytes_;
+        const size_t entries = copyEntries_, text = copyTextBytes_;  // a copy is read while expanding
         Art read;
         readMetadata(metadata, nullptr, &read);
-        Metadata m{read.dictionary, std::move(read.effects), entries_ - entries, textBytes_ - text};
+        Metadata m{read.dictionary, std::move(read.effects), copyEntries_ - entries, copyTextBytes_ - text};
         it = metadata_.emplace(metadata.internal_object(), std::move(m)).first;
     } else {
         addEntries(it->second.entries);
@@ -938,7 +971,12 @@ PathStyle Reader::style(const Inherited& s, const Props& props) const {
 }
 
 Art* Reader::newArt(Art* parent, int16_t type) {
-    if (++artCount_ > limits_.maxArt) fail("too many objects (more than " + std::to_string(limits_.maxArt) + ")");
+    if (expanding()) {
+        if (++copyArtCount_ > limits_.maxCopyArt)
+            fail("too many objects in <use> copies (more than " + std::to_string(limits_.maxCopyArt) + ")");
+    } else if (++artCount_ > limits_.maxArt) {
+        fail("too many objects (more than " + std::to_string(limits_.maxArt) + ")");
+    }
     return doc_->appendChild(parent, type);
 }
 
@@ -1229,19 +1267,17 @@ bool Reader::shapeData(const pugi::xml_node& node, Kind kind, const Props& props
 const std::vector<SubPath>* Reader::copiedShape(const pugi::xml_node& node, Kind kind, const Props& props) {
     auto it = shapes_.find(node.internal_object());
     if (it == shapes_.end()) {
-        size_t budget = segmentBudget_;
+        size_t budget = copySegmentBudget_;
         PathBuilder builder(budget);
         Shape shape;
         shape.draw = shapeData(node, kind, props, builder);
-        if (builder.exhausted())
-            fail("too many path segments (more than " + std::to_string(limits_.maxSegments) + ")");
-        shape.segments = segmentBudget_ - budget;
+        if (builder.exhausted()) failCopySegments();
+        shape.segments = copySegmentBudget_ - budget;
         shape.subpaths = std::move(builder.subpaths);
         it = shapes_.emplace(node.internal_object(), std::move(shape)).first;
     }
-    if (it->second.segments > segmentBudget_)
-        fail("too many path segments (more than " + std::to_string(limits_.maxSegments) + ")");
-    segmentBudget_ -= it->second.segments;
+    if (it->second.segments > copySegmentBudget_) failCopySegments();
+    copySegmentBudget_ -= it->second.segments;
     return it->second.draw ? &it->second.subpaths : nullptr;
 }
 
@@ -1264,7 +1300,7 @@ void Reader::readElement(const pugi::xml_node& node, Art* parent, const Inherite
     const bool own = useStack_.empty();
     int16_t forcedType = artTypeOverride(props.artType);
     Art* art = nullptr;
-    PathBuilder builder(segmentBudget_);
+    PathBuilder builder(expanding() ? copySegmentBudget_ : segmentBudget_);
     auto fontSize = s.fontSize;
     // The path of art that is not a path element (data-d on groups and texts).
     auto dataPath = [&]() {
@@ -1377,7 +1413,7 @@ void Reader::readElement(const pugi::xml_node& node, Art* parent, const Inherite
                 default: break;
             }
             if (builder.exhausted())
-                fail("too many path segments (more than " + std::to_string(limits_.maxSegments) + ")");
+                failSegments();
             if (!draw) return;
             art = pathArt(parent, *subpaths, s, props, forcedType);
             common(art, node, props, s, depth);
@@ -1385,7 +1421,7 @@ void Reader::readElement(const pugi::xml_node& node, Art* parent, const Inherite
             break;
         }
     }
-    if (builder.exhausted()) fail("too many path segments (more than " + std::to_string(limits_.maxSegments) + ")");
+    if (builder.exhausted()) failSegments();
 }
 
 std::unique_ptr<Document> Reader::read(std::string&& text) {
@@ -1599,30 +1635,41 @@ std::unique_ptr<Document> readSvgString(std::string&& text, std::string& error, 
 }
 
 std::unique_ptr<Document> readSvgFile(const std::string& path, std::string& error, const SvgReadLimits& limits) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        error = path + ": cannot open: " + std::strerror(errno);
-        return nullptr;
-    }
-    struct stat st {};
-    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
-        std::fclose(f);
-        error = path + ": not a regular file";
-        return nullptr;
-    }
-    if (static_cast<uint64_t>(st.st_size) > limits.maxFileBytes) {
-        std::fclose(f);
-        error = path + ": file too large (more than " + std::to_string(limits.maxFileBytes) + " bytes)";
+    // Opened without blocking and taken only as a regular file: a FIFO or a
+    // device given as a map answers at once.
+    std::string cause;
+    int fd = -1;
+    size_t size = 0;
+    if (openInputFile(path, limits.maxFileBytes, cause, &fd, &size) != InputStatus::Ok) {
+        error = path + ": " + (cause.rfind("larger than", 0) == 0
+                                   ? "file too large (more than " + std::to_string(limits.maxFileBytes) + " bytes)"
+                                   : cause);
         return nullptr;
     }
     std::string buffer;
-    reserveLarge(buffer, static_cast<size_t>(st.st_size));
-    buffer.resize(static_cast<size_t>(st.st_size));
-    size_t got = buffer.empty() ? 0 : std::fread(buffer.data(), 1, buffer.size(), f);
-    bool readError = std::ferror(f) != 0;
-    std::fclose(f);
+    try {
+        reserveLarge(buffer, size);
+        buffer.resize(size);
+    } catch (const std::bad_alloc&) {
+        ::close(fd);
+        error = path + ": out of memory while reading the document";
+        return nullptr;
+    }
+    size_t got = 0;
+    bool readError = false;
+    while (got < buffer.size()) {
+        const ssize_t n = ::read(fd, buffer.data() + got, buffer.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            readError = n < 0;
+            break;
+        }
+        got += static_cast<size_t>(n);
+    }
+    const int readErrno = errno;
+    ::close(fd);
     if (readError || got != buffer.size()) {
-        error = path + ": cannot read the file";
+        error = path + ": " + (readError ? std::string(std::strerror(readErrno)) : "the file shrank while it was read");
         return nullptr;
     }
     std::string reason;

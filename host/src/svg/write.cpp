@@ -13,6 +13,7 @@
 #include <host/runtime/temporary_files.hpp>
 
 #include "internal.hpp"
+#include "readable.hpp"
 #include "source.hpp"
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -1834,7 +1836,8 @@ std::string writeSvgString(const Document& document) {
     return Writer(shown ? *shown : document).write();
 }
 
-bool writeSvgFile(const Document& document, const std::string& path, std::string& error) {
+bool writeSvgFile(const Document& document, const std::string& path, std::string& error,
+                  const SvgReadLimits& limits) {
     size_t slash = path.rfind('/');
     std::string dir = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
     std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -1858,16 +1861,22 @@ bool writeSvgFile(const Document& document, const std::string& path, std::string
     };
     const std::unique_ptr<Document> shown = documentAsShown(document);
     const Document& written = shown ? *shown : document;
-    Writer writer(written);
-    writer.streamTo(fd);
-    std::string data = writer.write();
-    if (writer.streamError()) {
-        errno = writer.streamError();
+    std::string data;
+    try {
+        Writer writer(written);
+        writer.streamTo(fd);
+        data = writer.write();
+        if (writer.streamError()) {
+            errno = writer.streamError();
+            return abandon("cannot write");
+        }
+        if (writer.mustRewrite()) {
+            data = Writer(written).write();
+            if (ftruncate(fd, 0) != 0 || lseek(fd, 0, SEEK_SET) != 0) return abandon("cannot write");
+        }
+    } catch (const std::bad_alloc&) {
+        errno = ENOMEM;
         return abandon("cannot write");
-    }
-    if (writer.mustRewrite()) {
-        data = Writer(written).write();
-        if (ftruncate(fd, 0) != 0 || lseek(fd, 0, SEEK_SET) != 0) return abandon("cannot write");
     }
     for (size_t done = 0; done < data.size();) {
         ssize_t n = ::write(fd, data.data() + done, data.size() - done);
@@ -1876,6 +1885,14 @@ bool writeSvgFile(const Document& document, const std::string& path, std::string
             return abandon("cannot write");
         }
         done += static_cast<size_t>(n);
+    }
+    // Nothing is saved that the host would refuse to open.
+    std::string unreadable;
+    if (!readsAgain(written, fd, tmp, limits, unreadable)) {
+        close(fd);
+        unlink(tmp.c_str());
+        error = path + ": " + unreadable;
+        return false;
     }
     struct stat st {};
     mode_t mode = stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? (st.st_mode & 07777) : newFileMode();

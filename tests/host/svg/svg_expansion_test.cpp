@@ -4,6 +4,14 @@
 // read and written so that it reads again.
 #include "svg_test_util.hpp"
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <new>
+#include <sstream>
+
 using namespace svgtest;
 
 namespace {
@@ -49,7 +57,7 @@ void expectRoundTrip(const Document& doc, const SvgReadLimits& limits = {}) {
 TEST(SvgUseExpansion, MetadataCopiesCountAgainstTheEntryLimit) {
     const std::string art = "<path d=\"M0 0 L1 1\"><metadata>" + repeat("<carto:effect name=\"e\"/>", 10'000) +
                             "</metadata></path>";
-    EXPECT_EQ(readError(useLevels(art, 100)), "too many dictionary entries (more than 1000000)");
+    EXPECT_EQ(readError(useLevels(art, 100)), "too many dictionary entries in <use> copies (more than 1000000)");
 
     // Within the limit the copies carry what the original carries.
     auto doc = readOk(useLevels("<path d=\"M0 0 L1 1\"><metadata><carto:dictionary><carto:entry key=\"k\" "
@@ -97,7 +105,7 @@ TEST(SvgUseExpansion, PathDataIsReadOnceAndCopiesCountTheirSegments) {
 
     const std::string dense = "M0 0" + repeat(" L1 1", 1'000'000);
     body = "<defs><path id=\"p\" d=\"" + dense + "\"/></defs>" + repeat("<use href=\"#p\"/>", 1000);
-    EXPECT_EQ(readError(page(body)), "too many path segments (more than 10000000)");
+    EXPECT_EQ(readError(page(body)), "too many path segments in <use> copies (more than 10000000)");
 }
 
 // Other markup of a copy counts as if it stood in the file: a 10 MB style
@@ -106,13 +114,13 @@ TEST(SvgUseExpansion, CopiedMarkupCountsTowardsTheFileSize) {
     const std::string style = "fill:red;" + std::string(10u << 20, ' ');
     const std::string body = "<defs><rect id=\"r\" width=\"1\" height=\"1\" style=\"" + style + "\"/></defs>" +
                              repeat("<use href=\"#r\"/>", 1000);
-    EXPECT_EQ(readError(page(body)), "file too large with its <use> copies (more than 134217728 bytes)");
+    EXPECT_EQ(readError(page(body)), "file too large with its <use> copies (more than 134217728 bytes of copied markup)");
 
-    // The attributes of copies count as well.
+    // The attributes of copies count as well, against the copies' own limit.
     SvgReadLimits limits;
-    limits.maxAttributes = 500;
+    limits.maxCopyAttributes = 500;
     EXPECT_EQ(readError(useLevels("<path d=\"M0 0\" fill=\"red\"/>", 10), limits),
-              "too many attributes (more than 500, <use> copies included)");
+              "too many attributes in <use> copies (more than 500)");
 }
 
 // The reader's nesting limit applies to the document as the host writes it.
@@ -226,4 +234,130 @@ TEST(SvgFloatRange, ArtTypeBeyondTheIntegerRange) {
         ASSERT_TRUE(doc);
         EXPECT_EQ(first(*doc)->type, kPathArt);
     }
+}
+
+namespace {
+
+Art* addPath(Document& doc, size_t segments, Art* into = nullptr) {
+    Art* a = doc.newArt(into ? kPathArt : kPathArt, kPlaceInsideOnTop, into);
+    for (size_t i = 0; i < segments; ++i) {
+        const FloatPoint p{static_cast<float>(i), static_cast<float>(i % 7)};
+        a->segments.push_back(PathSegment{p, p, p, 1});
+    }
+    return a;
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}  // namespace
+
+// Whatever the host saves, it reads again: a module that grows a document
+// past one of the reader's limits (small ones here, given to both the
+// writer and the reader) gets the save refused with the limit and the
+// count, and the file saved before stays byte for byte; at the limit the
+// document is saved and reads again with the same limits.
+TEST(SvgWrittenLimits, WhatTheHostSavesItReadsAgain) {
+    struct Case {
+        const char* what;
+        std::function<void(SvgReadLimits&)> limit;
+        std::function<void(Document&, size_t)> grow;  // n: past (1) or at (0) the limit
+        std::string error;
+    };
+    auto with = [](auto change) { return std::function<void(SvgReadLimits&)>(change); };
+    const Case cases[] = {
+        {"objects", with([](SvgReadLimits& l) { l.maxArt = 20; }),
+         [](Document& d, size_t past) {
+             for (size_t i = d.liveArtCount() - d.layers.size(); i < 20 + past; ++i) addPath(d, 2);
+         },
+         "too many objects to read again: 21 (at most 20)"},
+        {"segments", with([](SvgReadLimits& l) { l.maxSegments = 1000; }),
+         [](Document& d, size_t past) { addPath(d, 1000 - 2 + past); },  // the file's path has 2
+         "too many path segments to read again: 1,001 (at most 1,000)"},
+        {"text", with([](SvgReadLimits& l) { l.maxTextBytes = 100; }),
+         [](Document& d, size_t past) { addPath(d, 2)->name = std::string(100 - 6 + past, 'n'); },  // "Ebene1" = 6
+         "too much text to read again: 101 bytes (at most 100)"},
+        {"entries", with([](SvgReadLimits& l) { l.maxEntries = 10; }),
+         [](Document& d, size_t past) {
+             Art* a = addPath(d, 2);
+             a->dictionary = std::make_shared<Dictionary>();
+             for (size_t i = 0; i < 10 + past; ++i) a->dictionary->set("k" + std::to_string(i)).type = kIntegerEntry;
+         },
+         "too many dictionary entries to read again: 11 (at most 10)"},
+        {"elements", with([](SvgReadLimits& l) { l.maxElements = 200; }),
+         [](Document& d, size_t past) {
+             for (size_t i = 0; i < (past ? 200 : 150); ++i) addPath(d, 2);
+         },
+         "too many elements to read again: "},
+        {"attributes", with([](SvgReadLimits& l) { l.maxAttributes = 200; }),
+         [](Document& d, size_t past) {
+             for (size_t i = 0; i < (past ? 100 : 20); ++i) addPath(d, 2);
+         },
+         "too many attributes to read again: "},
+        {"file size", with([](SvgReadLimits& l) { l.maxFileBytes = 4000; }),
+         [](Document& d, size_t past) { addPath(d, past ? 2000 : 40); }, "file too large to read again: "},
+        {"nesting", with([](SvgReadLimits& l) { l.maxDepth = 12; }),
+         [](Document& d, size_t past) {
+             Art* g = nullptr;
+             for (size_t i = 0; i < 9 + past; ++i) g = d.newArt(kGroupArt, kPlaceInsideOnTop, g);
+             addPath(d, 2, g);  // <svg>, the layer, 9 groups: the path at 12
+         },
+         "would not read again: elements nested too deeply (more than 12)"},
+    };
+    const std::string original = page("<g inkscape:groupmode=\"layer\" inkscape:label=\"Ebene1\">"
+                                      "<path d=\"M0 0 L1 1\"/></g>");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SvgReadLimits limits;
+        c.limit(limits);
+        const std::filesystem::path dir =
+            std::filesystem::temp_directory_path() / ("carto-readable-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        const std::string file = (dir / "map.svg").string();
+        std::string error;
+        for (size_t past : {size_t{0}, size_t{1}}) {
+            auto doc = readOk(original);
+            ASSERT_TRUE(doc);
+            ASSERT_TRUE(writeSvgFile(*doc, file, error, limits)) << error;
+            const std::string before = fileText(file);
+            c.grow(*doc, past);
+            const bool saved = writeSvgFile(*doc, file, error, limits);
+            if (!past) {
+                ASSERT_TRUE(saved) << error;
+                auto again = readSvgFile(file, error, limits);
+                ASSERT_TRUE(again) << error;
+                EXPECT_EQ(again->liveArtCount(), doc->liveArtCount());
+                continue;
+            }
+            EXPECT_FALSE(saved);
+            EXPECT_EQ(error.rfind(file + ": " + c.error, 0), 0u) << error;
+            EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+            EXPECT_EQ(fileText(file), before);
+            size_t files = 0;
+            for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++files;
+            EXPECT_EQ(files, 1u) << "no temporary file left";
+        }
+        std::filesystem::remove_all(dir);
+    }
+}
+
+// The document takes no more art than its limit: beyond it creating and
+// copying art fail as memory does, and nothing is made.
+TEST(SvgWrittenLimits, TheDocumentMakesNoArtBeyondItsLimit) {
+    auto doc = readOk(page("<g inkscape:groupmode=\"layer\"><path d=\"M0 0 L1 1\"/></g>"));
+    ASSERT_TRUE(doc);
+    doc->maxArt = 5;  // the layer's root group counts
+    Art* group = doc->newArt(kGroupArt, kPlaceInsideOnTop, nullptr);
+    addPath(*doc, 2, group);
+    EXPECT_EQ(doc->liveArtCount(), 4u);
+    EXPECT_THROW(doc->duplicateArt(group, kPlaceAbove, group), std::bad_alloc);  // two more: 6
+    EXPECT_EQ(doc->liveArtCount(), 4u);
+    addPath(*doc, 2);
+    EXPECT_THROW(doc->newArt(kPathArt, kPlaceInsideOnTop, nullptr), std::bad_alloc);
+    EXPECT_EQ(doc->liveArtCount(), 5u);
 }

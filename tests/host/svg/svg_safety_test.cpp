@@ -158,9 +158,13 @@ TEST(SvgSafety, LimitsStopAReadEarly) {
         {"attributes", page(R"~(<path a="1" b="2" c="3" d="M0 0"/>)~"), with([](auto& l) { l.maxAttributes = 3; }),
          "too many attributes"},
         {"depth", nested(10), with([](auto& l) { l.maxDepth = 5; }), "nested too deeply"},
-        {"objects", useBomb(2), with([](auto& l) { l.maxArt = 50; }), "too many objects (more than 50)"},
+        {"objects", nested(60), with([](auto& l) { l.maxArt = 50; }), "too many objects (more than 50)"},
+        // What <use> copies add counts against the copies' own limits.
+        {"objects through use", useBomb(2), with([](auto& l) { l.maxCopyArt = 50; }),
+         "too many objects in <use> copies (more than 50)"},
         {"segments", page(longPath), with([](auto& l) { l.maxSegments = 50; }), "too many path segments"},
-        {"segments through use", useBomb(2), with([](auto& l) { l.maxSegments = 150; }), "too many path segments"},
+        {"segments through use", useBomb(2), with([](auto& l) { l.maxCopySegments = 150; }),
+         "too many path segments in <use> copies (more than 150)"},
         {"text", page("<text>" + std::string(200, 'x') + "</text>"), with([](auto& l) { l.maxTextBytes = 100; }),
          "too much text"},
     };
@@ -171,16 +175,23 @@ TEST(SvgSafety, LimitsStopAReadEarly) {
     // Within the limits the same inputs read.
     std::string error;
     EXPECT_TRUE(readSvgString(page(longPath), error, with([](auto& l) { l.maxSegments = 101; }))) << error;
-    EXPECT_TRUE(readSvgString(useBomb(2), error, with([](auto& l) { l.maxArt = 222; }))) << error;
+    EXPECT_TRUE(readSvgString(useBomb(2), error, with([](auto& l) { l.maxCopyArt = 222; }))) << error;
+    // A file's own objects and its copies' are counted apart: the one <use>
+    // the file holds is its only object of its own.
+    EXPECT_TRUE(readSvgString(useBomb(2), error, with([](auto& l) {
+        l.maxArt = 1;
+        l.maxCopyArt = 222;
+    }))) << error;
+    EXPECT_TRUE(readSvgString(nested(60), error, with([](auto& l) { l.maxArt = 61; }))) << error;
 }
 
 TEST(SvgSafety, FileErrorsNameTheFile) {
     namespace fs = std::filesystem;
     std::string error;
     EXPECT_FALSE(readSvgFile("/nonexistent/karte.svg", error));
-    EXPECT_EQ(error.rfind("/nonexistent/karte.svg: cannot open", 0), 0u) << error;
+    EXPECT_EQ(error, "/nonexistent/karte.svg: No such file or directory");
     EXPECT_FALSE(readSvgFile("/tmp", error));
-    EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+    EXPECT_EQ(error, "/tmp: a directory, not a file");
     fs::path file = fs::temp_directory_path() / "svg_safety_truncated.svg";
     std::ofstream(file) << "<svg><g>";
     EXPECT_FALSE(readSvgFile(file.string(), error));

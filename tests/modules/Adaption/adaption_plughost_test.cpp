@@ -93,7 +93,7 @@ TEST(AdaptionFilter, TheEmptyEntryNamesNoReference) {
     EXPECT_TRUE(Contains(run.out, "[message log] Adaption to one specified Path\n"
                                   "    Kein Referenzpfad auf Layer: \n"))
         << run.out;
-    EXPECT_TRUE(Contains(run.out, "no change")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "; log +1 entry\n")) << run.out;
 }
 
 }  // namespace

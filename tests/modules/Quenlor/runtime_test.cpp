@@ -91,12 +91,12 @@ TEST_F(QuenlorRuntime, TheTableStaysUntilASuccessfulImportReplacesIt) {
     EXPECT_EQ(host::readMessageLog(*host->document()->dictionary).back().title, "VRO: Read Statistic Data Error");
     EXPECT_EQ(Exported(), kSecondRows);
 
-    // A file that cannot be read (a folder): the error box, the table stays.
+    // A file that cannot be read (a folder): the host refuses it before the
+    // module sees it, the table stays.
     const host::RunResult folder = runtime->placeFile(*format, files.path());
     EXPECT_EQ(folder.code, kFileError);
-    EXPECT_FALSE(folder.refusedByHost());
-    EXPECT_EQ(LastEvent().kind, host::TranscriptEvent::Kind::ErrorBox);
-    EXPECT_NE(LastEvent().text().find("FILE"), std::string::npos) << LastEvent().text();
+    EXPECT_TRUE(folder.refusedByHost());
+    EXPECT_NE(folder.problem.find("a directory, not a file"), std::string::npos) << folder.problem;
     EXPECT_EQ(Exported(), kSecondRows);
 
     // The table lives in the module's globals, which an unload and reload keep.

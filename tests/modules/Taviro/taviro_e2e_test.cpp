@@ -6,6 +6,7 @@
 #include "counters.hpp"
 #include "plugin_runtime.hpp"
 #include "support.hpp"
+#include "taviro.hpp"
 
 #include <host/dialogs/dialogs.hpp>
 #include <host/model/document.hpp>
@@ -110,13 +111,25 @@ TEST(TaviroPlughost, WithoutAPlacedTableNothingIsRenamed) {
 
 TEST(TaviroPlughost, FailuresAreReported) {
     TempDir dir;
-    // A file that cannot be read: the error box with the code, no filter run, no output.
+    // A file that the module cannot read (beyond its limit; sparse, so it
+    // costs no disk): the error box with the code, no filter run, no output.
+    const std::string huge = dir.file("huge.txt");
+    std::ofstream(huge) << "a\tb\n";
+    fs::resize_file(huge, taviro::kMaxRenameTableBytes + 1);
+    const Outcome tooLarge = Plughost({"run", "--filter", "Change Names", "--in", kFixture, "--out",
+                                       dir.file("out.svg"), "--place", std::string(kFormat) + "=" + huge});
+    EXPECT_EQ(tooLarge.status, 1);
+    EXPECT_TRUE(Contains(tooLarge.out, "[error box]")) << tooLarge.out;
+    EXPECT_TRUE(Contains(tooLarge.out, "FILE")) << tooLarge.out;
+    EXPECT_TRUE(Contains(tooLarge.err, "'FILE'")) << tooLarge.err;
+    EXPECT_FALSE(Contains(tooLarge.out, "Change Names")) << tooLarge.out;
+    EXPECT_FALSE(fs::exists(dir.file("out.svg")));
+
+    // A folder is no file: the host says so before the module sees it.
     const Outcome folder = Plughost({"run", "--filter", "Change Names", "--in", kFixture, "--out", dir.file("out.svg"),
                                      "--place", std::string(kFormat) + "=" + dir.path()});
     EXPECT_EQ(folder.status, 1);
-    EXPECT_TRUE(Contains(folder.out, "[error box]")) << folder.out;
-    EXPECT_TRUE(Contains(folder.out, "FILE")) << folder.out;
-    EXPECT_TRUE(Contains(folder.err, "'FILE'")) << folder.err;
+    EXPECT_TRUE(Contains(folder.err, "cannot read " + dir.path() + ": a directory, not a file")) << folder.err;
     EXPECT_FALSE(Contains(folder.out, "Change Names")) << folder.out;
     EXPECT_FALSE(fs::exists(dir.file("out.svg")));
 
@@ -176,10 +189,10 @@ TEST_F(TaviroRuntime, TheTableStaysUntilAReadableOneReplacesItAndIsFreedAtShutdo
     ASSERT_EQ(runtime_->placeFile(*format_, kTable).code, kNoErr);
     EXPECT_EQ(RunOnFreshMap(), "Ausgetauschte Objektnamen 9");
 
-    // A folder opens but cannot be read: reported, and the table stays.
+    // A folder is no file: the host refuses it, and the table stays.
     const host::RunResult failed = runtime_->placeFile(*format_, plugins_.path());
     EXPECT_EQ(failed.code, kFileError);
-    EXPECT_FALSE(failed.refusedByHost());
+    EXPECT_TRUE(failed.refusedByHost());
     EXPECT_EQ(RunOnFreshMap(), "Ausgetauschte Objektnamen 9");
 
     // The table lives in the module's globals, which survive an unload.

@@ -84,7 +84,8 @@ TEST(AreaCalculationRun, LogsTheCountsAndLabelsEveryAreaWithinItsBound) {
     const fs::path out = TempFile("areas.svg");
     const testsupport::ProcessResult run = RunFilter({"--in", kFixture, "--out", out.string()});
     ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_EQ(run.out, "changed: 4 created, 0 deleted, 0 changed; selection 9 \u2192 9\n" + std::string(kLogEntry));
+    EXPECT_EQ(run.out, "changed: 4 created, 0 deleted, 0 changed; selection 9 \u2192 9; 1 layer created; log +1 entry\n" +
+                           std::string(kLogEntry));
 
     std::string error;
     auto doc = host::readSvgFile(out.string(), error);
@@ -137,7 +138,8 @@ TEST(AreaCalculationRun, ASecondRunAddsLabelsToTheSameLayerAndASecondEntry) {
     ASSERT_EQ(RunFilter({"--in", kFixture, "--out", first.string()}).status, 0);
     const testsupport::ProcessResult run = RunFilter({"--in", first.string(), "--out", second.string()});
     ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_EQ(run.out, "changed: 4 created, 0 deleted, 0 changed; selection 9 \u2192 9\n" + std::string(kLogEntry));
+    EXPECT_EQ(run.out, "changed: 4 created, 0 deleted, 0 changed; selection 9 \u2192 9; log +1 entry\n" +
+                           std::string(kLogEntry));
 
     const testsupport::ProcessResult log = RunPlughost({"log", second.string()});
     EXPECT_EQ(log.out,
@@ -164,7 +166,8 @@ TEST(AreaCalculationRun, NothingSelectedAnswersZeroShowsNothingAndLeavesTheLayer
     const fs::path out = TempFile("none.svg");
     const testsupport::ProcessResult run = RunFilter({"--in", kFixture, "--out", out.string(), "--select", "none"});
     ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_EQ(run.out, "no change\n") << "only the change summary, which shows that nothing happened";
+    EXPECT_EQ(run.out, "changed: 0 created, 0 deleted, 0 changed; selection 0 \u2192 0; 1 layer created\n")
+        << "only the change summary, which shows the empty layer made";
     std::string error;
     auto doc = host::readSvgFile(out.string(), error);
     ASSERT_TRUE(doc) << error;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using host::Art;
@@ -18,6 +19,16 @@ Art* path(Document& doc, float x, const std::string& name = {}) {
     a->segments = {PathSegment{{x, 0}, {x, 0}, {x, 0}, 1}, PathSegment{{x + 10, 0}, {x + 10, 0}, {x + 10, 0}, 1}};
     a->name = name;
     return a;
+}
+
+// A message-log entry as a module writes it: its title and the number of the last entry.
+void logEntry(Document& doc, int number, const std::string& title) {
+    host::DictEntry& last = doc.dictionary->set("ActuellMessages");
+    last.type = kIntegerEntry;
+    last.integer = number;
+    host::DictEntry& e = doc.dictionary->set("PlugInMessage0" + std::to_string(number));
+    e.type = kStringEntry;
+    e.string = title;
 }
 
 // Three paths a, b, c (c on top), a selected.
@@ -130,14 +141,92 @@ TEST(ChangeSummary, EachKindOfChange) {
     }
 }
 
+// What the file keeps beside art: layers, the document dictionary and the
+// message log. An empty layer made, or a log entry added, is a change.
+TEST(ChangeSummary, LayersDictionaryAndLog) {
+    struct Case {
+        const char* what;
+        std::function<void(Document&)> setup;   // before the state is taken
+        std::function<void(Document&)> change;
+        std::string line;
+    };
+    const std::string none = "changed: 0 created, 0 deleted, 0 changed; selection 1 \u2192 1";
+    auto nothing = [](Document&) {};
+    const Case cases[] = {
+        {"an empty layer made", nothing,
+         [](Document& d) { d.insertLayer(nullptr, kPlaceAboveAll, "calculated areas"); }, none + "; 1 layer created"},
+        {"two layers and a log entry", nothing,
+         [](Document& d) {
+             d.insertLayer(nullptr, kPlaceAboveAll, "x");
+             d.insertLayer(nullptr, kPlaceBelowAll, "y");
+             logEntry(d, 0, "Wendrik");
+         },
+         none + "; 2 layers created; log +1 entry"},
+        {"the layer with the art deleted", [](Document& d) { d.insertLayer(nullptr, kPlaceBelowAll, "x"); },
+         [](Document& d) { d.deleteLayer(d.layers.front().get()); },
+         "changed: 0 created, 3 deleted, 0 changed; selection 1 \u2192 0; 1 layer deleted"},
+        {"title, visibility, lock",
+         [](Document& d) {
+             for (const char* title : {"x", "y", "z"}) d.insertLayer(nullptr, kPlaceBelowAll, title);
+         },
+         [](Document& d) {
+             d.layers[1]->title = "X";
+             d.layers[2]->visible = false;
+             d.layers[3]->editable = false;
+         },
+         none + "; 3 layers changed"},
+        {"a layer brought to the top",
+         [](Document& d) {
+             for (const char* title : {"x", "y"}) d.insertLayer(nullptr, kPlaceBelowAll, title);
+         },
+         [](Document& d) { std::rotate(d.layers.begin(), d.layers.end() - 1, d.layers.end()); },
+         none + "; 1 layer changed"},
+        {"a dictionary entry", nothing,
+         [](Document& d) {
+             host::DictEntry& e = d.dictionary->set("VRO_Schwellwert1");
+             e.type = kRealEntry;
+             e.real = 2.5f;
+         },
+         none + "; document dictionary changed"},
+        {"a log entry", nothing, [](Document& d) { logEntry(d, 0, "Ostrevel"); }, none + "; log +1 entry"},
+        {"two log entries", [](Document& d) { logEntry(d, 0, "Ostrevel"); },
+         [](Document& d) {
+             logEntry(d, 1, "Ostrevel");
+             logEntry(d, 2, "Wendrik");
+         },
+         none + "; log +2 entries"},
+        {"a log entry rewritten", [](Document& d) { logEntry(d, 0, "Ostrevel"); },
+         [](Document& d) { logEntry(d, 0, "Wendrik"); }, none + "; log changed"},
+        {"a log entry removed",
+         [](Document& d) {
+             logEntry(d, 0, "Ostrevel");
+             logEntry(d, 1, "Wendrik");
+         },
+         [](Document& d) {
+             d.dictionary->set("ActuellMessages").integer = 0;
+             d.dictionary->erase("PlugInMessage01");
+         },
+         none + "; log \u22121 entry"},
+        {"a log entry written again as it was", [](Document& d) { logEntry(d, 0, "Ostrevel"); },
+         [](Document& d) { logEntry(d, 0, "Ostrevel"); }, "no change"},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        c.setup(f.doc);
+        const DocumentState before(&f.doc);
+        c.change(f.doc);
+        EXPECT_EQ(compare(before, DocumentState(&f.doc)).line(), c.line) << c.what;
+    }
+}
+
 // Another document (a file opened meanwhile): all art is new.
 TEST(ChangeSummary, AnotherDocumentAndNone) {
     Fixture f;
     Fixture g;
     EXPECT_EQ(compare(DocumentState(&f.doc), DocumentState(&g.doc)).line(),
-              "changed: 3 created, 3 deleted, 0 changed; selection 1 \u2192 1");
+              "changed: 3 created, 3 deleted, 0 changed; selection 1 \u2192 1; 1 layer created; 1 layer deleted");
     EXPECT_EQ(compare(DocumentState(), DocumentState(&g.doc)).line(),
-              "changed: 3 created, 0 deleted, 0 changed; selection 0 \u2192 1");
+              "changed: 3 created, 0 deleted, 0 changed; selection 0 \u2192 1; 1 layer created");
     EXPECT_EQ(compare(DocumentState(), DocumentState()).line(), "no change");
 }
 

@@ -265,6 +265,13 @@ public:
     Document(const Document&) = delete;
     Document& operator=(const Document&) = delete;
 
+    // The most art that newArt and duplicateArt make a document hold (the
+    // SVG reader's limit on the objects a file holds, so that what modules
+    // make can be saved and read again). Beyond it they throw std::bad_alloc,
+    // which the suites answer with the host's memory error.
+    static constexpr size_t kMaxArt = 4'000'000;
+    size_t maxArt = kMaxArt;
+
     FloatPoint pageSize{612.0f, 792.0f};
     FloatPoint rulerOrigin{0.0f, 0.0f};
     std::string fileName;

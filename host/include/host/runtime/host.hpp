@@ -59,6 +59,9 @@ struct SuiteFault {
 struct HostOptions {
     std::string pluginsDir;       // where the plug-in manager looks for modules
     std::string preferencesFile;  // empty: no persistence
+    // The most art a document the host holds may take (Document::maxArt);
+    // at most, and by default, Document::kMaxArt.
+    size_t maxArt = Document::kMaxArt;
 };
 
 class Host {
@@ -84,6 +87,9 @@ public:
     Registry& registry() { return *registry_; }
     DialogManager& dialogs() { return *dialogs_; }
     Preferences& preferences() { return *preferences_; }
+    // Why the preferences file could not be read (empty when it was, or did
+    // not exist yet); such a store starts empty and is never written.
+    const std::string& preferencesProblem() const { return preferencesProblem_; }
     SuiteServer& suites() { return *suites_; }
     Transcript& transcript() { return transcript_; }
     UserServices& user() { return user_; }
@@ -113,6 +119,10 @@ public:
     // The answer the suite function of that name gives for this call: the
     // armed code on the chosen call, else 0. Called by the suites.
     ErrorCode suiteCallFault(const char* function);
+    // How many host calls answered the memory error (kOutOfMemory: memory,
+    // or the document's limit on art) since the host was made.
+    uint64_t outOfMemoryAnswers() const { return outOfMemoryAnswers_; }
+    void noteOutOfMemory() { ++outOfMemoryAnswers_; }
     const std::string& undoText() const { return undoText_; }
     const std::string& redoText() const { return redoText_; }
 
@@ -124,6 +134,8 @@ private:
     std::unique_ptr<Registry> registry_;
     std::unique_ptr<DialogManager> dialogs_;
     std::unique_ptr<Preferences> preferences_;
+    std::string preferencesProblem_;
+    uint64_t outOfMemoryAnswers_ = 0;
     std::unique_ptr<PluginManager> plugins_;
     Transcript transcript_;
     UserServices user_;

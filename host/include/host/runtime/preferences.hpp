@@ -16,7 +16,10 @@ public:
     using Value = std::variant<int32_t, bool, double, std::string, IntPoint>;
 
     explicit Preferences(std::string path = {});
-    bool load(std::string& error);  // a missing file is an empty store
+    // A missing file is an empty store; a file that cannot be read or is no
+    // preferences file is refused (at most 16 MB of a regular file are read)
+    // and then never written over.
+    bool load(std::string& error);
     bool save(std::string& error) const;
 
     const Value* get(const std::string& prefix, const std::string& suffix) const;
@@ -26,6 +29,7 @@ public:
 
 private:
     std::string path_;
+    bool readOnly_ = false;  // the file could not be read: it is never replaced
     std::map<std::string, Value> entries_;
 };
 

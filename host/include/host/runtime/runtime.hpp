@@ -172,6 +172,9 @@ public:
     // A floating dialog by its dialog name, or by the name or text of one of
     // its module's menu items (a palette's window-menu item).
     std::optional<FloatingDialogInfo> findPalette(const std::string& name, std::string& error) const;
+    // The names a user gives palettes: each palette's window-menu item text
+    // (its dialog name when its module has no such item).
+    std::vector<std::string> paletteNames() const;
     // Shows the palette when it is hidden (its module's window item, "AI Go"),
     // applies every unused script entry that names its dialog (by dialog name
     // or resource id; DialogManager::driveFloating), then updates the menus.

@@ -165,28 +165,37 @@
 namespace host::inline svg {
 
 // Bounds on what one read may make, so that a hostile file cannot exhaust
-// memory or time. The defaults take maps of millions of points. Elements and
-// attributes are counted in the raw text before it is parsed.
+// memory or time. The defaults take whole map sheets of millions of objects.
+// Elements and attributes are counted in the raw text before it is parsed.
 //
-// The limits count what the file expands to: each copy that a <use> makes
-// counts its objects, segments, attributes, entries and text, and the bytes
-// of its markup count towards the file size, as if the copy stood in the
-// file (a referenced shape's path data and metadata are read once and count
-// as segments and entries). So a small file cannot expand past what a large
-// file may hold. And they apply to the document as the host writes it:
+// What the file literally holds and what its <use> copies add are counted
+// apart: each copy that a <use> makes counts its objects, segments,
+// attributes, entries and text, and the bytes of its markup, against the
+// copy limits (a referenced shape's path data and metadata are read once and
+// count as segments and entries), so that a small file cannot expand into a
+// large one, while a map that really holds its objects meets only the
+// literal limits. The limits apply to the document as the host writes it:
 // top-level art outside layers is written inside a layer's <g> (one level
 // deeper), text of several lines as <tspan>s (one level), and art's
 // dictionary or effects as <metadata><carto:dictionary><carto:entry>
 // (three levels below the art), so what is read can always be read again.
 struct SvgReadLimits {
-    size_t maxFileBytes = size_t{128} << 20;  // <use> copies' markup included
-    size_t maxElements = 1'000'000;
-    size_t maxAttributes = 4'000'000;  // <use> copies' included
+    // What the file holds.
+    size_t maxFileBytes = size_t{1} << 30;
+    size_t maxElements = 8'000'000;
+    size_t maxAttributes = 32'000'000;
     int maxDepth = 256;  // element nesting as written, <use> expansion included
-    size_t maxArt = 500'000;
-    size_t maxSegments = 10'000'000;
-    size_t maxTextBytes = size_t{64} << 20;  // names, text, dictionary keys and strings, effect names
-    size_t maxEntries = 1'000'000;  // dictionary entries and live effects
+    size_t maxArt = Document::kMaxArt;  // the same limit as on art made in the document
+    size_t maxSegments = 80'000'000;
+    size_t maxTextBytes = size_t{512} << 20;  // names, text, dictionary keys and strings, effect names
+    size_t maxEntries = 8'000'000;  // dictionary entries and live effects
+    // What the <use> copies add.
+    size_t maxCopyBytes = size_t{128} << 20;  // the markup the copies stand for
+    size_t maxCopyAttributes = 4'000'000;
+    size_t maxCopyArt = 500'000;
+    size_t maxCopySegments = 10'000'000;
+    size_t maxCopyTextBytes = size_t{64} << 20;
+    size_t maxCopyEntries = 1'000'000;
     // Compound selectors tried while applying the style sheets: a map's
     // sheet takes a small part of it, a hostile one is stopped.
     size_t maxSelectorTests = 250'000'000;
@@ -205,8 +214,12 @@ std::unique_ptr<Document> readSvgString(const std::string& text, std::string& er
 
 // Writes a document. The file goes to a temporary file in the same folder
 // that is renamed into place; on failure no file is left and an existing
-// file keeps its contents.
-bool writeSvgFile(const Document& document, const std::string& path, std::string& error);
+// file keeps its contents. A document that would not read again within
+// limits (more objects, segments, elements, attributes, text, entries, bytes
+// or nesting than the reader takes) is refused with one line naming the
+// limit and the count, and nothing is written.
+bool writeSvgFile(const Document& document, const std::string& path, std::string& error,
+                  const SvgReadLimits& limits = {});
 std::string writeSvgString(const Document& document);
 
 }  // namespace host::svg
