@@ -4,8 +4,8 @@
 // digitised one by one are. Measured: the filter in-process against the host
 // library (reading, the area-node pass, the writing with its node lookup,
 // the entry); the restoration alone; and the plain method (every pair of
-// touching boxes, every pair of vertices, and for each written vertex every
-// node in order).
+// boxes within the tolerance, every pair of vertices, and for each written
+// vertex every node in order).
 #include "area_sheet.hpp"
 #include "bench_support.hpp"
 #include "nivrel.hpp"
@@ -99,7 +99,7 @@ void BM_RestoreAreaNodesPlain(benchmark::State& state) {
         }
         std::vector<AreaNode> found;
         state.ResumeTiming();
-        plain::AreaNodes(paths, found);
+        plain::AreaNodes(paths, found, plain::Pairs::BoxesNear);
         for (AreaPath& p : paths)
             for (AreaVertex& v : p.vertices) {
                 const AreaNode* last = nullptr;

@@ -4,7 +4,7 @@
 // - the filter as it runs in-process against the host library (reading, the
 //   area-node pass, thinning with protected nodes, rewriting, the entry);
 // - the area-node pass alone, indexed, and the plain pass (every pair of
-//   touching boxes, every pair of vertices, every node);
+//   boxes within the tolerance, every pair of vertices, every node);
 // - the thinning alone next to GEOS's Douglas-Peucker simplification of the
 //   same rings at the same tolerance: times, the ratio ours/GEOS, the points
 //   kept and the largest Hausdorff distance of a ring to its original (the
@@ -115,7 +115,7 @@ void BM_FindAreaNodesPlain(benchmark::State& state) {
         std::vector<AreaPath> paths = source;
         std::vector<AreaNode> found;
         state.ResumeTiming();
-        plain::AreaNodes(paths, found);
+        plain::AreaNodes(paths, found, plain::Pairs::BoxesNear);
         nodes = found.size();
     }
     state.counters["nodes"] = static_cast<double>(nodes);

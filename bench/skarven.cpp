@@ -115,7 +115,8 @@ void BM_NodesAndChains(benchmark::State& state) {
 }
 BENCHMARK(BM_NodesAndChains)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Each free end against both ends of every later path whose box touches.
+// Each free end against both ends of every later path whose box, grown by
+// the tolerance, touches.
 void BM_NodesPlainScan(benchmark::State& state) {
     const auto& pieces = Pieces();
     const auto n = static_cast<int32_t>(pieces.size());
@@ -132,7 +133,7 @@ void BM_NodesPlainScan(benchmark::State& state) {
                 const FloatPoint a = e ? seed.segments.back().anchor : seed.segments.front().anchor;
                 for (int32_t q = p + 1; q < n; ++q) {
                     const auto& other = pieces[static_cast<std::size_t>(q)];
-                    if (!BoxesTouchOrOverlap(seed.box, other.box)) continue;
+                    if (!BoxesTouchWithin(seed.box, other.box, skarven::kEndTolerance)) continue;
                     for (int32_t f = 0; f < 2; ++f) {
                         const FloatPoint b = f ? other.segments.back().anchor : other.segments.front().anchor;
                         if (nodeOfEnd[static_cast<std::size_t>(q * 2 + f)] == -1 &&

@@ -177,7 +177,7 @@ void BM_JunctionsPlainScan(benchmark::State& state) {
                 junction[static_cast<std::size_t>(e)] = next;
                 for (int32_t j = i + 1; j < count; ++j) {
                     const varnesk::WidthPath& pj = network.paths[j];
-                    if (!varnesk::BoxesOverlap(pi, pj)) continue;
+                    if (!varnesk::BoxesMayMeet(pi, pj)) continue;
                     for (int32_t f : {pj.firstAnchor, pj.firstAnchor + pj.anchorCount - 1})
                         if (varnesk::EndsMeet(network.anchors[e].point, network.anchors[f].point)) {
                             junction[static_cast<std::size_t>(f)] = next;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <queue>
 
@@ -64,16 +65,36 @@ public:
         }
     }
 
+    // A pair of paths is compared when their boxes, grown by the tolerance,
+    // touch: the boxes as read, each grown further as its anchors move out
+    // of it, so that no pair whose vertices coincide is ever passed over.
+    // The index holds the boxes as read; a path's partners are looked up
+    // with its box grown by the tolerance and twice the farthest any anchor
+    // has left its path's box so far, and again whenever that grows.
     void Run() {
-        std::vector<IndexBox> boxes;
-        boxes.reserve(paths_.size());
-        for (const AreaPath& p : paths_) boxes.push_back(p.box);
-        const BoxOverlapIndex pairs(boxes);
+        current_.reserve(paths_.size());
+        for (const AreaPath& p : paths_) current_.push_back(p.box);
+        const BoxOverlapIndex pairs(current_);
         std::vector<int32_t> partners;
         for (std::size_t k = 0; k + 1 < paths_.size(); ++k) {
-            partners.clear();
-            pairs.LaterOverlapping(static_cast<int32_t>(k), partners);
-            for (const int32_t t : partners) Pair(static_cast<int32_t>(k), t);
+            const auto pathK = static_cast<int32_t>(k);
+            double reach = -1;
+            int32_t done = pathK;
+            for (bool again = true; again;) {
+                again = false;
+                reach = kAreaNodeTolerance + 2 * excursion_;
+                partners.clear();
+                pairs.LaterOverlapping(done, Grown(paths_[k].box, reach), partners);
+                for (const int32_t t : partners) {
+                    done = t;
+                    if (BoxesTouchWithin(current_[k], current_[static_cast<std::size_t>(t)], kAreaNodeTolerance))
+                        Pair(pathK, t);
+                    if (kAreaNodeTolerance + 2 * excursion_ > reach) {
+                        again = true;
+                        break;
+                    }
+                }
+            }
         }
     }
 
@@ -84,8 +105,29 @@ private:
     // anchors is scanned).
     bool Large(int32_t path) { return Vertices(path).size() > kGridFrom; }
 
-    void MoveInGrid(int32_t path, int32_t vertex, const FloatPoint& to) {
+    // After a vertex's anchor has moved: its path's grid and box follow.
+    void Moved(int32_t path, int32_t vertex) {
+        const FloatPoint& to = Vertices(path)[static_cast<std::size_t>(vertex)].anchor;
         if (Large(path)) grid_->Move(first_[static_cast<std::size_t>(path)] + vertex, to.x, to.y);
+        IndexBox& box = current_[static_cast<std::size_t>(path)];
+        box.minX = std::min(box.minX, to.x);
+        box.minY = std::min(box.minY, to.y);
+        box.maxX = std::max(box.maxX, to.x);
+        box.maxY = std::max(box.maxY, to.y);
+        const IndexBox& read = paths_[static_cast<std::size_t>(path)].box;
+        const double out = std::max({static_cast<double>(read.minX) - to.x, static_cast<double>(to.x) - read.maxX,
+                                     static_cast<double>(read.minY) - to.y, static_cast<double>(to.y) - read.maxY});
+        if (out > excursion_) excursion_ = out;
+    }
+
+    // A box grown by d, rounded outwards to floats.
+    static IndexBox Grown(const IndexBox& b, double d) {
+        constexpr float kDown = -std::numeric_limits<float>::infinity();
+        constexpr float kUp = std::numeric_limits<float>::infinity();
+        return IndexBox{std::nextafter(static_cast<float>(b.minX - d), kDown),
+                        std::nextafter(static_cast<float>(b.minY - d), kDown),
+                        std::nextafter(static_cast<float>(b.maxX + d), kUp),
+                        std::nextafter(static_cast<float>(b.maxY + d), kUp)};
     }
 
     // The vertices of path near p (within the tolerance), in no order.
@@ -168,8 +210,8 @@ private:
                 sharedK_.push_back(i);
                 sharedT_.push_back(j);
                 MoveToMidpoint(a, b);
-                MoveInGrid(k, i, a.anchor);
-                MoveInGrid(t, j, b.anchor);
+                Moved(k, i);
+                Moved(t, j);
                 grow(b.anchor);
                 if (!visitAll) addNear(b.anchor, i);
             }
@@ -205,7 +247,7 @@ private:
         locator_.Place(found, node.position);
         // The anchor moves; the grid of its path follows.
         p.anchor = node.position;
-        MoveInGrid(path, vertex, p.anchor);
+        Moved(path, vertex);
         p.node = found;
         if (std::find(node.members.begin(), node.members.end(), member) == node.members.end())
             node.members.push_back(member);
@@ -215,6 +257,8 @@ private:
     std::vector<AreaNode>& nodes_;
     std::vector<int32_t> first_;  // each path's first place in the grid, and the total
     std::unique_ptr<PointGrid> grid_;
+    std::vector<IndexBox> current_;  // each path's box as read, grown as its anchors move
+    double excursion_ = 0;           // the farthest any anchor has left its path's box as read
     AreaNodeLocator locator_;
     std::vector<int32_t> found_;
     std::vector<int32_t> candidates_;

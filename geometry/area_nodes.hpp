@@ -11,7 +11,9 @@
 // on each axis (PointsCoincide).
 //
 // The pass, for every path K in reading order and every later path T whose
-// box touches or overlaps K's (no tolerance):
+// box, grown by the tolerance, touches K's (the boxes as read, each grown
+// as its anchors move, so that the box test never passes over a pair whose
+// vertices coincide: it gives the results of comparing every pair):
 // 1. Matching: for each vertex a of K in order and each vertex b of T in
 //    order, when a and b coincide (at their current positions) both are
 //    marked as shared in this pair and both move to their midpoint: one

@@ -300,3 +300,36 @@ void BoxOverlapIndex::LaterOverlapping(int32_t i, std::vector<int32_t>& out) con
                              [&](int32_t j) { return !BoxesTouchOrOverlap(a, boxes_[static_cast<std::size_t>(j)]); }),
               out.end());
 }
+
+void BoxOverlapIndex::LaterOverlapping(int32_t i, const IndexBox& query, std::vector<int32_t>& out) const {
+    if (i < -1) i = -1;
+    const std::size_t first = out.size();
+    const auto later = [&](int32_t j) { return j > i && BoxesTouchOrOverlap(query, boxes_[static_cast<std::size_t>(j)]); };
+    bool scan = !Regular(query);
+    int64_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    if (!scan) {
+        x0 = CellIndex(query.minX), x1 = CellIndex(query.maxX);
+        y0 = CellIndex(query.minY), y1 = CellIndex(query.maxY);
+        const double cells = (static_cast<double>(x1 - x0) + 1.0) * (static_cast<double>(y1 - y0) + 1.0);
+        scan = !(cells <= static_cast<double>(boxes_.size())) || x0 <= -kEdgeCell || x1 >= kEdgeCell ||
+               y0 <= -kEdgeCell || y1 >= kEdgeCell;
+    }
+    if (scan) {
+        for (int32_t j = i + 1; j < static_cast<int32_t>(boxes_.size()); ++j)
+            if (later(j)) out.push_back(j);
+        return;
+    }
+    for (int64_t ix = x0; ix <= x1; ++ix)
+        for (int64_t iy = y0; iy <= y1; ++iy) {
+            const auto found = cells_.find(CellKey(ix, iy));
+            if (found == cells_.end()) continue;
+            const std::vector<int32_t>& list = found->second;
+            for (auto it = std::upper_bound(list.begin(), list.end(), i); it != list.end(); ++it) out.push_back(*it);
+        }
+    for (auto it = std::upper_bound(loose_.begin(), loose_.end(), i); it != loose_.end(); ++it) out.push_back(*it);
+    std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
+    out.erase(std::unique(out.begin() + static_cast<std::ptrdiff_t>(first), out.end()), out.end());
+    out.erase(std::remove_if(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
+                             [&](int32_t j) { return !later(j); }),
+              out.end());
+}

@@ -127,6 +127,17 @@ inline bool BoxesTouchOrOverlap(const IndexBox& a, const IndexBox& b) {
     return !(a.maxX < b.minX || b.maxX < a.minX || a.maxY < b.minY || b.maxY < a.minY);
 }
 
+// Whether some point of box a and some point of box b may lie within
+// tolerance of each other on both axes: the boxes grown by the tolerance
+// touch or overlap. A pre-check before comparing points within a tolerance
+// uses this form, so that it never passes over a pair the point test would
+// accept. Computed in doubles: the difference of two floats is exact there,
+// so a pair whose points differ by at most the tolerance always passes.
+inline bool BoxesTouchWithin(const IndexBox& a, const IndexBox& b, double tolerance) {
+    return !(static_cast<double>(a.maxX) < b.minX - tolerance || static_cast<double>(b.maxX) < a.minX - tolerance ||
+             static_cast<double>(a.maxY) < b.minY - tolerance || static_cast<double>(b.maxY) < a.minY - tolerance);
+}
+
 // The pairs of overlapping boxes of a fixed list. LaterOverlapping(i) gives,
 // in increasing order, every j > i whose box overlaps box i by
 // BoxesTouchOrOverlap: exactly the partners a scan of every later box would
@@ -137,6 +148,9 @@ public:
     explicit BoxOverlapIndex(std::span<const IndexBox> boxes);
 
     void LaterOverlapping(int32_t i, std::vector<int32_t>& out) const;
+    // The same for a box of the caller's (for example box i grown): every
+    // j > i whose box touches or overlaps `query`, in increasing order.
+    void LaterOverlapping(int32_t i, const IndexBox& query, std::vector<int32_t>& out) const;
 
 private:
     bool InGrid(int32_t i) const { return gridded_[static_cast<std::size_t>(i)] != 0; }

@@ -138,7 +138,7 @@ bool EdgeBoxesTouch(const Edge& a, const Edge& b) {
         return IndexBox{std::min(e.from.x, e.to.x), std::min(e.from.y, e.to.y), std::max(e.from.x, e.to.x),
                         std::max(e.from.y, e.to.y)};
     };
-    return BoxesTouchOrOverlap(box(a), box(b));
+    return BoxesTouchWithin(box(a), box(b), kNodeTolerance);
 }
 
 NodeTable BuildNodes(std::span<const Edge> edges) {

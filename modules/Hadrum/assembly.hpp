@@ -49,7 +49,8 @@ struct NodeTable {
 };
 
 // Two ends share a node when both coordinates differ by less than the node
-// tolerance and the boxes of their edges overlap or touch.
+// tolerance. The boxes of their edges, grown by the tolerance, touch
+// whenever they do: the pre-check never passes over ends that meet.
 bool EndsMeet(FloatPoint a, FloatPoint b);
 bool EdgeBoxesTouch(const Edge& a, const Edge& b);
 

@@ -37,6 +37,13 @@ void MoveSegment(PathSegment& s, double toX, double toY) {
     s.out = {RoundToFloat(s.out.x + dx), RoundToFloat(s.out.y + dy)};
 }
 
+void Include(IndexBox& box, FloatPoint p) {
+    box.minX = std::min(box.minX, p.x);
+    box.minY = std::min(box.minY, p.y);
+    box.maxX = std::max(box.maxX, p.x);
+    box.maxY = std::max(box.maxY, p.y);
+}
+
 // Pairs in order, every vertex of a against every vertex of b.
 Sharing ShareVerticesPairwise(WorkPaths& paths, std::span<const int32_t> table) {
     Sharing sharing;
@@ -49,7 +56,8 @@ Sharing ShareVerticesPairwise(WorkPaths& paths, std::span<const int32_t> table) 
     }
     for (std::size_t a = 0; a < table.size(); ++a)
         for (std::size_t b = a + 1; b < table.size(); ++b) {
-            if (!BoxesTouchOrOverlap(boxes[a], boxes[b])) continue;
+            // Boxes grown by the tolerance, kept around anchors that move.
+            if (!BoxesTouchWithin(boxes[a], boxes[b], kSharedTolerance)) continue;
             std::vector<PathSegment>& sa = paths[static_cast<std::size_t>(table[a])].segments;
             std::vector<PathSegment>& sb = paths[static_cast<std::size_t>(table[b])].segments;
             bool shared = false;
@@ -60,6 +68,8 @@ Sharing ShareVerticesPairwise(WorkPaths& paths, std::span<const int32_t> table) 
                     const double my = (static_cast<double>(sa[i].anchor.y) + sb[j].anchor.y) / 2;
                     MoveSegment(sa[i], mx, my);
                     MoveSegment(sb[j], mx, my);
+                    Include(boxes[a], sa[i].anchor);
+                    Include(boxes[b], sb[j].anchor);
                     sharing.marks[a][i] = static_cast<int32_t>(b);
                     sharing.marks[b][j] = static_cast<int32_t>(a);
                     shared = true;

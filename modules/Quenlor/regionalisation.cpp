@@ -142,6 +142,37 @@ std::vector<std::vector<int32_t>> FindRegionMembers(const std::vector<std::vecto
     return members;
 }
 
+std::vector<std::vector<int32_t>> FindAreaMembers(const std::vector<std::vector<FloatPoint>>& rings,
+                                                  std::span<const int32_t> areaOf, int32_t areaCount,
+                                                  std::span<const FloatPoint> points) {
+    const std::vector<std::vector<int32_t>> inRing = FindRegionMembers(rings, points);
+    std::vector<std::vector<int32_t>> members(static_cast<std::size_t>(std::max(areaCount, 0)));
+    std::size_t r = 0;
+    while (r < rings.size()) {
+        const int32_t area = areaOf[r];
+        std::size_t end = r + 1;
+        while (end < rings.size() && areaOf[end] == area) ++end;
+        std::vector<int32_t>& inside = members[static_cast<std::size_t>(area)];
+        if (end == r + 1) {
+            inside = inRing[r];
+        } else {
+            // Every ring's locations together, sorted: a location is inside
+            // when it occurs an odd number of times.
+            std::vector<int32_t> all;
+            for (std::size_t k = r; k < end; ++k) all.insert(all.end(), inRing[k].begin(), inRing[k].end());
+            std::sort(all.begin(), all.end());
+            for (std::size_t k = 0; k < all.size();) {
+                std::size_t same = k + 1;
+                while (same < all.size() && all[same] == all[k]) ++same;
+                if ((same - k) % 2 == 1) inside.push_back(all[k]);
+                k = same;
+            }
+        }
+        r = end;
+    }
+    return members;
+}
+
 int32_t MergeRegions(LocationTable& table, const std::vector<std::vector<int32_t>>& members) {
     const int32_t n = table.LocationCount();
     const int32_t valueCount = table.ValueCount();

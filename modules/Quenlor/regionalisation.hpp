@@ -28,6 +28,17 @@ ErrorCode ReadClosedOutline(ArtHandle art, bool& closed, std::vector<FloatPoint>
 std::vector<std::vector<int32_t>> FindRegionMembers(const std::vector<std::vector<FloatPoint>>& regions,
                                                     std::span<const FloatPoint> points);
 
+// For each area, the locations inside it, ascending. An area is one closed
+// path or a compound path; rings holds every area's rings one area after
+// the other, areaOf[r] the area of ring r (0 .. areaCount - 1, ascending).
+// A location lies in an area when it lies inside an odd number of the
+// area's rings, each ring tested as FindRegionMembers does: so a location
+// in a hole lies outside, one on an island inside a lake inside again, and
+// an area of one ring is that ring.
+std::vector<std::vector<int32_t>> FindAreaMembers(const std::vector<std::vector<FloatPoint>>& rings,
+                                                  std::span<const int32_t> areaOf, int32_t areaCount,
+                                                  std::span<const FloatPoint> points);
+
 // The merge, once every region's members are known and none is shared: the
 // sums go to each region's location of the largest total (the first in
 // table order on a tie), the others' totals become 0; then every location

@@ -92,7 +92,9 @@ ErrorCode CreateAreaTextFrame(float width, float height, ArtHandle* frame) {
 }
 
 std::string FrameBlockText(std::string_view block, int32_t option, const StatisticReadResult& result) {
-    if (!block.empty() && static_cast<unsigned char>(block.front()) >= 128) return kUnicodeNotice;
+    // A UTF-8 file shows the notice in every block, as a block that starts
+    // with a byte above 127 does.
+    if (result.utf8 || (!block.empty() && static_cast<unsigned char>(block.front()) >= 128)) return kUnicodeNotice;
     if (option == kFileFormatPlace) {
         const auto [first, second] = FrameTexts(result);
         return std::string(kFrameHead) + first + second + kFrameTail;

@@ -106,6 +106,53 @@ void PrepareStatisticText(std::string& text) {
     }
 }
 
+namespace {
+
+// The length of the well-formed UTF-8 sequence at text[at] (a byte above
+// 127), 0 when there is none.
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t at) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(at);
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;   // no overlong forms
+        if (lead == 0xED) high = 0x9F;  // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;  // up to U+10FFFF
+    } else {
+        return 0;
+    }
+    if (text.size() - at < length) return 0;
+    if (byte(at + 1) < low || byte(at + 1) > high) return 0;
+    for (std::size_t k = 2; k < length; ++k)
+        if (byte(at + k) < 0x80 || byte(at + k) > 0xBF) return 0;
+    return length;
+}
+
+}  // namespace
+
+bool IsUtf8Text(std::string_view bytes) {
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return true;
+    bool sequence = false;
+    for (std::size_t at = 0; at < bytes.size();) {
+        if (static_cast<unsigned char>(bytes[at]) < 0x80) {
+            ++at;
+            continue;
+        }
+        const std::size_t length = Utf8SequenceLength(bytes, at);
+        if (length == 0) return false;
+        sequence = true;
+        at += length;
+    }
+    return sequence;
+}
+
 std::vector<std::size_t> OrderByTotal(const std::vector<double>& totals) {
     std::vector<std::size_t> order(totals.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
@@ -176,6 +223,11 @@ bool FindFormat(std::string_view text, LineShape& format, int32_t& linesBefore) 
 
 StatisticReadResult ReadStatisticData(std::string text) {
     StatisticReadResult result;
+    if (IsUtf8Text(text)) {
+        result.error = kNoUniformFormat;
+        result.utf8 = true;
+        return result;
+    }
     PrepareStatisticText(text);
     const bool anyToken = std::any_of(text.begin(), text.end(),
                                       [](char c) { return !IsStatisticSeparator(static_cast<unsigned char>(c)); });

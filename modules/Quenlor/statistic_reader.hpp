@@ -20,6 +20,10 @@
 //   count of numbers (at least 3) and the same count of names (at most 1);
 //   lines before them are a header and skipped. The first number of a data
 //   line is X, the second Y, the others are the values.
+// - A file in UTF-8 is refused as a whole (error 1, kNoUniformFormat, with
+//   utf8 set), so that its names are not read as Windows-1252: one that
+//   begins with the byte-order mark, or whose bytes above 127 all form valid
+//   UTF-8 sequences, at least one of them.
 // - At most 9998 locations; lines of more than 256 numbers are refused. A
 //   number beyond a double's range, a coordinate beyond a float's range or a
 //   total that overflows refuses its line like a line without numbers.
@@ -88,6 +92,7 @@ enum : int32_t {
 
 struct StatisticReadResult {
     int32_t error = 0;  // 0 or one of the codes above
+    bool utf8 = false;  // the file was refused as UTF-8 text
     // The offending line: its number among the non-empty lines of the file
     // (from 1), its counts, and its text from its start to the next token
     // (at most 256 characters, TABs shown as "|"), followed by a line feed.
@@ -101,6 +106,13 @@ struct StatisticReadResult {
     // On success.
     std::unique_ptr<LocationTable> table;
 };
+
+// True for UTF-8 text: the byte-order mark at the start, or bytes above 127
+// that all form well-formed UTF-8 sequences (no overlong forms, surrogates
+// or code points above U+10FFFF), at least one. Windows-1252 text with
+// letters beyond ASCII almost never passes: a lead byte would need the right
+// number of bytes from 0x80 to 0xBF behind it.
+bool IsUtf8Text(std::string_view bytes);
 
 // Reads a statistic data file's bytes into a new location table.
 StatisticReadResult ReadStatisticData(std::string bytes);

@@ -61,7 +61,7 @@ ConnectNodes FormNodes(std::span<const ConnectPath> paths, bool keepSeparate) {
             if (result.nodeOfEnd[static_cast<std::size_t>(seed)] != -1) continue;
             const FloatPoint& a = EndAnchor(seedPath, e == 1);
             const auto node = static_cast<int32_t>(result.nodes.size());
-            ConnectNodes::Node record{static_cast<int32_t>(result.members.size()), 1, 0};
+            ConnectNodes::Node record{static_cast<int32_t>(result.members.size()), 1, 0, 0};
             result.members.push_back({p, e == 1});
             result.nodeOfEnd[static_cast<std::size_t>(seed)] = node;
 
@@ -71,11 +71,15 @@ ConnectNodes FormNodes(std::span<const ConnectPath> paths, bool keepSeparate) {
             std::sort(candidates.begin(), candidates.end());
             for (int32_t id : candidates) {
                 const int32_t q = id / 2;
-                if (q <= p || result.nodeOfEnd[static_cast<std::size_t>(id)] != -1) continue;
                 const ConnectPath& other = paths[static_cast<std::size_t>(q)];
-                if (!BoxesTouchOrOverlap(seedPath.box, other.box)) continue;
                 if (!keepSeparate && !SameLook(seedPath.look, other.look)) continue;
                 if (!EndsMeet(a, EndAnchor(other, (id & 1) != 0))) continue;
+                // Every end that could meet here counts towards a junction,
+                // also one of an earlier path, of the seed's own path, or
+                // already held by another node.
+                ++record.nearEnds;
+                if (q <= p || result.nodeOfEnd[static_cast<std::size_t>(id)] != -1) continue;
+                if (!BoxesTouchWithin(seedPath.box, other.box, kEndTolerance)) continue;
                 result.members.push_back({q, (id & 1) != 0});
                 result.nodeOfEnd[static_cast<std::size_t>(id)] = node;
                 ++record.memberCount;
@@ -102,6 +106,12 @@ namespace {
 
 enum : int8_t { kCollected = 0, kStarted = 1, kAbsorbed = 2, kCarrier = 3 };
 
+// A chain runs through a node of exactly two members that is no junction
+// and, with keepSeparate, joins one look; every other node starts chains.
+bool Continues(const ConnectNodes::Node& node, bool keepSeparate) {
+    return node.memberCount == 2 && !node.IsJunction() && !(keepSeparate && node.mismatches != 0);
+}
+
 }  // namespace
 
 ChainPlan PlanChains(std::span<const ConnectPath> paths, const ConnectNodes& nodes, bool keepSeparate) {
@@ -116,7 +126,7 @@ ChainPlan PlanChains(std::span<const ConnectPath> paths, const ConnectNodes& nod
     auto continuation = [&](int32_t n, const PathEnd& from, PathEnd& next) {
         if (n < 0) return false;
         const ConnectNodes::Node& node = nodes.nodes[static_cast<std::size_t>(n)];
-        if (node.memberCount != 2 || (keepSeparate && node.mismatches != 0)) return false;
+        if (!Continues(node, keepSeparate)) return false;
         const std::span<const PathEnd> members = nodes.MembersOf(n);
         next = members[0] == from ? members[1] : members[0];
         return state[static_cast<std::size_t>(next.path)] == kCollected;
@@ -124,9 +134,8 @@ ChainPlan PlanChains(std::span<const ConnectPath> paths, const ConnectNodes& nod
 
     for (int32_t n = 0; n < static_cast<int32_t>(nodes.nodes.size()); ++n) {
         const ConnectNodes::Node& node = nodes.nodes[static_cast<std::size_t>(n)];
-        if (node.memberCount > 2 || (keepSeparate && node.mismatches != 0)) ++plan.protectedNodes;
-        const bool start = node.memberCount != 2 || (keepSeparate && node.mismatches != 0);
-        if (!start) continue;
+        if (node.IsJunction() || (keepSeparate && node.mismatches != 0)) ++plan.protectedNodes;
+        if (Continues(node, keepSeparate)) continue;
         for (const PathEnd& member : nodes.MembersOf(n)) {
             if (state[static_cast<std::size_t>(member.path)] != kCollected) continue;
             state[static_cast<std::size_t>(member.path)] = kStarted;

@@ -63,6 +63,12 @@ struct ConnectNodes {
         int32_t firstMember = 0;
         int32_t memberCount = 0;
         int32_t mismatches = 0;  // members from the second on whose look differs from the first's
+        // Ends within the tolerance of the seed's point that could join it
+        // (with keepSeparate off, of the seed's look), the seed included,
+        // whichever node holds them: a short path near a junction may take
+        // an end into a node of its own, yet the junction still has three.
+        int32_t nearEnds = 0;
+        bool IsJunction() const { return nearEnds > 2 || memberCount > 2; }
     };
     std::vector<Node> nodes;
     std::vector<PathEnd> members;
@@ -74,13 +80,15 @@ struct ConnectNodes {
 };
 
 // Node forming: each path's first, then last end that is in no node yet
-// seeds a node; every later path whose anchor box touches the seed path's
-// (no tolerance), when it has the same look or keepSeparate is set, adds its
-// first, then its last end when that end is in no node and lies within the
-// tolerance of the seed; a seed without partners is a node of one (a free
-// end). The mismatches are counted when keepSeparate is set. The partners
-// come from a grid of the ends, taken in path order: the same nodes as
-// testing every later path.
+// seeds a node; every later path whose anchor box, grown by the tolerance,
+// touches the seed path's, when it has the same look or keepSeparate is set,
+// adds its first, then its last end when that end is in no node and lies
+// within the tolerance of the seed; a seed without partners is a node of one
+// (a free end). An end belongs to one node only, so that no chain comes back
+// to itself; but a node is a junction when more than two ends lie within the
+// tolerance of its seed, whichever node holds them. The mismatches are
+// counted when keepSeparate is set. The partners come from a grid of the
+// ends, taken in path order: the same nodes as testing every later path.
 ConnectNodes FormNodes(std::span<const ConnectPath> paths, bool keepSeparate);
 
 // A chain to write: its paths in running order, each forward (from its
@@ -96,17 +104,18 @@ struct Chain {
 
 struct ChainPlan {
     std::vector<Chain> chains;   // in the order they are written
-    int32_t protectedNodes = 0;  // more than two members, or (keepSeparate) a mismatch
+    int32_t protectedNodes = 0;  // junctions, and (keepSeparate) nodes with a mismatch
     int32_t tooLong = 0;         // chains left unjoined for the host's path limit
 };
 
-// Chain starts in node order: a node of other than two members, or, with
-// keepSeparate, of two members with a mismatch. From each of its members
-// whose path is in no chain yet, the chain runs through the nodes at the
-// paths' other ends while they hold exactly two members (and, with
-// keepSeparate, no mismatch) and the next path is in no chain; a path whose
-// other end is no continuation stays as it is. A chain of more points than
-// a path holds is not joined; its paths stay.
+// Chain starts in node order: a node of other than two members, a junction,
+// or, with keepSeparate, a node of two members with a mismatch. From each of
+// its members whose path is in no chain yet, the chain runs through the
+// nodes at the paths' other ends while they hold exactly two members, are
+// no junction (and, with keepSeparate, have no mismatch) and the next path
+// is in no chain; a path whose other end is no continuation stays as it is.
+// Junctions and (keepSeparate) mixed nodes are counted as protected. A chain
+// of more points than a path holds is not joined; its paths stay.
 ChainPlan PlanChains(std::span<const ConnectPath> paths, const ConnectNodes& nodes, bool keepSeparate);
 
 // The joined chain's segments: each path in its running order (backwards the

@@ -5,6 +5,7 @@
 #include "tessaly.hpp"
 
 #include <geometry/bezier.hpp>
+#include <geometry/spatial_index.hpp>
 
 #include <algorithm>
 #include <array>
@@ -100,9 +101,11 @@ private:
 // The ends of track t: its first and its last point.
 std::array<int32_t, 2> EndsOf(const Track& t) { return {t.firstPoint, t.firstPoint + t.pointCount - 1}; }
 
+// The boxes grown by the end tolerance touch: the pre-check of TryJoin never
+// passes over ends that meet.
 bool BoxesTouch(const Track& a, const Track& b) {
-    return a.boxMin.x <= b.boxMax.x && b.boxMin.x <= a.boxMax.x && a.boxMin.y <= b.boxMax.y &&
-           b.boxMin.y <= a.boxMax.y;
+    return BoxesTouchWithin(IndexBox{a.boxMin.x, a.boxMin.y, a.boxMax.x, a.boxMax.y},
+                            IndexBox{b.boxMin.x, b.boxMin.y, b.boxMax.x, b.boxMax.y}, kEndTolerance);
 }
 
 bool EndsMeet(FloatPoint a, FloatPoint b) {

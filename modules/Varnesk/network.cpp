@@ -3,6 +3,7 @@
 #include "varnesk.hpp"
 
 #include <geometry/float_rounding.hpp>
+#include <geometry/spatial_index.hpp>
 #include <algorithm>
 #include <cmath>
 
@@ -56,8 +57,9 @@ bool EndsMeet(FloatPoint a, FloatPoint b) {
            std::fabs(static_cast<double>(a.y) - b.y) < kJoinTolerance;
 }
 
-bool BoxesOverlap(const WidthPath& a, const WidthPath& b) {
-    return b.maxX >= a.minX && a.maxX >= b.minX && b.maxY >= a.minY && a.maxY >= b.minY;
+bool BoxesMayMeet(const WidthPath& a, const WidthPath& b) {
+    return BoxesTouchWithin(IndexBox{a.minX, a.minY, a.maxX, a.maxY}, IndexBox{b.minX, b.minY, b.maxX, b.maxY},
+                            kJoinTolerance);
 }
 
 ErrorCode AppendPath(WidthNetwork& network, std::span<const PathSegment> segments, float width, LayerHandle layer,
@@ -131,7 +133,7 @@ ErrorCode FindJunctions(WidthNetwork& n) {
                         const uint64_t key = CellKey(static_cast<int32_t>(x), static_cast<int32_t>(y));
                         for (const GridEntry* e = cellBegin(key); e != grid.data() + grid.size() && e->key == key; ++e) {
                             const int32_t j = n.anchors[e->anchor].pathIndex;
-                            if (j <= i || !BoxesOverlap(n.paths[i], n.paths[j]) ||
+                            if (j <= i || !BoxesMayMeet(n.paths[i], n.paths[j]) ||
                                 !EndsMeet(p, n.anchors[e->anchor].point))
                                 continue;
                             if (ErrorCode err = candidates.PushBack(e->anchor)) return err;

@@ -4,8 +4,8 @@
 //
 // The run reads every selected open path of at least two anchors (its
 // anchors, its layer and its stroke width), joins path ends that lie less
-// than 0.01 point apart in x and in y (only ends of paths whose anchor boxes
-// overlap), and walks chains from every junction that is not a plain
+// than 0.01 point apart in x and in y (also where the paths' anchor boxes
+// lie apart), and walks chains from every junction that is not a plain
 // two-path joint on one layer: a free end, a branching point, or a joint
 // where the layer changes. A chain of at least two paths is replaced: every
 // segment becomes a new two-anchor path in its source path's layer with the
@@ -177,8 +177,10 @@ struct WidthNetwork {
 
 // Whether two ends meet: less than kJoinTolerance apart in x and in y.
 bool EndsMeet(FloatPoint a, FloatPoint b);
-// Whether the anchor boxes of two paths overlap (touching included, no tolerance).
-bool BoxesOverlap(const WidthPath& a, const WidthPath& b);
+// Whether the anchor boxes of two paths, grown by kJoinTolerance, touch or
+// overlap: the pre-check before their ends are compared, which never passes
+// over ends that meet.
+bool BoxesMayMeet(const WidthPath& a, const WidthPath& b);
 
 // Appends a path's anchor and path records (box and length included) for
 // the given points and handles, as the reading phase does: the anchors of

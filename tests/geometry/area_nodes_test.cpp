@@ -115,6 +115,24 @@ TEST(AreaNodes, ThreeAreasMeetingAtOnePointShareOneNode) {
 
 // ---- against the plain method -----------------------------------------------------
 
+// A vertex that moves out of its path's box still meets a vertex beside it:
+// K's corner moves to its midpoint with J's, towards T, and then lies within
+// the tolerance of T's first vertex although K's box as read, grown by the
+// tolerance, stays apart from T's.
+TEST(AreaNodes, AVertexMovedOutOfItsBoxStillMeetsItsNeighbours) {
+    std::vector<AreaPath> paths = {
+        PathOf({{10.009f, 0}, {12, -10}}),     // J
+        PathOf({{0, 0}, {10, 0}}),             // K
+        PathOf({{10.0144f, 0}, {20, 0}}),      // T
+    };
+    std::vector<AreaPath> expected = paths;
+    std::vector<AreaNode> nodes, expectedNodes;
+    FindAreaNodes(paths, nodes);
+    plain::AreaNodes(expected, expectedNodes);
+    ExpectSameResult(paths, nodes, expected, expectedNodes, "moved");
+    EXPECT_GT(paths[1].vertices[1].anchor.x, 10.005f);  // K's corner met T's after meeting J's
+}
+
 // Paths along random walks on a coarse lattice, every anchor nudged by one of
 // a few offsets around the tolerance, some paths long enough for the grid.
 std::vector<AreaPath> RandomPaths(uint32_t seed) {

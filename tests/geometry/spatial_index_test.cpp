@@ -96,7 +96,45 @@ TEST(BoxOverlapIndex, GivesExactlyThePartnersOfTheFullScanInItsOrder) {
             std::vector<int32_t> found;
             index.LaterOverlapping(i, found);
             EXPECT_EQ(found, expected) << "seed " << seed << " box " << i;
+
+            // A box of the caller's: this one grown a little or a lot, one
+            // that covers everything, one that holds nothing.
+            const IndexBox& b = boxes[static_cast<size_t>(i)];
+            const float grow = static_cast<float>(random.Next() % 3) * 0.75f;
+            for (const IndexBox& query : {IndexBox{b.minX - grow, b.minY - grow, b.maxX + grow, b.maxY + grow},
+                                          IndexBox{-1e30f, -1e30f, 1e30f, 1e30f}, IndexBox{5, 5, 4, 4}}) {
+                expected.clear();
+                for (int j = i + 1; j < count; ++j)
+                    if (BoxesTouchOrOverlap(query, boxes[static_cast<size_t>(j)])) expected.push_back(j);
+                found.clear();
+                index.LaterOverlapping(i, query, found);
+                EXPECT_EQ(found, expected) << "seed " << seed << " box " << i << " grown " << grow;
+            }
         }
+    }
+}
+
+// Boxes grown by the tolerance touch exactly when some point of one and some
+// point of the other are within the tolerance on both axes: a table of
+// boxes just apart and just within, on each side and each axis.
+TEST(BoxesTouchWithin, TouchWhenTheirPointsMayLieWithinTheTolerance) {
+    const IndexBox a{10, 10, 20, 20};
+    const struct {
+        IndexBox b;
+        bool within;
+    } cases[] = {
+        {{20.0099f, 10, 30, 20}, true},  {{20.0101f, 10, 30, 20}, false}, {{0, 10, 9.995f, 20}, true},
+        {{0, 10, 9.989f, 20}, false},    {{10, 20.004f, 20, 30}, true},   {{10, 20.011f, 20, 30}, false},
+        {{10, 0, 20, 9.991f}, true},     {{10, 0, 20, 9.98f}, false},     {{20.009f, 20.009f, 30, 30}, true},
+        {{20.009f, 20.011f, 30, 30}, false}, {{12, 12, 13, 13}, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(BoxesTouchWithin(a, c.b, 0.01), c.within) << c.b.minX << " " << c.b.minY;
+        EXPECT_EQ(BoxesTouchWithin(c.b, a, 0.01), c.within) << c.b.minX << " " << c.b.minY;
+        // The points at the near corners: the test that the box test guards.
+        const double dx = std::max({0.0, double(c.b.minX) - a.maxX, double(a.minX) - c.b.maxX});
+        const double dy = std::max({0.0, double(c.b.minY) - a.maxY, double(a.minY) - c.b.maxY});
+        EXPECT_EQ(dx <= 0.01 && dy <= 0.01, c.within) << c.b.minX << " " << c.b.minY;
     }
 }
 

@@ -50,6 +50,21 @@ void addDocument(CLI::App& sub, Options& o, bool dialogs = true) {
     if (dialogs) sub.add_option("--dialogs", o.dialogs, "dialog script (JSON)");
 }
 
+// --place FORMAT=FILE, for the commands that run a filter's dialogs.
+void addPlacements(CLI::App& sub, Options& o, const std::string& before) {
+    sub.add_option("--place", o.place,
+                   "place FILE with file format FORMAT (name or menu title) before " + before +
+                       ", in the same host run, so that the module still holds what it read (a rename table, "
+                       "statistic data); repeatable, in order; a placement that does not answer 0 ends the command")
+        ->check(
+            [](const std::string& spec) -> std::string {
+                const size_t eq = spec.find('=');
+                if (eq != std::string::npos && eq > 0 && eq + 1 < spec.size()) return {};
+                return "a placement is FORMAT=FILE, not \"" + spec + "\"";
+            },
+            "FORMAT=FILE");
+}
+
 std::vector<std::string> optionNames(const CLI::App& app) {
     std::vector<std::string> names;
     for (const CLI::Option* opt : app.get_options()) {
@@ -111,17 +126,7 @@ int main(int argc, char** argv) {
     run->add_option("--filter", o.name, "filter title or internal name (MODULE:NAME picks one module)")->required();
     run->add_option("--in", o.in, "input SVG")->required();
     run->add_option("--out", o.out, "output SVG, written when the filter answered 0")->required();
-    run->add_option("--place", o.place,
-                    "place FILE with file format FORMAT (name or menu title) before the filter, in the same "
-                    "host run, so that the module still holds what it read (a rename table); repeatable, in "
-                    "order; a placement that does not answer 0 ends the command")
-        ->check(
-            [](const std::string& spec) -> std::string {
-                const size_t eq = spec.find('=');
-                if (eq != std::string::npos && eq > 0 && eq + 1 < spec.size()) return {};
-                return "a placement is FORMAT=FILE, not \"" + spec + "\"";
-            },
-            "FORMAT=FILE");
+    addPlacements(*run, o, "the filter");
     addDocument(*run, o);
 
     CLI::App* effect = app.add_subcommand("effect", "apply a live effect to the selected art and save");
@@ -177,7 +182,11 @@ int main(int argc, char** argv) {
     dFilter->excludes(dEffect)->excludes(dPalette);
     dEffect->excludes(dPalette);
     describe->add_option("--in", o.in, "the document the dialogs' init sees (default: a new document)");
+    addPlacements(*describe, o, "the dialogs");
     addDocument(*describe, o, false);
+    describe->add_option("--dialogs", o.dialogs,
+                         "dialog script (JSON): a dialog it has an entry for runs as scripted, for example to "
+                         "reach the dialogs that open after another's OK; the others are described");
 
     std::string unknown;
     try {

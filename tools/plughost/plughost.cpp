@@ -50,6 +50,10 @@ void Reporter::warning(const std::string& text) {
     if (!quiet_) lines(err_, "plughost: warning: ", text);
 }
 
+void Reporter::note(const std::string& text) {
+    if (!quiet_) lines(err_, "", text);
+}
+
 void Reporter::error(const std::string& text) { lines(err_, "plughost: ", text); }
 
 void Reporter::summary(const ChangeSummary& summary) { lines(err_, "", summary.line()); }
@@ -245,10 +249,34 @@ int printLog(const std::string& path, Reporter& report, std::ostream& out) {
     return kExitOk;
 }
 
+// The placements of --place, in order, in this host run; stops at a format
+// that names nothing (usage set) or a placement that does not answer 0.
+host::RunResult placeFiles(const Options& o, host::Runtime& runtime, std::string& usage) {
+    host::RunResult result;
+    for (const auto& spec : o.place) {
+        const size_t eq = spec.find('=');
+        host::FileFormatRecord* format = runtime.findFileFormat(spec.substr(0, eq), usage);
+        if (!format) break;
+        result = runtime.placeFile(*format, spec.substr(eq + 1));
+        if (result.refusedByHost() || result.code != kNoErr) break;
+    }
+    return result;
+}
+
 // describe: the dialogs a filter's parameters, an effect's parameters or a
-// palette show, as a dialog script, without changing or saving anything.
+// palette show, as a dialog script, without saving anything. The files of
+// --place are placed first, as run does, so that a module's dialogs see
+// what it read; the dialogs the script has entries for run as scripted.
 int describe(const Options& o, host::Host& h, host::Runtime& runtime, Reporter& report, std::ostream& out) {
     std::string usage;
+    if (!o.place.empty()) {
+        const host::RunResult placed = placeFiles(o, runtime, usage);
+        if (!usage.empty()) {
+            report.error(usage);
+            return kExitUsage;
+        }
+        if (placed.refusedByHost() || placed.code != kNoErr) return finish(placed, report);
+    }
     std::vector<DescribedDialog> dialogs;
     auto moduleOf = [&](PluginRef plugin) {
         const host::Module* m = h.registry().moduleOf(plugin);
@@ -332,6 +360,7 @@ std::optional<std::set<std::string>> modulesFor(const Options& o) {
             found = o.describe == DescribeTarget::Filter   ? need(host::kIndexedFilter, o.name)
                     : o.describe == DescribeTarget::Effect ? need(host::kIndexedEffect, o.name)
                                                            : needPalette();
+            for (const auto& spec : o.place) found = need(host::kIndexedFormat, spec.substr(0, spec.find('='))) && found;
             break;
         case Command::List:
         case Command::Log:
@@ -425,9 +454,15 @@ int run(const Options& o, std::istream& in, std::ostream& out, std::ostream& err
     if (o.command == Command::Describe) {
         const int status = describe(o, h, runtime, report, out);
         runtime.shutdown();
-        for (const auto& e : h.transcript().events())
-            if (e.kind != host::TranscriptEvent::Kind::Dialog && e.kind != host::TranscriptEvent::Kind::ErrorBox)
+        if (!o.dialogs.empty()) h.dialogs().reportUnusedScriptEntries();
+        // The modules' message-log entries (a placed file's) as they are;
+        // other notes and script problems as warnings.
+        for (const auto& e : h.transcript().events()) {
+            if (e.kind == host::TranscriptEvent::Kind::LogEntry)
+                report.note(e.text());
+            else if (e.kind != host::TranscriptEvent::Kind::Dialog && e.kind != host::TranscriptEvent::Kind::ErrorBox)
                 report.warning(e.text());
+        }
         warnAboutModules();
         return status;
     }
@@ -447,13 +482,7 @@ int run(const Options& o, std::istream& in, std::ostream& out, std::ostream& err
         case Command::Run:
             if (host::FilterRecord* f = runtime.findFilter(o.name, usage)) {
                 // The placements first, in the same host run: the module keeps what it read.
-                for (const auto& spec : o.place) {
-                    const size_t eq = spec.find('=');
-                    host::FileFormatRecord* format = runtime.findFileFormat(spec.substr(0, eq), usage);
-                    if (!format) break;
-                    result = runtime.placeFile(*format, spec.substr(eq + 1));
-                    if (result.refusedByHost() || result.code != kNoErr) break;
-                }
+                result = placeFiles(o, runtime, usage);
                 if (usage.empty() && !result.refusedByHost() && result.code == kNoErr) {
                     before = DocumentState(h.document());
                     result = runtime.runFilter(*f);

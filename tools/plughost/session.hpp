@@ -25,6 +25,7 @@ public:
     void setPrefix(std::string prefix) { prefix_ = std::move(prefix); }
     void result(const std::string& text);   // kept as written (lines end with '\n')
     void warning(const std::string& text);  // "plughost: warning: text"
+    void note(const std::string& text);     // to err as written, unless quiet
     void error(const std::string& text);    // "plughost: text"
     void summary(const ChangeSummary& summary);
     // The transcript's events from `from` on: script problems as warnings, the rest as results.

@@ -270,10 +270,13 @@ int32_t DialogManager::State::runModal(PluginRef plugin, const char* name, int32
         if (err != kNoErr) return finish(-1, "-1 (init procedure failed with " + codeText(err) + ")");
     }
 
-    if (!dialog.ended && describeObserver) {
+    // Describing, a dialog that the script names runs as scripted (a dialog
+    // that leads to the one to describe); any other is described.
+    DialogScriptEntry* scripted = dialog.ended ? nullptr : takeEntry(dialog);
+    if (!dialog.ended && !scripted && describeObserver) {
         describeAndCancel(dialog);
     } else if (!dialog.ended) {
-        if (DialogScriptEntry* entry = takeEntry(dialog)) {
+        if (DialogScriptEntry* entry = scripted) {
             for (size_t i = 0; i < entry->actions.size(); ++i) {
                 if (dialog.ended) {
                     problem(&dialog, "the dialog had ended; " + std::to_string(entry->actions.size() - i) +

@@ -110,8 +110,11 @@ TEST_F(ModalTest, WithoutScriptOkKeepsWhatTheInitProcedureSet) {
 
 // Describing: the dialog as its init left it goes to the observer, then it
 // is cancelled as a person would; the script is not touched.
+// Describing, a dialog without a script entry is handed over as its init
+// left it and cancelled; one the script names runs as scripted (the way to
+// the dialogs that open after another's OK) and is not described.
 TEST_F(ModalTest, DescribedDialogsAreCancelledAfterTheirInit) {
-    script(R"({"dialogs": [{"dialog": "Quarvik Plug-in Dialog", "actions": [{"set": 8, "value": "3"}]}]})");
+    script(R"({"dialogs": [{"dialog": "Anderer Dialog", "actions": [{"set": 8, "value": "3"}]}]})");
     std::vector<host::DialogView> seen;
     host.dialogs().setDescribeModal([&](const host::DialogView& v) { seen.push_back(v); });
     Params p;
@@ -144,9 +147,12 @@ TEST_F(ModalTest, DescribedDialogsAreCancelledAfterTheirInit) {
     EXPECT_FALSE(item(10).enabled);
     EXPECT_FALSE(host.dialogs().scriptEntries()[0].used);
 
-    host.dialogs().setDescribeModal({});
+    script(R"({"dialogs": [{"dialog": "Quarvik Plug-in Dialog", "actions": [{"set": 8, "value": "3"}]}]})");
     EXPECT_EQ(run(p), kDialogOK);
     EXPECT_EQ(p.tolerance, static_cast<float>(3 * 2.834647));
+    EXPECT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(host.dialogs().scriptEntries()[0].used);
+    host.dialogs().setDescribeModal({});
 }
 
 TEST_F(ModalTest, MillimetreFieldShowsMillimetresAndHoldsPoints) {

@@ -82,7 +82,7 @@ bool PlainGeneralise(WorkPath& path, const std::vector<Junction>& junctions, dou
     return true;
 }
 
-// Every pair of outlines, every pair of vertices; then the junction walks.
+// Every pair of outlines (no boxes), every pair of vertices; then the junction walks.
 struct PlainSharing {
     std::vector<std::vector<int32_t>> marks;
     std::vector<std::pair<int32_t, int32_t>> pairs;
@@ -93,18 +93,7 @@ PlainSharing PlainShareAndJoin(WorkPaths& paths) {
     PlainSharing r;
     const std::size_t n = paths.size();
     r.marks.resize(n);
-    std::vector<std::array<float, 4>> boxes;
-    for (std::size_t k = 0; k < n; ++k) {
-        r.marks[k].assign(paths[k].segments.size(), kNotShared);
-        std::array<float, 4> b{1e30f, 1e30f, -1e30f, -1e30f};
-        for (const PathSegment& s : paths[k].segments) {
-            b[0] = std::min(b[0], s.anchor.x);
-            b[1] = std::min(b[1], s.anchor.y);
-            b[2] = std::max(b[2], s.anchor.x);
-            b[3] = std::max(b[3], s.anchor.y);
-        }
-        boxes.push_back(b);
-    }
+    for (std::size_t k = 0; k < n; ++k) r.marks[k].assign(paths[k].segments.size(), kNotShared);
     const auto move = [](PathSegment& s, double x, double y) {
         const double dx = x - s.anchor.x, dy = y - s.anchor.y;
         s.anchor = {static_cast<float>(x), static_cast<float>(y)};
@@ -113,9 +102,6 @@ PlainSharing PlainShareAndJoin(WorkPaths& paths) {
     };
     for (std::size_t a = 0; a < n; ++a)
         for (std::size_t b = a + 1; b < n; ++b) {
-            if (boxes[a][0] > boxes[b][2] || boxes[b][0] > boxes[a][2] || boxes[a][1] > boxes[b][3] ||
-                boxes[b][1] > boxes[a][3])
-                continue;
             bool shared = false;
             for (std::size_t i = 0; i < paths[a].segments.size(); ++i)
                 for (std::size_t j = 0; j < paths[b].segments.size(); ++j) {
@@ -212,6 +198,26 @@ TEST(Generalisation, SharingAndJunctionsMatchThePairwiseMethod) {
         }
         for (std::size_t k = 0; k < fast.size(); ++k) ExpectSameSegments(fast[k].segments, plain[k].segments);
     }
+}
+
+TEST(Generalisation, OutlinesDrawnALittleApartShareTheirBorder) {
+    // B's left side lies 0.00005 right of A's right side: the boxes are
+    // apart, the corners within the tolerance.
+    const auto square = [](float x0, float x1) {
+        WorkPath p;
+        for (const FloatPoint c : {FloatPoint{x0, 0}, FloatPoint{x1, 0}, FloatPoint{x1, 10}, FloatPoint{x0, 10}})
+            p.segments.push_back(PathSegment{c, c, c, 1});
+        p.closed = true;
+        return p;
+    };
+    WorkPaths fast = {square(0, 10), square(10.00005f, 20)};
+    WorkPaths plain = fast;
+    const Sharing sharing = ShareVertices(fast, AllOf(fast));
+    const PlainSharing expected = PlainShareAndJoin(plain);
+    EXPECT_EQ(sharing.marks, expected.marks);
+    EXPECT_EQ(sharing.pairs, (std::vector<std::pair<int32_t, int32_t>>{{0, 1}}));
+    for (std::size_t k = 0; k < fast.size(); ++k) ExpectSameSegments(fast[k].segments, plain[k].segments);
+    EXPECT_EQ(fast[0].segments[1].anchor.x, fast[1].segments[0].anchor.x);
 }
 
 TEST(Generalisation, RemovalMatchesThePassByPassMethod) {

@@ -1,7 +1,7 @@
 // The node search of outline assembly as plainly described: every end of
-// every edge in order against both ends of every later edge whose box
-// overlaps or touches. The oracle of the indexed search (tests) and its
-// reference time (benchmark).
+// every edge in order against both ends of every later edge (no boxes).
+// The oracle of the indexed search (tests) and its reference time
+// (benchmark).
 #pragma once
 
 #include "assembly.hpp"
@@ -25,7 +25,6 @@ inline hadrum::NodeTable PlainNodes(const std::vector<hadrum::Edge>& edges) {
             node.Add(point);
             table.nodeOfPoint[point] = number;
             for (std::size_t b = a + 1; b < edges.size(); ++b) {
-                if (!EdgeBoxesTouch(edges[a], edges[b])) continue;
                 for (int32_t f = 0; f < 2; ++f) {
                     const auto m = static_cast<int32_t>(2 * b) + f;
                     if (std::fabs(static_cast<double>(pointOf(point).x) - pointOf(m).x) < kNodeTolerance &&

@@ -128,21 +128,23 @@ TEST_F(NivrelInProcess, CancelWhileReadingChangesNothing) {
     EXPECT_EQ(doc().dictionary->find("ActuellMessages"), nullptr);
 }
 
-// A partition of the plane into a grid of areas whose shared borders wave
-// from side to side between the corners (so that neighbours' boxes overlap);
-// every area's copy of a point is jittered on its own by less than 0.005 on
-// each axis.
-TEST(RestoreAreaNodes, AJitteredPartitionEndsWithEveryCopyOfAPointBitIdentical) {
-    constexpr int kN = 6, kBorderPoints = 4;
+// A partition of the plane into a grid of areas; every area's copy of a
+// point is jittered on its own by less than 0.0045 on each axis. The shared
+// borders wave from side to side between the corners (so that neighbours'
+// boxes overlap), or run straight along the axes (so that many neighbours'
+// boxes lie a few thousandths apart).
+void ExpectEveryCopyOfAPointBitIdentical(bool wavy, uint32_t seed) {
+    constexpr int kN = 10, kBorderPoints = 4;
     constexpr float kCell = 20.0f;
-    LinearCongruentialGenerator random(77);
-    const auto jitter = [&] { return static_cast<float>((random.NextUniform() - 0.5) * 0.0098); };
+    LinearCongruentialGenerator random(seed);
+    const auto jitter = [&] { return static_cast<float>((random.NextUniform() - 0.5) * 0.0089); };
     // The borders from corner (i, j): along x and along y, their inner points.
     const auto border = [&](float x0, float y0, bool alongX) {
         std::vector<FloatPoint> points;
         for (int k = 1; k <= kBorderPoints; ++k) {
             const float t = static_cast<float>(k) / (kBorderPoints + 1) * kCell;
-            const float wave = static_cast<float>((k % 2 == 0 ? 1 : -1) * (0.5 + random.NextUniform() * 0.5));
+            const float wave =
+                wavy ? static_cast<float>((k % 2 == 0 ? 1 : -1) * (0.5 + random.NextUniform() * 0.5)) : 0.0f;
             points.push_back(alongX ? FloatPoint{x0 + t, y0 + wave} : FloatPoint{x0 + wave, y0 + t});
         }
         return points;
@@ -185,14 +187,20 @@ TEST(RestoreAreaNodes, AJitteredPartitionEndsWithEveryCopyOfAPointBitIdentical) 
     for (size_t k = 0; k < rings.size(); ++k)
         for (size_t v = 0; v < rings[k].size(); ++v)
             copies[{rings[k][v].x, rings[k][v].y}].push_back(outlines[k].segments[v].anchor);
-    int shared = 0;
+    int shared = 0, apart = 0;
     for (const auto& [point, list] : copies) {
-        for (const FloatPoint& p : list) EXPECT_TRUE(SameBits(p, list.front())) << point.first << " " << point.second;
+        for (const FloatPoint& p : list) apart += SameBits(p, list.front()) ? 0 : 1;
         shared += list.size() > 1 ? 1 : 0;
     }
-    EXPECT_GT(shared, 100);
+    EXPECT_EQ(apart, 0) << "wavy " << wavy << " seed " << seed;
+    EXPECT_GT(shared, 300);
     // A node at every inner corner and where the outer borders leave the grid.
-    EXPECT_EQ(nodes.size(), static_cast<size_t>((kN + 1) * (kN + 1) - 4));
+    EXPECT_EQ(nodes.size(), static_cast<size_t>((kN + 1) * (kN + 1) - 4)) << "wavy " << wavy << " seed " << seed;
+}
+
+TEST(RestoreAreaNodes, AJitteredPartitionEndsWithEveryCopyOfAPointBitIdentical) {
+    for (const bool wavy : {true, false})
+        for (const uint32_t seed : {77u, 78u, 79u}) ExpectEveryCopyOfAPointBitIdentical(wavy, seed);
 }
 
 // The lookup of the writing against the plain scan of every node in order.

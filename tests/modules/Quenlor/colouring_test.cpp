@@ -1,14 +1,22 @@
 // Area colouring in-process: matching areas by name (groups, compound
 // paths, layer titles, the "&" rule, long names) and by position, class
 // colours and counters, the legend of the classes that occur, the entry and
-// its rewrite for unassigned locations, host errors.
+// its rewrite for unassigned locations, host errors; compound paths as
+// whole areas (islands, holes with enclaves) checked on the saved file, and
+// the in-area test against an even-odd count over all rings.
 #include "diagram_test_support.hpp"
 #include "quenlor_test_support.hpp"
+#include "regionalisation.hpp"
+
+#include <host/svg/svg.hpp>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -241,6 +249,228 @@ TEST_F(Colouring, AHostErrorEndsTheRunWithoutAnEntry) {
     EXPECT_TRUE(HasClass(*first, 1));
     EXPECT_FALSE(IsFilled(*second));
     EXPECT_TRUE(host::readMessageLog(*doc().dictionary).empty());
+}
+
+// By position a compound path is one area: a location inside an odd number
+// of its rings colours every member, so the saved file carries the colour;
+// a location in a hole leaves it alone. Single closed paths are tested as
+// before, also on a border they share.
+struct CompoundCase {
+    const char* what;
+    // Areas: a name, then squares (left, bottom, side in mm); more than one
+    // square makes a compound path. onlyMember: select only that square.
+    struct Area {
+        std::string name;
+        std::vector<std::array<double, 3>> squares;
+        int onlyMember = -1;
+    };
+    std::vector<Area> areas;
+    std::vector<Row> locations;           // class value first
+    std::map<std::string, int> expected;  // area -> class written, absent: not filled
+    int colourings;                       // "Anzahl Flaechen"
+};
+
+void PrintTo(const CompoundCase& c, std::ostream* os) { *os << c.what; }
+
+const CompoundCase kCompoundCases[] = {
+    {"a location on the second member of an island area",
+     {{"Insel", {{0, 0, 10}, {20, 0, 10}}}},
+     {{"I", 25, 5, {1}}},
+     {{"Insel", 1}},
+     1},
+    {"a selected member stands for its whole compound",
+     {{"Insel", {{0, 0, 10}, {20, 0, 10}}, 1}},
+     {{"I", 5, 5, {2}}},
+     {{"Insel", 2}},
+     1},
+    // The enclave's location has the smaller total, so it comes later in
+    // table order: were it inside the ring area too, it would win there.
+    {"a hole with an enclave area",
+     {{"Ring", {{0, 0, 30}, {10, 10, 10}}}, {"Enklave", {{10, 10, 10}}}},
+     {{"R", 5, 5, {2}}, {"E", 15, 15, {1}}},
+     {{"Ring", 2}, {"Enklave", 1}},
+     2},
+    {"a nested island in a lake in an island",
+     {{"Land", {{0, 0, 50}, {10, 10, 30}, {20, 20, 10}}}},
+     {{"L", 25, 25, {3}}, {"See", 12, 12, {4}}},
+     {{"Land", 3}},
+     1},
+    {"the lake alone leaves the area unpainted",
+     {{"Land", {{0, 0, 50}, {10, 10, 30}, {20, 20, 10}}}},
+     {{"See", 12, 12, {4}}},
+     {},
+     0},
+    // The angle sum puts a point on an edge inside or outside by the edge's
+    // direction: of two counter-clockwise squares the one to the right of
+    // the shared edge takes it, a compound's member as a single path does.
+    {"a location on a shared border goes to one side",
+     {{"A", {{0, 0, 10}}}, {"B", {{10, 0, 10}}}, {"C", {{20, 20, 10}, {40, 20, 10}}}, {"D", {{30, 20, 10}}}},
+     {{"AB", 10, 5, {1}}, {"CD", 40, 25, {2}}},
+     {{"B", 1}, {"C", 2}},
+     2},
+};
+
+class CompoundAreas : public Colouring, public ::testing::WithParamInterface<CompoundCase> {};
+
+TEST_P(CompoundAreas, TheSavedFileCarriesEachAreasColour) {
+    const CompoundCase& c = GetParam();
+    table = MakeTable(c.locations);
+    for (const CompoundCase::Area& area : c.areas) {
+        if (area.squares.size() == 1) {
+            Square(Root(), area.squares[0][0], area.squares[0][1], area.squares[0][2], area.name);
+            continue;
+        }
+        host::Art* compound = Container(kCompoundPathArt, area.name);
+        std::vector<host::Art*> members;
+        for (const auto& q : area.squares) members.push_back(Square(compound, q[0], q[1], q[2]));
+        if (area.onlyMember >= 0) {
+            host::Document::setSelected(compound, false);
+            host::Document::setSelected(members[static_cast<std::size_t>(area.onlyMember)], true);
+        }
+    }
+    ASSERT_EQ(Run(), kNoErr);
+    EXPECT_EQ(host::readMessageLog(*doc().dictionary).back().lines.at(0),
+              "Anzahl Flaechen: " + std::to_string(c.colourings));
+
+    std::string error;
+    const auto saved = host::readSvgString(host::writeSvgString(doc()), error);
+    ASSERT_TRUE(saved) << error;
+    for (const CompoundCase::Area& area : c.areas) {
+        SCOPED_TRACE(area.name);
+        const host::Art* art = nullptr;
+        saved->walk([&](host::Art* a) {
+            if (a->name == area.name) art = a;
+        });
+        ASSERT_NE(art, nullptr);
+        ASSERT_EQ(art->type, area.squares.size() == 1 ? kPathArt : kCompoundPathArt);
+        const host::Art& path = art->children.empty() ? *art : *art->children.front();
+        const auto it = c.expected.find(area.name);
+        if (it == c.expected.end()) {
+            EXPECT_EQ(path.style.fillPaint, 0);
+        } else {
+            EXPECT_NE(path.style.fillPaint, 0);
+            EXPECT_TRUE(SameColour(path.style.fill.color, ClassColour(it->second)));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CompoundAreas, ::testing::ValuesIn(kCompoundCases));
+
+// Every member of a coloured compound takes the class colour, each keeping
+// its own stroke.
+TEST_F(Colouring, EveryMemberOfACompoundIsPainted) {
+    table = MakeTable({{"I", 25, 5, {1}}});
+    host::Art* compound = Container(kCompoundPathArt, "Insel");
+    host::Art* first = Square(compound, 0, 0, 10);
+    host::Art* second = Square(compound, 20, 0, 10);
+    second->style.stroke.width = 2.5f;
+    host::Art* open = Square(compound, 40, 0, 10, "", false);
+    ASSERT_EQ(Run(), kNoErr);
+    for (const host::Art* member : {first, second, open}) EXPECT_TRUE(HasClass(*member, 1));
+    EXPECT_EQ(second->style.stroke.width, 2.5f);
+}
+
+// ---- the in-area test against a plain even-odd count -------------------------
+
+// Inside by the crossings of a ray to the right with every edge of every
+// ring of the area: odd means inside.
+bool EvenOddInside(const std::vector<std::vector<FloatPoint>>& rings, double x, double y) {
+    bool inside = false;
+    for (const auto& ring : rings)
+        for (std::size_t i = 0; i < ring.size(); ++i) {
+            const double ax = ring[i].x, ay = ring[i].y;
+            const double bx = ring[(i + 1) % ring.size()].x, by = ring[(i + 1) % ring.size()].y;
+            if ((ay > y) != (by > y) && x < ax + (y - ay) * (bx - ax) / (by - ay)) inside = !inside;
+        }
+    return inside;
+}
+
+double DistanceToRings(const std::vector<std::vector<FloatPoint>>& rings, double x, double y) {
+    double best = 1e300;
+    for (const auto& ring : rings)
+        for (std::size_t i = 0; i < ring.size(); ++i) {
+            const double ax = ring[i].x, ay = ring[i].y;
+            const double bx = ring[(i + 1) % ring.size()].x, by = ring[(i + 1) % ring.size()].y;
+            const double dx = bx - ax, dy = by - ay, len = dx * dx + dy * dy;
+            double t = len > 0 ? ((x - ax) * dx + (y - ay) * dy) / len : 0.0;
+            t = std::clamp(t, 0.0, 1.0);
+            best = std::min(best, std::hypot(x - (ax + t * dx), y - (ay + t * dy)));
+        }
+    return best;
+}
+
+// A star-shaped ring about (cx, cy): n vertices at increasing angles with
+// radii in [r0, r1], either way round; many vertices make it a curve.
+std::vector<FloatPoint> Star(std::mt19937& rng, double cx, double cy, double r0, double r1, int n) {
+    std::uniform_real_distribution<double> radius(r0, r1), jitter(0.0, 0.9);
+    std::vector<FloatPoint> ring;
+    for (int k = 0; k < n; ++k) {
+        const double a = (k + jitter(rng)) * 6.283185307179586 / n;
+        const double r = radius(rng);
+        ring.push_back({static_cast<float>(cx + r * std::cos(a)), static_cast<float>(cy + r * std::sin(a))});
+    }
+    if (rng() % 2) std::reverse(ring.begin(), ring.end());
+    return ring;
+}
+
+// Seeded maps: areas of an outer ring, perhaps a lake with an island in it
+// and islands beside; perhaps an enclave area that is the lake's own ring;
+// locations anywhere and close to the vertices (short arcs near junctions).
+TEST(ColouringAreaMembers, AnOddNumberOfRingsAgreesWithAPlainEvenOddCount) {
+    for (uint32_t seed = 1; seed <= 60; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 rng(seed);
+        auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+        std::uniform_real_distribution<double> unit(0.0, 1.0);
+        std::vector<std::vector<std::vector<FloatPoint>>> areas;
+        const int count = pick(1, 4);
+        for (int a = 0; a < count; ++a) {
+            const double cx = 40.0 * a, cy = 0.0;
+            std::vector<std::vector<FloatPoint>> rings;
+            const int vertices = pick(0, 3) == 0 ? 64 : pick(3, 12);
+            rings.push_back(Star(rng, cx, cy, 7.0, 10.0, vertices));
+            if (pick(0, 1)) {
+                std::vector<FloatPoint> lake = Star(rng, cx + 0.3, cy - 0.2, 3.0, 5.5, pick(3, 40));
+                if (pick(0, 1)) rings.push_back(Star(rng, cx + 0.4, cy - 0.1, 0.5, 2.0, pick(3, 9)));
+                if (pick(0, 1)) areas.push_back({lake});  // the enclave: a border shared with the lake
+                rings.insert(rings.begin() + 1, lake);
+            }
+            for (int k = pick(0, 2); k > 0; --k) rings.push_back(Star(rng, cx + 13.0, cy + 8.0 * k - 12.0, 1.0, 3.5, pick(3, 8)));
+            areas.push_back(rings);
+        }
+        std::vector<std::vector<FloatPoint>> flat;
+        std::vector<int32_t> areaOf;
+        for (std::size_t a = 0; a < areas.size(); ++a)
+            for (const auto& ring : areas[a]) {
+                flat.push_back(ring);
+                areaOf.push_back(static_cast<int32_t>(a));
+            }
+        std::vector<FloatPoint> points;
+        for (int k = 0; k < 600; ++k)
+            points.push_back({static_cast<float>(-12.0 + unit(rng) * (40.0 * count + 12.0)),
+                              static_cast<float>(-14.0 + unit(rng) * 28.0)});
+        for (int k = 0; k < 200; ++k) {
+            const FloatPoint v = flat[static_cast<std::size_t>(pick(0, int(flat.size()) - 1))].front();
+            const double d = 1e-3 + unit(rng) * 0.05, angle = unit(rng) * 6.283185307179586;
+            points.push_back({static_cast<float>(v.x + d * std::cos(angle)), static_cast<float>(v.y + d * std::sin(angle))});
+        }
+
+        const auto members = quenlor::FindAreaMembers(flat, areaOf, static_cast<int32_t>(areas.size()), points);
+        ASSERT_EQ(members.size(), areas.size());
+        int checked = 0;
+        for (std::size_t a = 0; a < areas.size(); ++a) {
+            EXPECT_TRUE(std::is_sorted(members[a].begin(), members[a].end()));
+            for (std::size_t i = 0; i < points.size(); ++i) {
+                const double x = points[i].x, y = points[i].y;
+                // On an outline the angle sum says inside; the ray may say either.
+                if (DistanceToRings(areas[a], x, y) < 1e-4) continue;
+                ++checked;
+                const bool found = std::binary_search(members[a].begin(), members[a].end(), static_cast<int32_t>(i));
+                ASSERT_EQ(found, EvenOddInside(areas[a], x, y)) << "area " << a << " point " << x << " " << y;
+            }
+        }
+        EXPECT_GT(checked, 500);
+    }
 }
 
 }  // namespace

@@ -129,21 +129,30 @@ const host::Art* Named(const host::Art& art, const std::string& name) {
 }
 
 // The example's classes from the yellow swatch on: Tannfeld 1 (yellow),
-// Seewalde 5 (dark green); matched by name or by the locations' positions.
+// Kirchbach 4, Seewalde 5 (dark green); matched by name or by the
+// locations' positions, and by position with Kirchbach's location in its
+// exclave, which fills a hole of Tannfeld: Kirchbach is coloured whole,
+// Tannfeld keeps its own class.
 TEST(DiagramsPlughost, ColouringTheExampleMapByNameAndByPosition) {
     struct Case {
+        std::string script;
+        std::string data;
         const char* from;
         const char* to;
     };
-    for (const Case c : {Case{"\"Namen\"", "\"Namen\""}, Case{"\"Namen\"", "\"Koordinaten\""}}) {
-        SCOPED_TRACE(c.to);
+    const Case cases[] = {{kScript, kClasses, "\"Namen\"", "\"Namen\""},
+                          {kScript, kClasses, "\"Namen\"", "\"Koordinaten\""},
+                          {EXAMPLES_DIR "/area-colouring-exclave.json", EXAMPLES_DIR "/area-classes-exclave.vro",
+                           "\"Koordinaten\"", "\"Koordinaten\""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.data + " " + c.to);
         TempDir dir;
-        std::string script = testsupport::readFile(kScript);
+        std::string script = testsupport::readFile(c.script);
         script.replace(script.find(c.from), std::string(c.from).size(), c.to);
         testsupport::writeFile(dir.file("script.json"), script);
         const auto run = testsupport::runPlughost(
             WithPlugins({"run", "--filter", "Quenlor:Diagrams", "--in", kMap, "--out", dir.file("out.svg"), "--select",
-                         "layer:Gemeinden", "--place", kFormat + "=" + kClasses, "--dialogs", dir.file("script.json")}));
+                         "layer:Gemeinden", "--place", kFormat + "=" + c.data, "--dialogs", dir.file("script.json")}));
         ASSERT_EQ(run.status, 0) << run.out << run.err;
         EXPECT_TRUE(Contains(run.out, "[message log] VRO: Einfaerben\n    Anzahl Flaechen: 6\n"
                                       "    Anzahl vorkommender Klassen: 5\n"))
@@ -157,8 +166,11 @@ TEST(DiagramsPlughost, ColouringTheExampleMapByNameAndByPosition) {
         ASSERT_NE(municipalities, nullptr);
         const host::Art* tannfeld = Named(*municipalities->root, "Tannfeld");
         const host::Art* seewalde = Named(*municipalities->root, "Seewalde");
+        const host::Art* kirchbach = Named(*municipalities->root, "Kirchbach");
         ASSERT_NE(tannfeld, nullptr);
         ASSERT_NE(seewalde, nullptr);
+        ASSERT_NE(kirchbach, nullptr);
+        ASSERT_EQ(kirchbach->type, kCompoundPathArt);
         const auto paint = [](const host::Art& art) {
             const host::Art& path = art.children.empty() ? art : *art.children.front();
             return path.style.fill.color.cmyk;
@@ -167,6 +179,8 @@ TEST(DiagramsPlughost, ColouringTheExampleMapByNameAndByPosition) {
         EXPECT_FLOAT_EQ(paint(*tannfeld).cyan, 0.05f);
         EXPECT_FLOAT_EQ(paint(*seewalde).cyan, 0.9f);
         EXPECT_FLOAT_EQ(paint(*seewalde).black, 0.3f);
+        EXPECT_FLOAT_EQ(paint(*kirchbach).cyan, 0.75f);
+        EXPECT_FLOAT_EQ(paint(*kirchbach).yellow, 1.0f);
 
         const auto picture = testsupport::runProgram("rsvg-convert", {dir.file("out.svg"), "-o", dir.file("out.png")});
         EXPECT_EQ(picture.status, 0) << picture.err;

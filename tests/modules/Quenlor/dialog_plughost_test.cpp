@@ -8,6 +8,8 @@
 #include "support.hpp"
 
 #include <host/model/document.hpp>
+#include <host/dialogs/dialogs.hpp>
+#include <host/runtime/host.hpp>
 #include <host/svg/svg.hpp>
 
 #include <gtest/gtest.h>
@@ -86,9 +88,10 @@ struct TypeCase {
     bool selectAll = false;  // a builder that measures the selection refuses an empty one
 };
 
-TEST(DiagramDialogPlughost, EveryTypeRunsItsSubDialogAndRecordsTheKeys) {
+// Each type with its data, its sub-dialog and what the run records.
+std::vector<TypeCase> TypeCases() {
     const std::string linear = R"({"set": 8, "value": "1"})";
-    const std::vector<TypeCase> cases = {
+    return {
         {"Sektordiagramm", &kEightValues, "", "Sektordiagramm Dialog", 121,
          R"({"set": 25, "value": "3"}, {"check": 1070, "on": true})",
          {"    25: 3.000", "    1070: [x] Sollen entfallende Diagramme durch einen Einheitskreis ersetzt werden?",
@@ -140,7 +143,10 @@ TEST(DiagramDialogPlughost, EveryTypeRunsItsSubDialogAndRecordsTheKeys) {
         {"Regionalisieren", &kEightValues, R"({"pick": 14, "position": 6})", nullptr, 0, "", {},
          {{"VRO_Diagrammtyp", 16}, {"VRO_Color", 6}}},
     };
-    for (const TypeCase& c : cases) {
+}
+
+TEST(DiagramDialogPlughost, EveryTypeRunsItsSubDialogAndRecordsTheKeys) {
+    for (const TypeCase& c : TypeCases()) {
         SCOPED_TRACE(c.type);
         std::string entries = MainDialog(c.type, c.mainActions);
         if (c.subDialog) entries += "," + Entry(c.subDialog, c.subActions);
@@ -188,6 +194,63 @@ struct NoticeCase {
     std::vector<std::string> blocks;  // block heads in the order shown
     std::vector<std::string> absent;  // block heads not shown
 };
+
+// describe with the data placed lists the main dialog; with a script that
+// picks a type and presses OK there, that type's sub-dialog. Without data
+// only the notice that data are missing.
+TEST(DiagramDialogPlughost, DescribeListsTheMainDialogAndEachTypesSubDialog) {
+    const std::string plugins = fs::path(QUENLOR_SO).parent_path().string();
+    auto describe = [&](const std::string& data, const std::string& entries, bool selectAll) {
+        TempDir dir;
+        std::vector<std::string> args = {"describe", "--filter", "Quenlor:Diagrams", "--in", kDiagramPage,
+                                         "--plugins", plugins, "--no-preferences"};
+        if (selectAll) args.insert(args.end(), {"--select", "all"});
+        if (!data.empty()) {
+            testsupport::writeFile(dir.file("F.vro"), data);
+            args.insert(args.end(), {"--place", "Tab separated Excel text file=" + dir.file("F.vro")});
+        }
+        if (!entries.empty()) {
+            testsupport::writeFile(dir.file("script.json"), Script(entries));
+            args.insert(args.end(), {"--dialogs", dir.file("script.json")});
+        }
+        return testsupport::runPlughost(args);
+    };
+    const std::string kMain = R"({"dialog": "Diagram Plug-in Dialog", "resource": 16100)";
+
+    const auto none = describe("", "", false);
+    ASSERT_EQ(none.status, 0) << none.err;
+    EXPECT_TRUE(Contains(none.out, R"({"dialog": "Daten fehlen", "resource": 16052)")) << none.out;
+    EXPECT_FALSE(Contains(none.out, kMain)) << none.out;
+
+    const auto main = describe(kEightValues, "", false);
+    ASSERT_EQ(main.status, 0) << main.err;
+    EXPECT_TRUE(Contains(main.out, kMain)) << main.out;
+    EXPECT_TRUE(Contains(main.out, R"x(14 "Flächenberechnung (incl. Bezier)", 15 "Regionalisieren")x")) << main.out;
+    EXPECT_FALSE(Contains(main.out, "16052")) << main.out;
+    EXPECT_TRUE(Contains(main.err, "[message log] Read Statistic Data\n    Der Import stat. Daten war erfolgreich!\n"))
+        << main.err;
+    host::Host reader;
+    std::string error;
+    EXPECT_TRUE(reader.dialogs().loadScript(main.out, error)) << error << main.out;
+
+    for (const TypeCase& c : TypeCases()) {
+        if (c.subDialog == nullptr) continue;
+        SCOPED_TRACE(c.type);
+        const auto sub = describe(*c.data, MainDialog(c.type, c.mainActions), c.selectAll);
+        ASSERT_EQ(sub.status, 0) << sub.err;
+        EXPECT_TRUE(Contains(sub.out, "{\"dialog\": \"" + std::string(c.subDialog) + "\", \"resource\": 161")) << sub.out;
+        EXPECT_TRUE(Contains(sub.out, "{\"press\": " + std::to_string(c.okItem) + "}  // OK")) << sub.out;
+        EXPECT_FALSE(Contains(sub.out, kMain)) << "scripted, not described: " << sub.out;
+        EXPECT_FALSE(Contains(sub.err, "[dialog script]")) << sub.err;
+    }
+
+    // A format that names nothing ends the command before any dialog.
+    TempDir dir;
+    const auto wrong = testsupport::runPlughost({"describe", "--filter", "Quenlor:Diagrams", "--place",
+                                                 "Nope=" + dir.file("F.vro"), "--plugins", plugins, "--no-preferences"});
+    EXPECT_EQ(wrong.status, 64);
+    EXPECT_EQ(wrong.out, "");
+}
 
 TEST(DiagramDialogPlughost, NoticesAndTheirOutcomes) {
     const std::string linear = R"({"set": 8, "value": "1"})";

@@ -189,6 +189,44 @@ TEST_F(ImportTest, AUtf16FileShowsTheNotice) {
     }
 }
 
+// A UTF-8 file fails as a file in Unicode does: the error entry, the
+// notice for each block of the file, and the table read before stays.
+TEST_F(ImportTest, AUtf8FileShowsTheNoticeAndKeepsThePreviousTable) {
+    std::string big = quenlortest::GeneratedFile(9000, 2).substr(0, 250000);
+    big.resize(big.rfind('\n') + 1);
+    big += "Z\xC3\xBCrich\t1\t2\t3\t4\n";  // in the third block only
+    const std::string kNotice = "No ANSI/ASCII, it's UNICODE or any UTF Format";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int blocks;
+    };
+    const Case cases[] = {
+        {"with the mark", "\xEF\xBB\xBF" + kThree, 1},
+        {"without it", "M\xC3\xBCller\t1\t2\t3\nStra\xC3\x9F" "e\t4\t5\t6\nC\t7\t8\t9\n", 1},
+        {"a sequence in the last block", big, 3},
+    };
+    for (const Case& c : cases)
+        for (int32_t option : {kFileFormatOpen, kFileFormatPlace}) {
+            SCOPED_TRACE(std::string(c.what) + (option == kFileFormatOpen ? ", open" : ", place"));
+            Open(std::make_unique<host::Document>());
+            ASSERT_EQ(Import(kThree, option), kNoErr);
+            ASSERT_TRUE(table);
+            const LocationTable* before = table.get();
+            ASSERT_EQ(Import(c.bytes, option), kNoErr);
+            EXPECT_EQ(table.get(), before);
+            const auto log = Log();
+            ASSERT_EQ(log.size(), 2u);
+            EXPECT_EQ(log[1].title, "VRO: Read Statistic Data Error");
+            EXPECT_EQ(log[1].lines, (Lines{kSevere, "Kein einheitliches Format!",
+                                           "Minimal drei gueltige Zeilen sind erforderlich!"}));
+            std::string notices;
+            for (int b = 0; b < c.blocks; ++b) notices += kNotice;
+            ASSERT_EQ(Frames().size(), 1u);
+            EXPECT_EQ(Frames()[0]->text->contents, notices);
+        }
+}
+
 TEST_F(ImportTest, AFileThatCannotBeReadChangesNothing) {
     table = std::make_unique<LocationTable>();
     LocationTable* before = table.get();

@@ -195,6 +195,59 @@ TEST(StatisticTable, NamesWordsAndBytes) {
     EXPECT_EQ(At(cut, 1).x, 2.0f);
 }
 
+// UTF-8 text is refused before the data pass (error 1, marked as UTF-8);
+// Windows-1252 text reads as it is, also when a few of its bytes above 127
+// form a UTF-8 sequence among others that do not.
+TEST(StatisticTable, Utf8FilesAreRefusedWindows1252FilesRead) {
+    struct Case {
+        const char* what;
+        std::string name;  // the first location's name
+        bool bom;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"Windows-1252", "M\xFCller Stra\xDF" "e", false, false},
+        {"plain ASCII", "Mueller", false, false},
+        {"UTF-8", "M\xC3\xBCller Stra\xC3\x9F" "e", false, true},
+        {"UTF-8 with the mark", "M\xC3\xBCller", true, true},
+        {"ASCII with the mark", "Mueller", true, true},
+        {"three- and four-byte sequences", "\xE2\x82\xAC\xF0\x9F\x97\xBA", false, true},
+        {"a valid sequence and a stray byte", "M\xC3\xBCller \xFC", false, false},
+        {"an overlong form", "\xC0\xAF" "x", false, false},
+        {"a surrogate", "\xED\xA0\x80", false, false},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", false, false},
+        {"a cut sequence", "M\xC3", false, false},
+        // The rare Windows-1252 name that is valid UTF-8 ("Ã¼") is refused.
+        {"Windows-1252 that happens to be UTF-8", "\xC3\xBC", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = std::string(c.bom ? "\xEF\xBB\xBF" : "") + c.name + "\t1\t2\t3\nB\t4\t5\t6\nC\t7\t8\t9\n";
+        EXPECT_EQ(IsUtf8Text(file), c.refused);
+        const StatisticReadResult r = ReadStatisticData(file);
+        EXPECT_EQ(r.utf8, c.refused);
+        if (c.refused) {
+            EXPECT_EQ(r.error, kNoUniformFormat);
+            EXPECT_FALSE(r.table);
+        } else {
+            ASSERT_EQ(r.error, 0);
+            EXPECT_EQ(std::string(At(r, 3).name), c.name) << "the bytes as they are";
+        }
+    }
+}
+
+// Only the whole file tells: one sequence far behind the first block.
+TEST(StatisticTable, AUtf8SequenceInTheLastBlockOnly) {
+    std::string file = quenlortest::GeneratedFile(12000, 2).substr(0, 350000);
+    file.resize(file.rfind('\n') + 1);
+    ASSERT_GT(file.size(), 3 * 102400u);
+    EXPECT_EQ(ReadStatisticData(file).error, 0);
+    file += "Z\xC3\xBCrich\t1\t2\t3\t4\n";
+    const StatisticReadResult r = ReadStatisticData(file);
+    EXPECT_EQ(r.error, kNoUniformFormat);
+    EXPECT_TRUE(r.utf8);
+}
+
 TEST(StatisticTable, AZeroByteIsABlankAndEveryHashANine) {
     const StatisticReadResult r = ReadStatisticData(Data("zero_byte.vro"));
     ASSERT_EQ(r.error, 0);

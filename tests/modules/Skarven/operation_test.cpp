@@ -84,13 +84,32 @@ TEST_F(Connect, TwoEndsWithinTheToleranceJoinIntoTheSecondPath) {
                                                     "Anzahl untersuchter Paths: 2"}));
 }
 
-TEST_F(Connect, EndsTooFarApartOrBoxesApartStay) {
+TEST_F(Connect, EndsTooFarApartStayEndsNearJoinThoughTheirBoxesAreApart) {
     // 0.01 apart; and a pair 0.005 apart in x whose boxes do not touch in y.
     Open(Svg(Layer("Wege", Path("a", "M10.01,100 L20,100") + Path("b", "M0,100 L10,100") +
                                Path("c", "M50.005,50 L60,40") + Path("d", "M40,60 L50,50.003"))));
     Run(true);
-    EXPECT_EQ(Names().size(), 4u);
-    EXPECT_EQ(Log("PlugInMessage10"), "Anzahl verbundener Paths: 0");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(Anchors("c"), (std::vector<FloatPoint>{{40, 140}, {50.005f, 150}, {60, 160}}));
+    EXPECT_EQ(Log("PlugInMessage10"), "Anzahl verbundener Paths: 1");
+}
+
+TEST_F(Connect, AShortPathAtAJunctionProtectsItInEitherOrder) {
+    // "a" and "b" meet "m" (0.008 long) at (10, 10); "m" meets "s" at its
+    // other end. Five ends within the tolerance: one protected junction.
+    const std::string paths[] = {Path("a", "M0,190 L10,190"), Path("b", "M10,180 L10,190"),
+                                 Path("m", "M10,190 L10.008,190"), Path("s", "M10.008,190 L20,190")};
+    for (const bool reversed : {false, true}) {
+        std::string layer;
+        for (int k = 0; k < 4; ++k) layer += paths[reversed ? 3 - k : k];
+        Open(Svg(Layer("Wege", layer)));
+        Run(true);
+        EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b", "m", "s"})) << reversed;
+        EXPECT_EQ(LogLines(), (std::vector<std::string>{"Skarven", "Anzahl verbundener Paths: 0",
+                                                        "Anzahl geschuetzter Knoten: 1",
+                                                        "Anzahl wegfallender Paths: 0", "Anzahl untersuchter Paths: 4"}))
+            << reversed;
+    }
 }
 
 TEST_F(Connect, ThreeEndsAtOnePointAreAProtectedNode) {
@@ -151,11 +170,19 @@ TEST_F(Connect, SpotColoursAreAlikeProcessColoursAreNot) {
 }
 
 TEST_F(Connect, AnEndNearBothEndsOfAShortPathEndsTheChain) {
-    // "short" has both ends within 0.01 of a's end: a node of three.
-    Open(Svg(Layer("Wege", Path("short", "M10,100 L10.004,100.004 10.008,100") + Path("a", "M0,100 L10,100"))));
-    Run(true);
-    EXPECT_EQ(Names().size(), 2u);
-    EXPECT_EQ(Log("PlugInMessage20"), "Anzahl geschuetzter Knoten: 1");
+    // "short" has both ends within 0.01 of a's end: a junction of three,
+    // whichever path comes first. Taken first, "short" seeds a node with
+    // a's end, and its other end, in a node of its own, is counted too.
+    const std::string shortPath = Path("short", "M10,100 L10.004,100.004 10.008,100");
+    const std::string a = Path("a", "M0,100 L10,100");
+    for (const bool shortFirst : {false, true}) {
+        Open(Svg(Layer("Wege", shortFirst ? a + shortPath : shortPath + a)));
+        Run(true);
+        EXPECT_EQ(Names().size(), 2u) << shortFirst;
+        EXPECT_EQ(Log("PlugInMessage10"), "Anzahl verbundener Paths: 0") << shortFirst;
+        EXPECT_EQ(Log("PlugInMessage20"), shortFirst ? "Anzahl geschuetzter Knoten: 2" : "Anzahl geschuetzter Knoten: 1")
+            << shortFirst;
+    }
 }
 
 TEST_F(Connect, ClosedPathsSingleSegmentsAndRingsStay) {

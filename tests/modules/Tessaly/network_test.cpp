@@ -151,6 +151,20 @@ TEST(TessalyNetwork, EndsMeetOnlyWhenBothDifferencesAreBelowTheTolerance) {
     }
 }
 
+TEST(TessalyNetwork, EndsMeetThoughTheirTracksBoxesLieApart) {
+    // The second track starts beside the first one's end and runs away from
+    // it, its box a few hundredths apart on one axis or both.
+    for (const FloatPoint start : {FloatPoint{10.04f, 0}, FloatPoint{10, 0.045f}, FloatPoint{10.03f, -0.03f}}) {
+        TrackNetwork network;
+        network.AddTrack({0, 0}, {10, 0}, std::vector<FloatPoint>{{0, 0}, {10, 0}});
+        const FloatPoint far{start.x + (start.x > 10 ? 10.0f : 0.0f), start.y + (start.y > 0 ? 10.0f : -10.0f)};
+        network.AddTrack({std::min(start.x, far.x), std::min(start.y, far.y)},
+                         {std::max(start.x, far.x), std::max(start.y, far.y)}, std::vector<FloatPoint>{start, far});
+        FindJunctions(network);
+        EXPECT_EQ(network.junctions.size(), 3u) << start.x << " " << start.y;
+    }
+}
+
 TEST(TessalyNetwork, AJunctionTakesAllItsEndsAndABranchingPointTurnsNothing) {
     // Twelve tracks leave one point: one junction of twelve ends.
     TrackNetwork network;

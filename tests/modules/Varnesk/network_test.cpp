@@ -61,7 +61,7 @@ struct OracleResult {
     std::vector<int32_t> anchorJunction;  // per anchor
 };
 
-// Every end of every later path whose box overlaps, compared one by one.
+// Every end of every later path, compared one by one (no boxes).
 OracleResult PlainJunctions(const WidthNetwork& n) {
     OracleResult r;
     r.anchorJunction.assign(n.anchors.size(), -1);
@@ -75,7 +75,6 @@ OracleResult PlainJunctions(const WidthNetwork& n) {
             r.anchorJunction[e] = number;
             for (int32_t j = i + 1; j < count; ++j) {
                 const varnesk::WidthPath& pj = n.paths[j];
-                if (!(pj.maxX >= pi.minX && pi.maxX >= pj.minX && pj.maxY >= pi.minY && pi.maxY >= pj.minY)) continue;
                 for (int32_t f : {pj.firstAnchor, pj.firstAnchor + pj.anchorCount - 1}) {
                     const FloatPoint a = n.anchors[e].point;
                     const FloatPoint b = n.anchors[f].point;
@@ -104,8 +103,9 @@ OracleResult IndexedJunctions(const WidthNetwork& n) {
 
 TEST_F(Network, TheGridFindsTheSameJunctionsAsComparingEveryPair) {
     // Ends on a lattice of 0.004 point steps: neighbours 0.004 and 0.008
-    // apart meet, 0.012 apart do not, and many ends tie exactly. A few paths
-    // run far away (boxes apart), a few carry coordinates that never meet.
+    // apart meet, 0.012 apart do not, and many ends tie exactly. Paths
+    // without inner points have boxes a few thousandths apart from those of
+    // the ends they meet; a few carry coordinates that never meet.
     LinearCongruentialGenerator random(20240521);
     int compared = 0;
     for (int round = 0; round < 300; ++round) {
@@ -136,21 +136,27 @@ TEST_F(Network, TheGridFindsTheSameJunctionsAsComparingEveryPair) {
     EXPECT_GT(compared, 100) << "the rounds should hold many branching junctions";
 }
 
-TEST_F(Network, EndsMeetOnlyWhenTheirBoxesOverlap) {
-    // A ends at x = 10.000 and runs left, B starts at 10.005 and runs right:
-    // the ends are 0.005 apart but the boxes do not overlap.
-    WidthNetwork apart;
-    Add(apart, {{0, 0}, {10, 0}});
-    Add(apart, {{10.005f, 0}, {20, 0}});
-    ASSERT_EQ(varnesk::FindJunctions(apart), kNoErr);
-    EXPECT_EQ(apart.junctions.size(), 4u);
-    // The same ends, B turning back over A's box: they meet.
-    WidthNetwork overlapping;
-    Add(overlapping, {{0, 0}, {10, 0}});
-    Add(overlapping, {{10.005f, 0}, {5, 1}});
-    ASSERT_EQ(varnesk::FindJunctions(overlapping), kNoErr);
-    EXPECT_EQ(overlapping.junctions.size(), 3u);
-    EXPECT_EQ(overlapping.junctions[1].memberCount, 2);
+TEST_F(Network, EndsWithinTheToleranceMeetWhereverTheirBoxesLie) {
+    // A ends at (10, 0) and runs left; B starts 0.005 beside it: running
+    // away on either axis (boxes apart), or back over A's box. Ends 0.01
+    // apart never meet.
+    const struct {
+        FloatPoint b0, b1;
+        bool meet;
+    } cases[] = {
+        {{10.005f, 0}, {20, 0}, true},       {{10.005f, 0.009f}, {20, 10}, true}, {{9.995f, -0.006f}, {10, -10}, true},
+        {{10.005f, 0}, {5, 1}, true},        {{10.01f, 0}, {20, 0}, false},       {{10, 0.0101f}, {10, 10}, false},
+    };
+    for (const auto& c : cases) {
+        WidthNetwork n;
+        Add(n, {{0, 0}, {10, 0}});
+        Add(n, {c.b0, c.b1});
+        ASSERT_EQ(varnesk::FindJunctions(n), kNoErr);
+        EXPECT_EQ(n.junctions.size(), c.meet ? 3u : 4u) << c.b0.x << " " << c.b0.y;
+        if (c.meet) {
+            EXPECT_EQ(n.junctions[1].memberCount, 2) << c.b0.x << " " << c.b0.y;
+        }
+    }
 }
 
 // ---- walking --------------------------------------------------------------------------

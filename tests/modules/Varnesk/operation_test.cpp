@@ -209,11 +209,11 @@ TEST_F(VarneskRun, GroupsHoldThePiecesOfOneSourcePathEach) {
 }
 
 TEST_F(VarneskRun, WhatStaysUnchanged) {
-    // A lone path, ends 0.005 apart with their boxes apart, a closed path, a
-    // path of one anchor, an unselected neighbour: nothing joins.
+    // A lone path, ends 0.01 apart, a closed path, a path of one anchor, an
+    // unselected neighbour: nothing joins.
     host::Art* lone = AddPath(water, "lone", {{0, 0}, {10, 10}}, 1);
     AddPath(water, "left", {{20, 0}, {30, 0}}, 1);
-    AddPath(water, "right", {{30.005f, 0}, {40, 0}}, 3);
+    AddPath(water, "right", {{30.01f, 0}, {40, 0}}, 3);
     AddPath(water, "ring", {{0, 50}, {10, 50}, {10, 60}}, 2, true);
     AddPath(water, "dot", {{0, 0}}, 2);
     AddPath(water, "idle", {{10, 10}, {20, 20}}, 3, false, false);
@@ -224,6 +224,19 @@ TEST_F(VarneskRun, WhatStaysUnchanged) {
     EXPECT_EQ(Width(lone), 1.0);
     EXPECT_EQ(Log("PlugInMessage10"), "Anzahl verarbeiteter Paths: 3");
     EXPECT_EQ(Log("PlugInMessage20"), "mit 6 Segmenten");
+}
+
+TEST_F(VarneskRun, EndsNearEachOtherJoinThoughTheirBoxesLieApart) {
+    // 0.005 apart on a straight line along x: the boxes do not touch.
+    AddPath(water, "left", {{20, 0}, {30, 0}}, 1);
+    AddPath(water, "right", {{30.005f, 0}, {40, 0}}, 3);
+    ASSERT_EQ(varnesk::SmoothSelection(parameters), kNoErr);
+    EXPECT_EQ(Named("left"), nullptr);
+    EXPECT_EQ(Named("right"), nullptr);
+    const auto made = NewPaths();
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_NEAR(Width(made[0]), 2, 1e-6);  // the mean at the junction
+    EXPECT_NEAR(Width(made[1]), 3, 1e-6);
 }
 
 TEST_F(VarneskRun, NothingSelectedChangesNothingAndWritesNoEntry) {

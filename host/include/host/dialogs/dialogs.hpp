@@ -200,7 +200,9 @@ public:
     // While an observer is set, every modal dialog is handed to it as its
     // init procedure left it and is then cancelled, as a person would close
     // it: its Cancel button pressed when it has an enabled one, else closed
-    // with the cancel item's id. The script is not used.
+    // with the cancel item's id. A dialog that the script has an unused
+    // entry for is run by that entry instead, as without an observer, so a
+    // script can lead to the dialogs that open only after another's OK.
     using DescribeObserver = std::function<void(const DialogView&)>;
     void setDescribeModal(DescribeObserver observer);
     // Destroys (destroy procedures called) the floating dialogs of one module,
