@@ -360,6 +360,7 @@ private:
     std::unordered_set<string_view> seenIds_;
     std::vector<pugi::xml_node> useStack_;
     size_t segmentBudget_;
+    SpareSegments spareSegments_;  // the path builders' lists, reused from path to path
     size_t maxVisits_;
     size_t artCount_ = 0;
     size_t textBytes_ = 0;
@@ -1139,7 +1140,7 @@ void Reader::readElement(const pugi::xml_node& node, Art* parent, const Inherite
     const bool own = useStack_.empty();
     int16_t forcedType = artTypeOverride(props.artType);
     Art* art = nullptr;
-    PathBuilder builder(segmentBudget_);
+    PathBuilder builder(segmentBudget_, &spareSegments_);
     auto fontSize = s.fontSize;
     // The path of art that is not a path element (data-d on groups and texts).
     auto dataPath = [&]() {
