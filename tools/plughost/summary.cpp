@@ -141,6 +141,7 @@ std::vector<bool> longestIncreasing(const std::vector<uint32_t>& values) {
 
 DocumentState::DocumentState(const host::Document* document) {
     if (!document) return;
+    art_.reserve(document->liveArtCount());
     document->walk([&](host::Art* a) {
         ArtRecord r;
         r.fingerprint = fingerprint(*a);
@@ -168,6 +169,7 @@ ChangeSummary compare(const DocumentState& before, const DocumentState& after) {
     // Which art of before each art of after is: the same serial, else the
     // art gone from the same place.
     std::unordered_map<uint64_t, uint64_t> was;  // after serial -> before serial
+    was.reserve(after.art().size());
     std::unordered_map<uint64_t, uint64_t> gone;  // place -> before serial, of art whose serial is gone
     for (const auto& [serial, record] : before.art())
         if (!after.art().count(serial)) gone.emplace(record.place, serial);
