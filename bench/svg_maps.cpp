@@ -10,7 +10,7 @@
 //            curved), islands (compound paths of two rings) and holes,
 //            tiled 5 x 5
 //   medium   closed paths of 160 anchors, half of the segments curved
-//   long     states: a coarser map of the same make, borders of 100 anchors
+//   long     states: a coarser map of the same make, borders of 48 anchors
 //
 // BM_NoOpRun runs `plughost run` and `xmllint --noout` alternately (runs
 // of each: the second argument) and reports medians of wall and CPU time,
@@ -245,8 +245,8 @@ std::string makeSheet(Kind kind) {
         // 64 x 50 counties of 20 anchors, some curved, 25 times.
         case kTiled: return tiledMap(1202u, 64, 50, 4, 20, 5);
         case kMedium: return scattered(1203u, 160, 20, true);
-        // 24 x 16 states with borders of 100 anchors, 25 times.
-        case kLong: return tiledMap(1204u, 24, 16, 100, 120, 5);
+        // 24 x 16 states with borders of 48 anchors, 25 times.
+        case kLong: return tiledMap(1204u, 24, 16, 48, 120, 5);
     }
     return {};
 }
