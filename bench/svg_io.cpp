@@ -128,6 +128,59 @@ void BM_ReadSvg(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadSvg)->Unit(benchmark::kMillisecond);
 
+// The same map styled by a sheet, as exports of drawing programs style
+// theirs: every path has two classes, the sheet 40 class rules, type rules
+// and rules with descendant and child combinators.
+const std::string& styledMapText() {
+    static const std::string text = [] {
+        std::string sheet = "<style>path{stroke-linejoin:round} g > path.k0{stroke-width:1.5} g path.k1{fill:none}";
+        for (int c = 0; c < 40; ++c) sheet += " .c" + std::to_string(c) + "{stroke:#" + std::to_string(100000 + c) + "}";
+        sheet += "</style>";
+        const std::string& plain = mapText();
+        std::string out;
+        out.reserve(plain.size() + plain.size() / 20);
+        size_t at = 0, n = 0;
+        for (size_t next; (next = plain.find("<path ", at)) != std::string::npos; at = next + 6) {
+            out.append(plain, at, next + 6 - at);
+            out += "class=\"c" + std::to_string(n % 40) + " k" + std::to_string(n % 3) + "\" ";
+            ++n;
+        }
+        out.append(plain, at);
+        out.insert(out.find("<g "), sheet);
+        return out;
+    }();
+    return text;
+}
+
+// Argument 1: the styled map; 0: the same map without classes and sheet,
+// measured the same way for comparison.
+void BM_ReadSvgStyled(benchmark::State& state) {
+    const std::string& text = state.range(0) ? styledMapText() : mapText();
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::string copy = text;
+        state.ResumeTiming();
+        std::string error;
+        auto doc = host::readSvgString(std::move(copy), error);
+        if (!doc) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        state.PauseTiming();
+        size_t points = 0, wide = 0;
+        doc->walk([&](host::Art* a) {
+            points += a->segments.size();
+            wide += a->style.stroke.width == 1.5f;
+        });
+        state.counters["points"] = static_cast<double>(points);
+        state.counters["paths_k0"] = static_cast<double>(wide);  // what the sheet's child rule reached
+        doc.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ReadSvgStyled)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // The same map read from a file, as a command reads it.
 void BM_ReadSvgFile(benchmark::State& state) {
     const std::string& text = mapText();

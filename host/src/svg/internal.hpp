@@ -198,6 +198,13 @@ bool appendEndHandles(std::string& out, const std::vector<PathSegment>& segments
 // Reads data-end-handles: one "x,y x,y" entry per subpath, separated by ';'.
 void applyEndHandles(std::string_view text, std::vector<SubPath>& subpaths);
 
+// ---- layers (read.cpp) -------------------------------------------------
+
+// The layer the reader makes current, given the topmost layer the file
+// marks data-current and the one its sodipodi:namedview names (either may be
+// null); the writer asks the same to know whether the marks still say it.
+Layer* currentLayer(const Document& doc, Layer* marked, Layer* named);
+
 // ---- colours and text (style.cpp) ------------------------------------
 
 enum class PaintKind { Invalid, None, Color, Url, CurrentColor, Inherit };

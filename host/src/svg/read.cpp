@@ -1,6 +1,7 @@
 // Reads SVG into a new document (format and limits in host/svg/svg.hpp).
 #include <host/svg/svg.hpp>
 
+#include "css.hpp"
 #include "internal.hpp"
 #include "source.hpp"
 
@@ -62,7 +63,7 @@ std::string shortened(string_view s) {
 // style="" declarations, and the attributes the host reads.
 struct Props {
     string_view fill, stroke, fillOpacity, strokeOpacity, opacity, fillRule, strokeWidth, dashArray, dashOffset,
-        lineCap, lineJoin, miterLimit, display, fontSize, writingMode;
+        lineCap, lineJoin, miterLimit, display, fontSize, writingMode, color;
     string_view transform, xmlSpace, dataName, label, id, selected, selectedMembers, selectedAnchors, insensitive, artType,
         groupmode, current, inPath, dataD, endHandles;
     string_view fillCmyk, fillSpot, fillTint, fillGray, fillRgb, fillOverprint;
@@ -87,10 +88,14 @@ string_view* presentation(Props& p, string_view name) {
     if (name == "display") return &p.display;
     if (name == "font-size") return &p.fontSize;
     if (name == "writing-mode") return &p.writingMode;
+    if (name == "color") return &p.color;
     return nullptr;
 }
 
-void collectProps(const pugi::xml_node& node, Props& p) {
+// The element's properties in the cascade's order: presentation
+// attributes, then the style sheets' rules (by specificity and order), then
+// style="", then the sheets' !important rules, then style="" !important.
+void collectProps(const pugi::xml_node& node, Props& p, const css::StyleSheet* sheet = nullptr) {
     string_view style;
     for (const pugi::xml_attribute& a : node.attributes()) {
         string_view name = a.name();
@@ -137,7 +142,15 @@ void collectProps(const pugi::xml_node& node, Props& p) {
         else if (name == "sodipodi:insensitive") p.insensitive = value();
         else if (name == "inkscape:groupmode") p.groupmode = value();
     }
-    // style="name: value; ..." wins over the attributes.
+    static thread_local css::Matched matched;
+    if (sheet) {
+        sheet->match(node, matched);
+        for (const css::Declaration* d : matched.normal)
+            if (string_view* slot = presentation(p, d->property)) *slot = d->value;
+    }
+    // style="name: value; ..." wins over the attributes and the sheets.
+    string_view important[8];
+    size_t importantCount = 0;
     while (!style.empty()) {
         size_t semi = style.find(';');
         string_view decl = style.substr(0, semi);
@@ -146,8 +159,25 @@ void collectProps(const pugi::xml_node& node, Props& p) {
         if (colon == string_view::npos) continue;
         string_view name = trim(decl.substr(0, colon));
         string_view value = trim(decl.substr(colon + 1));
-        if (size_t bang = value.find("!important"); bang != string_view::npos) value = trim(value.substr(0, bang));
+        if (size_t bang = value.find("!important"); bang != string_view::npos) {
+            value = trim(value.substr(0, bang));
+            // Applied after the sheets' !important rules, which it beats.
+            if (sheet && importantCount < std::size(important)) {
+                important[importantCount++] = decl;
+                continue;
+            }
+        }
         if (string_view* slot = presentation(p, name)) *slot = value;
+    }
+    if (!sheet) return;
+    for (const css::Declaration* d : matched.important)
+        if (string_view* slot = presentation(p, d->property)) *slot = d->value;
+    for (size_t i = 0; i < importantCount; ++i) {
+        string_view decl = important[i];
+        size_t colon = decl.find(':');
+        string_view value = trim(decl.substr(colon + 1));
+        value = trim(value.substr(0, value.find("!important")));
+        if (string_view* slot = presentation(p, trim(decl.substr(0, colon)))) *slot = value;
     }
 }
 
@@ -179,6 +209,7 @@ struct Inherited {
     int16_t cap = kButtCap, join = kMiterJoin;
     double miterLimit = 4;
     double fontSize = 16;
+    RGBColor color{0, 0, 0};  // what currentColor paints with
     bool vertical = false;
     bool preserve = false;
     bool selected = false;
@@ -352,7 +383,14 @@ private:
     void addText(size_t bytes);
     double length(const pugi::xml_node& node, const char* name, double fontSize, double fallback = 0) const;
 
+    // The document's style sheets; null when it has none.
+    const css::StyleSheet* sheet() const { return sheet_.empty() ? nullptr : &sheet_; }
+    void readStyleSheets();
+
     const SvgReadLimits& limits_;
+    css::StyleSheet sheet_;
+    std::vector<pugi::xml_node> styleElements_;
+    RGBColor currentColor_{0, 0, 0};  // the element's colour while its paint is derived
     std::shared_ptr<SvgSource> src_ = std::make_shared<SvgSource>();
     pugi::xml_document& xml_ = src_->xml;
     std::unique_ptr<Document> doc_;
@@ -428,6 +466,7 @@ void Reader::scanTree(const pugi::xml_node& root) {
                     fail("XInclude is not accepted");
                 if (an == "id" && !value().empty()) ids_.emplace(value(), n);
             }
+            if (local == "style") styleElements_.push_back(n);
         }
         // Next node in document order, without recursion.
         if (n.first_child()) {
@@ -694,7 +733,7 @@ PaintState Reader::paint(const PaintState& inherited, string_view value, string_
         switch (p.kind) {
             case PaintKind::None: s = {true, Color{}, 0}; break;
             case PaintKind::Color: s = {false, rgbColor(p.rgb), 0}; break;
-            case PaintKind::CurrentColor: s = {false, rgbColor({0, 0, 0}), 0}; break;
+            case PaintKind::CurrentColor: s = {false, rgbColor(currentColor_), 0}; break;
             case PaintKind::Url: {
                 RGBColor c;
                 if (gradientColor(p.urlId, c))
@@ -725,6 +764,11 @@ Inherited Reader::derive(const Inherited& parent, const Props& p) {
         Matrix t;
         if (parseTransform(p.transform, t)) s.ctm = s.ctm * t;
     }
+    if (present(p.color)) {
+        const Paint c = parsePaint(p.color);  // a colour, or inherit
+        if (c.kind == PaintKind::Color) s.color = c.rgb;
+    }
+    currentColor_ = s.color;
     s.fill = paint(parent.fill, p.fill, p.fillCmyk, p.fillSpot, p.fillTint, p.fillGray, p.fillRgb, p.fillOverprint);
     s.stroke = paint(parent.stroke, p.stroke, p.strokeCmyk, p.strokeSpot, p.strokeTint, p.strokeGray, p.strokeRgb,
                      p.strokeOverprint);
@@ -1059,7 +1103,7 @@ void Reader::readUse(const pugi::xml_node& node, Art* art, const Inherited& s, c
         chargeBytes(std::strlen(target.name()));
         chargeCopy(target, false);
         Props tp;
-        collectProps(target, tp);
+        collectProps(target, tp, sheet());
         Inherited inner = derive(placed, tp);
         inner.ctm = inner.ctm * viewBoxMatrix(target, length(node, "width", s.fontSize), length(node, "height", s.fontSize));
         readChildren(target, art, inner, depth);
@@ -1133,7 +1177,10 @@ void Reader::readElement(const pugi::xml_node& node, Art* parent, const Inherite
     const bool shape = kind == Kind::Path || kind == Kind::Polyline || kind == Kind::Polygon;
     if (expanding()) chargeCopy(node, shape);
     Props props;
-    collectProps(node, props);
+    collectProps(node, props, sheet());
+    if (sheet_.tests() > limits_.maxSelectorTests)
+        fail("style sheets too costly to apply (more than " + std::to_string(limits_.maxSelectorTests) +
+             " selector tests)");
     Inherited s = derive(inherited, props);
     // Art made from an element in its own place (not inside a <use>'s
     // expansion) is remembered for the writer.
@@ -1279,13 +1326,14 @@ std::unique_ptr<Document> Reader::read(std::string&& text) {
     if (localName(root) != "svg") fail("not an SVG document (the root element is <" + shortened(root.name()) + ">)");
     if (startsWith(root.name(), "svg:")) src_->prefix = "svg:";
     scanTree(root);
+    readStyleSheets();
 
     doc_ = std::make_unique<Document>();
     while (!doc_->layers.empty()) doc_->deleteLayer(doc_->layers.front().get());
     Inherited base;
     readPage(root, base);
     Props rootProps;
-    collectProps(root, rootProps);
+    collectProps(root, rootProps, sheet());
     rootProps.selected = {};
     base = derive(base, rootProps);
     src_->frames.push_back(base.ctm);
@@ -1295,7 +1343,11 @@ std::unique_ptr<Document> Reader::read(std::string&& text) {
     // Top-level elements bottom first: layers, and runs of loose art between them.
     std::vector<pugi::xml_node> loose;
     int looseLayers = 0;
-    Layer* current = nullptr;
+    Layer* current = nullptr;  // the topmost layer marked data-current
+    Layer* named = nullptr;    // the layer the file's view names
+    string_view namedId;
+    for (const pugi::xml_node& c : root.children("sodipodi:namedview"))
+        if (!present(namedId)) namedId = trim(view(c.attribute("inkscape:current-layer")));
     auto flushLoose = [&]() {
         if (loose.empty()) return;
         Layer* layer = doc_->insertLayer(nullptr, kPlaceAboveAll, "Layer " + std::to_string(++looseLayers));
@@ -1312,7 +1364,7 @@ std::unique_ptr<Document> Reader::read(std::string&& text) {
             continue;
         }
         Props props;
-        collectProps(c, props);
+        collectProps(c, props, sheet());
         if (local == "g" && trim(props.groupmode) == "layer") {
             flushLoose();
             string_view title = present(props.label) ? props.label : present(props.dataName) ? props.dataName : props.id;
@@ -1322,6 +1374,7 @@ std::unique_ptr<Document> Reader::read(std::string&& text) {
             layer->visible = !(present(props.display) && trim(props.display) == "none");
             layer->editable = !(present(props.insensitive) && trim(props.insensitive) == "true");
             if (present(props.current) && isTrue(props.current)) current = layer;
+            if (present(namedId) && !namedId.empty() && trim(props.id) == namedId) named = layer;
             double opacity;
             if (present(props.opacity) && parseOpacity(props.opacity, opacity))
                 layer->root->opacity = static_cast<float>(opacity);
@@ -1337,11 +1390,46 @@ std::unique_ptr<Document> Reader::read(std::string&& text) {
     }
     flushLoose();
     if (doc_->layers.empty()) doc_->insertLayer(nullptr, kPlaceAboveAll, "Layer 1");
-    doc_->currentLayer = current ? current : doc_->layers.front().get();
+    doc_->currentLayer = currentLayer(*doc_, current, named);
     fingerprintAll();
     doc_->source = std::move(src_);
     return std::move(doc_);
 }
+
+// The <style> elements of CSS in document order, as one sheet. A sheet for
+// another medium than the screen is left out, as a renderer leaves it.
+void Reader::readStyleSheets() {
+    for (const pugi::xml_node& style : styleElements_) {
+        string_view type = trim(view(style.attribute("type")));
+        if (present(type) && !type.empty() && type != "text/css") continue;
+        string_view media = view(style.attribute("media"));
+        if (present(media) && !trim(media).empty() && media.find("all") == string_view::npos &&
+            media.find("screen") == string_view::npos)
+            continue;
+        std::string text;
+        for (const pugi::xml_node& c : style.children())
+            if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) text += c.value();
+        sheet_.add(text);
+    }
+    for (const std::string& p : sheet_.properties()) src_->sheetProperties.insert(p);
+    for (const std::string& p : sheet_.importantProperties()) src_->sheetImportant.insert(p);
+}
+
+}  // namespace
+
+// The layer new art goes into: the one the file marks (data-current), else
+// the one its view names, when it is visible and not locked; otherwise the
+// topmost such layer, and the top layer when every layer is hidden or locked.
+Layer* currentLayer(const Document& doc, Layer* marked, Layer* named) {
+    auto usable = [](const Layer* l) { return l && l->visible && l->editable; };
+    if (usable(marked)) return marked;
+    if (usable(named)) return named;
+    for (const auto& l : doc.layers)
+        if (usable(l.get())) return l.get();
+    return doc.layers.empty() ? nullptr : doc.layers.front().get();
+}
+
+namespace {
 
 uint32_t Reader::frameFor(const Inherited& parent, const Matrix& ctm) {
     if (ctm == src_->frames[parent.frame]) return parent.frame;

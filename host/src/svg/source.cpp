@@ -87,19 +87,21 @@ void addColor(Hasher& h, const Color& c) {
     }
 }
 
-void addStyle(Hasher& h, const PathStyle& st) {
-    h.add(uint64_t{st.fillPaint != 0} | uint64_t{st.evenOdd != 0} << 1 | uint64_t{st.strokePaint != 0} << 2 |
-          uint64_t{st.clip != 0} << 3 | uint64_t{st.lockClip != 0} << 4 | uint64_t{st.fill.overprint != 0} << 5 |
-          uint64_t{st.stroke.overprint != 0} << 6);
-    if (st.fillPaint) addColor(h, st.fill.color);
-    if (st.strokePaint) addColor(h, st.stroke.color);
+void addStyle(Hasher* h, const PathStyle& st) {
+    h[kFillPart].add(uint64_t{st.fillPaint != 0} | uint64_t{st.evenOdd != 0} << 1 | uint64_t{st.fill.overprint != 0} << 2);
+    if (st.fillPaint) addColor(h[kFillPart], st.fill.color);
+    h[kStrokePart].add(uint64_t{st.strokePaint != 0} | uint64_t{st.stroke.overprint != 0} << 1);
+    if (st.strokePaint) addColor(h[kStrokePart], st.stroke.color);
+    h[kOtherPart].add(uint64_t{st.clip != 0} | uint64_t{st.lockClip != 0} << 1);
     const StrokeStyle& s = st.stroke;
-    h.add(s.width, s.miterLimit);
-    h.add(uint64_t(uint16_t(s.cap)) | uint64_t(uint16_t(s.join)) << 16);
+    h[kWidthPart].add(s.width);
+    Hasher& line = h[kLinePart];
+    line.add(s.miterLimit);
+    line.add(uint64_t(uint16_t(s.cap)) | uint64_t(uint16_t(s.join)) << 16);
     int dashes = s.dash.length < 0 ? 0 : s.dash.length > 6 ? 6 : s.dash.length;
-    h.add(uint64_t(dashes));
-    if (dashes) h.add(s.dash.offset);
-    for (int i = 0; i < dashes; ++i) h.add(s.dash.array[i]);
+    line.add(uint64_t(dashes));
+    if (dashes) line.add(s.dash.offset);
+    for (int i = 0; i < dashes; ++i) line.add(s.dash.array[i]);
 }
 
 void addSegments(Hasher& h, const std::vector<PathSegment>& segments, bool closed) {
@@ -167,16 +169,23 @@ void addGeometry(Hasher& h, const Art& art) {
     }
 }
 
-void addStyleOf(Hasher& h, const Art& art) {
-    h.add(art.opacity);
+void addStyleOf(Hasher* h, const Art& art) {
+    h[kOpacityPart].add(art.opacity);
     if (art.type == kGroupArt) return;
     addStyle(h, art.style);
-    if (art.text) h.add(art.text->fontSize);
+    if (art.text) h[kOtherPart].add(art.text->fontSize);
     if (art.type == kCompoundPathArt) {
         std::vector<const Art*> list;
         members(art, list);
         if (!list.empty()) addStyle(h, list.front()->style);
     }
+}
+
+// All parts in one hash (a <use>'s expansion).
+void addStyleOf(Hasher& h, const Art& art) {
+    Hasher parts[kStyleParts];
+    addStyleOf(parts, art);
+    for (const Hasher& p : parts) h.add(p.value());
 }
 
 // Selection relative to a reference bit (the state the art inherits in the
@@ -230,12 +239,12 @@ void addExpansion(Hasher& h, const Art& art, bool useSelected) {
 
 Fingerprint fingerprint(const Art& art, bool isUse) {
     Fingerprint f;
-    Hasher geometry, style;
+    Hasher geometry, style[kStyleParts];
     addGeometry(geometry, art);
     if (isUse) addExpansion(geometry, art, selected(art));
     addStyleOf(style, art);
     f.geometry = geometry.value();
-    f.style = style.value();
+    for (unsigned i = 0; i < kStyleParts; ++i) f.style.part[i] = style[i].value();
     if (!art.parent) {
         // A layer's root group: the layer's own state.
         Hasher flags, name;

@@ -13,6 +13,8 @@
 #include <pugixml.hpp>
 
 #include <cstdint>
+#include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -20,11 +22,28 @@
 
 namespace host::inline svg {
 
+// The style of art in parts, each hashed on its own, so that only the
+// properties a module set are written anew (paint it did not touch keeps its
+// gradient, pattern or class as read).
+enum StylePart : unsigned {
+    kOpacityPart,  // opacity (fill and stroke opacity folded in)
+    kFillPart,     // fill paint, its overprint, the fill rule
+    kStrokePart,   // stroke paint and its overprint
+    kWidthPart,    // stroke width
+    kLinePart,     // dashes, caps, joins, miter limit
+    kOtherPart,    // clip flags, font size
+    kStyleParts
+};
+struct StyleHash {
+    uint64_t part[kStyleParts] = {};
+    bool operator==(const StyleHash&) const = default;
+};
+
 // Hashes of the aspects of art that the host writes, each compared on its
 // own: what changed is written anew, the rest is kept as read.
 struct Fingerprint {
     uint64_t geometry = 0;   // type, path, text placement and characters; a <use>: its whole expansion
-    uint64_t style = 0;      // paint, stroke, opacity, font size
+    StyleHash style;         // paint, stroke, opacity, font size
     uint64_t selection = 0;  // selected bit, the container's, per-anchor and member states
     uint64_t flags = 0;      // locked, hidden; a layer: visible, editable
     uint64_t name = 0;       // name; a layer: title
@@ -62,6 +81,9 @@ public:
     uint64_t documentHash = 0;             // dictionary and swatches as read
     FloatPoint rulerOrigin{0, 0};          // as read
     bool rootPlain = true;                 // the root's content sees SVG's initial style
+    // The properties the file's style sheets set (and set !important): the
+    // writer puts what it writes of them into style="", which beats a sheet.
+    std::set<std::string, std::less<>> sheetProperties, sheetImportant;
 
     const SourceRecord* record(const Art& art) const {
         return art.sourceIndex && art.sourceIndex < records.size() ? &records[art.sourceIndex] : nullptr;

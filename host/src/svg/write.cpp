@@ -83,20 +83,53 @@ constexpr unsigned kUse = 512;  // what makes a <use> one (it is written as a gr
 constexpr unsigned kText = 1024;  // a text's glyph positions and writing mode (with kGeometry)
 constexpr unsigned kMeta = 2048;  // the dictionary and live effects in <metadata>
 constexpr unsigned kTransform = 4096;  // a container written into another coordinate system
-constexpr unsigned kStyle = 8192;  // paint, stroke, opacity, font size
+// The parts of a style (see StylePart), each written anew on its own.
+constexpr unsigned kStyleOpacity = 8192;  // opacity, fill-opacity, stroke-opacity
+constexpr unsigned kStyleFill = 16384;    // fill, fill-rule, the exact fill colour
+constexpr unsigned kStyleStroke = 32768;  // stroke, the exact stroke colour
+constexpr unsigned kStyleWidth = 65536;   // stroke-width
+constexpr unsigned kStyleLine = 131072;   // dashes, caps, joins, miter limit
+constexpr unsigned kStyleOther = 262144;  // clip flags, font size
+constexpr unsigned kStyle = kStyleOpacity | kStyleFill | kStyleStroke | kStyleWidth | kStyleLine | kStyleOther;
+constexpr unsigned kOwnFrame = 524288;  // a leaf written in its own coordinates: its transform stays
 constexpr unsigned kAllAspects = kGeometry | kStyle | kSelection | kFlags | kName | kMeta;
 
-bool isStyleProperty(string_view n) {
-    static const std::unordered_set<string_view> names = {
-        "fill", "stroke", "fill-opacity", "stroke-opacity", "opacity", "fill-rule", "stroke-width",
-        "stroke-dasharray", "stroke-dashoffset", "stroke-linecap", "stroke-linejoin", "stroke-miterlimit",
-        "font-size"};
-    return names.count(n) != 0;
+// The style parts that differ between two states.
+unsigned changedStyle(const StyleHash& now, const StyleHash& read) {
+    static constexpr unsigned bits[kStyleParts] = {kStyleOpacity, kStyleFill, kStyleStroke,
+                                                   kStyleWidth,   kStyleLine, kStyleOther};
+    unsigned out = 0;
+    for (unsigned i = 0; i < kStyleParts; ++i)
+        if (now.part[i] != read.part[i]) out |= bits[i];
+    return out;
 }
 
-bool isHostStyleData(string_view n) {
-    return startsWith(n, "data-fill-") || startsWith(n, "data-stroke-") || n == "data-clip" || n == "data-lock-clip";
+// The style part that a style property or the host's colour attribute
+// belongs to (kStyle... bits), 0 for anything else.
+unsigned stylePartOf(string_view n) {
+    static const std::unordered_map<string_view, unsigned> parts = {
+        {"fill", kStyleFill},
+        {"fill-rule", kStyleFill},
+        {"stroke", kStyleStroke},
+        {"opacity", kStyleOpacity},
+        {"fill-opacity", kStyleOpacity},
+        {"stroke-opacity", kStyleOpacity},
+        {"stroke-width", kStyleWidth},
+        {"stroke-dasharray", kStyleLine},
+        {"stroke-dashoffset", kStyleLine},
+        {"stroke-linecap", kStyleLine},
+        {"stroke-linejoin", kStyleLine},
+        {"stroke-miterlimit", kStyleLine},
+        {"font-size", kStyleOther},
+        {"data-clip", kStyleOther},
+        {"data-lock-clip", kStyleOther}};
+    if (auto it = parts.find(n); it != parts.end()) return it->second;
+    if (startsWith(n, "data-fill-")) return kStyleFill;
+    if (startsWith(n, "data-stroke-")) return kStyleStroke;
+    return 0;
 }
+
+bool isStyleProperty(string_view n) { return !startsWith(n, "data-") && stylePartOf(n) != 0; }
 
 bool ownedAttribute(string_view n, unsigned aspects) {
     if ((aspects & kSelection) && (n == "data-selected" || n == "data-selected-members" || n == "data-selected-anchors"))
@@ -107,10 +140,11 @@ bool ownedAttribute(string_view n, unsigned aspects) {
     if ((aspects & kCurrent) && n == "data-current") return true;
     if ((aspects & (kOpacity | kImageShape)) && n == "opacity") return true;
     if ((aspects & (kTransform | kImageShape)) && n == "transform") return true;
+    if ((aspects & kOwnFrame) && n == "transform") return false;
     if ((aspects & kUse) && (n == "href" || n.ends_with(":href") || n == "x" || n == "y" || n == "width" ||
                              n == "height" || n == "transform"))
         return true;
-    if ((aspects & (kStyle | kGroupShape)) && (isStyleProperty(n) || isHostStyleData(n))) return true;
+    if (const unsigned part = stylePartOf(n); part && (aspects & (part | kGroupShape))) return true;
     if ((aspects & (kGeometry | kGroupShape)) && (n == "data-art-type" || n == "data-d" || n == "data-end-handles"))
         return true;
     if (aspects & kGeometry) {
@@ -131,7 +165,7 @@ bool ownedDeclaration(string_view property, unsigned aspects) {
     if ((aspects & kFlags) && property == "display") return true;
     if ((aspects & (kOpacity | kImageShape)) && property == "opacity") return true;
     if ((aspects & kGeometry) && (aspects & kText) && property == "writing-mode") return true;
-    return (aspects & (kStyle | kGroupShape)) && isStyleProperty(property);
+    return isStyleProperty(property) && (aspects & (stylePartOf(property) | kGroupShape));
 }
 
 // style="" without the declarations of the given aspects.
@@ -207,13 +241,27 @@ private:
     void attrLength(string_view name, float value, const Frame& frame);
     void verbatim(const pugi::xml_node& node);
     void keptAttributes(const pugi::xml_node& node, unsigned aspects);
+    // Between these two, style properties that a style sheet of the file
+    // sets are gathered into one style="" attribute (with the element's own
+    // declarations as read), so that what the host writes is what renders.
+    void beginStyle() {
+        collectStyle_ = src_ && !src_->sheetProperties.empty();
+        pendingStyle_.clear();
+    }
+    void endStyle() {
+        if (!collectStyle_) return;
+        collectStyle_ = false;
+        if (!pendingStyle_.empty()) attr("style", pendingStyle_);
+    }
     void reserveIds();
     std::string newId(const char* prefix);
     std::string elementName(string_view local) const { return prefix_ + std::string(local); }
 
     // The host's form.
     void writePaint(const char* prefix, bool painted, const Color& color, uint8_t overprint);
-    void writeStyle(const PathStyle& style, const Frame& frame, bool explicitAll);
+    void writeStyle(const PathStyle& style, const Frame& frame, bool explicitAll, unsigned parts = kStyle);
+    // Whether a style sheet of the file sets this property on some element.
+    bool sheetSets(string_view property) const { return src_ && src_->sheetProperties.count(property); }
     void writeEntries(const Dictionary& dictionary, int depth, bool pretty);
     void writeCartoMetadata(const Art& art, int depth, bool pretty);
     void writeArtMetadata(const Art& art, int depth, bool pretty);
@@ -242,6 +290,7 @@ private:
     void writeKept(const Art& art, const SourceRecord& r, const Context& ctx);
     void writeUseAsGroup(const Art& art, const SourceRecord& r, const Context& ctx);
     uint32_t useGroupFrame(const Art& art, const SourceRecord& r, const Context& ctx);
+    bool ownFrame(const SourceRecord& r, const Context& ctx, uint32_t& frame);
     void writeMerged(const pugi::xml_node& node, const std::vector<const Art*>& items, const Context& inner,
                      const Art* metadataOf);
     void writeMetadataChild(const pugi::xml_node& metadata, const Art* art, const Context& inner, bool& placed);
@@ -269,6 +318,9 @@ private:
     std::unordered_map<const void*, uint32_t> recordOf_;  // element -> source index
     std::unordered_map<const void*, bool> targetMemo_;
     bool patchCurrent_ = false;
+    bool suppressIndent_ = false;  // the next indent() is left out once
+    bool collectStyle_ = false;
+    std::string pendingStyle_;
     int sinkFd_ = -1;
     bool streamed_ = false, mustRewrite_ = false;
     int streamError_ = 0;
@@ -307,11 +359,25 @@ std::string Writer::newId(const char* prefix) {
 }
 
 void Writer::indent(int depth) {
+    if (suppressIndent_) {  // the file's own white space stands before it
+        suppressIndent_ = false;
+        return;
+    }
     out_ += '\n';
     out_.append(static_cast<size_t>(depth) * 2, ' ');
 }
 
 void Writer::attr(string_view name, string_view value) {
+    if (collectStyle_ && sheetSets(name)) {
+        // A style sheet of the file would override the attribute: the value
+        // goes into style="", which wins over the sheet's rules.
+        if (!pendingStyle_.empty()) pendingStyle_ += ';';
+        pendingStyle_ += name;
+        pendingStyle_ += ':';
+        pendingStyle_ += value;
+        if (src_->sheetImportant.count(name)) pendingStyle_ += " !important";
+        return;
+    }
     out_ += ' ';
     out_ += name;
     out_ += "=\"";
@@ -322,6 +388,12 @@ void Writer::attr(string_view name, string_view value) {
 }
 
 void Writer::attrFloat(string_view name, float value) {
+    if (collectStyle_) {
+        std::string text;
+        appendFloat(text, value);
+        attr(name, text);
+        return;
+    }
     out_ += ' ';
     out_ += name;
     out_ += "=\"";
@@ -330,6 +402,12 @@ void Writer::attrFloat(string_view name, float value) {
 }
 
 void Writer::attrLength(string_view name, float value, const Frame& frame) {
+    if (collectStyle_) {
+        std::string text;
+        appendLength(text, value, frame);
+        attr(name, text);
+        return;
+    }
     out_ += ' ';
     out_ += name;
     out_ += "=\"";
@@ -415,7 +493,8 @@ void Writer::keptAttributes(const pugi::xml_node& node, unsigned aspects) {
         if (ownedAttribute(name, aspects)) continue;
         if (name == "style") {
             std::string style = filteredStyle(a.value(), aspects);
-            if (!style.empty()) attr(name, style);
+            if (collectStyle_) pendingStyle_ = std::move(style);  // written with the host's declarations
+            else if (!style.empty()) attr(name, style);
             continue;
         }
         attr(name, a.value());
@@ -465,43 +544,54 @@ void Writer::writePaint(const char* prefix, bool painted, const Color& color, ui
     if (overprint) attr("data-" + p + "-overprint", "true");
 }
 
-// A style in the host's form. Values at SVG's initial ones are left out,
-// unless the element inherits another style (explicitAll).
-void Writer::writeStyle(const PathStyle& st, const Frame& frame, bool explicitAll) {
-    writePaint("fill", st.fillPaint, st.fill.color, st.fill.overprint);
-    if (explicitAll && !st.fill.overprint) attr("data-fill-overprint", "false");
-    if (st.evenOdd) attr("fill-rule", "evenodd");
-    else if (explicitAll) attr("fill-rule", "nonzero");
-    writePaint("stroke", st.strokePaint, st.stroke.color, st.stroke.overprint);
-    if (explicitAll && !st.stroke.overprint) attr("data-stroke-overprint", "false");
+// A style in the host's form, the given parts of it. Values at SVG's
+// initial ones are left out, unless the element inherits another style
+// (explicitAll) or a style sheet of the file could set them.
+void Writer::writeStyle(const PathStyle& st, const Frame& frame, bool explicitAll, unsigned parts) {
+    auto must = [&](string_view property) { return explicitAll || sheetSets(property); };
+    if (parts & kStyleFill) {
+        writePaint("fill", st.fillPaint, st.fill.color, st.fill.overprint);
+        if (explicitAll && !st.fill.overprint) attr("data-fill-overprint", "false");
+        if (st.evenOdd) attr("fill-rule", "evenodd");
+        else if (must("fill-rule")) attr("fill-rule", "nonzero");
+    }
+    if (parts & kStyleStroke) {
+        writePaint("stroke", st.strokePaint, st.stroke.color, st.stroke.overprint);
+        if (explicitAll && !st.stroke.overprint) attr("data-stroke-overprint", "false");
+    }
     const StrokeStyle& s = st.stroke;
-    if (explicitAll || s.width != static_cast<float>(frame.scale)) attrLength("stroke-width", s.width, frame);
-    int dashes = std::clamp<int>(s.dash.length, 0, 6);
-    if (dashes > 0) {
-        std::string list;
-        for (int i = 0; i < dashes; ++i) {
-            if (i) list += ',';
-            appendLength(list, s.dash.array[i], frame);
+    if ((parts & kStyleWidth) && (must("stroke-width") || s.width != static_cast<float>(frame.scale)))
+        attrLength("stroke-width", s.width, frame);
+    if (parts & kStyleLine) {
+        int dashes = std::clamp<int>(s.dash.length, 0, 6);
+        if (dashes > 0) {
+            std::string list;
+            for (int i = 0; i < dashes; ++i) {
+                if (i) list += ',';
+                appendLength(list, s.dash.array[i], frame);
+            }
+            attr("stroke-dasharray", list);
+        } else if (must("stroke-dasharray")) {
+            attr("stroke-dasharray", "none");
         }
-        attr("stroke-dasharray", list);
-    } else if (explicitAll) {
-        attr("stroke-dasharray", "none");
+        if (s.dash.offset != 0 || must("stroke-dashoffset")) attrLength("stroke-dashoffset", s.dash.offset, frame);
+        if (s.cap == kRoundCap) attr("stroke-linecap", "round");
+        else if (s.cap == kProjectingCap) attr("stroke-linecap", "square");
+        else if (must("stroke-linecap")) attr("stroke-linecap", "butt");
+        if (s.join == kRoundJoin) attr("stroke-linejoin", "round");
+        else if (s.join == kBevelJoin) attr("stroke-linejoin", "bevel");
+        else if (must("stroke-linejoin")) attr("stroke-linejoin", "miter");
+        if (s.miterLimit != 4.0f || must("stroke-miterlimit")) attrFloat("stroke-miterlimit", s.miterLimit);
     }
-    if (s.dash.offset != 0 || explicitAll) attrLength("stroke-dashoffset", s.dash.offset, frame);
-    if (s.cap == kRoundCap) attr("stroke-linecap", "round");
-    else if (s.cap == kProjectingCap) attr("stroke-linecap", "square");
-    else if (explicitAll) attr("stroke-linecap", "butt");
-    if (s.join == kRoundJoin) attr("stroke-linejoin", "round");
-    else if (s.join == kBevelJoin) attr("stroke-linejoin", "bevel");
-    else if (explicitAll) attr("stroke-linejoin", "miter");
-    if (s.miterLimit != 4.0f || explicitAll) attrFloat("stroke-miterlimit", s.miterLimit);
-    if (explicitAll) {
+    if (parts & kStyleOpacity) {
         // Opacities that the element would inherit are part of the art's own.
-        attr("fill-opacity", "1");
-        attr("stroke-opacity", "1");
+        if (must("fill-opacity")) attr("fill-opacity", "1");
+        if (must("stroke-opacity")) attr("stroke-opacity", "1");
     }
-    if (st.clip) attr("data-clip", "true");
-    if (st.lockClip) attr("data-lock-clip", "true");
+    if (parts & kStyleOther) {
+        if (st.clip) attr("data-clip", "true");
+        if (st.lockClip) attr("data-lock-clip", "true");
+    }
 }
 
 void Writer::writeEntries(const Dictionary& dictionary, int depth, bool pretty) {
@@ -696,12 +786,13 @@ void Writer::writeText(const Art& art, const Context& ctx, const pugi::xml_node&
     const std::string name = kept && !geometry ? std::string(kept.name()) : elementName("text");
     out_ += '<';
     out_ += name;
+    beginStyle();
     if (kept) keptAttributes(kept, aspects | (geometry ? kText : 0));
     else attr("id", keepsId_.count(&art) ? art.svgId : newId("text"));
     if (aspects & kName) attr("data-name", xmlSafeUtf8(art.name));
     if (aspects & kSelection) writeSelected(art, ctx.selected);
     if (aspects & kFlags) writeFlags(art);
-    if (style && art.opacity != 1.0f) attrFloat("opacity", art.opacity);
+    if ((aspects & kStyleOpacity) && (art.opacity != 1.0f || sheetSets("opacity"))) attrFloat("opacity", art.opacity);
     if (geometry) {
         if (art.type != kTextFrameArt) attr("data-art-type", std::to_string(art.type));
         std::string xy;
@@ -710,12 +801,12 @@ void Writer::writeText(const Art& art, const Context& ctx, const pugi::xml_node&
         attr("x", string_view(xy).substr(0, comma));
         attr("y", string_view(xy).substr(comma + 1));
     }
-    if (style) attrLength("font-size", td.fontSize, frame);
+    if (aspects & kStyleOther) attrLength("font-size", td.fontSize, frame);
     if (geometry) {
         if (td.orientation == kVerticalText) attr("writing-mode", "tb");
         else if (!ctx.plain) attr("writing-mode", "lr");
     }
-    if (style) writeStyle(art.style, frame, !ctx.plain);
+    if (style) writeStyle(art.style, frame, !ctx.plain, aspects & kStyle);
     if (geometry) {
         if (td.inPath) attr("data-in-path", "true");
         if (!art.segments.empty()) {
@@ -726,6 +817,7 @@ void Writer::writeText(const Art& art, const Context& ctx, const pugi::xml_node&
         }
         attr("xml:space", "preserve");
     }
+    endStyle();
     // No white space of our own inside: it would be text.
     writeLeafContent(art, ctx, kept, aspects, false, name);
 }
@@ -746,12 +838,14 @@ void Writer::writeArt(const Art& art, const Context& ctx, const pugi::xml_node& 
         // A group made in the host (groups as read are written by writeKept).
         out_ += '<';
         out_ += elementName("g");
+        beginStyle();
         attr("id", keepsId_.count(&art) ? art.svgId : newId("g"));
         attr("data-name", xmlSafeUtf8(art.name));
         writeSelected(art, ctx.selected);
         writeFlags(art);
-        if (art.opacity != 1.0f) attrFloat("opacity", art.opacity);
+        if (art.opacity != 1.0f || sheetSets("opacity")) attrFloat("opacity", art.opacity);
         if (art.type != kGroupArt) writeGroupKind(art, frame, !ctx.plain);
+        endStyle();
         out_ += '>';
         writeArtMetadata(art, ctx.depth + 1, true);
         writeNewChildren(art, ctx.inside({}, ctx.frame, ctx.plain, art.attrs & kArtSelected));
@@ -765,6 +859,7 @@ void Writer::writeArt(const Art& art, const Context& ctx, const pugi::xml_node& 
     const std::string name = kept && (!geometry || image) ? std::string(kept.name()) : elementName("path");
     out_ += '<';
     out_ += name;
+    beginStyle();
     // A picture stays a picture: its outline's change becomes its placement.
     std::string placement;
     unsigned dropped = aspects;
@@ -780,10 +875,13 @@ void Writer::writeArt(const Art& art, const Context& ctx, const pugi::xml_node& 
     if (aspects & kName) attr("data-name", xmlSafeUtf8(art.name));
     if (aspects & kSelection) writeSelected(art, ctx.selected);
     if (aspects & kFlags) writeFlags(art);
-    if ((style || (aspects & kOpacity) || (image && geometry)) && art.opacity != 1.0f) attrFloat("opacity", art.opacity);
+    if ((aspects & (kStyleOpacity | kOpacity)) && (art.opacity != 1.0f || sheetSets("opacity")))
+        attrFloat("opacity", art.opacity);
+    else if (image && geometry && art.opacity != 1.0f)
+        attrFloat("opacity", art.opacity);
     if (image) {
         out_ += placement;
-        if (style) writeStyle(art.style, frame, !ctx.plain);
+        if (style) writeStyle(art.style, frame, !ctx.plain, aspects & kStyle);
     } else if (art.type == kCompoundPathArt) {
         std::vector<const Art*> members;
         collectMembers(art, members);
@@ -803,7 +901,7 @@ void Writer::writeArt(const Art& art, const Context& ctx, const pugi::xml_node& 
                 attr("data-selected-members", list);
             }
         }
-        if (style) writeStyle(members.empty() ? art.style : members.front()->style, frame, !ctx.plain);
+        if (style) writeStyle(members.empty() ? art.style : members.front()->style, frame, !ctx.plain, aspects & kStyle);
         if (geometry) {
             std::string ends;
             bool anyEnds = false;
@@ -821,7 +919,7 @@ void Writer::writeArt(const Art& art, const Context& ctx, const pugi::xml_node& 
         }
     } else {
         if (geometry && art.type != kPathArt) attr("data-art-type", std::to_string(art.type));
-        if (style) writeStyle(art.style, frame, !ctx.plain);
+        if (style) writeStyle(art.style, frame, !ctx.plain, aspects & kStyle);
         if (geometry) writeEndHandles(art, frame);
         if ((aspects & kSelection) && art.partlySelected()) {
             std::string states;
@@ -837,6 +935,7 @@ void Writer::writeArt(const Art& art, const Context& ctx, const pugi::xml_node& 
             out_ += '"';
         }
     }
+    endStyle();
     writeLeafContent(art, ctx, kept, aspects, true, name);
 }
 
@@ -1093,14 +1192,22 @@ void Writer::writeKept(const Art& art, const SourceRecord& r, const Context& ctx
         return;
     }
     if (!isContainerElement(r.node)) {
-        // Geometry and style are written anew each on its own, both where
-        // the element's own transform (folded into the geometry) scales its
-        // style, or where it moved into another context.
+        // Geometry and each part of the style are written anew on their own:
+        // a change of geometry rewrites geometry only, in the element's own
+        // coordinates where it has a transform (which stays), so that paint
+        // servers, stroke widths and the cascade render as before. Art moved
+        // into another context, and art whose transform cannot be undone,
+        // are written whole in the context's coordinates.
         if (now.geometry != r.read.geometry) aspects |= kGeometry;
-        if (now.style != r.read.style) aspects |= kStyle;
-        if (((aspects & (kGeometry | kStyle)) && r.node.attribute("transform")) || !sameContext(r, ctx))
+        aspects |= changedStyle(now.style, r.read.style);
+        Context own = ctx;
+        if (!sameContext(r, ctx)) {
             aspects |= kGeometry | kStyle;
-        writeArt(art, ctx, r.node, aspects);
+        } else if ((aspects & (kGeometry | kStyle)) && r.node.attribute("transform")) {
+            if (localName(r.node) != "image" && ownFrame(r, ctx, own.frame)) aspects |= kOwnFrame;
+            else if (localName(r.node) != "image") aspects |= kGeometry | kStyle;
+        }
+        writeArt(art, own, r.node, aspects);
         return;
     }
     // A group as read: its own attributes brought up to date, its members merged.
@@ -1111,12 +1218,14 @@ void Writer::writeKept(const Art& art, const SourceRecord& r, const Context& ctx
     const Frame& frame = frames_[ctx.frame];
     out_ += '<';
     out_ += r.node.name();
+    beginStyle();
     keptAttributes(r.node, aspects);
     if (aspects & kName) attr("data-name", xmlSafeUtf8(art.name));
     if (aspects & kSelection) writeSelected(art, ctx.selected);
     if (aspects & kFlags) writeFlags(art);
-    if ((aspects & kOpacity) && art.opacity != 1.0f) attrFloat("opacity", art.opacity);
+    if ((aspects & kOpacity) && (art.opacity != 1.0f || sheetSets("opacity"))) attrFloat("opacity", art.opacity);
     if ((aspects & kGroupShape) && art.type != kGroupArt) writeGroupKind(art, frame, !ctx.plain);
+    endStyle();
     if (!r.node.first_child() && art.children.empty() && !((aspects & kMeta) && hasMetadata(art))) {
         out_ += "/>";
         return;
@@ -1130,6 +1239,23 @@ void Writer::writeKept(const Art& art, const SourceRecord& r, const Context& ctx
     out_ += "</";
     out_ += r.node.name();
     out_ += '>';
+}
+
+// The coordinates of a leaf's own content: its context's with the leaf's
+// transform applied, as the reader computed them. False (frame unchanged)
+// when the transform cannot be inverted: geometry cannot be written in it.
+bool Writer::ownFrame(const SourceRecord& r, const Context& ctx, uint32_t& frame) {
+    Matrix t;
+    if (!parseTransform(r.node.attribute("transform").value(), t)) return true;  // ignored when read, and kept
+    const Matrix m = frames_[ctx.frame].toModel * t;
+    const double det = m.a * m.d - m.b * m.c;
+    if (!(det != 0) || !std::isfinite(det)) return false;
+    const Matrix inv = m.inverse();
+    for (double v : {inv.a, inv.b, inv.c, inv.d, inv.e, inv.f})
+        if (!std::isfinite(v)) return false;
+    frames_.emplace_back(m);
+    frame = static_cast<uint32_t>(frames_.size() - 1);
+    return true;
 }
 
 // The frame of the group that a <use> becomes: placed as the <use> placed
@@ -1221,15 +1347,35 @@ void Writer::writeMetadataChild(const pugi::xml_node& metadata, const Art* art, 
     out_ += metadata.name();
     for (const pugi::xml_attribute& a : metadata.attributes()) attr(a.name(), a.value());
     out_ += '>';
+    // The host's elements are written as one block where the first of them
+    // stood: the white space before that one (as read) leads the block, the
+    // white space between them goes (the block writes its own), so that
+    // saving again writes the same layout.
+    auto blank = [](const pugi::xml_node& n) {
+        return n.type() == pugi::node_pcdata && string_view(n.value()).find_first_not_of(" \t\r\n") == string_view::npos;
+    };
+    auto nextIsCarto = [&](pugi::xml_node n) {
+        for (n = n.next_sibling(); n && blank(n); n = n.next_sibling()) {}
+        return n && isCartoMetadata(n);
+    };
+    bool afterCarto = false, led = false;
     for (const pugi::xml_node& c : metadata.children()) {
         if (!isCartoMetadata(c)) {
+            if (blank(c) && nextIsCarto(c)) {
+                if (afterCarto) continue;  // between the host's elements
+                led = !placed && hasHost;
+            }
             verbatim(c);
+            afterCarto = false;
             continue;
         }
+        afterCarto = true;
         if (placed || !hasHost) continue;
         placed = true;
+        suppressIndent_ = led;
         if (art) writeCartoMetadata(*art, inner.depth + 1, true);
         else writeDocumentEntries(inner.depth + 1);
+        suppressIndent_ = false;
     }
     out_ += "</";
     out_ += metadata.name();
@@ -1388,20 +1534,23 @@ void Writer::writeSourced() {
             changed = true;
         }
     }
-    // The current layer as the reader will find it: the topmost layer marked
-    // data-current, else the top layer. Marks change only when that is wrong.
-    const Layer* found = nullptr;
+    // The current layer as the reader will find it (the layers' flags as
+    // written, the marks and the view as read). Marks change only when that
+    // is wrong.
+    Layer* marked = nullptr;
+    Layer* named = nullptr;
+    string_view namedId;
+    for (const pugi::xml_node& c : root.children("sodipodi:namedview"))
+        if (namedId.empty()) namedId = trim(c.attribute("inkscape:current-layer").value());
     for (const auto& layer : doc_.layers) {
         const SourceRecord* r = record(*layer->root);
         if (r && r->kind == SourceKind::Layer) {
             string_view mark = trim(r->node.attribute("data-current").value());
-            if (mark == "true" || mark == "1") {
-                found = layer.get();
-                break;
-            }
+            if (!marked && (mark == "true" || mark == "1")) marked = layer.get();
+            if (!named && !namedId.empty() && trim(r->node.attribute("id").value()) == namedId) named = layer.get();
         }
     }
-    patchCurrent_ = (found ? found : topLayer) != doc_.currentLayer;
+    patchCurrent_ = currentLayer(doc_, marked, named) != doc_.currentLayer;
 
     for (const pugi::xml_node& c : src_->xml.children()) {
         if (c == root) {

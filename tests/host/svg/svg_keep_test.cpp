@@ -106,9 +106,9 @@ TEST(SvgKeep, PageUnits) {
     }
 }
 
-// Changed art is written in the document's own units and in its parent's
-// coordinate system (the parent keeps its transform, the art's own is
-// folded in), so that it reads back as the model held it, float for float.
+// Changed art is written in the document's own units and in its own
+// coordinate system (the parent and the art keep their transforms), so that
+// it reads back as the model held it, float for float.
 TEST(SvgKeep, ChangedArtComesBackExactlyInTheFilesCoordinates) {
     const std::string root = R"(width="210mm" height="297mm" viewBox="0 0 210 297")";
     auto doc = readOk(page(R"~(
@@ -126,10 +126,11 @@ TEST(SvgKeep, ChangedArtComesBackExactlyInTheFilesCoordinates) {
     move(*byName(*doc, "name"), 1, 1);
     byName(*doc, "aussen")->segments[2].anchor.y -= 0.125f;
     const std::string svg = writeSvgString(*doc);
-    // The root and the group as read; the changed art has no transform of its own.
+    // The root and the group as read; the changed art keeps its own
+    // transform, its new path written in its own coordinates.
     EXPECT_NE(svg.find(root), std::string::npos) << svg;
     EXPECT_NE(svg.find(R"~(<g id="gruppe" data-name="g" transform="translate(10,20) scale(2)")~"), std::string::npos) << svg;
-    EXPECT_EQ(element(svg, "weg").find("transform"), std::string::npos) << element(svg, "weg");
+    EXPECT_NE(element(svg, "weg").find(R"~(transform="rotate(30)")~"), std::string::npos) << element(svg, "weg");
     EXPECT_NE(element(svg, "name").find("font-family:Serif"), std::string::npos) << element(svg, "name");
     EXPECT_NE(element(svg, "aussen").find(R"(fill="#0f0")"), std::string::npos) << "style kept when only the path changed";
     auto back = reread(*doc);

@@ -51,7 +51,8 @@ TEST(SvgRead, LayersAreTopFirstAndLooseArtGetsLayersOfItsOwn) {
     EXPECT_TRUE(doc->layers[2]->visible);
     EXPECT_FALSE(doc->layers[1]->visible);
     EXPECT_TRUE(doc->layers[1]->editable);
-    EXPECT_EQ(doc->currentLayer, doc->layers[1].get());
+    // The marked layer is hidden: new art goes into the topmost visible, unlocked one.
+    EXPECT_EQ(doc->currentLayer, doc->layers[0].get());
     // The layer's presentation attributes reach its art.
     Art* o1 = doc->layers[1]->root->children[0].get();
     EXPECT_FLOAT_EQ(o1->style.fill.color.rgb.red, 1.0f);

@@ -89,8 +89,10 @@ std::unique_ptr<Document> richDocument() {
     basis->editable = false;
     Layer* wasser = doc->insertLayer(basis, kPlaceAbove, "Gewässer");
     wasser->visible = false;
-    Layer* gem = doc->insertLayer(wasser, kPlaceAbove, "Gemeinden & \"Co\" <1>");
-    doc->currentLayer = wasser;
+    // The current layer is neither the top one nor hidden or locked.
+    Layer* wege = doc->insertLayer(wasser, kPlaceAbove, "Wege");
+    Layer* gem = doc->insertLayer(wege, kPlaceAbove, "Gemeinden & \"Co\" <1>");
+    doc->currentLayer = wege;
 
     // Gemeinden: a selected group with a deselected member, a compound path
     // with one member off, a single-member compound, texts.

@@ -3,7 +3,9 @@
 // What is read: layers are the top-level <g inkscape:groupmode="layer">
 // elements (title from inkscape:label, else data-name, else id; the last one
 // is the top layer; sodipodi:insensitive="true" locks, display:none hides;
-// the current layer is the one marked data-current, else the top; the
+// the current layer is the one marked data-current, else the one
+// sodipodi:namedview's inkscape:current-layer names, when it is visible and
+// not locked, else the topmost visible unlocked layer, else the top; the
 // layer's opacity is its root group's); runs of other top-level drawable
 // elements go into layers of their own titled "Layer N". A layer inside a
 // layer is a group of the model. <g>, <a>, <switch> and nested <svg> become groups; <path>
@@ -17,7 +19,7 @@
 // children); the id stays with the original. Content of <defs>, <symbol>,
 // <clipPath>, <mask>, <pattern>, <marker>, gradients, <style>, <script>,
 // <foreignObject> and unknown elements is not drawn; clip paths, masks,
-// filters, markers and CSS style sheets are not applied (the file keeps
+// filters and markers are not applied (the file keeps
 // them, see writing).
 //
 // Geometry: the model is in points, y up from the page's lower left corner.
@@ -37,8 +39,11 @@
 // transform; text keeps only its anchor, orientation, size and contents.
 // Malformed path data is read up to the error, as SVG renders it.
 //
-// Styles come from presentation attributes and style="" (style wins),
-// inherited the SVG way. Paint: none, #rgb, #rrggbb, rgb()/rgba(), basic
+// Styles come from presentation attributes, the document's <style> sheets
+// and style="", in CSS's cascade (attributes < rules by specificity and
+// order < style="" < !important rules < style="" !important; selectors of
+// types, classes and ids, their compounds, descendant and child
+// combinators), inherited the SVG way. Paint: none, #rgb, #rrggbb, rgb()/rgba(), basic
 // colour names, url(#gradient) (first stop colour) with its fallback.
 // opacity times fill-opacity (or stroke-opacity for unfilled art) becomes
 // the art's opacity.
@@ -97,14 +102,17 @@
 // and viewBox, and every element, comment and attribute nobody changed come
 // back as they were (<defs>, <title>, <desc>, <style>, metadata of other
 // programs, foreign namespaces and unknown elements included). Of art that
-// changed, only the aspects that changed are written anew (path, style,
-// selection, lock and visibility, name, dictionary), in the document's own
-// units and in the coordinate system of the element it is in (a kept parent
-// keeps its transform; the art's own transform is folded into its path, and
-// then its style is written anew too); its element keeps its id and every
-// attribute the host does not own (a changed shape becomes a <path>, a
-// changed picture stays an <image>). Style written anew is complete where
-// the element inherits another style. A <use> is written back as it was
+// changed, only the aspects that changed are written anew (path, the parts
+// of the style that changed: opacity, fill, stroke, width, dashes and
+// joins, clip flags and font size; selection, lock and visibility, name,
+// dictionary), in the document's own units and in the art's own coordinate
+// system (a kept parent keeps its transform, and so does the art: its path
+// is written inside it; a transform that cannot be inverted is folded into
+// the path, and then the style is written anew too); its element keeps its
+// id and every attribute the host does not own (a changed shape becomes a
+// <path>, a changed picture stays an <image>). Style written anew is
+// complete where the element inherits another style or a style sheet of the
+// file sets the property; what a sheet sets is written into style="". A <use> is written back as it was
 // while it shows what the model holds; once its copy or its original
 // changed, it becomes a group of what the model holds. Deleted art leaves
 // the file; new art is written in the host's form with ids the file does
@@ -171,6 +179,9 @@ struct SvgReadLimits {
     size_t maxSegments = 10'000'000;
     size_t maxTextBytes = size_t{64} << 20;  // names, text, dictionary keys and strings, effect names
     size_t maxEntries = 1'000'000;  // dictionary entries and live effects
+    // Compound selectors tried while applying the style sheets: a map's
+    // sheet takes a small part of it, a hostile one is stopped.
+    size_t maxSelectorTests = 250'000'000;
 };
 
 // Reads a document; on failure returns null and sets error to one line.

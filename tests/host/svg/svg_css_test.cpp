@@ -1,0 +1,287 @@
+// Style sheets: selectors against a hand table and against a plain
+// backtracking matcher on random trees, specificity, and the cascade that
+// gives the model its paint (presentation attributes < sheet rules <
+// style="" < !important rules < style="" !important).
+#include "svg_test_util.hpp"
+
+#include "css.hpp"
+
+#include <cmath>
+#include <functional>
+#include <set>
+
+using namespace svgtest;
+namespace css = host::svg::css;
+
+namespace {
+
+// The ids of the elements of doc that the selector matches, in document order.
+std::string matchedIds(const pugi::xml_document& doc, const std::string& selector) {
+    css::Selector s;
+    if (!css::parseSelector(selector, s)) return "invalid";
+    std::string out;
+    std::function<void(pugi::xml_node)> walk = [&](pugi::xml_node n) {
+        for (pugi::xml_node c : n.children()) {
+            if (c.type() != pugi::node_element) continue;
+            if (css::matches(s, c)) out += (out.empty() ? "" : " ") + std::string(c.attribute("id").value());
+            walk(c);
+        }
+    };
+    walk(doc);
+    return out;
+}
+
+}  // namespace
+
+TEST(SvgCss, SelectorsMatchAsInTheTable) {
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(R"(
+      <svg id="root">
+        <g id="l1" class="layer wasser">
+          <path id="p1" class="river small"/>
+          <g id="g1" class="wald">
+            <ellipse id="e1" class="see"/>
+            <path id="p2" class="river"/>
+          </g>
+        </g>
+        <svg:g xmlns:svg="http://www.w3.org/2000/svg" id="l2" class="wald"><svg:path id="p3" class="small"/></svg:g>
+      </svg>)"));
+    const struct {
+        const char* selector;
+        const char* ids;
+    } cases[] = {
+        {"path", "p1 p2 p3"},
+        {"*", "root l1 p1 g1 e1 p2 l2 p3"},
+        {".river", "p1 p2"},
+        {".river.small", "p1"},
+        {"path.small", "p1 p3"},
+        {"#p2", "p2"},
+        {"path#p2.river", "p2"},
+        {"#p2#p1", "invalid"},
+        {".wald path", "p2 p3"},
+        {".wald > path", "p2 p3"},
+        {".layer > path", "p1"},
+        {".layer path", "p1 p2"},
+        {"svg > g > g > *", "e1 p2"},
+        {"svg g ellipse", "e1"},
+        {".wasser .wald .river", "p2"},
+        {".wald .wald path", ""},
+        {"g>g>path", "p2"},
+        {"  .river  ", "p1 p2"},
+        {"path:first-child", "invalid"},
+        {"[class]", "invalid"},
+        {"g + g", "invalid"},
+        {"svg|path", "invalid"},
+        {"> path", "invalid"},
+        {"g >", "invalid"},
+        {"", "invalid"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(matchedIds(doc, c.selector), c.ids) << c.selector;
+}
+
+TEST(SvgCss, Specificity) {
+    const struct {
+        const char* selector;
+        uint32_t ids, classes, types;
+    } cases[] = {
+        {"*", 0, 0, 0},       {"path", 0, 0, 1},        {".a", 0, 1, 0},           {"#x", 1, 0, 0},
+        {"g path", 0, 0, 2},  {"g.a > path.b", 0, 2, 2}, {"#x .a .b path", 1, 2, 1}, {"*.a", 0, 1, 0},
+    };
+    for (const auto& c : cases) {
+        css::Selector s;
+        ASSERT_TRUE(css::parseSelector(c.selector, s)) << c.selector;
+        EXPECT_EQ(s.specificity, c.ids << 20 | c.classes << 10 | c.types) << c.selector;
+    }
+}
+
+// The matcher against plain backtracking over every choice of ancestors, on
+// random trees of map-like nesting and random selectors.
+TEST(SvgCss, MatchingAgreesWithBacktrackingOnRandomTrees) {
+    uint32_t state = 20261214;
+    auto next = [&](uint32_t n) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 8) % n;
+    };
+    const char* types[] = {"g", "path", "ellipse"};
+    const char* classes[] = {"a", "b", "c"};
+    // Plain matcher: compound i on node, then every way to place the rest.
+    std::function<bool(const css::Selector&, size_t, pugi::xml_node)> plain = [&](const css::Selector& s, size_t i,
+                                                                                  pugi::xml_node n) {
+        if (!n || n.type() != pugi::node_element) return false;
+        const css::Compound& c = s.compounds[i];
+        if (!c.type.empty() && c.type != n.name()) return false;
+        if (!c.id.empty() && c.id != n.attribute("id").value()) return false;
+        std::set<std::string> have;
+        std::string list = n.attribute("class").value();
+        for (size_t p = 0; p < list.size();) {
+            size_t q = list.find(' ', p);
+            if (q == std::string::npos) q = list.size();
+            if (q > p) have.insert(list.substr(p, q - p));
+            p = q + 1;
+        }
+        for (const auto& k : c.classes)
+            if (!have.count(k)) return false;
+        if (i == 0) return true;
+        if (s.combinators[i - 1] == '>') return plain(s, i - 1, n.parent());
+        for (pugi::xml_node a = n.parent(); a && a.type() == pugi::node_element; a = a.parent())
+            if (plain(s, i - 1, a)) return true;
+        return false;
+    };
+    size_t matchedSome = 0;
+    for (int round = 0; round < 60; ++round) {
+        pugi::xml_document doc;
+        std::vector<pugi::xml_node> nodes;
+        pugi::xml_node root = doc.append_child("svg");
+        nodes.push_back(root);
+        for (int i = 0; i < 120; ++i) {
+            pugi::xml_node parent = nodes[next(static_cast<uint32_t>(nodes.size()))];
+            pugi::xml_node n = parent.append_child(types[next(3)]);
+            std::string cls;
+            for (const char* c : classes)
+                if (next(3) == 0) cls += std::string(cls.empty() ? "" : " ") + c;
+            if (!cls.empty()) n.append_attribute("class") = cls.c_str();
+            n.append_attribute("id") = ("n" + std::to_string(next(20))).c_str();
+            nodes.push_back(n);
+        }
+        for (int k = 0; k < 40; ++k) {
+            std::string text;
+            const uint32_t parts = 1 + next(4);
+            for (uint32_t p = 0; p < parts; ++p) {
+                if (p) text += next(2) ? " > " : " ";
+                std::string compound;
+                if (next(2)) compound += types[next(3)];
+                if (next(3) == 0) compound += "#n" + std::to_string(next(20));
+                for (uint32_t c = next(3); c-- > 0;) compound += std::string(".") + classes[next(3)];
+                text += compound.empty() ? "*" : compound;
+            }
+            css::Selector s;
+            ASSERT_TRUE(css::parseSelector(text, s)) << text;
+            for (const pugi::xml_node& n : nodes) {
+                const bool expected = plain(s, s.compounds.size() - 1, n);
+                matchedSome += expected;
+                ASSERT_EQ(css::matches(s, n), expected) << text << " on " << n.attribute("id").value();
+            }
+        }
+    }
+    EXPECT_GT(matchedSome, 1000u);
+}
+
+// What the model reads: the fill and stroke width of the art named "x".
+TEST(SvgCss, CascadeGivesTheModelItsPaint) {
+    const struct {
+        const char* sheet;
+        const char* body;
+        uint32_t fill;  // 0xrrggbb; 0xffffffff: no fill
+        float width;
+    } cases[] = {
+        // a rule beats the presentation attribute, style="" beats the rule
+        {".k{fill:#00ff00}", R"(<path data-name="x" class="k" fill="#ff0000" d="M0 0H1"/>)", 0x00ff00, 1},
+        {".k{fill:#00ff00}", R"(<path data-name="x" class="k" style="fill:#0000ff" d="M0 0H1"/>)", 0x0000ff, 1},
+        // !important beats style="", style="" !important beats that
+        {".k{fill:#00ff00 !important}", R"(<path data-name="x" class="k" style="fill:#0000ff" d="M0 0H1"/>)", 0x00ff00, 1},
+        {".k{fill:#00ff00!IMPORTANT}", R"(<path data-name="x" class="k" style="fill:#0000ff !important" d="M0 0H1"/>)",
+         0x0000ff, 1},
+        // specificity: id over class over type, whatever the order
+        {"#i{fill:#0000ff} .k{fill:#00ff00} path{fill:#ff0000}", R"(<path data-name="x" id="i" class="k" d="M0 0H1"/>)",
+         0x0000ff, 1},
+        {"path.k{fill:#00ff00} .k{fill:#ff0000}", R"(<path data-name="x" class="k" d="M0 0H1"/>)", 0x00ff00, 1},
+        // equal specificity: the later rule, also across sheets
+        {".a{fill:#ff0000} .b{fill:#00ff00}", R"(<path data-name="x" class="b a" d="M0 0H1"/>)", 0x00ff00, 1},
+        // inherited from a group's class; the art's own attribute wins over what it inherits
+        {".wald{fill:#2a9d3a;stroke-width:3}", R"(<g class="wald"><path data-name="x" d="M0 0H1"/></g>)", 0x2a9d3a, 3},
+        {".wald{fill:#2a9d3a}", R"(<g class="wald"><path data-name="x" fill="#ff0000" d="M0 0H1"/></g>)", 0xff0000, 1},
+        // currentColor takes the inherited colour; an ancestor's style="" reaches the art
+        {".k{color:#00ff00}", R"(<g class="k"><path data-name="x" fill="currentColor" d="M0 0H1"/></g>)", 0x00ff00, 1},
+        {".k{fill:#ff0000}", R"(<g style="fill:#00ff00;stroke-width:2"><g><path data-name="x" d="M0 0H1"/></g></g>)",
+         0x00ff00, 2},
+        // combinators
+        {".l > path{stroke-width:2} .l path{stroke-width:5}",
+         R"(<g class="l"><g><path data-name="x" d="M0 0H1"/></g></g>)", 0x000000, 5},
+        {".l path{stroke-width:5} .l > path{stroke-width:2}", R"(<g class="l"><path data-name="x" d="M0 0H1"/></g>)",
+         0x000000, 2},
+        // comments, at-rules and what this subset leaves out
+        {"/* .k{fill:#ff0000} */ @media print { .k{fill:#ff0000} } @import url(x.css); .k{fill:#00ff00}",
+         R"(<path data-name="x" class="k" d="M0 0H1"/>)", 0x00ff00, 1},
+        {".k:hover, .k{fill:#00ff00} a:visited{fill:#ff0000}", R"(<path data-name="x" class="k" d="M0 0H1"/>)", 0x00ff00,
+         1},
+        {".k{fill:none;stroke-width:0.5}", R"(<path data-name="x" class="k" d="M0 0H1"/>)", 0xffffffff, 0.5f},
+        {"<![CDATA[ .k{fill:#00ff00} ]]>", R"(<path data-name="x" class="k" d="M0 0H1"/>)", 0x00ff00, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.sheet) + " " + c.body);
+        auto doc = readOk(page(std::string("<style>") + c.sheet + "</style>" + c.body));
+        ASSERT_TRUE(doc);
+        Art* x = byName(*doc, "x");
+        ASSERT_TRUE(x);
+        if (c.fill == 0xffffffff) {
+            EXPECT_FALSE(x->style.fillPaint);
+        } else {
+            ASSERT_TRUE(x->style.fillPaint);
+            const RGBColor& rgb = x->style.fill.color.rgb;
+            EXPECT_EQ(static_cast<uint32_t>(std::lround(rgb.red * 255)) << 16 |
+                          static_cast<uint32_t>(std::lround(rgb.green * 255)) << 8 |
+                          static_cast<uint32_t>(std::lround(rgb.blue * 255)),
+                      c.fill);
+        }
+        EXPECT_FLOAT_EQ(x->style.stroke.width, c.width);
+    }
+    // A sheet for print only and a sheet of another language are not applied.
+    for (const char* style : {R"(<style media="print">.k{fill:#00ff00}</style>)",
+                              R"(<style type="text/less">.k{fill:#00ff00}</style>)"}) {
+        auto doc = readOk(page(std::string(style) + R"(<path data-name="x" class="k" d="M0 0H1"/>)"));
+        ASSERT_TRUE(doc);
+        EXPECT_EQ(byName(*doc, "x")->style.fill.color.rgb.green, 0.0f) << style;
+    }
+}
+
+// What the host writes of a property a sheet sets goes into style="", which
+// beats the sheet; the sheet and the classes stay as they are.
+TEST(SvgCss, WrittenPaintWinsOverTheSheet) {
+    auto doc = readOk(page(R"(<style>.river{fill:none;stroke:#268bd2} .small{stroke-width:.5}</style>
+        <g inkscape:groupmode="layer" inkscape:label="Wasser">
+          <path id="r" data-name="r" class="river small" style="opacity:0.5" d="M0 0 L10 0"/>
+        </g>)"));
+    ASSERT_TRUE(doc);
+    Art* r = byName(*doc, "r");
+    ASSERT_TRUE(r);
+    EXPECT_FLOAT_EQ(r->style.stroke.width, 0.5f);
+    EXPECT_TRUE(r->style.strokePaint);
+    r->style.stroke.width = 2;
+    // New art with the river's style.
+    Art* piece = doc->newArt(kPathArt, kPlaceInsideOnTop, doc->layers[0]->root.get());
+    piece->segments = {{{0, 50}, {0, 50}, {0, 50}, 1}, {{5, 50}, {5, 50}, {5, 50}, 1}};
+    piece->style = r->style;
+    piece->style.stroke.width = 1;
+    const std::string svg = writeSvgString(*doc);
+    EXPECT_NE(svg.find("<style>.river{fill:none;stroke:#268bd2} .small{stroke-width:.5}</style>"), std::string::npos);
+    EXPECT_NE(svg.find(R"(class="river small")"), std::string::npos) << svg;
+    EXPECT_NE(svg.find(R"(style="opacity:0.5;stroke-width:2")"), std::string::npos) << svg;
+    // The new piece says all that the sheet could override, the initial width included.
+    EXPECT_NE(svg.find(R"(style="fill:none;stroke:#268bd2;stroke-width:1")"), std::string::npos) << svg;
+    auto back = readOk(svg);
+    ASSERT_TRUE(back);
+    EXPECT_FLOAT_EQ(byName(*back, "r")->style.stroke.width, 2);
+    ASSERT_EQ(back->layers[0]->root->children.size(), 2u);
+    EXPECT_FLOAT_EQ(back->layers[0]->root->children[0]->style.stroke.width, 1);
+    EXPECT_TRUE(back->layers[0]->root->children[0]->style.strokePaint);
+}
+
+// A sheet whose matching would take without end is refused, as other
+// hostile input is.
+TEST(SvgCss, CostlySheetsAreRefused) {
+    std::string rules;  // every rule is tried on every element, up every element's ancestors
+    for (int i = 0; i < 400; ++i) rules += ".c" + std::to_string(i) + " * * *{fill:red}";
+    std::string nest, close;
+    for (int i = 0; i < 200; ++i) {
+        nest += "<g>";
+        close += "</g>";
+    }
+    std::string body;
+    for (int i = 0; i < 20; ++i) body += nest + close;
+    std::string error;
+    SvgReadLimits limits;
+    limits.maxSelectorTests = 5'000'000;
+    auto doc = readSvgString(page("<style>" + rules + "</style>" + body), error, limits);
+    EXPECT_FALSE(doc);
+    EXPECT_NE(error.find("style sheets too costly"), std::string::npos) << error;
+}
