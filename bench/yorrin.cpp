@@ -10,8 +10,14 @@
 // prints ours over theirs. BM_CutTargetsPlain cuts the first 2,000 targets
 // the plain way: every piece of every cutter whose box touches, the scan
 // restarted from the first segment after each insertion.
+//
+// BM_SplitZigzag runs the filter, pieces split, on one zigzag target of
+// range(0) anchors crossed by one cutter at every segment, and reports the
+// process's peak memory (peak_MB) and what the run added to the memory the
+// process held before it (added_MB).
 #include "bench_support.hpp"
 #include "geos_lines.hpp"
+#include "peak_memory.hpp"
 #include "yorrin.hpp"
 
 #include <host/model/document.hpp>
@@ -89,6 +95,46 @@ void BM_IntersectFilter(benchmark::State& state) {
     state.counters["targets_changed"] = summary.targetsChanged;
 }
 BENCHMARK(BM_IntersectFilter)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SplitZigzag(benchmark::State& state) {
+    const auto anchors = static_cast<int>(state.range(0));
+    host::Host host;
+    const bench::SuiteScope suites(host, shell::kStandardSuiteTable);
+    yorrin::IntersectParameters parameters{};
+    yorrin::WriteDefaults(&parameters);
+    std::strcpy(parameters.cutterLayerTitle, "Schnitt");
+    parameters.splitPaths = 1;
+    yorrin::RunSummary summary;
+    double peak = 0, added = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto doc = std::make_unique<host::Document>();
+        doc->layers.front()->title = "Ziele";
+        host::Layer* cut = doc->insertLayer(nullptr, kPlaceAboveAll, "Schnitt");
+        host::Art* cutter = doc->appendChild(cut->root.get(), kPathArt);
+        cutter->segments = {bench::Corner(-1.0f, 100.0f), bench::Corner(static_cast<float>(anchors), 100.5f)};
+        cutter->attrs = kArtSelected;
+        host::Art* target = doc->appendChild(doc->layers.back()->root.get(), kPathArt);
+        target->name = "zigzag";
+        target->attrs = kArtSelected;
+        for (int k = 0; k < anchors; ++k)
+            target->segments.push_back(bench::Corner(static_cast<float>(k), k % 2 == 0 ? 90.0f : 110.0f));
+        host.setDocument(std::move(doc));
+        const double resident = bench::ResidentMegabytes();
+        bench::ResetPeakMemory();
+        state.ResumeTiming();
+        yorrin::IntersectSelection(parameters, &summary);
+        state.PauseTiming();
+        peak = bench::PeakMegabytes();
+        added = peak - resident;
+        host.setDocument(std::make_unique<host::Document>());
+        state.ResumeTiming();
+    }
+    state.counters["crossings"] = summary.crossings;
+    state.counters["peak_MB"] = peak;
+    state.counters["added_MB"] = added;
+}
+BENCHMARK(BM_SplitZigzag)->Arg(2'000)->Arg(4'000)->Arg(32'760)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 yorrin::CutterSet Cutters() {
     yorrin::CutterSet cutters;

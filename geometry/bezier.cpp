@@ -39,22 +39,11 @@ void DeCasteljau(const Cubic& c, double t, SubdivisionPoint& rec) {
     rec.anchor = Lerp(p012, p123, t);
 }
 
-// SplitBezier of a cubic into a record; false (record untouched) outside (0, 1).
-bool SplitInto(const Cubic& c, double t, SubdivisionPoint& rec) {
-    double deviation, before, after;
-    return SplitBezier(c.p0.x, c.p0.y, c.p1.x, c.p1.y, c.p2.x, c.p2.y, c.p3.x, c.p3.y, t, rec.P01,
-                       rec.in, rec.out, rec.P23, rec.anchor, deviation, before, after) == 0;
-}
-
 double Distance(FloatPoint a, FloatPoint b) { return ComputeDistance(a.x, a.y, b.x, b.y); }
 
 bool SamePoint(FloatPoint a, FloatPoint b) { return a.x == b.x && a.y == b.y; }
 
 bool PrecisionValid(int16_t precision) { return precision >= 1 && precision <= 3; }
-
-// The most steps of the walk toward a hit; each step moves the parameter by
-// at least the initial step, and the adaptive step normally arrives in a few.
-constexpr int kMaxWalkSteps = 1000;
 
 constexpr double kNoPassDeviation = 99999999999.0;
 
@@ -153,9 +142,136 @@ int32_t FlattenBezier(const BezierPiece& piece, double tolerance, double& totalL
     return 0;
 }
 
+namespace {
+
+// A cubic in 64-bit floats, for finding crossings on the true curve.
+struct ExactCubic {
+    double x[4], y[4];
+};
+
+ExactCubic ExactOf(const Cubic& c) {
+    return {{c.p0.x, c.p1.x, c.p2.x, c.p3.x}, {c.p0.y, c.p1.y, c.p2.y, c.p3.y}};
+}
+
+// De Casteljau at t: the curve point, and the control points of the parts
+// before and after it.
+void SplitExact(const ExactCubic& c, double t, ExactCubic* before, ExactCubic* after, double& px, double& py) {
+    auto lerp = [t](double a, double b) { return a + (b - a) * t; };
+    double v[2][7];
+    for (int axis = 0; axis < 2; ++axis) {
+        const double* p = axis == 0 ? c.x : c.y;
+        const double p01 = lerp(p[0], p[1]), p12 = lerp(p[1], p[2]), p23 = lerp(p[2], p[3]);
+        const double p012 = lerp(p01, p12), p123 = lerp(p12, p23);
+        const double s = lerp(p012, p123);
+        const double row[7] = {p[0], p01, p012, s, p123, p23, p[3]};
+        std::copy(row, row + 7, v[axis]);
+    }
+    px = v[0][3];
+    py = v[1][3];
+    if (before) *before = {{v[0][0], v[0][1], v[0][2], v[0][3]}, {v[1][0], v[1][1], v[1][2], v[1][3]}};
+    if (after) *after = {{v[0][3], v[0][4], v[0][5], v[0][6]}, {v[1][3], v[1][4], v[1][5], v[1][6]}};
+}
+
+// The part of the curve from parameter a to b (0 <= a < b <= 1).
+ExactCubic PartOf(const ExactCubic& c, double a, double b) {
+    ExactCubic head = c;
+    double x, y;
+    if (b < 1.0) SplitExact(c, b, &head, nullptr, x, y);
+    if (a <= 0.0) return head;
+    ExactCubic tail;
+    SplitExact(head, a / b, nullptr, &tail, x, y);
+    return tail;
+}
+
+FloatPoint Rounded(double x, double y) { return {RoundToFloat(x), RoundToFloat(y)}; }
+
+// The side of the line a curve point lies on: the cross product of the
+// line's direction with the point's offset from the line's start (its
+// distance from the line times the line's length).
+struct LineSide {
+    double x0, y0, dx, dy, length;
+    double operator()(const ExactCubic& c, double t) const {
+        double x, y;
+        SplitExact(c, t, nullptr, nullptr, x, y);
+        return dx * (y - y0) - dy * (x - x0);
+    }
+};
+
+// The parameter in [lo, hi] where the side changes sign (glo and ghi of
+// opposite signs or one of them 0), by bisection to the last bit.
+double Bisect(const ExactCubic& c, const LineSide& side, double lo, double hi, double glo, double ghi) {
+    if (glo == 0.0) return lo;
+    if (ghi == 0.0) return hi;
+    for (int step = 0; step < 80; ++step) {
+        const double mid = 0.5 * (lo + hi);
+        if (!(mid > lo && mid < hi)) break;
+        const double g = side(c, mid);
+        if (g == 0.0) return mid;
+        if ((g < 0.0) == (glo < 0.0)) {
+            lo = mid;
+            glo = g;
+        } else {
+            hi = mid;
+        }
+    }
+    return 0.5 * (lo + hi);
+}
+
+// The side values of the part of the curve from lo to hi at its four
+// control points: the coefficients of the side as a cubic in Bernstein form,
+// whose values lie within their hull.
+void SideCoefficients(const ExactCubic& c, const LineSide& side, double lo, double hi, double (&b)[4]) {
+    const ExactCubic part = PartOf(c, lo, hi);
+    for (int k = 0; k < 4; ++k) b[k] = side.dx * (part.y[k] - side.y0) - side.dy * (part.x[k] - side.x0);
+}
+
+// Every parameter in [lo, hi] where the curve crosses or touches the line:
+// parts whose control points all lie strictly on one side are left out;
+// a part along which the side only rises or only falls holds at most one
+// crossing, found by bisection; other parts are halved, down to a width of
+// 1e-12 or until the part's control points lie on the line, where the curve
+// touches it.
+void FindCrossings(const ExactCubic& c, const LineSide& side, double lo, double hi, int depth,
+                   std::vector<double>& roots) {
+    double b[4];
+    SideCoefficients(c, side, lo, hi, b);
+    int positive = 0, negative = 0;
+    for (double v : b) {
+        positive += v > 0.0;
+        negative += v < 0.0;
+    }
+    if (positive == 4 || negative == 4) return;
+    if (positive == 0 && negative == 0) {
+        // A stretch of the flattening along the line holds no crossing; a
+        // part found by halving is where the curve touches the line.
+        if (depth > 0) roots.push_back(0.5 * (lo + hi));
+        return;
+    }
+    const bool rising = b[0] < b[1] && b[1] < b[2] && b[2] < b[3];
+    const bool falling = b[0] > b[1] && b[1] > b[2] && b[2] > b[3];
+    if (rising || falling) {
+        // b[0] and b[3] are the side at lo and hi.
+        if ((b[0] <= 0.0 && b[3] >= 0.0) || (b[0] >= 0.0 && b[3] <= 0.0))
+            roots.push_back(Bisect(c, side, lo, hi, b[0], b[3]));
+        return;
+    }
+    const double mid = 0.5 * (lo + hi);
+    if (depth >= 60 || hi - lo < 1e-12 || !(mid > lo && mid < hi)) {
+        roots.push_back(mid);
+        return;
+    }
+    FindCrossings(c, side, lo, mid, depth + 1, roots);
+    FindCrossings(c, side, mid, hi, depth + 1, roots);
+}
+
+// A crossing this far beyond an end of the segment still counts.
+constexpr double kEndSlack = 0.001;
+
+}  // namespace
+
 int32_t IntersectLineBezier(FloatPoint lineStart, FloatPoint lineEnd, const BezierPiece& piece,
                             std::span<SubdivisionPoint> hits, double& totalLength, int16_t precision,
-                            double tolerance, SegmentIntersectionVariant variant) {
+                            double tolerance) {
     if (!PrecisionValid(precision)) return -2;
     if (tolerance < 0.0) return -3;
 
@@ -165,92 +281,52 @@ int32_t IntersectLineBezier(FloatPoint lineStart, FloatPoint lineEnd, const Bezi
     const double total = totalLength;
     if (!(total > 0.0) || !std::isfinite(total)) return 0;
 
-    constexpr double kFar = std::numeric_limits<double>::infinity();
+    const LineSide side{lineStart.x, lineStart.y, static_cast<double>(lineEnd.x) - lineStart.x,
+                        static_cast<double>(lineEnd.y) - lineStart.y,
+                        std::hypot(static_cast<double>(lineEnd.x) - lineStart.x,
+                                   static_cast<double>(lineEnd.y) - lineStart.y)};
+    if (!(side.length > 0.0) || !std::isfinite(side.length)) return 0;
+    const ExactCubic curve = ExactOf(CurveOf(piece));
+
+    // Node k of the flattening is the curve point at k / (n - 1): the
+    // stretches between nodes are searched for crossings one by one, in
+    // order along the curve.
     const std::size_t n = nodes.size();
-    // Parameters (from the flattened lengths) are on the whole piece, so the
-    // walk splits the whole piece; the record is then the split of what is
-    // left after the previous hit, at the same curve point.
-    const Cubic whole = CurveOf(piece);
-    Cubic current = whole;
-    double previousT = 0.0;
+    const double last = static_cast<double>(n - 1);
+    std::vector<double> roots;
+    for (std::size_t j = 0; j + 1 < n; ++j)
+        FindCrossings(curve, side, static_cast<double>(j) / last, static_cast<double>(j + 1) / last, 0, roots);
+    std::sort(roots.begin(), roots.end());
+
+    // Crossings within the segment (its ends widened by the tolerance or a
+    // thousandth of a point), one for each place: crossings that coincide
+    // within 0.01 in x and y with the one before count once.
+    const double slack = std::max(tolerance, kEndSlack);
     std::size_t found = 0;
-    std::size_t start = 0;
-    while (start + 1 < n) {
-        // The first chord from `start` on that crosses the segment.
-        std::size_t j = start;
-        double hx = 0.0, hy = 0.0;
-        for (; j + 1 < n; ++j) {
-            const FloatPoint& a = nodes[j].anchor;
-            const FloatPoint& b = nodes[j + 1].anchor;
-            if (IntersectSegmentsAs(variant, a.x, a.y, b.x, b.y, lineStart.x, lineStart.y, lineEnd.x,
-                                    lineEnd.y, hx, hy, tolerance) == 1)
-                break;
-        }
-        if (j + 1 >= n || found >= hits.size()) break;
-        const FloatPoint hit{RoundToFloat(hx), RoundToFloat(hy)};
-
-        // The crossing's parameter on the whole piece and the first step.
-        double t = nodes[j].length / total;
-        double s = f * nodes[start + 1].length / total;
-        start = j + 1;
-
-        // The record always holds a split: at t itself (clamped) until a
-        // proper split replaces it. A side whose parameter is not inside
-        // (0, 1) makes no split and counts as infinitely far.
-        SubdivisionPoint rec;
-        double recT = std::clamp(t, 0.0, 1.0);  // where rec splits the whole piece
-        DeCasteljau(whole, recT, rec);
-        auto splitWhole = [&](double at) {
-            if (!SplitInto(whole, at, rec)) return false;
-            recT = at;
-            return true;
-        };
-        double dMinus = kFar;
-        double dPlus = kFar;
-        if (splitWhole(t - s)) dMinus = Distance(rec.anchor, hit);
-        if (splitWhole(t + s)) dPlus = Distance(rec.anchor, hit);
-        double best;
-        if (dPlus > dMinus) {
-            s = -s;
-            best = dMinus;
-        } else {
-            best = dPlus;
-        }
-        t += s;
-
-        // Walk toward the hit while the distance does not grow; the step
-        // scales with the distance left over the change between the sides.
-        const double spread = std::fabs(dPlus - dMinus);
-        double previous = best;
-        double distance = best;
-        for (int step = 0; step < kMaxWalkSteps && previous >= distance; ++step) {
-            const double r = s * distance / spread;
-            const double dt = std::fabs(s) < std::fabs(r) ? r : s;
-            if (dt == 0.0) break;
-            t += dt;
-            if (!(t > 0.0 && t < 1.0)) break;
-            splitWhole(t);
-            previous = distance;
-            distance = Distance(rec.anchor, hit);
-        }
-
-        // The same curve point as a split of the remainder.
-        const double reached = std::clamp(recT, previousT, 1.0);
-        if (previousT > 0.0) {
-            const double u = previousT < 1.0 ? (reached - previousT) / (1.0 - previousT) : 0.0;
-            DeCasteljau(current, std::clamp(u, 0.0, 1.0), rec);
-        }
-        previousT = reached;
-
-        // Move the split point onto the crossing, its handles with it.
-        const double ox = static_cast<double>(hit.x) - rec.anchor.x;
-        const double oy = static_cast<double>(hit.y) - rec.anchor.y;
-        rec.in = {RoundToFloat(rec.in.x + ox), RoundToFloat(rec.in.y + oy)};
-        rec.out = {RoundToFloat(rec.out.x + ox), RoundToFloat(rec.out.y + oy)};
-        rec.anchor = hit;
-        hits[found++] = rec;
-
-        current = {hit, rec.out, rec.P23, current.p3};
+    double previousT = 0.0;
+    FloatPoint previousPoint{};
+    for (const double t : roots) {
+        if (found >= hits.size()) break;
+        double x, y;
+        SplitExact(curve, t, nullptr, nullptr, x, y);
+        const double along = (side.dx * (x - side.x0) + side.dy * (y - side.y0)) / side.length;
+        if (along < -slack || along > side.length + slack) continue;
+        const FloatPoint point = Rounded(x, y);
+        if (found > 0 && PointsCoincide(point.x, point.y, previousPoint.x, previousPoint.y, kCrossingCoincidence))
+            continue;
+        // The split of what is left after the previous crossing, at this one.
+        const ExactCubic before = PartOf(curve, previousT, t);
+        ExactCubic after;
+        double sx, sy;
+        SplitExact(curve, t, nullptr, &after, sx, sy);
+        SubdivisionPoint& rec = hits[found++];
+        rec.P01 = Rounded(before.x[1], before.y[1]);
+        rec.in = Rounded(before.x[2], before.y[2]);
+        rec.anchor = point;
+        rec.out = Rounded(after.x[1], after.y[1]);
+        rec.P23 = Rounded(after.x[2], after.y[2]);
+        previousT = t;
+        previousPoint = point;
     }
     return static_cast<int32_t>(found);
 }
@@ -294,8 +370,7 @@ int32_t IntersectBeziers(const BezierPiece& a, std::span<SubdivisionPoint> hits,
             // Only the first crossing along the remainder of A is used.
             SubdivisionPoint first;
             double length;
-            if (IntersectLineBezier(b1, b2, remaining, std::span(&first, 1), length, precision, 0.0,
-                                    variant) <= 0)
+            if (IntersectLineBezier(b1, b2, remaining, std::span(&first, 1), length, precision, 0.0) <= 0)
                 return static_cast<int32_t>(found);
             hits[found++] = first;
             remaining.anchor0 = first.anchor;

@@ -66,27 +66,36 @@ int32_t SubdivideAndThin(const BezierPiece& piece, std::span<SubdivisionPoint> r
 int32_t FlattenBezier(const BezierPiece& piece, double tolerance, double& totalLength,
                       std::vector<FlattenedNode>& nodes);
 
+// Crossings of one line with a piece closer than this in x and in y are one
+// crossing.
+inline constexpr double kCrossingCoincidence = 0.01;
+
 // Intersections of the straight segment lineStart-lineEnd with the piece, in
-// order along the piece. The piece is flattened to 0.1^precision; each chord
-// crossing the segment (by the module's segment-intersection variant, with
-// the given tolerance) gives a crossing H. Its curve parameter is refined by
-// a bounded walk on the distance of split points from H, the curve is split
-// there, and hits[k] receives the split with anchor = H and in/out moved by
-// the offset from the split point to H; P01 is the new out handle of the
-// previous point and P23 the new in handle of the next anchor, so the split
-// pieces keep the curve's shape. The search goes on along the remaining
-// curve after each hit, and stops early when `hits` is full.
-// totalLength receives the flattened length.
+// order along the piece. The piece is flattened to 0.1^precision, and the
+// stretch of the curve between each two nodes is searched for the places
+// where the true curve crosses or touches the segment's line (in 64-bit
+// floats: stretches whose control points lie on one side of the line are
+// left out, stretches along which the side only changes one way are
+// bisected to the last bit, others halved). A crossing counts when it lies
+// within the segment's ends widened by max(tolerance, 0.001), and once
+// where crossings coincide within kCrossingCoincidence in x and y. hits[k]
+// is the split, by de Casteljau on the whole piece, of the curve left after
+// the previous hit at this one: P01 the new out handle of the previous
+// point, in, anchor (on the curve) and out the new point, P23 the new in
+// handle of the piece's end; so the split pieces lie on the original curve.
+// The precision decides only how finely the search starts. Stops when
+// `hits` is full. totalLength receives the flattened length.
 // Returns the number of hits; -2 for a precision outside 1..3, -3 for a
-// negative tolerance. A piece of length 0 gives no hit.
+// negative tolerance. A piece of length 0, or a segment of length 0, gives
+// no hit.
 int32_t IntersectLineBezier(FloatPoint lineStart, FloatPoint lineEnd, const BezierPiece& piece,
                             std::span<SubdivisionPoint> hits, double& totalLength, int16_t precision,
-                            double tolerance,
-                            SegmentIntersectionVariant variant = SegmentIntersectionVariant::kPlain);
+                            double tolerance);
 
 // Intersections of piece A with piece B. Both are flattened to
 // 0.1^precision; for every chord of A (outer loop) and chord of B whose boxes
-// overlap and which cross (tolerance 0.5), IntersectLineBezier of B's chord
+// overlap and which cross (by the module's segment-intersection variant,
+// tolerance 0.5), IntersectLineBezier of B's chord
 // with the remainder of A gives the next hit; A then continues after that
 // hit. hits[k] is as in IntersectLineBezier.
 // Returns the number of hits found (also when a step finds nothing, or when

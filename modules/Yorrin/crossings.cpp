@@ -215,31 +215,46 @@ int32_t CutTarget(std::vector<TargetPoint>& points, const IndexBox& targetBox, c
         touching[c] = BoxesTouchOrOverlap(cutters.cutterBoxes[c], targetBox) ? 1 : 0;
         any = any || touching[c];
     }
-    if (!any) return 0;
+    if (!any || points.size() < 2) return 0;
     CrossingCounts counts;
     std::vector<int32_t> near;
     int32_t total = 0;
-    for (int32_t i = 1; i < static_cast<int32_t>(points.size());) {
-        const PathSegment& a = points[static_cast<std::size_t>(i) - 1].segment;
-        const PathSegment& b = points[static_cast<std::size_t>(i)].segment;
-        const float xs[4] = {a.anchor.x, a.out.x, b.in.x, b.anchor.x};
-        const float ys[4] = {a.anchor.y, a.out.y, b.in.y, b.anchor.y};
-        index.Near(*std::min_element(xs, xs + 4), *std::min_element(ys, ys + 4), *std::max_element(xs, xs + 4),
-                   *std::max_element(ys, ys + 4), near);
-        int32_t added = 0;
-        for (int32_t id : near) {
-            const CutterSet::Piece& piece = cutters.pieces[static_cast<std::size_t>(id)];
-            if (!touching[static_cast<std::size_t>(piece.cutter)]) continue;
-            added = InsertCrossings(points, i, piece, id, precision, counts);
-            if (added > 0) break;
+    // Insertions stay between the two anchors of the segment they split, and
+    // the scan never returns to a segment it has passed: so each original
+    // segment is cut in a small window of its own (its start, the points
+    // inserted so far, its end), and the result grows at its end, in time
+    // linear in the target's length.
+    std::vector<TargetPoint> result;
+    result.reserve(points.size());
+    result.push_back(points.front());
+    std::vector<TargetPoint> window;
+    for (std::size_t original = 1; original < points.size(); ++original) {
+        window.assign({result.back(), points[original]});
+        for (int32_t i = 1; i < static_cast<int32_t>(window.size());) {
+            const PathSegment& a = window[static_cast<std::size_t>(i) - 1].segment;
+            const PathSegment& b = window[static_cast<std::size_t>(i)].segment;
+            const float xs[4] = {a.anchor.x, a.out.x, b.in.x, b.anchor.x};
+            const float ys[4] = {a.anchor.y, a.out.y, b.in.y, b.anchor.y};
+            index.Near(*std::min_element(xs, xs + 4), *std::min_element(ys, ys + 4), *std::max_element(xs, xs + 4),
+                       *std::max_element(ys, ys + 4), near);
+            int32_t added = 0;
+            for (int32_t id : near) {
+                const CutterSet::Piece& piece = cutters.pieces[static_cast<std::size_t>(id)];
+                if (!touching[static_cast<std::size_t>(piece.cutter)]) continue;
+                added = InsertCrossings(window, i, piece, id, precision, counts);
+                if (added > 0) break;
+            }
+            // After an insertion the segment ending at the first new point is
+            // the first changed one: the scan resumes there.
+            if (added > 0)
+                total += added;
+            else
+                ++i;
         }
-        // After an insertion the segment ending at the first new point is
-        // the first changed one: the scan resumes there.
-        if (added > 0)
-            total += added;
-        else
-            ++i;
+        result.back() = window.front();  // its out handle may have changed
+        result.insert(result.end(), window.begin() + 1, window.end());
     }
+    points = std::move(result);
     return total;
 }
 

@@ -42,8 +42,11 @@ ErrorCode ReadPath(ArtHandle art, std::vector<PathSegment>& segments, bool& clos
 }
 
 // Writes the target's result into duplicates placed directly above it, then
-// disposes of the target. A failure disposes of this target's duplicates,
-// so that no half-written one remains.
+// disposes of the target. The first duplicate is made from the target and
+// cut down to its own segments; every further one is made from that short
+// first one, which carries the same style, name, attributes and dictionary,
+// so that no piece starts as a copy of the whole target. A failure disposes
+// of this target's duplicates, so that no half-written one remains.
 ErrorCode WriteTarget(const Target& target, bool split) {
     std::vector<ArtHandle> made;
     auto fail = [&](ErrorCode err) {
@@ -52,7 +55,8 @@ ErrorCode WriteTarget(const Target& target, bool split) {
     };
     for (const std::vector<PathSegment>& path : target.paths) {
         ArtHandle duplicate = nullptr;
-        if (ErrorCode err = sArt->DuplicateArt(target.art, kPlaceAbove, target.art, &duplicate)) return fail(err);
+        ArtHandle source = made.empty() ? target.art : made.front();
+        if (ErrorCode err = sArt->DuplicateArt(source, kPlaceAbove, target.art, &duplicate)) return fail(err);
         made.push_back(duplicate);
         if (split)
             if (ErrorCode err = sPath->SetPathClosed(duplicate, 0)) return fail(err);

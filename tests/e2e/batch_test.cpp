@@ -3,6 +3,7 @@
 // script refused before any step runs.
 #include "e2e_support.hpp"
 
+#include <host/model/live_effects.hpp>
 #include <host/svg/svg.hpp>
 
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ struct BatchFolder {
     std::string file(const std::string& name) const { return dir.file(name); }
 };
 
-// The anchors of the path named name in a saved document.
+// The anchors that a saved file shows of the path named name (its live effects' output).
 std::vector<FloatPoint> anchors(const std::string& svg, const std::string& name) {
     std::string error;
     auto doc = host::readSvgFile(svg, error);
@@ -49,7 +50,7 @@ std::vector<FloatPoint> anchors(const std::string& svg, const std::string& name)
     if (!doc) return out;
     doc->walk([&](host::Art* a) {
         if (a->name == name)
-            for (const auto& s : a->segments) out.push_back(s.anchor);
+            for (const auto& s : host::shownGeometry(*a).segments) out.push_back(s.anchor);
     });
     return out;
 }

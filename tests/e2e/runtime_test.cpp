@@ -7,6 +7,7 @@
 
 #include <host/dialogs/dialogs.hpp>
 #include <host/model/document.hpp>
+#include <host/model/live_effects.hpp>
 #include <host/runtime/host.hpp>
 #include <host/runtime/memory.hpp>
 #include <host/runtime/preferences.hpp>
@@ -226,7 +227,9 @@ TEST_F(RuntimeTest, LiveEffectKeepsItsParametersWithTheArt) {
     const DictEntry* dx = road->effects[0].parameters->find("dx");
     ASSERT_NE(dx, nullptr);
     EXPECT_NEAR(dx->real, 10 * kMm, 1e-4);
-    EXPECT_NEAR(road->segments[0].anchor.x, 10 + 10 * kMm, 1e-3);
+    // The art as drawn stays; it shows the effect's output.
+    EXPECT_EQ(road->segments[0].anchor.x, 10.0f);
+    EXPECT_NEAR(shownGeometry(*road).segments[0].anchor.x, 10 + 10 * kMm, 1e-3);
     EXPECT_TRUE(art("track")->effects.empty());
 
     // The saved document keeps the effect on the art.
@@ -249,14 +252,17 @@ TEST_F(RuntimeTest, LiveEffectKeepsItsParametersWithTheArt) {
 
 // Applying the effect again to art that carries it (as read from a saved
 // document) edits that instance: the dialog starts from its stored values
-// and OK replaces them; no second instance is stacked on the art.
+// and OK replaces them; no second instance is stacked on the art, and the
+// effect runs again from the art as drawn, so applying it twice shows what
+// applying it once did.
 TEST_F(RuntimeTest, ReapplyingALiveEffectEditsTheInstanceTheArtCarries) {
     std::string error;
     LiveEffectRecord* effect = runtime->findLiveEffect("Move Selection", error);
     ASSERT_NE(effect, nullptr) << error;
     scriptFile("move.json");
     ASSERT_EQ(runtime->applyLiveEffect(*effect).code, kNoErr);
-    const float x0 = art("road")->segments[0].anchor.x - 10 * kMm;
+    const float x0 = art("road")->segments[0].anchor.x;
+    EXPECT_EQ(x0, 10.0f);
 
     auto reread = readSvgString(writeSvgString(*host->document()), error);
     ASSERT_TRUE(reread) << error;
@@ -268,13 +274,71 @@ TEST_F(RuntimeTest, ReapplyingALiveEffectEditsTheInstanceTheArtCarries) {
     Art* road = art("road");
     ASSERT_EQ(road->effects.size(), 1u);
     EXPECT_NEAR(road->effects[0].parameters->find("dx")->real, 10 * kMm, 1e-4);
-    EXPECT_NEAR(road->segments[0].anchor.x, x0 + 20 * kMm, 1e-3);
+    EXPECT_EQ(road->segments[0].anchor.x, x0);
+    EXPECT_NEAR(shownGeometry(*road).segments[0].anchor.x, x0 + 10 * kMm, 1e-3);
 
     script(R"({"dialogs":[{"dialog":"TestPlugin Plug-in Dialog","actions":[{"set":4,"value":"3"},{"press":1}]}]})");
     ASSERT_EQ(runtime->applyLiveEffect(*effect).code, kNoErr);
     ASSERT_EQ(road->effects.size(), 1u);
     EXPECT_NEAR(road->effects[0].parameters->find("dx")->real, 3 * kMm, 1e-4);
-    EXPECT_NEAR(road->segments[0].anchor.x, x0 + 23 * kMm, 1e-3);
+    EXPECT_EQ(road->segments[0].anchor.x, x0);
+    EXPECT_NEAR(shownGeometry(*road).segments[0].anchor.x, x0 + 3 * kMm, 1e-3);
+
+    runtime->shutdown();
+    expectCountersZero(*host);
+}
+
+// Whatever changes the art as drawn (a filter, a tool, the host itself) runs
+// its effects again on it; art inside art with effects runs its own first.
+TEST_F(RuntimeTest, ChangesOfTheArtAsDrawnRunItsEffectsAgain) {
+    std::string error;
+    LiveEffectRecord* effect = runtime->findLiveEffect("Move Selection", error);
+    ASSERT_NE(effect, nullptr) << error;
+    scriptFile("move.json");  // 10 mm right, 5 mm down
+    ASSERT_EQ(runtime->applyLiveEffect(*effect).code, kNoErr);
+    Art* road = art("road");
+    auto expectShown = [&](float x, float y, const char* after) {
+        const PathGeometry shown = shownGeometry(*road);
+        ASSERT_EQ(shown.segments.size(), road->segments.size()) << after;
+        EXPECT_NEAR(shown.segments[0].anchor.x, x + 10 * kMm, 1e-3) << after;
+        EXPECT_NEAR(shown.segments[0].anchor.y, y - 5 * kMm, 1e-3) << after;
+        EXPECT_EQ(road->segments[0].anchor.x, x) << after;
+        EXPECT_EQ(road->segments[0].anchor.y, y) << after;
+    };
+    expectShown(10, 10, "the effect");
+
+    // The filter moves the art as drawn by its own 10 mm and -5 mm.
+    scriptFile("move.json");
+    ASSERT_EQ(runtime->runFilter(filter()).code, kNoErr);
+    expectShown(road->segments[0].anchor.x, road->segments[0].anchor.y, "the filter");
+    EXPECT_NEAR(road->segments[0].anchor.x, 10 + 10 * kMm, 1e-3);
+
+    // A change the host makes itself runs them when it asks.
+    for (PathSegment& s : road->segments) s.anchor.x += 7, s.in.x += 7, s.out.x += 7;
+    const float x = road->segments[0].anchor.x, y = road->segments[0].anchor.y;
+    EXPECT_EQ(runtime->runLiveEffects(), kNoErr);
+    expectShown(x, y, "a move");
+
+    // The road in a group that carries the effect too: its own run first,
+    // then the group's on the result.
+    Art* group = host->document()->newArt(kGroupArt, kPlaceAbove, road);
+    ASSERT_TRUE(host->document()->reorderArt(road, kPlaceInsideOnTop, group));
+    auto parameters = std::make_shared<Dictionary>(*road->effects[0].parameters);
+    group->effects.push_back({road->effects[0].effectName, parameters});
+    EXPECT_EQ(runtime->runLiveEffects(), kNoErr);
+    EXPECT_EQ(road->effectOutput, nullptr);  // the group's output covers it
+    ASSERT_NE(group->effectOutput, nullptr);
+    EXPECT_NEAR(shownGeometry(*road).segments[0].anchor.x, x + 20 * kMm, 1e-3);
+
+    // An effect that no running module registered: shown as drawn, with a note.
+    group->effects[0].effectName = "Blur";
+    EXPECT_EQ(runtime->runLiveEffects(), kNoErr);
+    EXPECT_EQ(group->effectOutput, nullptr);
+    EXPECT_EQ(shownGeometry(*road).segments[0].anchor.x, x);
+    ASSERT_FALSE(host->transcript().events().empty());
+    EXPECT_NE(host->transcript().events().back().text().find("the live effect \"Blur\" is not available"),
+              std::string::npos)
+        << host->transcript().events().back().text();
 
     runtime->shutdown();
     expectCountersZero(*host);

@@ -1,11 +1,15 @@
 // Splitting, subdivision, flattening and the Bézier intersections.
 #include <geometry/bezier.hpp>
 
+#include "cubic_oracle.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -256,26 +260,108 @@ TEST(IntersectLineBezier, SplitPiecesKeepTheCurvesShape) {
     }
 }
 
-TEST(IntersectLineBezier, HandlesFollowTheAnchorByTheWholeOffset) {
-    // Precision 1 leaves the last split about 0.4 from the crossing.
-    std::vector<SubdivisionPoint> hits(2);
-    double total;
-    ASSERT_EQ(IntersectLineBezier({-10, 20}, {110, 20}, kArch, hits, total, 1, 0.0), 2);
-    const SubdivisionPoint& h = hits[0];
-    // The first hit splits the whole arch; its parameter follows from P23 =
-    // P2 + (P3 - P2)t with P2 = (100, 60), P3 = (100, 0).
-    const double t = (60.0 - h.P23.y) / 60.0;
-    SubdivisionPoint split;
-    double dev, before, after;
-    ASSERT_EQ(SplitBezier(0, 0, 0, 60, 100, 60, 100, 0, t, split.P01, split.in, split.out, split.P23,
-                          split.anchor, dev, before, after),
-              0);
-    ASSERT_GT(Distance(split.anchor, h.anchor), 0.1);
-    EXPECT_NEAR(h.in.x - h.anchor.x, split.in.x - split.anchor.x, 1e-3);
-    EXPECT_NEAR(h.in.y - h.anchor.y, split.in.y - split.anchor.y, 1e-3);
-    EXPECT_NEAR(h.out.x - h.anchor.x, split.out.x - split.anchor.x, 1e-3);
-    EXPECT_NEAR(h.out.y - h.anchor.y, split.out.y - split.anchor.y, 1e-3);
-    EXPECT_NEAR(h.P01.y, split.P01.y, 1e-3);  // the outer points stay as split
+// The pieces a line's hits cut a piece into, as host segments (the outer
+// handles are not drawn).
+std::vector<PathSegment> CutPiece(const BezierPiece& piece, std::span<const SubdivisionPoint> hits) {
+    std::vector<PathSegment> path{PathSegment{piece.anchor0, piece.anchor0, piece.out0, 0}};
+    for (const SubdivisionPoint& h : hits) {
+        path.back().out = h.P01;
+        path.push_back(PathSegment{h.anchor, h.in, h.out, 0});
+    }
+    path.push_back(PathSegment{piece.anchor1, hits.empty() ? piece.in1 : hits.back().P23, piece.anchor1, 0});
+    return path;
+}
+
+std::vector<PathSegment> Whole(const BezierPiece& piece) { return CutPiece(piece, {}); }
+
+// Checks the hits of the segment a-b against the crossings that subdivision
+// finds: as many, each within 0.001 of its crossing, and the cut pieces on
+// the original curve (0.01 both ways).
+void ExpectTrueCrossings(const BezierPiece& piece, FloatPoint a, FloatPoint b, int16_t precision,
+                         const std::string& label) {
+    const auto exact = oracle::Crossings(oracle::CubicOf(piece.anchor0, piece.out0, piece.in1, piece.anchor1), a, b);
+    std::vector<SubdivisionPoint> hits(6);
+    double total = 0;
+    const int32_t n = IntersectLineBezier(a, b, piece, hits, total, precision, 0.0);
+    ASSERT_EQ(n, static_cast<int32_t>(exact.size())) << label << " precision " << precision;
+    for (int32_t k = 0; k < n; ++k) {
+        EXPECT_NEAR(hits[static_cast<size_t>(k)].anchor.x, static_cast<double>(exact[static_cast<size_t>(k)].x), 1e-3)
+            << label << " " << k;
+        EXPECT_NEAR(hits[static_cast<size_t>(k)].anchor.y, static_cast<double>(exact[static_cast<size_t>(k)].y), 1e-3)
+            << label << " " << k;
+    }
+    EXPECT_LE(oracle::PathsApart(Whole(piece), CutPiece(piece, std::span(hits).first(static_cast<size_t>(n)))), 0.01)
+        << label << " precision " << precision;
+}
+
+TEST(IntersectLineBezier, HitsAreTheTrueCrossingsAndCutOnTheCurve) {
+    // An arch from (0, 0) to (100, 0) reaching y = 75 at x = 50.
+    const BezierPiece arch{{0, 0}, {0, 0}, {0, 100}, {100, 100}, {100, 0}, {100, 0}};
+    // An S through (100, 50) at its middle, rising steeply from both anchors.
+    const BezierPiece s{{0, 0}, {0, 0}, {50, 250}, {150, -150}, {200, 100}, {200, 100}};
+    // A long flat curve: the flattening's pieces are long.
+    const BezierPiece flat{{0, 0}, {0, 0}, {300, 40}, {600, -40}, {900, 0}, {900, 0}};
+    struct Case {
+        const char* label;
+        BezierPiece piece;
+        FloatPoint a, b;
+        size_t expected;
+    };
+    const Case cases[] = {
+        {"arch crossed twice", arch, {-10, 40}, {110, 40}, 2},
+        {"arch crossed once, slanted", arch, {20, -10}, {35, 90}, 1},
+        {"arch crossed by a plumb line", arch, {30, -10}, {30, 100}, 1},
+        {"arch touched at its top", arch, {0, 75}, {100, 75}, 1},
+        {"arch missed just above its top", arch, {0, 75.01f}, {100, 75.01f}, 0},
+        {"arch crossed twice just below its top", arch, {0, 74.98f}, {100, 74.98f}, 2},
+        {"arch crossed through its start anchor", arch, {-10, -10}, {110, 110}, 2},
+        {"arch: segment ending on the curve", arch, {50, 10}, {50, 75}, 1},
+        {"arch: segment ending short of the curve", arch, {50, 10}, {50, 74.9f}, 0},
+        {"S crossed three times", s, {-10, 50}, {210, 50}, 3},
+        {"S crossed at its middle only", s, {100, 40}, {100, 60}, 1},
+        {"S along its chord, 0.007 from both anchors", s, {-0.005f, 0.005f}, {200.005f, 99.995f}, 3},
+        {"flat curve crossed near its start anchor", flat, {0.02f, -5}, {0.02f, 5}, 1},
+        {"flat curve crossed at a node of the flattening", flat, {450, -20}, {450, 20}, 1},
+    };
+    for (const Case& c : cases) {
+        const auto exact =
+            oracle::Crossings(oracle::CubicOf(c.piece.anchor0, c.piece.out0, c.piece.in1, c.piece.anchor1), c.a, c.b);
+        ASSERT_EQ(exact.size(), c.expected) << c.label;  // the table itself
+        for (int16_t precision = 1; precision <= 3; ++precision) ExpectTrueCrossings(c.piece, c.a, c.b, precision, c.label);
+    }
+}
+
+// Random pieces shaped like drawn curves (arcs, S-bends, loops of a few
+// hundred points) and random segments: the same crossings as subdivision,
+// except where rounding may decide (crossings at a segment's end, or about
+// 0.01 apart).
+TEST(IntersectLineBezier, RandomPiecesMeetSegmentsWhereSubdivisionFindsThem) {
+    std::mt19937 random(29);
+    std::uniform_real_distribution<float> coordinate(0, 300), handle(-150, 150);
+    int compared = 0, crossings = 0;
+    for (int round = 0; round < 600; ++round) {
+        const FloatPoint p0{coordinate(random), coordinate(random)}, p3{coordinate(random), coordinate(random)};
+        const FloatPoint p1{p0.x + handle(random), p0.y + handle(random)};
+        const FloatPoint p2{p3.x + handle(random), p3.y + handle(random)};
+        const BezierPiece piece{p0, p0, p1, p2, p3, p3};
+        const FloatPoint a{coordinate(random), coordinate(random)}, b{coordinate(random), coordinate(random)};
+        const int16_t precision = static_cast<int16_t>(1 + round % 3);
+        const auto exact = oracle::Crossings(oracle::CubicOf(p0, p1, p2, p3), a, b);
+        bool doubtful = false;
+        const double length = std::hypot(double(b.x) - a.x, double(b.y) - a.y);
+        for (size_t k = 0; k < exact.size(); ++k) {
+            if (std::fabs(exact[k].along) < 0.01 || std::fabs(exact[k].along - length) < 0.01) doubtful = true;
+            if (k > 0 && std::max(std::fabs(double(exact[k].x - exact[k - 1].x)),
+                                  std::fabs(double(exact[k].y - exact[k - 1].y))) < 0.02)
+                doubtful = true;
+        }
+        if (doubtful) continue;
+        ++compared;
+        crossings += static_cast<int>(exact.size());
+        ExpectTrueCrossings(piece, a, b, precision, "round " + std::to_string(round));
+    }
+    EXPECT_GT(compared, 500);
+    EXPECT_GT(crossings, 150);
 }
 
 TEST(IntersectLineBezier, ResultDoesNotDependOnTheOutputsEarlierContent) {
@@ -332,21 +418,6 @@ TEST(IntersectLineBezier, EndsTheWalkOnAZeroStep) {
               1);
     EXPECT_NEAR(hit.anchor.x, 1000.5, 0.02);
     EXPECT_NEAR(hit.anchor.y, 1000, 0.02);
-}
-
-TEST(IntersectLineBezier, UsesTheChosenSegmentIntersection) {
-    // A vertical line gets an x extent: 0.01 in the plain variant, a whole
-    // point in the unit variant, which tilts it and moves the crossing.
-    std::vector<SubdivisionPoint> plain(2), unit(2);
-    double total;
-    ASSERT_EQ(IntersectLineBezier({50, -10}, {50, 100}, kArch, plain, total, 2, 0.0,
-                                  SegmentIntersectionVariant::kPlain),
-              1);
-    ASSERT_EQ(IntersectLineBezier({50, -10}, {50, 100}, kArch, unit, total, 2, 0.0,
-                                  SegmentIntersectionVariant::kUnitNudge),
-              1);
-    EXPECT_NEAR(plain[0].anchor.x, 50.0, 0.02);
-    EXPECT_NEAR(unit[0].anchor.x, 50.5, 0.02);  // the line's end moved by a whole point
 }
 
 // ---- IntersectBeziers -------------------------------------------------

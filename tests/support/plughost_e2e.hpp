@@ -6,6 +6,7 @@
 #include "support.hpp"
 
 #include <host/model/document.hpp>
+#include <host/model/live_effects.hpp>
 #include <host/svg/svg.hpp>
 
 #include <gtest/gtest.h>
@@ -35,6 +36,24 @@ inline std::unique_ptr<host::Document> readSvgChecked(const std::string& path) {
     std::string error;
     auto doc = host::readSvgFile(path, error);
     EXPECT_TRUE(doc) << path << ": " << error;
+    return doc;
+}
+
+// The SVG file as a document that holds what the file shows: art with live
+// effects holds their output in place of the art as drawn.
+inline std::unique_ptr<host::Document> readSvgShownChecked(const std::string& path) {
+    auto doc = readSvgChecked(path);
+    if (doc)
+        doc->walk([](host::Art* a) {
+            if (!a->effectOutput) return;
+            std::vector<host::Art*> paths;
+            host::effectPaths(*a, paths);
+            if (paths.size() != a->effectOutput->paths.size()) return;
+            for (size_t i = 0; i < paths.size(); ++i) {
+                paths[i]->segments = a->effectOutput->paths[i].segments;
+                paths[i]->closed = a->effectOutput->paths[i].closed;
+            }
+        });
     return doc;
 }
 

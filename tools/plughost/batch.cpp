@@ -370,6 +370,7 @@ public:
                 std::string error;
                 auto doc = host::readSvgFile(step.file, error);
                 if (!doc) return {kFileError, "cannot read " + step.file + ": " + error};
+                for (const std::string& w : doc->warnings) report_.warning(step.file + ": " + w);
                 h_.setDocument(std::move(doc));
                 return {};
             }
@@ -381,6 +382,7 @@ public:
             case StepKind::Move: {
                 const size_t moved = moveSelection(h_, step.by);
                 h_.forgetUndo();  // the move is one action, ended here
+                runtime_.runLiveEffects();  // moved art shows its effects' output anew
                 if (moved == 0) report_.warning("nothing is selected that can move; nothing moved");
                 return {};
             }

@@ -327,7 +327,7 @@ int describe(const Options& o, host::Host& h, host::Runtime& runtime, Reporter& 
 // longer describes the folder, a module that did not start when the index
 // was made, or a name that no module registered (all are started so that
 // the command reports it as without an index).
-std::optional<std::set<std::string>> modulesFor(const Options& o) {
+std::optional<std::set<std::string>> modulesFor(const Options& o, const host::Document* document) {
     const bool named = o.command == Command::Run || o.command == Command::Effect || o.command == Command::Open ||
                        o.command == Command::Place || o.command == Command::Export ||
                        o.command == Command::Palette || o.command == Command::Tool ||
@@ -367,6 +367,11 @@ std::optional<std::set<std::string>> modulesFor(const Options& o) {
         case Command::Batch: break;
     }
     if (!found) return std::nullopt;
+    // The live effects that the document's art carries run again when their art changes.
+    if (document)
+        document->walk([&](host::Art* a) {
+            for (const host::EffectInstance& e : a->effects) need(host::kIndexedEffect, e.effectName);
+        });
     return wanted;
 }
 
@@ -412,6 +417,7 @@ int run(const Options& o, std::istream& in, std::ostream& out, std::ostream& err
             report.error("cannot read " + o.in + ": " + error);
             return kExitFailed;
         }
+        for (const std::string& w : input->warnings) report.warning(o.in + ": " + w);
     }
 
     host::Host h(hostOptions(o));
@@ -440,7 +446,7 @@ int run(const Options& o, std::istream& in, std::ostream& out, std::ostream& err
     };
 
     host::Runtime runtime(h);
-    const std::optional<std::set<std::string>> only = modulesFor(o);
+    const std::optional<std::set<std::string>> only = modulesFor(o, h.document());
     const std::vector<host::LoadProblem> problems =
         only ? runtime.startup(o.pluginsDir, *only) : runtime.startup(o.pluginsDir);
     auto warnAboutModules = [&] {

@@ -494,6 +494,7 @@ std::unique_ptr<Art> deepCopy(const Art& src, bool keepIds = false) {
     copy->text = src.text;
     for (const auto& e : src.effects)
         copy->effects.push_back({e.effectName, e.parameters ? std::make_shared<Dictionary>(*e.parameters) : nullptr});
+    copy->effectOutput = src.effectOutput;
     for (const auto& c : src.children) copy->children.push_back(deepCopy(*c, keepIds));
     return copy;
 }
@@ -668,6 +669,14 @@ void Art::segmentsInserted(size_t position, size_t count) {
     segmentSelection.insert(segmentSelection.begin() + static_cast<std::ptrdiff_t>(position), count,
                             static_cast<uint8_t>(kSegmentNotSelected));
     normaliseSegmentSelection();
+}
+
+void Art::releaseSpareSegments() {
+    // Small paths keep their storage: the saving would not pay for the copy.
+    constexpr size_t kKeptCapacity = 16;
+    if (segments.capacity() > kKeptCapacity && segments.size() <= segments.capacity() / 4) segments.shrink_to_fit();
+    if (segmentSelection.capacity() > kKeptCapacity && segmentSelection.size() <= segmentSelection.capacity() / 4)
+        segmentSelection.shrink_to_fit();
 }
 
 void Art::segmentsErased(size_t position, size_t count) {

@@ -3,6 +3,7 @@
 #include <host/dialogs/dialogs.hpp>
 #include <host/loading/module_index.hpp>
 #include <host/model/document.hpp>
+#include <host/model/live_effects.hpp>
 #include <host/suites/handles.hpp>
 #include <host/runtime/host.hpp>
 #include <host/runtime/memory.hpp>
@@ -423,6 +424,7 @@ RunResult Runtime::runFilter(FilterRecord& filter) {
     go.parameters = filter.parameters;
     result = call(*m, kCallerFilter, kSelectorGo, &go.d);
     keepFilterParameters(filter, go.parameters);
+    runLiveEffects();
     return {result, {}};
 }
 
@@ -466,7 +468,6 @@ RunResult Runtime::applyLiveEffect(LiveEffectRecord& effect) {
     }
     if (const ErrorCode result = editEffect(*m, effect, parameters, isNew); result != kNoErr) return {result, {}};
 
-    ErrorCode first = kNoErr;
     for (Art* art : targets) {
         Document* current = host_.document();
         if (!current || !current->isLive(art)) continue;  // the module removed it meanwhile
@@ -476,16 +477,110 @@ RunResult Runtime::applyLiveEffect(LiveEffectRecord& effect) {
             existing->parameters = own;
         else
             art->effects.push_back({effect.name, own});
-        DictionaryRef artRef = retainDictionary(own);
-        LiveEffectGoMessage go{};
-        go.effect = Registry::handle(&effect);
-        go.parameters = artRef;
-        go.art = toHandle(art);
-        const ErrorCode r = call(*m, kCallerLiveEffect, kSelectorGoLiveEffect, &go.d);
-        releaseDictionary(artRef);
+    }
+    // The effects run on copies of the art as drawn.
+    return {runLiveEffects(), {}};
+}
+
+ErrorCode Runtime::runLiveEffects() {
+    Document* doc = host_.document();
+    if (!doc) return kNoErr;
+    std::vector<Art*> owners;
+    doc->walk([&](Art* a) {
+        if (ownsEffectOutput(*a))
+            owners.push_back(a);
+        else
+            a->effectOutput.reset();  // its effects went, or it went into art that carries effects
+    });
+    ErrorCode first = kNoErr;
+    for (Art* art : owners) {
+        if (host_.document() != doc || !doc->isLive(art)) continue;
+        const uint64_t input = effectInputHash(*art);
+        if (art->effectOutput && art->effectOutput->input == input) continue;
+        const ErrorCode r = runEffectsOn(*doc, *art, input);
         if (r != kNoErr && first == kNoErr) first = r;
     }
-    return {first, {}};
+    return first;
+}
+
+ErrorCode Runtime::runEffectsOn(Document& doc, Art& art, uint64_t input) {
+    art.effectOutput.reset();
+    Layer* layer = art.layer;
+    if (!layer || !layer->root) return kBadParameter;
+    // The copy goes on top of the art's layer, outside any group, so that the
+    // effects see the layer the art is on and nothing else beside it. A
+    // locked or hidden layer is opened for the run: the effects change only
+    // the copy.
+    const bool visible = layer->visible, editable = layer->editable;
+    layer->visible = layer->editable = true;
+    Art* copy = doc.duplicateArt(&art, kPlaceInsideOnTop, layer->root.get());
+    if (!copy) {
+        layer->visible = visible, layer->editable = editable;
+        return kOutOfMemory;
+    }
+    // Effects of art inside the copy first (deepest first), then its own, each
+    // art's in the order they were attached.
+    std::vector<Art*> order;
+    std::function<void(Art*)> collect = [&](Art* a) {
+        a->attrs &= ~(kArtSelected | kArtFullySelected | kArtLocked | kArtHidden);
+        a->segmentSelection.clear();
+        for (const auto& c : a->children) collect(c.get());
+        if (!a->effects.empty()) order.push_back(a);
+    };
+    collect(copy);
+    ErrorCode first = kNoErr;
+    bool complete = true;
+    for (Art* target : order) {
+        for (const EffectInstance& instance : target->effects) {
+            LiveEffectRecord* record = nullptr;
+            for (const auto& e : host_.registry().liveEffects())
+                if (e->name == instance.effectName) record = e.get();
+            Module* m = record ? startedModule(record->plugin) : nullptr;
+            if (!m || !instance.parameters) {
+                TranscriptEvent note;
+                note.kind = TranscriptEvent::Kind::Note;
+                note.title = "the live effect \"" + displayText(instance.effectName) +
+                             "\" is not available here: " + (art.name.empty() ? std::string("its art") : "\"" + art.name + "\"") +
+                             " is shown as drawn";
+                host_.transcript().add(std::move(note));
+                complete = false;
+                break;
+            }
+            DictionaryRef ref = retainDictionary(instance.parameters);
+            LiveEffectGoMessage go{};
+            go.effect = Registry::handle(record);
+            go.parameters = ref;
+            go.art = toHandle(target);
+            const ErrorCode r = call(*m, kCallerLiveEffect, kSelectorGoLiveEffect, &go.d);
+            releaseDictionary(ref);
+            if (r != kNoErr && first == kNoErr) first = r;
+            if (host_.document() != &doc || !doc.isLive(target)) {
+                complete = false;
+                break;
+            }
+        }
+        if (!complete) break;
+    }
+    if (host_.document() == &doc && doc.isLive(copy)) {
+        std::vector<const Art*> drawn;
+        effectPaths(art, drawn);
+        auto output = std::make_shared<EffectOutput>();
+        output->paths = effectPathGeometry(*copy);
+        output->input = input;
+        // An effect that changed what the art is made of has no output that the art can show.
+        if (complete && output->paths.size() == drawn.size()) {
+            art.effectOutput = std::move(output);
+        } else if (complete) {
+            TranscriptEvent note;
+            note.kind = TranscriptEvent::Kind::Note;
+            note.title = "the live effects of " + (art.name.empty() ? std::string("art") : "\"" + art.name + "\"") +
+                         " changed which paths it has: it is shown as drawn";
+            host_.transcript().add(std::move(note));
+        }
+        doc.disposeArt(copy);
+    }
+    layer->visible = visible, layer->editable = editable;
+    return first;
 }
 
 ErrorCode Runtime::editEffect(Module& module, LiveEffectRecord& effect, const std::shared_ptr<Dictionary>& parameters,
@@ -552,6 +647,7 @@ RunResult Runtime::fileFormatCalls(FileFormatRecord& format, int32_t option, con
         keep(go);
     }
     disposeFilePath(file);
+    if (option != kFileFormatExport) runLiveEffects();
     return {result, {}};
 }
 
@@ -574,7 +670,9 @@ RunResult Runtime::chooseMenuItem(MenuItemRecord& item) {
     if (!m) return {kBadParameter, "the menu item's module is not running"};
     MenuMessage message{};
     message.menuItem = Registry::handle(&item);
-    return {call(*m, kCallerMenu, kSelectorGo, &message.d), {}};
+    const ErrorCode result = call(*m, kCallerMenu, kSelectorGo, &message.d);
+    runLiveEffects();
+    return {result, {}};
 }
 
 std::optional<FloatingDialogInfo> Runtime::findPalette(const std::string& name, std::string& error) const {
@@ -613,6 +711,7 @@ RunResult Runtime::drivePaletteOnce(const std::function<bool(std::string&)>& dri
     std::string error;
     const bool driven = drive(error);
     syncLog(mark);
+    runLiveEffects();
     if (!driven) return {kNotFound, error};
     return {};
 }
@@ -682,6 +781,7 @@ RunResult Runtime::dragTool(ToolRecord& tool, const std::vector<FloatPoint>& poi
     for (size_t i = 1; i < points.size() && result == kNoErr; ++i) result = event(kSelectorMouseDrag, points[i]);
     const ErrorCode up = event(kSelectorMouseUp, points.back());
     host_.forgetUndo();  // the release ends the action
+    runLiveEffects();
     return {result != kNoErr ? result : up, {}};
 }
 

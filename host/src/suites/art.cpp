@@ -594,10 +594,12 @@ ErrorCode SetPathSegmentCount(ArtHandle handle, int16_t count) {
         const PathSegment fill = art->segments.empty() ? PathSegment{} : art->segments.back();
         const size_t old = art->segments.size();
         art->segments.resize(static_cast<size_t>(count), fill);
-        if (art->segments.size() > old)
+        if (art->segments.size() > old) {
             art->segmentsInserted(old, art->segments.size() - old);
-        else
+        } else {
             art->normaliseSegmentSelection();
+            art->releaseSpareSegments();
+        }
         return kNoErr;
     });
 }
@@ -657,6 +659,7 @@ ErrorCode DeletePathSegments(ArtHandle handle, int16_t index, int16_t count) {
             return kIndexOutOfRange;
         art->segments.erase(art->segments.begin() + index, art->segments.begin() + index + count);
         art->segmentsErased(static_cast<size_t>(index), static_cast<size_t>(count));
+        art->releaseSpareSegments();
         return kNoErr;
     });
 }

@@ -234,4 +234,29 @@ std::string decodeBytes(std::string_view utf8);
 void appendAttributeEscaped(std::string& out, std::string_view text);
 void appendTextEscaped(std::string& out, std::string_view text);
 
+// ---- live effects in the file (effects.cpp) ---------------------------
+
+// Art that owns an effect output is written showing the output: its
+// element's geometry is what the effects made, and its <metadata> keeps
+//   <carto:drawn>
+//     <carto:path closed="true" segments="ax ay ix iy ox oy c ..." shown="ax ay ix iy ox oy ..."/>
+//   </carto:drawn>
+// one <carto:path> per path of the art (live_effects.hpp's order) with the
+// art as drawn (anchor, in and out handles, corner 0 or 1 per segment) and
+// a copy of what the element shows, in the model's coordinates (points, y
+// up). The copy tells whether another program changed the element since.
+//
+// The document as the file shows it: a copy in which art that owns an
+// output holds the output in its paths and the art as drawn in its
+// EffectOutput (the model's roles turned round). Null when no art owns an
+// output: the document is written as it is.
+std::unique_ptr<Document> documentAsShown(const Document& document);
+// Segments as the record's text; with corners, seven numbers a segment, else six.
+void appendSegmentsText(std::string& out, const std::vector<PathSegment>& segments, bool corners);
+bool parseSegmentsText(std::string_view text, bool corners, std::vector<PathSegment>& out);
+// Whether what an element shows is the stored copy: the same paths, each
+// closed alike, with the same number of segments and every point within
+// what writing the element in its own coordinates may round away.
+bool showsStoredOutput(const std::vector<PathGeometry>& element, const std::vector<PathGeometry>& stored);
+
 }  // namespace host::svg

@@ -5,6 +5,8 @@
 #include "internal.hpp"
 #include "source.hpp"
 
+#include <host/model/live_effects.hpp>
+
 #include <geometry/corner.hpp>
 
 #include <pugixml.hpp>
@@ -352,6 +354,8 @@ private:
     void readPage(const pugi::xml_node& root, Inherited& state);
     void readMetadata(const pugi::xml_node& metadata, Dictionary* dictionary, Art* art);
     void copyMetadata(const pugi::xml_node& metadata, Art* art);
+    void readDrawn(const pugi::xml_node& node, Art* art);
+    void showEffectsAsDrawn();
     void readDictionary(const pugi::xml_node& node, Dictionary& dictionary);
     void addEntries(size_t count);
     bool expanding() const { return !useStack_.empty(); }
@@ -424,6 +428,9 @@ private:
     };
     std::unordered_map<const void*, Shape> shapes_;
     std::unordered_map<const void*, Metadata> metadata_;
+    // Art with a record of its art as drawn, in file order, with the record's
+    // copy of what the element showed (internal.hpp, live effects).
+    std::vector<std::pair<Art*, std::vector<PathGeometry>>> drawnRecords_;
     std::unordered_map<string_view, std::optional<RGBColor>> gradients_;
 };
 
@@ -640,6 +647,8 @@ void Reader::readMetadata(const pugi::xml_node& metadata, Dictionary* dictionary
             effect.parameters = std::make_shared<Dictionary>();
             readDictionary(c, *effect.parameters);
             art->effects.push_back(std::move(effect));
+        } else if (name == "carto:drawn" && art && !expanding()) {
+            readDrawn(c, art);
         } else if (name == "carto:swatch" && !art) {
             // Swatches in the file replace the new document's defaults.
             if (!swatchesRead_) doc_->swatches.clear();
@@ -657,6 +666,69 @@ void Reader::readMetadata(const pugi::xml_node& metadata, Dictionary* dictionary
             doc_->swatches.push_back(std::move(swatch));
         }
     }
+}
+
+// The record of the art as drawn; one that does not read whole is dropped
+// (the element's geometry is then the art as drawn).
+void Reader::readDrawn(const pugi::xml_node& node, Art* art) {
+    auto drawn = std::make_shared<EffectOutput>();
+    std::vector<PathGeometry> shown;
+    bool whole = true;
+    for (const pugi::xml_node& p : node.children()) {
+        if (p.type() != pugi::node_element) continue;
+        if (string_view(p.name()) != "carto:path") {
+            whole = false;
+            continue;
+        }
+        PathGeometry d, s;
+        d.closed = s.closed = isTrue(view(p.attribute("closed")));
+        whole = parseSegmentsText(view(p.attribute("segments")), true, d.segments) &&
+                parseSegmentsText(view(p.attribute("shown")), false, s.segments) && whole;
+        const size_t count = d.segments.size() + s.segments.size();
+        if (count > segmentBudget_)
+            fail("too many path segments (more than " + std::to_string(limits_.maxSegments) + ")");
+        segmentBudget_ -= count;
+        drawn->paths.push_back(std::move(d));
+        shown.push_back(std::move(s));
+    }
+    if (!whole || art->effectOutput) return;
+    art->effectOutput = std::move(drawn);
+    drawnRecords_.emplace_back(art, std::move(shown));
+}
+
+// After the fingerprints: art whose element still shows the stored copy gets
+// its art as drawn back, and what the element shows becomes its effects'
+// output; a copy that no longer matches (another program changed the
+// element) is dropped with a warning, the element's geometry being the art
+// as drawn, whose effects run again at the next change.
+void Reader::showEffectsAsDrawn() {
+    for (auto& [art, stored] : drawnRecords_) {
+        std::shared_ptr<const EffectOutput> drawn = std::move(art->effectOutput);
+        if (art->effects.empty() || insideEffectArt(*art)) continue;  // no effects of its own: nothing to keep
+        std::vector<Art*> paths;
+        effectPaths(*art, paths);
+        std::vector<PathGeometry> element = effectPathGeometry(*art);
+        if (drawn->paths.size() != paths.size() || !showsStoredOutput(element, stored)) {
+            const std::string name = art->name.empty() ? (art->svgId.empty() ? std::string("art") : "art #" + art->svgId)
+                                                       : "art \"" + art->name + "\"";
+            doc_->warnings.push_back(name + " was changed by another program since its live effects ran: its "
+                                     "geometry in the file is taken as drawn, the stored copy of the art as drawn "
+                                     "is dropped");
+            continue;
+        }
+        for (size_t i = 0; i < paths.size(); ++i) {
+            Art& p = *paths[i];
+            if (p.segments.size() != drawn->paths[i].segments.size()) p.segmentSelection.clear();
+            p.segments = drawn->paths[i].segments;
+            p.closed = drawn->paths[i].closed;
+            p.normaliseSegmentSelection();
+        }
+        auto output = std::make_shared<EffectOutput>();
+        output->paths = std::move(element);
+        output->input = effectInputHash(*art);
+        art->effectOutput = std::move(output);
+    }
+    drawnRecords_.clear();
 }
 
 // The metadata of art in a <use>'s copy: read once per <metadata> element,
@@ -904,7 +976,7 @@ void Reader::common(Art* art, const pugi::xml_node& node, const Props& p, const 
     }
     // The writer puts art's dictionary and effects in its first child:
     // <metadata>, then <carto:dictionary> or <carto:effect>, then the entries.
-    if (art->dictionary || !art->effects.empty()) checkDepth(depth + 3);
+    if (art->dictionary || !art->effects.empty() || art->effectOutput) checkDepth(depth + 3);
 }
 
 void Reader::checkDepth(int depth) const {
@@ -1392,6 +1464,7 @@ std::unique_ptr<Document> Reader::read(std::string&& text) {
     if (doc_->layers.empty()) doc_->insertLayer(nullptr, kPlaceAboveAll, "Layer 1");
     doc_->currentLayer = currentLayer(*doc_, current, named);
     fingerprintAll();
+    showEffectsAsDrawn();
     doc_->source = std::move(src_);
     return std::move(doc_);
 }

@@ -3,6 +3,8 @@
 // same file give the same hash.
 #include "source.hpp"
 
+#include <host/model/live_effects.hpp>
+
 #include <cstdint>
 #include <cstring>
 
@@ -216,6 +218,14 @@ uint64_t metaOf(const Art& art) {
     for (const EffectInstance& e : art.effects) {
         h.add(e.effectName);
         addDictionary(h, e.parameters.get());
+    }
+    // The record of the art as drawn, with its copy of what the paths show.
+    if (art.effectOutput) {
+        h.add(uint64_t{art.effectOutput->paths.size()});
+        for (const PathGeometry& p : art.effectOutput->paths) addSegments(h, p.segments, p.closed);
+        std::vector<const Art*> shown;
+        effectPaths(art, shown);
+        for (const Art* p : shown) addSegments(h, p->segments, p->closed);
     }
     return h.value();
 }

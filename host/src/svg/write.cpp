@@ -9,6 +9,7 @@
 // (geometry and style, selection, lock and visibility, name, dictionary) are
 // written anew, and new art is written in the host's form with fresh ids.
 #include <host/svg/svg.hpp>
+#include <host/model/live_effects.hpp>
 #include <host/runtime/temporary_files.hpp>
 
 #include "internal.hpp"
@@ -201,7 +202,7 @@ bool isContainerElement(const pugi::xml_node& n) {
 
 bool isCartoMetadata(const pugi::xml_node& n) {
     string_view name = n.name();
-    return name == "carto:dictionary" || name == "carto:effect" || name == "carto:swatch";
+    return name == "carto:dictionary" || name == "carto:effect" || name == "carto:drawn" || name == "carto:swatch";
 }
 
 // Streams one document into SVG text: layers bottom first, each tree in SVG
@@ -615,7 +616,7 @@ void Writer::writeEntries(const Dictionary& dictionary, int depth, bool pretty) 
 }
 
 bool Writer::hasMetadata(const Art& art) const {
-    return (art.dictionary && !art.dictionary->entries.empty()) || !art.effects.empty();
+    return (art.dictionary && !art.dictionary->entries.empty()) || !art.effects.empty() || art.effectOutput;
 }
 
 // The host's children of an art's <metadata>: its dictionary and live effects.
@@ -636,6 +637,29 @@ void Writer::writeCartoMetadata(const Art& art, int depth, bool pretty) {
         if (effect.parameters) writeEntries(*effect.parameters, depth + 1, pretty);
         if (pretty) indent(depth);
         out_ += "</carto:effect>";
+    }
+    // The art as drawn beside what the element shows (documentAsShown turned them round).
+    if (art.effectOutput) {
+        std::vector<const Art*> shown;
+        effectPaths(art, shown);
+        if (pretty) indent(depth);
+        out_ += "<carto:drawn>";
+        std::string text;
+        for (size_t i = 0; i < shown.size() && i < art.effectOutput->paths.size(); ++i) {
+            const PathGeometry& drawn = art.effectOutput->paths[i];
+            if (pretty) indent(depth + 1);
+            out_ += "<carto:path";
+            if (drawn.closed) attr("closed", "true");
+            text.clear();
+            appendSegmentsText(text, drawn.segments, true);
+            attr("segments", text);
+            text.clear();
+            appendSegmentsText(text, shown[i]->segments, false);
+            attr("shown", text);
+            out_ += "/>";
+        }
+        if (pretty) indent(depth);
+        out_ += "</carto:drawn>";
     }
 }
 
@@ -1759,7 +1783,10 @@ mode_t newFileMode() {
 
 }  // namespace
 
-std::string writeSvgString(const Document& document) { return Writer(document).write(); }
+std::string writeSvgString(const Document& document) {
+    const std::unique_ptr<Document> shown = documentAsShown(document);
+    return Writer(shown ? *shown : document).write();
+}
 
 bool writeSvgFile(const Document& document, const std::string& path, std::string& error) {
     size_t slash = path.rfind('/');
@@ -1783,7 +1810,9 @@ bool writeSvgFile(const Document& document, const std::string& path, std::string
         error = path + ": " + what + ": " + std::strerror(saved);
         return false;
     };
-    Writer writer(document);
+    const std::unique_ptr<Document> shown = documentAsShown(document);
+    const Document& written = shown ? *shown : document;
+    Writer writer(written);
     writer.streamTo(fd);
     std::string data = writer.write();
     if (writer.streamError()) {
@@ -1791,7 +1820,7 @@ bool writeSvgFile(const Document& document, const std::string& path, std::string
         return abandon("cannot write");
     }
     if (writer.mustRewrite()) {
-        data = Writer(document).write();
+        data = Writer(written).write();
         if (ftruncate(fd, 0) != 0 || lseek(fd, 0, SEEK_SET) != 0) return abandon("cannot write");
     }
     for (size_t done = 0; done < data.size();) {

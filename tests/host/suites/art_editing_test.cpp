@@ -245,6 +245,39 @@ TEST_F(Editing, PathSegmentsGrowDeleteInsertAndReverse) {
     EXPECT_EQ(bounds.right, 3.25f);
 }
 
+// A long path cut down to a few segments gives its storage back, by either
+// service, and keeps the segments it still has.
+TEST_F(Editing, APathCutDownToAFewSegmentsHoldsOnlyThose) {
+    std::vector<PathSegment> segments;
+    for (int k = 0; k < 20'000; ++k) segments.push_back({{float(k), 1}, {float(k), 1}, {float(k), 1}, 1});
+    for (const bool byCount : {true, false}) {
+        ArtHandle p = nullptr;
+        ASSERT_EQ(art->NewArt(kPathArt, kPlaceInsideOnTop, nullptr, &p), kNoErr);
+        ASSERT_EQ(art->SetArtName(p, "long"), kNoErr);
+        ASSERT_EQ(path->SetPathSegments(p, 0, 20'000, segments.data()), kNoErr);
+        ASSERT_EQ(path->SetPathSegmentSelected(p, 1, kSegmentAnchorSelected), kNoErr);  // partly selected
+        const host::Art* long_ = nullptr;
+        doc().walk([&](host::Art* a) {
+            if (a->name == "long") long_ = a;
+        });
+        ASSERT_NE(long_, nullptr);
+        ASSERT_GE(long_->segmentSelection.capacity(), 20'000u);
+        if (byCount)
+            ASSERT_EQ(path->SetPathSegmentCount(p, 3), kNoErr);
+        else
+            ASSERT_EQ(path->DeletePathSegments(p, 3, 20'000 - 3), kNoErr);
+        EXPECT_LE(long_->segments.capacity(), 16u) << byCount;
+        EXPECT_LE(long_->segmentSelection.capacity(), 16u) << byCount;
+        PathSegment kept[3];
+        ASSERT_EQ(path->GetPathSegments(p, 0, 3, kept), kNoErr);
+        EXPECT_EQ(kept[2].anchor.x, 2.0f);
+        int16_t state = 0;
+        ASSERT_EQ(path->GetPathSegmentSelected(p, 1, &state), kNoErr);
+        EXPECT_EQ(state, kSegmentAnchorSelected);
+        ASSERT_EQ(art->DisposeArt(p), kNoErr);
+    }
+}
+
 TEST_F(Editing, StylesStartAsABlackHairlineAndAreValidated) {
     PathStyle def{}, current{}, got{};
     ASSERT_EQ(pathStyle->GetDefaultPathStyle(&def), kNoErr);

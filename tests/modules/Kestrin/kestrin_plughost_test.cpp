@@ -207,9 +207,12 @@ TEST(KestrinEffect, ConvertsItsInputArtAndKeepsOnlyItsOwnParametersWithTheArt) {
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(run.out.find("[message log]"), std::string::npos) << run.out;
 
-    auto doc = Read(out);
+    // The file shows the effect's output and keeps the art as drawn.
+    auto doc = testsupport::readSvgShownChecked(out);
+    auto drawn = Read(out);
     auto source = Read(kFixture);
-    ASSERT_TRUE(doc && source);
+    ASSERT_TRUE(doc && drawn && source);
+    for (const char* name : {"weg-a", "im-gruppe"}) EXPECT_TRUE(IsPolyline(Named(*drawn, name))) << name;
     // Paths given directly and the group's paths at any depth are converted;
     // the compound path is passed over; the roads are not joined.
     for (const char* name : {"weg-a", "weg-b", "im-gruppe", "tief"}) EXPECT_FALSE(IsPolyline(Named(*doc, name))) << name;

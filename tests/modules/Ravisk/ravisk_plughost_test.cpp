@@ -195,9 +195,13 @@ TEST(RaviskEffect, ThinsItsInputArtWithoutNodesAndKeepsItsParametersWithTheArt) 
         << run.out;
     EXPECT_EQ(run.out.find("[message log]"), std::string::npos) << run.out;
 
-    auto doc = Read(out);
+    // The file shows the effect's output and keeps the art as drawn.
+    auto doc = testsupport::readSvgShownChecked(out);
+    auto drawn = Read(out);
     auto source = Read(kFixture);
-    ASSERT_TRUE(doc && source);
+    ASSERT_TRUE(doc && drawn && source);
+    for (const char* name : {"linie", "im-gruppe", "tief"})
+        EXPECT_TRUE(SameGeometry(Named(*drawn, name), Named(*source, name))) << name;
     ExpectAnchors(Named(*doc, "linie"), {P(0, 300), P(40, 300), P(60, 280)}, "linie");
     for (const char* name : {"im-gruppe", "tief"}) EXPECT_EQ(Named(*doc, name)->segments.size(), 2u) << name;
     EXPECT_TRUE(SameGeometry(Named(*doc, "verbund")->children[0].get(), Named(*source, "verbund")->children[0].get()));
@@ -247,6 +251,93 @@ TEST(RaviskEffect, CancelStoresNothing) {
 }
 
 }  // namespace
+
+// ---- the effect on the art as drawn -------------------------------------------------
+
+// One host run (a batch) on a 60-point river line wiggling across its
+// course: the effect at 0.5 mm, the same again, 0.01 mm, 0.5 mm again and a
+// move, saved after each. The art as drawn keeps all 60 points throughout;
+// what the file shows is the effect's output on it.
+TEST(RaviskEffect, RunsOnTheArtAsDrawnWheneverItOrItsParametersChange) {
+    uint32_t state = 20240611u;
+    auto next = [&] { return (state = state * 214013u + 2531011u) >> 16 & 0x7FFF; };
+    std::string d;
+    for (int i = 0; i < 60; ++i) {
+        // Each point 0.3 to 0.7 pt off the course, on alternate sides: 0.6 to
+        // 1.4 pt from the line through its neighbours, below 0.5 mm and far
+        // above 0.01 mm.
+        const double off = (0.3 + 0.4 * next() / 32767.0) * (i % 2 ? 1 : -1);
+        d += (i ? " L" : "M") + std::to_string(20 + 6 * i) + " " + std::to_string(300 + 0.1 * i + off);
+    }
+    const std::string in = Unique("river.svg");
+    testsupport::writeFile(in, R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape" )"
+                               R"(width="400pt" height="600pt" viewBox="0 0 400 600"><g inkscape:groupmode="layer" )"
+                               R"(inkscape:label="Gewässer"><path data-name="linie" fill="none" stroke="#268bd2" d=")" +
+                                   d + R"("/></g></svg>)");
+    auto setting = [](const char* mm) {
+        return std::string(R"({"effect": "Ravisk", "dialogs": [{"dialog": "Ravisk Plug-in Dialog", "actions": [{"set": 4, "value": ")") +
+               mm + R"("}, {"press": 1}]}]})";
+    };
+    const std::string saved[] = {Unique("coarse.svg"), Unique("twice.svg"), Unique("fine.svg"), Unique("moved.svg")};
+    const std::string batch = Unique("river.json");
+    testsupport::writeFile(batch, R"({"steps": [{"open": ")" + in + R"("}, {"select": ["none", "name:linie"]}, )" +
+                                      setting("0.5") + R"(, {"save": ")" + saved[0] + R"("}, {"effect": "Ravisk"}, )"
+                                      R"({"save": ")" + saved[1] + R"("}, )" + setting("0.01") + R"(, {"save": ")" +
+                                      saved[2] + R"("}, )" + setting("0.5") + R"(, {"move": {"by": [10, -5]}}, )"
+                                      R"({"save": ")" + saved[3] + R"("}]})");
+    const ProcessResult run = RunPlughost({"batch", batch});
+    ASSERT_EQ(run.status, 0) << run.out;
+
+    auto source = Read(in);
+    ASSERT_TRUE(source);
+    const std::vector<FloatPoint> drawn = Anchors(Named(*source, "linie"));
+    ASSERT_EQ(drawn.size(), 60u);
+    auto shifted = [](std::vector<FloatPoint> points, float dx, float dy) {
+        for (FloatPoint& p : points) p.x += dx, p.y += dy;
+        return points;
+    };
+    auto same = [](const std::vector<FloatPoint>& a, const std::vector<FloatPoint>& b) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i].x != b[i].x || a[i].y != b[i].y) return false;
+        return true;
+    };
+    struct Saved {
+        std::vector<FloatPoint> drawn, shown;
+    };
+    auto open = [&](const std::string& path) {
+        auto asDrawn = Read(path);
+        auto asShown = testsupport::readSvgShownChecked(path);
+        if (!asDrawn || !asShown) return Saved{};
+        EXPECT_EQ(Named(*asDrawn, "linie")->effects.size(), 1u) << path;
+        return Saved{Anchors(Named(*asDrawn, "linie")), Anchors(Named(*asShown, "linie"))};
+    };
+    const Saved coarse = open(saved[0]), twice = open(saved[1]), fine = open(saved[2]), moved = open(saved[3]);
+
+    // 0.5 mm thins the line: the points kept are points as drawn, in order.
+    EXPECT_TRUE(same(coarse.drawn, drawn));
+    EXPECT_LT(coarse.shown.size(), 45u);
+    EXPECT_GE(coarse.shown.size(), 2u);
+    size_t at = 0;
+    for (const FloatPoint& p : coarse.shown) {
+        while (at < drawn.size() && !(drawn[at].x == p.x && drawn[at].y == p.y)) ++at;
+        EXPECT_LT(at, drawn.size()) << "a point the line does not have: " << p.x << " " << p.y;
+    }
+    // Applied again with its stored setting: what applying it once showed.
+    EXPECT_TRUE(same(twice.drawn, drawn));
+    EXPECT_TRUE(same(twice.shown, coarse.shown));
+    // A finer setting brings back every point the coarse one removed.
+    EXPECT_TRUE(same(fine.drawn, drawn));
+    EXPECT_TRUE(same(fine.shown, drawn));
+    // The move moves the art as drawn, and the effect runs again on it.
+    ExpectAnchors(Named(*Read(saved[3]), "linie"), shifted(drawn, 10, -5), "moved as drawn");
+    ASSERT_EQ(moved.shown.size(), coarse.shown.size());
+    const std::vector<FloatPoint> expected = shifted(coarse.shown, 10, -5);
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_NEAR(moved.shown[i].x, expected[i].x, 1e-3) << i;
+        EXPECT_NEAR(moved.shown[i].y, expected[i].y, 1e-3) << i;
+    }
+}
 
 // ---- jitter, then squaring ----------------------------------------------------------
 

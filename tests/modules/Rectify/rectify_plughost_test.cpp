@@ -230,9 +230,12 @@ TEST(RectifyEffect, SquaresTheGroupAndKeepsItsParametersWithTheArt) {
          "--dialogs", script});
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_FALSE(Contains(run.out, "[message log]")) << run.out;
-    auto doc = Read(out);
+    // The file shows the effect's output and keeps the art as drawn.
+    auto doc = testsupport::readSvgShownChecked(out);
+    auto drawn = Read(out);
     auto source = Read(kFixture);
-    ASSERT_TRUE(doc && source);
+    ASSERT_TRUE(doc && drawn && source);
+    EXPECT_TRUE(SameAnchors(Named(*drawn, "block-a"), Named(*source, "block-a")));
     // block-a is turned by 10 degrees and block-b by -5: each is squared on
     // its own main direction; the open path stays.
     EXPECT_GT(WorstEdge(Named(*source, "block-a"), 10.0), 2.9);
@@ -263,7 +266,7 @@ TEST(RectifyEffect, SquaresTheGroupAndKeepsItsParametersWithTheArt) {
         {"effect", "--effect", "Rectify closed path4", "--in", out, "--out", again, "--select", "name:block"});
     ASSERT_EQ(second.status, 0) << second.out;
     EXPECT_TRUE(Contains(second.out, "    4: 12.0\n")) << second.out;
-    auto secondDoc = Read(again);
+    auto secondDoc = testsupport::readSvgShownChecked(again);
     ASSERT_TRUE(secondDoc);
     ASSERT_EQ(Named(*secondDoc, "block")->effects.size(), 1u);
     EXPECT_LT(WorstEdge(Named(*secondDoc, "block-a"), 10.0), 1e-3);
@@ -292,7 +295,7 @@ TEST(RectifyEffect, KeepsThePickedReferenceLineInItsDictionary) {
         const ProcessResult run =
             RunPlughost({"effect", "--effect", "Rectify closed path4", "--in", in, "--out", out, "--dialogs", script});
         ASSERT_EQ(run.status, 0) << run.out;
-        auto doc = Read(out);
+        auto doc = testsupport::readSvgShownChecked(out);
         ASSERT_TRUE(doc);
         for (const char* name : {"block-a", "block-b"}) {
             EXPECT_LT(WorstEdge(Named(*doc, name), line.degrees), 1e-3) << line.name << " " << name;

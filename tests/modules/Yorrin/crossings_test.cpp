@@ -3,6 +3,8 @@
 // an independent exact segment intersection, and the written forms.
 #include "yorrin.hpp"
 
+#include "cubic_oracle.hpp"
+
 #include <geometry/geometry.hpp>
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -141,51 +144,184 @@ TEST(Crossings, StraightNetworksGetEveryExactCrossing) {
     }
 }
 
-double DistanceToPolyline(const FloatPoint& p, const std::vector<FloatPoint>& line) {
-    double best = 1e30;
-    for (size_t k = 1; k < line.size(); ++k) {
-        const double ax = line[k - 1].x, ay = line[k - 1].y, bx = line[k].x, by = line[k].y;
-        const double dx = bx - ax, dy = by - ay, l = dx * dx + dy * dy;
-        const double t = l > 0 ? std::clamp(((p.x - ax) * dx + (p.y - ay) * dy) / l, 0.0, 1.0) : 0.0;
-        best = std::min(best, std::hypot(p.x - (ax + t * dx), p.y - (ay + t * dy)));
-    }
-    return best;
-}
-
-std::vector<FloatPoint> Sample(const std::vector<PathSegment>& path, int perSegment) {
-    std::vector<FloatPoint> out;
-    for (size_t k = 1; k < path.size(); ++k) {
-        const PathSegment &s = path[k - 1], &e = path[k];
-        for (int j = 0; j <= perSegment; ++j) {
-            const double t = double(j) / perSegment, u = 1 - t;
-            const double x = u * u * u * s.anchor.x + 3 * u * u * t * s.out.x + 3 * u * t * t * e.in.x + t * t * t * e.anchor.x;
-            const double y = u * u * u * s.anchor.y + 3 * u * u * t * s.out.y + 3 * u * t * t * e.in.y + t * t * t * e.anchor.y;
-            out.push_back({float(x), float(y)});
+// The anchors a cut should add to a target, found apart from the module:
+// each segment's crossings with each cutter piece by subdivision, without
+// those within 0.01 (x and y) of the segment's anchors, in order along the
+// segment, those within 0.01 of the one before counting once. doubtful is
+// set where rounding may decide: a crossing about 0.01 from an anchor or
+// from another crossing, or at a cutter's end.
+int32_t OracleAnchors(const std::vector<PathSegment>& target, bool closed,
+                      const std::vector<std::pair<FloatPoint, FloatPoint>>& cutters, bool& doubtful) {
+    std::vector<PathSegment> ring = target;
+    if (closed) ring.push_back(target.front());
+    int32_t count = 0;
+    auto band = [](double d) { return d > 0.007 && d < 0.013; };
+    for (size_t k = 1; k < ring.size(); ++k) {
+        const PathSegment &s = ring[k - 1], &e = ring[k];
+        const auto curve = oracle::CubicOf(s.anchor, s.out, e.in, e.anchor);
+        std::vector<oracle::Crossing> all;
+        for (const auto& [a, b] : cutters) {
+            const double length = std::hypot(double(b.x) - a.x, double(b.y) - a.y);
+            for (const oracle::Crossing& x : oracle::Crossings(curve, a, b)) {
+                if (std::fabs(x.along) < 0.01 || std::fabs(x.along - length) < 0.01) doubtful = true;
+                const double ds = std::max(std::fabs(double(x.x) - s.anchor.x), std::fabs(double(x.y) - s.anchor.y));
+                const double de = std::max(std::fabs(double(x.x) - e.anchor.x), std::fabs(double(x.y) - e.anchor.y));
+                if (band(ds) || band(de)) doubtful = true;
+                if (ds > 0.01 && de > 0.01) all.push_back(x);
+            }
+        }
+        std::sort(all.begin(), all.end(), [](const auto& p, const auto& q) { return p.t < q.t; });
+        for (size_t i = 0; i < all.size(); ++i) {
+            if (i > 0) {
+                const double d = std::max(std::fabs(double(all[i].x - all[i - 1].x)), std::fabs(double(all[i].y - all[i - 1].y)));
+                if (d < 0.03) doubtful = true;
+                if (d <= 0.01) continue;
+            }
+            ++count;
         }
     }
-    return out;
+    return count;
 }
 
-TEST(Crossings, ACurvedSegmentCrossedTwiceKeepsItsShape) {
-    // An arch from (0, 0) to (100, 0) rising to 75, cut by a line at y = 40.
-    const std::vector<PathSegment> arch{PathSegment{{0, 0}, {0, 0}, {0, 100}, 1},
-                                        PathSegment{{100, 0}, {100, 100}, {100, 0}, 1}};
-    CutterSet cutters;
-    cutters.AddCutter(std::vector<PathSegment>{Corner(-10, 40), Corner(110, 40)}, false);
-    const yorrin::PieceIndex index(cutters);
-    // The bound by precision: the split parameter is found from the
-    // flattening, which "gering" keeps coarse (its crossings still lie on the line).
-    for (auto [precision, bound] : std::vector<std::pair<int16_t, double>>{{1, 2.5}, {2, 0.3}, {3, 0.1}}) {
-        std::vector<TargetPoint> points = yorrin::TargetPoints(arch, false);
-        ASSERT_EQ(yorrin::CutTarget(points, yorrin::TargetBox(points), cutters, index, precision), 2);
-        ASSERT_EQ(points.size(), 4u);
-        EXPECT_NEAR(points[1].segment.anchor.y, 40, 0.1);
-        EXPECT_NEAR(points[2].segment.anchor.y, 40, 0.1);
-        EXPECT_EQ(points[1].segment.corner, 0);  // smooth: the split handles lie on one line
-        const std::vector<FloatPoint> original = Sample(arch, 400);
-        for (const FloatPoint& p : Sample(yorrin::WholeTarget(points, false), 50))
-            EXPECT_LT(DistanceToPolyline(p, original), bound) << precision;
+// The pieces of a split target, one after the other, as one open path
+// (open targets only: the pieces share their ends).
+std::vector<PathSegment> Joined(const std::vector<std::vector<PathSegment>>& pieces) {
+    std::vector<PathSegment> path;
+    for (const auto& piece : pieces) {
+        if (!path.empty()) {
+            path.back().out = piece.front().out;
+            path.insert(path.end(), piece.begin() + 1, piece.end());
+        } else {
+            path = piece;
+        }
     }
+    return path;
+}
+
+// A closed path as an open one that returns to its first anchor.
+std::vector<PathSegment> Reopened(std::vector<PathSegment> path) {
+    path.push_back(path.front());
+    return path;
+}
+
+struct CutCase {
+    std::string label;
+    std::vector<PathSegment> target;
+    bool closed;
+    std::vector<std::pair<FloatPoint, FloatPoint>> cutters;
+};
+
+// Cuts the target at the given precision and checks the new anchors against
+// the oracle's count (unless doubtful) and the written forms, whole and
+// split, against the original curve: within 0.01 both ways.
+void ExpectCutOnTheCurve(const CutCase& c, int16_t precision, int32_t expected) {
+    CutterSet cutters;
+    for (const auto& [a, b] : c.cutters) cutters.AddCutter(std::vector<PathSegment>{Corner(a.x, a.y), Corner(b.x, b.y)}, false);
+    const yorrin::PieceIndex index(cutters);
+    std::vector<TargetPoint> points = yorrin::TargetPoints(c.target, c.closed);
+    const int32_t added = yorrin::CutTarget(points, yorrin::TargetBox(points), cutters, index, precision);
+    const std::string label = c.label + ", precision " + std::to_string(precision);
+    if (expected >= 0) {
+        EXPECT_EQ(added, expected) << label;
+    }
+    const std::vector<PathSegment> original = c.closed ? Reopened(c.target) : c.target;
+    const std::vector<PathSegment> whole = yorrin::WholeTarget(points, c.closed);
+    EXPECT_LE(oracle::PathsApart(original, c.closed ? Reopened(whole) : whole), 0.01) << label;
+    if (added > 0 && !c.closed) {
+        EXPECT_LE(oracle::PathsApart(original, Joined(yorrin::SplitTarget(points, false))), 0.01) << label;
+    }
+    if (added > 0 && c.closed) {
+        // Each piece lies on the ring.
+        for (const auto& piece : yorrin::SplitTarget(points, true)) {
+            const std::vector<FloatPoint> samples = oracle::Samples(piece, 100);
+            EXPECT_LE(oracle::Deviation(samples, oracle::Samples(original, 400), 0.005), 0.01) << label;
+        }
+    }
+}
+
+PathSegment Curve(float x, float y, float inX, float inY, float outX, float outY) {
+    PathSegment s{{x, y}, {inX, inY}, {outX, outY}, 0};
+    return s;
+}
+
+TEST(Crossings, CutCurvesKeepTheirShapeWithOneAnchorForEachCrossing) {
+    // An arch from (0, 0) to (100, 0) reaching y = 75 at x = 50.
+    const std::vector<PathSegment> arch{Curve(0, 0, 0, 0, 0, 100), Curve(100, 0, 100, 100, 100, 0)};
+    // An S through (100, 50) at its middle, rising steeply from both anchors.
+    const std::vector<PathSegment> s{Curve(0, 0, 0, 0, 50, 250), Curve(200, 100, 150, -150, 200, 100)};
+    // Two arches joined at (100, 0).
+    const std::vector<PathSegment> wave{Curve(0, 0, 0, 0, 0, 60), Curve(100, 0, 100, 60, 100, -60),
+                                        Curve(200, 0, 200, -60, 200, 0)};
+    // A circle of radius 50 about (50, 50) in four quarters.
+    const float k = 27.614237f;  // 50 * 0.5522847
+    const std::vector<PathSegment> circle{Curve(100, 50, 100, 50 - k, 100, 50 + k), Curve(50, 100, 50 + k, 100, 50 - k, 100),
+                                          Curve(0, 50, 0, 50 + k, 0, 50 - k), Curve(50, 0, 50 - k, 0, 50 + k, 0)};
+    struct Row {
+        CutCase c;
+        int32_t expected;
+    };
+    const Row rows[] = {
+        {{"arch crossed once", arch, false, {{{20, -10}, {35, 90}}}}, 1},
+        {{"arch crossed twice by a level line", arch, false, {{{-10, 40}, {110, 40}}}}, 2},
+        {{"arch crossed by two plumb lines and a level one", arch, false,
+          {{{30, -10}, {30, 100}}, {{70, -10}, {70, 100}}, {{-10, 20}, {110, 20}}}},
+         4},
+        {{"arch touched at its top", arch, false, {{{0, 75}, {100, 75}}}}, 1},
+        {{"S crossed three times", s, false, {{{-10, 50}, {210, 50}}}}, 3},
+        {{"S crossed at its middle, the cutter 0.004 from both anchors", s, false,
+          {{{-10.0033f, -4.9967f}, {210.0033f, 104.9967f}}}},
+         1},
+        {{"waves crossed through their joint", wave, false, {{{100, -10}, {100, 10}}}}, 0},
+        {{"waves crossed 0.02 beside their joint", wave, false, {{{100.02f, -10}, {100.02f, 10}}}}, 1},
+        {{"waves crossed just above their axis: the upper one twice", wave, false, {{{-10, 0.5f}, {210, 0.5f}}}}, 2},
+        {{"circle crossed through its middle", circle, true, {{{-10, 40}, {110, 60}}}}, 2},
+        {{"circle crossed through its first anchor", circle, true, {{{90, 50}, {110, 50}}}}, 0},
+        {{"circle crossed by a cross", circle, true, {{{30, -10}, {30, 110}}, {{-10, 70}, {110, 70}}}}, 4},
+    };
+    for (const Row& row : rows) {
+        bool doubtful = false;
+        ASSERT_EQ(OracleAnchors(row.c.target, row.c.closed, row.c.cutters, doubtful), row.expected) << row.c.label;
+        ASSERT_FALSE(doubtful) << row.c.label;
+        for (int16_t precision = 1; precision <= 3; ++precision) ExpectCutOnTheCurve(row.c, precision, row.expected);
+    }
+}
+
+// Random map-like curves: open lines and closed islands of a few smooth
+// anchors (some only a fraction of a point apart), cut by 15 straight
+// cutters across the sheet. Every written form lies on its original curve;
+// the new anchors are the oracle's wherever rounding cannot decide.
+TEST(Crossings, RandomCurvesCutWhereSubdivisionFindsTheCrossings) {
+    std::mt19937 random(41);
+    std::uniform_real_distribution<float> unit(0, 1);
+    int compared = 0, anchors = 0;
+    for (int round = 0; round < 10; ++round) {
+        std::vector<std::pair<FloatPoint, FloatPoint>> cutters;
+        for (int c = 0; c < 15; ++c)
+            cutters.push_back({{unit(random) * 400, unit(random) * 400}, {unit(random) * 400, unit(random) * 400}});
+        for (int t = 0; t < 20; ++t) {
+            CutCase c{"round " + std::to_string(round) + " target " + std::to_string(t), {}, unit(random) < 0.3f, cutters};
+            float x = 50 + unit(random) * 300, y = 50 + unit(random) * 300, heading = unit(random) * 6.2832f;
+            const int count = 3 + static_cast<int>(unit(random) * 6);
+            for (int a = 0; a < count; ++a) {
+                const float step = unit(random) < 0.15f ? 0.05f + unit(random) : 20 + unit(random) * 60;
+                heading += (unit(random) - 0.5f) * 2.5f;
+                x += step * std::cos(heading);
+                y += step * std::sin(heading);
+                const float h = step * (0.2f + unit(random) * 0.5f), turn = (unit(random) - 0.5f) * 1.5f;
+                const float hx = h * std::cos(heading + turn), hy = h * std::sin(heading + turn);
+                c.target.push_back(Curve(x, y, x - hx, y - hy, x + hx, y + hy));
+            }
+            bool doubtful = false;
+            const int32_t expected = OracleAnchors(c.target, c.closed, c.cutters, doubtful);
+            if (!doubtful) {
+                ++compared;
+                anchors += expected;
+            }
+            ExpectCutOnTheCurve(c, static_cast<int16_t>(1 + t % 3), doubtful ? -1 : expected);
+        }
+    }
+    EXPECT_GT(compared, 150);
+    EXPECT_GT(anchors, 100);
 }
 
 TEST(Crossings, ACrossingOnAnAnchorDropsOnlyThatCrossing) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,73 @@ TEST_F(Intersect, ATargetThatWouldExceedThePathLimitStays) {
     Run("Wasser", false);
     EXPECT_EQ(Named("long")[0]->segments.size(), 32767u);
     EXPECT_EQ(Log("PlugInMessage10"), "Anzahl Schnittpunkte: 0");
+}
+
+// A zigzag of n anchors between y = 90 and y = 110 on the layer "Wege",
+// between two other paths, and the river at y = 100 crossing every segment.
+host::Art* ZigzagBetweenNeighbours(host::Document& doc, int n) {
+    host::Layer* roads = doc.layerByTitle("Wege");
+    doc.appendChild(roads->root.get(), kPathArt)->name = "above";  // appended art goes below
+    host::Art* art = doc.appendChild(roads->root.get(), kPathArt);
+    doc.appendChild(roads->root.get(), kPathArt)->name = "below";
+    art->name = "zigzag";
+    art->attrs = kArtSelected;
+    art->style.stroke.width = 2.5f;
+    art->dictionary = std::make_shared<host::Dictionary>();
+    art->dictionary->set("Klasse").integer = 7;
+    for (int k = 0; k < n; ++k) {
+        const float x = 10.0f + 0.4f * static_cast<float>(k);
+        const float y = k % 2 == 0 ? 90.0f : 110.0f;
+        art->segments.push_back(PathSegment{{x, y}, {x, y}, {x, y}, 1});
+    }
+    return art;
+}
+
+// Every piece is a duplicate of the target (style, name, dictionary, its
+// place between the target's neighbours, the first piece on top) holding
+// storage for its own few segments only, not for the whole target.
+TEST_F(Intersect, SplitPiecesCarryTheTargetsLookAndOnlyTheirOwnSegments) {
+    Open(Svg(kRiver + Layer("Wege", "")));
+    constexpr int kAnchors = 400;
+    ZigzagBetweenNeighbours(doc(), kAnchors);
+    EXPECT_EQ(Run("Wasser", true).crossings, kAnchors - 1);
+    const auto& children = doc().layerByTitle("Wege")->root->children;
+    ASSERT_EQ(children.size(), static_cast<size_t>(kAnchors) + 2);
+    EXPECT_EQ(children.front()->name, "above");  // top first
+    EXPECT_EQ(children.back()->name, "below");
+    float previousEnd = 0;
+    for (size_t k = 1; k + 1 < children.size(); ++k) {
+        const host::Art& piece = *children[k];
+        ASSERT_EQ(piece.name, "zigzag");
+        EXPECT_EQ(piece.style.stroke.width, 2.5f);
+        ASSERT_NE(piece.dictionary, nullptr);
+        ASSERT_NE(piece.dictionary->find("Klasse"), nullptr);
+        EXPECT_EQ(piece.dictionary->find("Klasse")->integer, 7);
+        EXPECT_FALSE(piece.closed);
+        const size_t expected = k == 1 || k + 2 == children.size() ? 2 : 3;  // the ends start or end at an anchor
+        ASSERT_EQ(piece.segments.size(), expected) << k;
+        EXPECT_LE(piece.segments.capacity(), 16u) << k;
+        if (k > 1) {
+            EXPECT_EQ(piece.segments.front().anchor.x, previousEnd) << k;  // in the target's order
+        }
+        previousEnd = piece.segments.back().anchor.x;
+    }
+}
+
+// A run stopped by the host's memory error answers that error, logs nothing
+// and leaves the target whole, wherever in the writing it happens.
+TEST_F(Intersect, TheHostsMemoryErrorEndsTheRunWithThatError) {
+    for (const char* function : {"DuplicateArt", "SetPathSegmentCount", "SetPathSegments"}) {
+        Open(Svg(kRiver + Layer("Wege", "")));
+        ZigzagBetweenNeighbours(doc(), 5);
+        host.failSuiteCall(function, 3, kOutOfMemory);
+        Run("Wasser", true, kOutOfMemory);
+        host.failSuiteCall("", 0, kNoErr);
+        const auto zigzag = Named("zigzag");
+        ASSERT_EQ(zigzag.size(), 1u) << function;
+        EXPECT_EQ(zigzag[0]->segments.size(), 5u) << function;
+        EXPECT_EQ(doc().dictionary->find("PlugInMessage00"), nullptr) << function;
+    }
 }
 
 TEST_F(Intersect, AnErrorLeavesNoHalfWrittenDuplicate) {

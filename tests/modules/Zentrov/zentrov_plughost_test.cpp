@@ -250,9 +250,13 @@ TEST(ZentrovEffect, ConvertsItsInputArtAndKeepsItsParametersWithTheArt) {
     EXPECT_NE(run.out.find("    4: 0.10\n"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("[message log]"), std::string::npos) << run.out;
 
-    auto doc = Read(out);
+    // The file shows the effect's output and keeps the art as drawn.
+    auto doc = testsupport::readSvgShownChecked(out);
+    auto drawn = Read(out);
     auto source = Read(kFixture);
-    ASSERT_TRUE(doc && source);
+    ASSERT_TRUE(doc && drawn && source);
+    for (const char* name : {"bogen-a", "im-gruppe"})
+        EXPECT_TRUE(SameGeometry(Named(*drawn, name), Named(*source, name))) << name;
     EXPECT_EQ(doc->dictionary->find("ActuellMessages"), nullptr);
 
     // A path that is the input art itself, at t = 1/4, 1/2, 3/4.
@@ -289,12 +293,12 @@ TEST(ZentrovEffect, ConvertsItsInputArtAndKeepsItsParametersWithTheArt) {
     ASSERT_EQ(second.status, 0) << second.out;
     EXPECT_NE(second.out.find("    4: 0.10\n"), std::string::npos) << second.out;
     EXPECT_NE(second.out.find("    5: 3\n"), std::string::npos) << second.out;
-    auto secondDoc = Read(again);
+    auto secondDoc = testsupport::readSvgShownChecked(again);
     ASSERT_TRUE(secondDoc);
     const host::Art* group = Named(*secondDoc, "gruppe");
     ASSERT_EQ(group->effects.size(), 1u);
     EXPECT_EQ(group->effects[0].parameters->find("points")->integer, 3);
-    // The polylines are their own result again: straight pieces keep no sample.
+    // It runs again on the art as drawn: the same output as the first run.
     EXPECT_TRUE(SameGeometry(Named(*secondDoc, "bogen-a"), Named(*doc, "bogen-a")));
 
     fs::remove(out);

@@ -130,6 +130,21 @@ struct EffectInstance {
     std::shared_ptr<Dictionary> parameters;
 };
 
+// One path's geometry apart from its art.
+struct PathGeometry {
+    std::vector<PathSegment> segments;
+    bool closed = false;
+};
+
+// What the live effects of art made of it. The tree holds the art as drawn;
+// the effects run on a copy, and this keeps the copy's paths: the art itself
+// when it is a path, else every path below it (compound paths' members
+// included) in pre-order. live_effects.hpp has the rules.
+struct EffectOutput {
+    std::vector<PathGeometry> paths;
+    uint64_t input = 0;  // effectInputHash of the art as drawn that the effects ran on
+};
+
 struct Art {
     // Art comes from slabs of the process and freed art is reused, so that
     // a sheet of many small paths does not pay a general allocation (and its
@@ -152,6 +167,11 @@ struct Art {
     std::shared_ptr<Dictionary> dictionary;  // created on first request
     std::optional<TextData> text;            // text frames (kTextFrameArt)
     std::vector<EffectInstance> effects;
+    // Art that carries effects and lies in no other such art: what its effects
+    // and those of the art inside it showed when they last ran; null before
+    // they ran (the art is shown as drawn). The SVG code turns this round in
+    // its own copies (see svg.hpp).
+    std::shared_ptr<const EffectOutput> effectOutput;
     std::string svgId;                       // id read from the file, kept when unique
     // The element of the document's source file that this art was read from
     // (an index the reader gave; see Document::source); 0 for art made since,
@@ -180,6 +200,10 @@ struct Art {
     // After segments changed: aligns segmentSelection to them and applies the
     // whole/none rule of setSegmentSelection.
     void normaliseSegmentSelection();
+    // After the segments shrank: gives back their storage when they use a
+    // quarter of it or less, so that a path cut down to a few segments (a
+    // duplicate of a long path made into a short piece) holds only those.
+    void releaseSpareSegments();
     // Index of this art among its parent's children, or -1 for a root group.
     // Constant time while the siblings stay as they are; one pass over them
     // after they changed.
@@ -237,6 +261,8 @@ public:
     PathStyle currentStyle = defaultPathStyle();
     const uint64_t serial = newSerial();  // identity behind the document's handle
     std::shared_ptr<const DocumentSource> source;  // null for a document made in the host
+    // What the reader set right on the way in (one line each), for the user.
+    std::vector<std::string> warnings;
 
     // Black 1 pt stroke (process black), no fill: the style of a new document.
     static PathStyle defaultPathStyle();

@@ -41,6 +41,7 @@
 
 namespace host::inline model {
 class Document;
+struct Art;
 struct Dictionary;
 }
 
@@ -133,12 +134,25 @@ public:
     // Edits a new instance of the effect ("AI Live Effect Edit Parameters" on a
     // new parameter dictionary) and, after 0, attaches the instance to each
     // selected top-level art that the effect takes (its own copy of the
-    // dictionary in Art::effects) and runs "AI Live Effect Go Live" on it.
-    // When a target carries the effect already (read from a saved document),
-    // the first such instance's parameters are edited instead (isNew 0), and
-    // each target that carries it gets its instance's parameters replaced
-    // rather than a second instance. Refused when nothing such is selected.
+    // dictionary in Art::effects), then runs the effects (runLiveEffects).
+    // When a target carries the effect already, the first such instance's
+    // parameters are edited instead (isNew 0), and each target that carries
+    // it gets its instance's parameters replaced rather than a second
+    // instance; the effects then run again from the art as drawn. Refused
+    // when nothing such is selected.
     RunResult applyLiveEffect(LiveEffectRecord& effect);
+    // Runs the live effects again on every art whose art as drawn, effects or
+    // parameters changed since they last ran (live_effects.hpp): the art is
+    // copied to the top of its layer (a locked or hidden layer is opened for
+    // the run), "AI Live Effect Go Live" goes to the effects of the copy's
+    // members deepest first and then to its own, each in the order attached,
+    // the copy's paths become the art's EffectOutput and the copy goes. An
+    // effect whose module is not running, or a run that changes what the art
+    // is made of, leaves the art shown as drawn (a note in the transcript says
+    // which). The commands below that call modules end with it; a change the
+    // command line makes itself (a move) calls it. Answers the first Go
+    // answer that was not 0.
+    ErrorCode runLiveEffects();
     // "AI Live Effect Edit Parameters" on a new instance's empty parameters
     // (isNew 1); nothing is applied and no art is needed (what describe shows).
     RunResult editEffectParameters(LiveEffectRecord& effect);
@@ -192,6 +206,7 @@ private:
     void syncLog(size_t transcriptMark);
     void showPalette(const FloatingDialogInfo& palette);
     RunResult drivePaletteOnce(const std::function<bool(std::string&)>& drive);
+    ErrorCode runEffectsOn(Document& doc, Art& art, uint64_t input);
     ErrorCode editEffect(Module& module, LiveEffectRecord& effect, const std::shared_ptr<Dictionary>& parameters,
                          bool isNew);
     void keepFilterParameters(FilterRecord& filter, MemHandle parameters);

@@ -130,8 +130,16 @@
 //     <carto:effect name="Ravisk">            (art only; one per live effect)
 //       <carto:entry .../>                    (its parameter dictionary)
 //     </carto:effect>
+//     <carto:drawn>                           (art whose effects ran: the art as drawn)
+//       <carto:path closed="true" segments="..." shown="..."/>
+//     </carto:drawn>
 //     <carto:swatch name="Wald" color="#..." data-color-cmyk="..."/>  (document only)
 //   </metadata>
+// Art that owns a live-effect output (live_effects.hpp) is written as the
+// effects show it and <carto:drawn> keeps the art as drawn, one path per
+// <carto:path> with a copy of what the element shows; a file whose element
+// no longer matches that copy is read with the element as drawn, the copy
+// dropped and a line in Document::warnings (internal.hpp has the format).
 // with xmlns:carto="urn:x-carto-host:svg". Dictionary keys and strings and
 // spot colour names are the modules' 8-bit Windows-1252 text, stored as
 // UTF-8 with "\\" and "\xHH" escapes for backslashes and control characters.
