@@ -151,6 +151,7 @@ bool isLogKey(const std::string& key) {
 
 DocumentState::DocumentState(const host::Document* document) {
     if (!document) return;
+    art_.reserve(document->liveArtCount());
     for (size_t i = 0; i < document->layers.size(); ++i) {
         const host::Layer& layer = *document->layers[i];
         Hasher h;
@@ -205,6 +206,7 @@ ChangeSummary compare(const DocumentState& before, const DocumentState& after) {
     // Which art of before each art of after is: the same serial, else the
     // art gone from the same place.
     std::unordered_map<uint64_t, uint64_t> was;  // after serial -> before serial
+    was.reserve(after.art().size());
     std::unordered_map<uint64_t, uint64_t> gone;  // place -> before serial, of art whose serial is gone
     for (const auto& [serial, record] : before.art())
         if (!after.art().count(serial)) gone.emplace(record.place, serial);

@@ -5,11 +5,80 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstring>
+#include <mutex>
+#include <new>
 #include <limits>
 #include <unordered_map>
 
 namespace host::inline model {
+
+namespace {
+
+// Slabs of art-sized slots with a list of the freed ones. Never destroyed:
+// art may outlive every other static. Under AddressSanitizer art is
+// allocated one by one, so that a use of disposed art is still caught.
+class ArtSlabs {
+public:
+    void* allocate() {
+        std::lock_guard lock(mutex_);
+        if (free_) {
+            void* slot = free_;
+            free_ = free_->next;
+            return slot;
+        }
+        if (next_ == end_) {
+            const size_t slots = std::min<size_t>(size_t{64} << std::min<size_t>(slabs_, 6), 4096);
+            next_ = static_cast<std::byte*>(::operator new(slots * kSlot));
+            end_ = next_ + slots * kSlot;
+            ++slabs_;
+        }
+        void* slot = next_;
+        next_ += kSlot;
+        return slot;
+    }
+    void release(void* slot) noexcept {
+        std::lock_guard lock(mutex_);
+        free_ = ::new (slot) FreeSlot{free_};
+    }
+
+private:
+    struct FreeSlot {
+        FreeSlot* next;
+    };
+    static constexpr size_t kSlot = (sizeof(Art) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
+                                    alignof(std::max_align_t);
+    std::mutex mutex_;
+    FreeSlot* free_ = nullptr;
+    std::byte* next_ = nullptr;
+    std::byte* end_ = nullptr;
+    size_t slabs_ = 0;
+};
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kArtSlabs = false;
+#else
+constexpr bool kArtSlabs = true;
+#endif
+
+ArtSlabs& artSlabs() {
+    static ArtSlabs* slabs = new ArtSlabs;
+    return *slabs;
+}
+
+}  // namespace
+
+void* Art::operator new(size_t size) {
+    if (!kArtSlabs || size != sizeof(Art)) return ::operator new(size);
+    return artSlabs().allocate();
+}
+
+void Art::operator delete(void* art, size_t size) noexcept {
+    if (!art) return;
+    if (!kArtSlabs || size != sizeof(Art)) return ::operator delete(art);
+    artSlabs().release(art);
+}
 
 uint64_t newSerial() {
     // Starts well above small integers so that a made-up handle value is foreign.

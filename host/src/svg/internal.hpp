@@ -83,12 +83,21 @@ struct SubPath {
     bool closed = false;
 };
 
+// Segment lists that builders have finished with, kept with their room so
+// that the next paths of a read draw into them instead of allocating: a map
+// of many small paths would otherwise pay an allocation per path.
+using SpareSegments = std::vector<std::vector<DSegment>>;
+
 // Builds subpaths of cubic segments in user space. Counts segments against a
 // budget shared by the whole read; once it is spent, further segments are
-// dropped and exhausted() tells.
+// dropped and exhausted() tells. With spares, each subpath takes its list
+// from them, and the builder gives its lists back when it goes.
 class PathBuilder {
 public:
-    explicit PathBuilder(size_t& budget) : budget_(budget) {}
+    explicit PathBuilder(size_t& budget, SpareSegments* spares = nullptr) : budget_(budget), spares_(spares) {}
+    ~PathBuilder();
+    PathBuilder(const PathBuilder&) = delete;
+    PathBuilder& operator=(const PathBuilder&) = delete;
     // Room for about this many segments in the next subpath (a guess from
     // the length of the data), so that its segments need not regrow.
     void expect(size_t segments) { expected_ = segments; }
@@ -107,6 +116,7 @@ private:
     bool take();
     DSegment& start();  // the open subpath's first segment
     size_t& budget_;
+    SpareSegments* spares_;
     size_t expected_ = 0;
     bool exhausted_ = false;
     bool hasCurrent_ = false;

@@ -283,6 +283,12 @@ bool parseTransform(std::string_view text, Matrix& out) {
 
 // ---- path builder -----------------------------------------------------------
 
+PathBuilder::~PathBuilder() {
+    if (!spares_) return;
+    for (SubPath& sp : subpaths)
+        if (sp.segments.capacity()) spares_->push_back(std::move(sp.segments));
+}
+
 DSegment& PathBuilder::start() { return subpaths.back().segments.front(); }
 
 void PathBuilder::moveTo(DPoint p) {
@@ -292,7 +298,13 @@ void PathBuilder::moveTo(DPoint p) {
     open_ = false;
     if (!take()) return;
     subpaths.emplace_back();
-    subpaths.back().segments.reserve(std::min(expected_, budget_ + 1));
+    auto& segments = subpaths.back().segments;
+    if (spares_ && !spares_->empty()) {
+        segments = std::move(spares_->back());
+        spares_->pop_back();
+        segments.clear();
+    }
+    if (segments.capacity() < expected_) segments.reserve(std::min(expected_, budget_ + 1));
     expected_ = 0;
     subpaths.back().segments.push_back({p, p, p});
     open_ = true;

@@ -416,6 +416,7 @@ private:
     // each against its own limits.
     size_t segmentBudget_;
     size_t copySegmentBudget_;
+    SpareSegments spareSegments_;  // the path builders' lists, reused from path to path
     size_t maxVisits_;
     size_t artCount_ = 0;
     size_t copyArtCount_ = 0;
@@ -1300,7 +1301,7 @@ void Reader::readElement(const pugi::xml_node& node, Art* parent, const Inherite
     const bool own = useStack_.empty();
     int16_t forcedType = artTypeOverride(props.artType);
     Art* art = nullptr;
-    PathBuilder builder(expanding() ? copySegmentBudget_ : segmentBudget_);
+    PathBuilder builder(expanding() ? copySegmentBudget_ : segmentBudget_, &spareSegments_);
     auto fontSize = s.fontSize;
     // The path of art that is not a path element (data-d on groups and texts).
     auto dataPath = [&]() {

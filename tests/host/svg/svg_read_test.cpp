@@ -643,3 +643,63 @@ TEST(SvgRead, ExampleMap) {
     }
     EXPECT_GT(shared, 10u);
 }
+
+// A sheet's paths come out of one read as each of them does read alone:
+// long and short paths, compound paths of several rings, open and closed,
+// lines and curves, Z on the first anchor or not, and other shapes between
+// them, in a seeded random order (what one path leaves behind in the reader
+// must not reach the next).
+TEST(SvgRead, PathsOfASheetReadAsEachAlone) {
+    uint32_t state = 20261215u;
+    auto next = [&](uint32_t bound) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % bound;
+    };
+    auto ringData = [&](int anchors) {
+        std::string d;
+        const int x0 = static_cast<int>(next(150)), y0 = static_cast<int>(next(80));
+        for (int k = 0; k < anchors; ++k) {
+            const std::string p = std::to_string(x0 + static_cast<int>(next(40))) + "," +
+                                  std::to_string(y0 + static_cast<int>(next(20)));
+            if (k == 0) d += "M" + p;
+            else if (next(3) == 0) d += " C" + std::to_string(x0) + "," + std::to_string(y0) + " " + p + " " + p;
+            else d += " L" + p;
+        }
+        if (next(4) != 0) d += " Z";
+        return d;
+    };
+    std::vector<std::string> elements;
+    for (int i = 0; i < 120; ++i) {
+        const uint32_t kind = next(10);
+        if (kind == 0) elements.push_back("<rect x=\"5\" y=\"5\" width=\"" + std::to_string(1 + next(50)) + "\" height=\"7\"/>");
+        else if (kind == 1) elements.push_back("<circle cx=\"50\" cy=\"50\" r=\"" + std::to_string(1 + next(30)) + "\"/>");
+        else {
+            std::string d;
+            const uint32_t rings = kind == 2 ? 2 + next(4) : 1;
+            for (uint32_t r = 0; r < rings; ++r) d += ringData(kind == 3 ? 200 + static_cast<int>(next(300)) : 2 + static_cast<int>(next(14)));
+            elements.push_back("<path d=\"" + d + "\"/>");
+        }
+    }
+    std::string sheet;
+    for (const std::string& e : elements) sheet += e;
+    auto whole = readOk(page(sheet));
+    const std::vector<Art*> all = allArt(*whole);
+    size_t at = 0;
+    for (size_t i = elements.size(); i-- > 0;) {  // the walk visits the last element (the top) first
+        auto alone = readOk(page(elements[i]));
+        for (const Art* expected : allArt(*alone)) {
+            ASSERT_LT(at, all.size());
+            const Art* got = all[at++];
+            ASSERT_EQ(got->type, expected->type) << elements[i];
+            EXPECT_EQ(got->closed, expected->closed) << elements[i];
+            ASSERT_EQ(got->segments.size(), expected->segments.size()) << elements[i];
+            for (size_t s = 0; s < got->segments.size(); ++s) {
+                const PathSegment &a = got->segments[s], &b = expected->segments[s];
+                EXPECT_TRUE(a.anchor.x == b.anchor.x && a.anchor.y == b.anchor.y && a.in.x == b.in.x &&
+                            a.in.y == b.in.y && a.out.x == b.out.x && a.out.y == b.out.y && a.corner == b.corner)
+                    << elements[i] << " segment " << s;
+            }
+        }
+    }
+    EXPECT_EQ(at, all.size());
+}

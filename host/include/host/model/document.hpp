@@ -161,6 +161,12 @@ struct EffectOutput {
 };
 
 struct Art {
+    // Art comes from slabs of the process and freed art is reused, so that
+    // a sheet of many small paths does not pay a general allocation (and its
+    // bookkeeping) per art.
+    static void* operator new(size_t size);
+    static void operator delete(void* art, size_t size) noexcept;
+
     int16_t type = kPathArt;
     std::string name;       // UTF-8; empty means no name of its own
     int32_t attrs = 0;      // kArtSelected, kArtLocked, kArtHidden
