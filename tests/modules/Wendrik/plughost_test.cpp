@@ -196,7 +196,8 @@ TEST(AreaCalculationRun, AMarkOnLockedOrHiddenArtSelectsNothing) {
     const fs::path out = TempFile("locked-out.svg");
     const testsupport::ProcessResult run = RunFilter({"--in", in.string(), "--out", out.string()});
     ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_EQ(run.out, "no change\n");
+    // Nothing is selected: no labels, no entry, only the empty label layer.
+    EXPECT_EQ(run.out, "changed: 0 created, 0 deleted, 0 changed; selection 0 \u2192 0; 1 layer created\n");
     std::string error;
     auto doc = host::readSvgFile(out.string(), error);
     ASSERT_TRUE(doc) << error;
