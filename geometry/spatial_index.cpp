@@ -278,32 +278,17 @@ BoxOverlapIndex::BoxOverlapIndex(std::span<const IndexBox> boxes)
 void BoxOverlapIndex::LaterOverlapping(int32_t i, std::vector<int32_t>& out) const {
     if (i < 0 || static_cast<std::size_t>(i) >= boxes_.size()) return;
     const IndexBox& a = boxes_[static_cast<std::size_t>(i)];
-    const std::size_t first = out.size();
     if (!InGrid(i)) {
         for (std::size_t j = static_cast<std::size_t>(i) + 1; j < boxes_.size(); ++j)
             if (BoxesTouchOrOverlap(a, boxes_[j])) out.push_back(static_cast<int32_t>(j));
         return;
     }
-    const int64_t x0 = CellIndex(a.minX), x1 = CellIndex(a.maxX);
-    const int64_t y0 = CellIndex(a.minY), y1 = CellIndex(a.maxY);
-    for (int64_t ix = x0; ix <= x1; ++ix)
-        for (int64_t iy = y0; iy <= y1; ++iy) {
-            const auto found = cells_.find(CellKey(ix, iy));
-            if (found == cells_.end()) continue;
-            const std::vector<int32_t>& list = found->second;
-            for (auto it = std::upper_bound(list.begin(), list.end(), i); it != list.end(); ++it) out.push_back(*it);
-        }
-    for (auto it = std::upper_bound(loose_.begin(), loose_.end(), i); it != loose_.end(); ++it) out.push_back(*it);
-    std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
-    out.erase(std::unique(out.begin() + static_cast<std::ptrdiff_t>(first), out.end()), out.end());
-    out.erase(std::remove_if(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
-                             [&](int32_t j) { return !BoxesTouchOrOverlap(a, boxes_[static_cast<std::size_t>(j)]); }),
-              out.end());
+    GatherLater(i, CellIndex(a.minX), CellIndex(a.maxX), CellIndex(a.minY), CellIndex(a.maxY), out,
+                [&](int32_t j) { return BoxesTouchOrOverlap(a, boxes_[static_cast<std::size_t>(j)]); });
 }
 
 void BoxOverlapIndex::LaterOverlapping(int32_t i, const IndexBox& query, std::vector<int32_t>& out) const {
     if (i < -1) i = -1;
-    const std::size_t first = out.size();
     const auto later = [&](int32_t j) { return j > i && BoxesTouchOrOverlap(query, boxes_[static_cast<std::size_t>(j)]); };
     bool scan = !Regular(query);
     int64_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
@@ -319,6 +304,13 @@ void BoxOverlapIndex::LaterOverlapping(int32_t i, const IndexBox& query, std::ve
             if (later(j)) out.push_back(j);
         return;
     }
+    GatherLater(i, x0, x1, y0, y1, out, later);
+}
+
+template <class Keep>
+void BoxOverlapIndex::GatherLater(int32_t i, int64_t x0, int64_t x1, int64_t y0, int64_t y1,
+                                  std::vector<int32_t>& out, Keep keep) const {
+    const std::size_t first = out.size();
     for (int64_t ix = x0; ix <= x1; ++ix)
         for (int64_t iy = y0; iy <= y1; ++iy) {
             const auto found = cells_.find(CellKey(ix, iy));
@@ -330,6 +322,6 @@ void BoxOverlapIndex::LaterOverlapping(int32_t i, const IndexBox& query, std::ve
     std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
     out.erase(std::unique(out.begin() + static_cast<std::ptrdiff_t>(first), out.end()), out.end());
     out.erase(std::remove_if(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
-                             [&](int32_t j) { return !later(j); }),
+                             [&](int32_t j) { return !keep(j); }),
               out.end());
 }

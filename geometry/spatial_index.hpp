@@ -154,6 +154,11 @@ public:
 
 private:
     bool InGrid(int32_t i) const { return gridded_[static_cast<std::size_t>(i)] != 0; }
+    // Appends the boxes after i listed in the cells x0..x1, y0..y1 and the
+    // loose list, each once and in order, and keeps those that `keep` accepts.
+    template <class Keep>
+    void GatherLater(int32_t i, int64_t x0, int64_t x1, int64_t y0, int64_t y1, std::vector<int32_t>& out,
+                     Keep keep) const;
     int64_t CellIndex(double v) const;
 
     std::vector<IndexBox> boxes_;
