@@ -4,7 +4,10 @@
 // (within the six written decimals). A name cut at 255 characters may end in
 // a blank or in part of a word that reads as a number, and numbers near a
 // double's limit may round beyond it when their digits are read again; those
-// tables are only read.
+// tables are only read. Names are Windows-1252 bytes; when every byte above
+// 127 in the written file happens to form UTF-8 (a name holding the bytes
+// EF BB BF, say), the written file is refused as UTF-8 text when read again,
+// as the reader refuses any such file.
 #include "statistic_file.hpp"
 #include "statistic_reader.hpp"
 
@@ -48,7 +51,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             if (!(std::fabs(r.values[v]) < 1e15)) return 0;
     }
 
-    const quenlor::StatisticReadResult again = quenlor::ReadStatisticData(quenlor::FormatStatisticData(table));
+    const std::string written = quenlor::FormatStatisticData(table);
+    const quenlor::StatisticReadResult again = quenlor::ReadStatisticData(written);
+    if (quenlor::IsUtf8Text(written)) {
+        Check(again.error != 0 && again.utf8 && !again.table);
+        return 0;
+    }
     Check(again.error == 0 && again.table->LocationCount() == n);
     // The file is written in line-number order, so a location keeps its line number.
     std::vector<const quenlor::LocationRecord*> byLine(static_cast<std::size_t>(n) + 1, nullptr);
