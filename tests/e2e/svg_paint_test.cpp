@@ -150,6 +150,17 @@ TEST(SvgPaint, PiecesOfClassStyledRiversRenderInTheirColour) {
                           "--no-preferences"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE((r.out + r.err).find(" created, 2 deleted"), std::string::npos) << r.out << r.err;
+    // Each piece keeps the classes of the reach it was cut from (those starting east of x = 100 come from the wide one).
+    const std::string written = testsupport::readFile(out);
+    size_t pieces = 0;
+    for (size_t at = written.find("<path "); at != std::string::npos; at = written.find("<path ", at + 1), ++pieces) {
+        const std::string tag = written.substr(at, written.find('>', at) - at);
+        const size_t d = tag.find(" d=\"M");
+        ASSERT_NE(d, std::string::npos) << tag;
+        const double x = std::stod(tag.substr(d + 5));
+        EXPECT_NE(tag.find(x > 100 ? R"(class="river wide")" : R"(class="river small")"), std::string::npos) << tag;
+    }
+    EXPECT_GT(pieces, 2u);
     auto blue = [](const Picture& p) {
         size_t n = 0;
         for (int y = 0; y < p.height; ++y)

@@ -80,11 +80,19 @@ void Art::operator delete(void* art, size_t size) noexcept {
     artSlabs().release(art);
 }
 
-uint64_t newSerial() {
+namespace {
+std::atomic<uint64_t>& serialCounter() {
     // Starts well above small integers so that a made-up handle value is foreign.
     static std::atomic<uint64_t> next{0x10000};
-    return next++;
+    return next;
 }
+}  // namespace
+
+uint64_t newSerial() {
+    return serialCounter()++;
+}
+
+uint64_t lastSerial() { return serialCounter().load() - 1; }
 
 const DictEntry* Dictionary::find(const std::string& key) const {
     for (const auto& [k, v] : entries)
@@ -484,6 +492,9 @@ std::unique_ptr<Art> deepCopy(const Art& src, bool keepIds = false) {
     if (keepIds) {
         copy->svgId = src.svgId;
         copy->sourceIndex = src.sourceIndex;
+        copy->classSource = src.classSource;
+    } else {
+        copy->classSource = src.sourceIndex ? src.sourceIndex : src.classSource;
     }
     copy->type = src.type;
     copy->name = src.name;

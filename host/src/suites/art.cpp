@@ -713,7 +713,11 @@ ErrorCode SetPathSegmentSelected(ArtHandle handle, int16_t index, int16_t state)
 // ---- path styles and opacity ----------------------------------------------
 
 ErrorCode GetPathStyle(ArtHandle handle, PathStyle* style) {
-    return readArt(handle, style, [](Document&, Art& a) { return a.style; });
+    return readArt(handle, style, [](Document& doc, Art& a) {
+        Document::StyleRead& read = doc.lastStyleRead;
+        read = {a.serial, a.sourceIndex ? a.sourceIndex : a.classSource, read.upTo, lastSerial()};
+        return a.style;
+    });
 }
 
 ErrorCode SetPathStyle(ArtHandle handle, const PathStyle* style) {
@@ -723,6 +727,11 @@ ErrorCode SetPathStyle(ArtHandle handle, const PathStyle* style) {
         if (ErrorCode err = editableArt(handle, doc, art)) return err;
         if (!style || !validStyle(*style)) return kBadParameter;
         art->style = sanitizedStyle(*style);
+        // New art given its style after it read a source's style is made from that source.
+        const Document::StyleRead& read = doc->lastStyleRead;
+        if (!art->sourceIndex && !art->classSource && art->serial != read.art && art->serial > read.since &&
+            art->serial <= read.upTo)
+            art->classSource = read.classSource;
         return kNoErr;
     });
 }

@@ -271,6 +271,7 @@ private:
     void writeArtMetadata(const Art& art, int depth, bool pretty);
     bool hasMetadata(const Art& art) const;
     void writeSelected(const Art& art, bool inherited);
+    void writeMadeClass(const Art& art);
     void writeFlags(const Art& art);
     void writeEndHandles(const Art& art, const Frame& frame);
     void writeGroupKind(const Art& art, const Frame& frame, bool explicitStyle);
@@ -680,6 +681,14 @@ void Writer::writeArtMetadata(const Art& art, int depth, bool pretty) {
     out_ += '>';
 }
 
+// The class of the element that new art was made from, so that the file's
+// style sheets select it as they select its source.
+void Writer::writeMadeClass(const Art& art) {
+    if (!src_ || !art.classSource || art.classSource >= src_->records.size()) return;
+    const pugi::xml_node& from = src_->records[art.classSource].node;
+    if (string_view list = from ? from.attribute("class").value() : ""; !trim(list).empty()) attr("class", list);
+}
+
 // data-selected where the art's selection differs from what it inherits.
 void Writer::writeSelected(const Art& art, bool inherited) {
     bool selected = art.attrs & kArtSelected;
@@ -816,7 +825,10 @@ void Writer::writeText(const Art& art, const Context& ctx, const pugi::xml_node&
     out_ += name;
     beginStyle();
     if (kept) keptAttributes(kept, aspects | (geometry ? kText : 0));
-    else attr("id", keepsId_.count(&art) ? art.svgId : newId("text"));
+    else {
+        attr("id", keepsId_.count(&art) ? art.svgId : newId("text"));
+        writeMadeClass(art);
+    }
     if (aspects & kName) attr("data-name", xmlSafeUtf8(art.name));
     if (aspects & kSelection) writeSelected(art, ctx.selected);
     if (aspects & kFlags) writeFlags(art);
@@ -868,6 +880,7 @@ void Writer::writeArt(const Art& art, const Context& ctx, const pugi::xml_node& 
         out_ += elementName("g");
         beginStyle();
         attr("id", keepsId_.count(&art) ? art.svgId : newId("g"));
+        writeMadeClass(art);
         attr("data-name", xmlSafeUtf8(art.name));
         writeSelected(art, ctx.selected);
         writeFlags(art);
@@ -899,7 +912,10 @@ void Writer::writeArt(const Art& art, const Context& ctx, const pugi::xml_node& 
         }
     }
     if (kept) keptAttributes(kept, dropped);
-    else attr("id", keepsId_.count(&art) ? art.svgId : newId(art.type == kCompoundPathArt ? "compound" : "path"));
+    else {
+        attr("id", keepsId_.count(&art) ? art.svgId : newId(art.type == kCompoundPathArt ? "compound" : "path"));
+        writeMadeClass(art);
+    }
     if (aspects & kPlaced) attr("transform", placedTransform(art, kept, frame));
     if (aspects & kName) attr("data-name", xmlSafeUtf8(art.name));
     if (aspects & kSelection) writeSelected(art, ctx.selected);

@@ -317,6 +317,50 @@ TEST_F(Editing, StylesStartAsABlackHairlineAndAreValidated) {
     EXPECT_EQ(opacity, 0.5f);
 }
 
+// New art made from art read from a file writes that element's class (the
+// file's style sheets then select it as they select its source): a duplicate,
+// and art given a style right after it read the style of its source. Art
+// made before the read before, or after the read, is not made from it.
+TEST_F(Editing, NewArtMadeFromReadArtKeepsItsSourceElement) {
+    host::Art* first = add(root(0), kPathArt, "first");
+    host::Art* second = add(root(0), kPathArt, "second");
+    first->sourceIndex = 5;
+    second->sourceIndex = 6;
+    auto made = [&](ArtHandle a) { return host::artFromHandle(a)->classSource; };
+    PathStyle style{};
+
+    // Made, then the source's style read and set on it (a piece cut from a reach).
+    const ArtHandle piece = newPath("piece");
+    ASSERT_EQ(pathStyle->GetPathStyle(toHandle(first), &style), kNoErr);
+    style.stroke.width = 3;  // changed on the way
+    ASSERT_EQ(pathStyle->SetPathStyle(piece, &style), kNoErr);
+    EXPECT_EQ(made(piece), 5u);
+    // A duplicate, and a duplicate of that.
+    ArtHandle copy = nullptr, copyOfCopy = nullptr;
+    ASSERT_EQ(art->DuplicateArt(toHandle(second), kPlaceAbove, toHandle(second), &copy), kNoErr);
+    ASSERT_EQ(art->DuplicateArt(copy, kPlaceAbove, copy, &copyOfCopy), kNoErr);
+    EXPECT_EQ(made(copy), 6u);
+    EXPECT_EQ(made(copyOfCopy), 6u);
+
+    // Every style read first, then the art made (a merge of several sources).
+    ASSERT_EQ(pathStyle->GetPathStyle(toHandle(first), &style), kNoErr);
+    ASSERT_EQ(pathStyle->GetPathStyle(toHandle(second), &style), kNoErr);
+    const ArtHandle merged = newPath("merged");
+    ASSERT_EQ(pathStyle->SetPathStyle(merged, &style), kNoErr);
+    EXPECT_EQ(made(merged), 0u);
+    // Made before the read before the last one.
+    ASSERT_EQ(pathStyle->GetPathStyle(toHandle(first), &style), kNoErr);
+    ASSERT_EQ(pathStyle->GetPathStyle(toHandle(second), &style), kNoErr);
+    ASSERT_EQ(pathStyle->SetPathStyle(merged, &style), kNoErr);
+    EXPECT_EQ(made(merged), 0u);
+    // Art read from the file keeps its own element; a piece keeps its first source.
+    ASSERT_EQ(pathStyle->SetPathStyle(toHandle(first), &style), kNoErr);
+    EXPECT_EQ(first->classSource, 0u);
+    ASSERT_EQ(pathStyle->GetPathStyle(toHandle(second), &style), kNoErr);
+    ASSERT_EQ(pathStyle->SetPathStyle(piece, &style), kNoErr);
+    EXPECT_EQ(made(piece), 5u);
+}
+
 // The test hook: exactly the chosen call of the named function fails, with
 // the chosen code and without effect; other functions and calls run.
 TEST_F(Editing, AForcedFailureHitsOnlyTheChosenCall) {

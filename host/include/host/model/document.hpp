@@ -32,6 +32,8 @@ namespace host::inline model {
 // documents, swatches and the suites' own handles). Serials are never reused,
 // so a handle of disposed art can never name art made later.
 uint64_t newSerial();
+// The serial given last (0x10000 - 1 before the first).
+uint64_t lastSerial();
 
 // One typed entry of a dictionary.
 struct DictEntry {
@@ -192,6 +194,10 @@ struct Art {
     // (an index the reader gave; see Document::source); 0 for art made since,
     // and for copies beside their original.
     uint32_t sourceIndex = 0;
+    // Art made from art read from the file (a duplicate of it, or new art
+    // given a style read from it): the element whose class it writes, so
+    // that the file's style sheets still select it; 0 for none.
+    uint32_t classSource = 0;
     // A symbol instance: how it was moved since it was made or read (its
     // content moved with it), so that its element can be placed anew.
     Affine moved;
@@ -288,6 +294,15 @@ public:
     PathStyle currentStyle = defaultPathStyle();
     const uint64_t serial = newSerial();  // identity behind the document's handle
     std::shared_ptr<const DocumentSource> source;  // null for a document made in the host
+    // The art whose style a module read last, for new art that takes its
+    // style from it: art made between the read before it (since) and this
+    // read (upTo), and given a style afterwards, is made from that art and
+    // keeps its class (Art::classSource).
+    struct StyleRead {
+        uint64_t art = 0;
+        uint32_t classSource = 0;
+        uint64_t since = 0, upTo = 0;
+    } lastStyleRead;
     // What the reader set right on the way in (one line each), for the user.
     std::vector<std::string> warnings;
 
