@@ -47,14 +47,14 @@ std::unique_ptr<host::Document> makeMap() {
         art->name = "Objekt " + std::to_string(p);
         if (p % 7 == 0) art->attrs |= kArtSelected;
         art->closed = area;
-        art->style.fillPaint = area;
-        art->style.fill.color.kind = kProcessColor;
-        art->style.fill.color.cmyk = {static_cast<float>(rng.next()), 0.2f, 0.1f, 0};
-        art->style.strokePaint = 1;
-        art->style.stroke.color.kind = kProcessColor;
-        art->style.stroke.color.cmyk = {0, 0, 0, 1};
-        art->style.stroke.width = 0.5f;
-        art->style.stroke.miterLimit = 4;
+        art->style.edit().fillPaint = area;
+        art->style.edit().fill.color.kind = kProcessColor;
+        art->style.edit().fill.color.cmyk = {static_cast<float>(rng.next()), 0.2f, 0.1f, 0};
+        art->style.edit().strokePaint = 1;
+        art->style.edit().stroke.color.kind = kProcessColor;
+        art->style.edit().stroke.color.cmyk = {0, 0, 0, 1};
+        art->style.edit().stroke.width = 0.5f;
+        art->style.edit().stroke.miterLimit = 4;
         double cx = 50 + rng.next() * 2280, cy = 50 + rng.next() * 1580, r = 5 + rng.next() * 40;
         for (int k = 0; k < kPoints; ++k) {
             double a = 2 * std::numbers::pi * k / kPoints;
@@ -170,7 +170,7 @@ void BM_ReadSvgStyled(benchmark::State& state) {
         size_t points = 0, wide = 0;
         doc->walk([&](host::Art* a) {
             points += a->segments.size();
-            wide += a->style.stroke.width == 1.5f;
+            wide += a->style->stroke.width == 1.5f;
         });
         state.counters["points"] = static_cast<double>(points);
         state.counters["paths_k0"] = static_cast<double>(wide);  // what the sheet's child rule reached

@@ -96,7 +96,7 @@ void BuildDocument(host::Document& doc, const River& river) {
         host::Art* art = doc.appendChild(root, kPathArt);
         art->segments = river.paths[i];
         art->style = host::Document::defaultPathStyle();
-        art->style.stroke.width = river.widths[i];
+        art->style.edit().stroke.width = river.widths[i];
         art->attrs = kArtSelected;
     }
 }

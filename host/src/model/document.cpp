@@ -131,11 +131,54 @@ const char* Dictionary::stringView(const std::string& key) const {
     return view->c_str();
 }
 
+namespace {
+template <class T>
+bool sameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+bool sameColor(const Color& a, const Color& b) {
+    return sameBits(a.kind, b.kind) && sameBits(a.gray, b.gray) && sameBits(a.cmyk, b.cmyk) &&
+           sameBits(a.rgb, b.rgb) && sameBits(a.spotName, b.spotName) && sameBits(a.tint, b.tint);
+}
+}  // namespace
+
+// Member by member: the padding between them may hold anything.
+bool samePathStyle(const PathStyle& a, const PathStyle& b) {
+    const StrokeStyle &s = a.stroke, &t = b.stroke;
+    return sameBits(a.fillPaint, b.fillPaint) && sameColor(a.fill.color, b.fill.color) &&
+           sameBits(a.fill.overprint, b.fill.overprint) && sameBits(a.evenOdd, b.evenOdd) &&
+           sameBits(a.strokePaint, b.strokePaint) && sameColor(s.color, t.color) &&
+           sameBits(s.overprint, t.overprint) && sameBits(s.width, t.width) &&
+           sameBits(s.dash.length, t.dash.length) && sameBits(s.dash.offset, t.dash.offset) &&
+           sameBits(s.dash.array, t.dash.array) && sameBits(s.cap, t.cap) && sameBits(s.join, t.join) &&
+           sameBits(s.miterLimit, t.miterLimit) && sameBits(a.clip, b.clip) && sameBits(a.lockClip, b.lockClip);
+}
+
+SharedStyle::SharedStyle() {
+    // Never destroyed: art may outlive every other static.
+    static const auto* zero = new std::shared_ptr<PathStyle>(std::make_shared<PathStyle>());
+    style_ = *zero;
+}
+
+SharedStyle& SharedStyle::operator=(const PathStyle& style) {
+    // Art that holds its style alone changes it in place (no allocation, and
+    // references to it see the change, as with a style of its own).
+    if (style_.use_count() == 1) *style_ = style;
+    else style_ = std::make_shared<PathStyle>(style);
+    return *this;
+}
+
+PathStyle& SharedStyle::edit() {
+    if (style_.use_count() != 1) style_ = std::make_shared<PathStyle>(*style_);
+    return *style_;
+}
+
 ArtChildren::~ArtChildren() = default;
 
 const ArtChildren::value_type& ArtChildren::operator[](size_t index) const {
     number();
-    return *byNumber_[index]->place_;
+    return *(*byNumber_)[index]->place_;
 }
 
 ArtChildren::const_iterator ArtChildren::insert(const_iterator position, std::unique_ptr<Art> art) {
@@ -172,11 +215,12 @@ void ArtChildren::moveHere(const_iterator position, Art& member) {
 
 void ArtChildren::number() const {
     if (numbered_) return;
-    byNumber_.clear();
-    byNumber_.reserve(list_.size());
+    if (!byNumber_) byNumber_ = std::make_unique<std::vector<const Art*>>();
+    byNumber_->clear();
+    byNumber_->reserve(list_.size());
     for (const auto& member : list_) {
-        member->number_ = byNumber_.size();
-        byNumber_.push_back(member.get());
+        member->number_ = byNumber_->size();
+        byNumber_->push_back(member.get());
     }
     numbered_ = true;
 }
@@ -452,7 +496,9 @@ Art* Document::newArt(int16_t type, int16_t paintOrder, Art* prep) {
     if (live_.size() >= maxArt) throw std::bad_alloc();
     auto art = std::make_unique<Art>();
     art->type = type;
-    art->style = currentStyle;
+    // New art shares the current style while it stays the same.
+    if (!samePathStyle(currentShared_, currentStyle)) currentShared_ = SharedStyle(currentStyle);
+    art->style = currentShared_;
     return adopt(std::move(art), parent, before, parent->layer);
 }
 

@@ -376,6 +376,7 @@ private:
     Art* newArt(Art* parent, int16_t type);
     void common(Art* art, const pugi::xml_node& node, const Props& props, const Inherited& state, int depth);
     PathStyle style(const Inherited& s, const Props& props) const;
+    SharedStyle shared(const PathStyle& style);
     Art* pathArt(Art* parent, const std::vector<SubPath>& subpaths, const Inherited& s, const Props& props,
                  int16_t forcedType);
     void convert(const SubPath& sp, const Matrix& m, std::vector<PathSegment>& out) const;
@@ -410,7 +411,6 @@ private:
     pugi::xml_document& xml_ = src_->xml;
     std::unique_ptr<Document> doc_;
     std::unordered_map<string_view, pugi::xml_node>& ids_ = src_->ids;
-    std::unordered_set<string_view> seenIds_;
     std::vector<pugi::xml_node> useStack_;
     // What the file holds and what its <use> copies add are counted apart,
     // each against its own limits.
@@ -419,6 +419,7 @@ private:
     SpareSegments spareSegments_;  // the path builders' lists, reused from path to path
     size_t maxVisits_;
     size_t artCount_ = 0;
+    size_t elements_ = 0;  // the file's elements, as scanTree counted them
     size_t copyArtCount_ = 0;
     size_t textBytes_ = 0;
     size_t copyTextBytes_ = 0;
@@ -451,6 +452,14 @@ private:
     // copy of what the element showed (internal.hpp, live effects).
     std::vector<std::pair<Art*, std::vector<PathGeometry>>> drawnRecords_;
     std::unordered_map<string_view, std::optional<RGBColor>> gradients_;
+    // The distinct styles read so far, by a hash of their members: art with
+    // the same style shares one.
+    struct StyleSlot {
+        uint64_t hash = 0;
+        std::optional<SharedStyle> style;
+    };
+    std::vector<StyleSlot> styleSlots_;
+    size_t styleCount_ = 0;
 };
 
 void Reader::checkPrologue() {
@@ -469,7 +478,8 @@ void Reader::scanTree(const pugi::xml_node& root) {
     pugi::xml_node n = root;
     while (n) {
         if (n.type() == pugi::node_element) {
-            if (++elements > limits_.maxElements)
+            elements_ = ++elements;
+            if (elements > limits_.maxElements)
                 fail("too many elements (more than " + std::to_string(limits_.maxElements) + ")");
             if (depth > limits_.maxDepth) fail("elements nested too deeply (more than " + std::to_string(limits_.maxDepth) + ")");
             string_view name = n.name();
@@ -971,6 +981,60 @@ PathStyle Reader::style(const Inherited& s, const Props& props) const {
     return st;
 }
 
+namespace {
+// A hash of the members that tell styles apart most (each compared bit for
+// bit by samePathStyle, so equal styles hash alike).
+uint64_t styleHash(const PathStyle& st) {
+    uint64_t h = 0x9E3779B97F4A7C15ull;
+    auto mix = [&h](uint64_t v) {
+        h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+        h *= 0xBF58476D1CE4E5B9ull;
+    };
+    auto bits = [](float f) {
+        uint32_t u;
+        std::memcpy(&u, &f, sizeof u);
+        return uint64_t{u};
+    };
+    auto color = [&](const Color& c) {
+        mix(static_cast<uint64_t>(static_cast<uint16_t>(c.kind)) << 32 | bits(c.gray));
+        mix(bits(c.cmyk.cyan) << 32 | bits(c.cmyk.magenta));
+        mix(bits(c.cmyk.yellow) << 32 | bits(c.cmyk.black));
+        mix(bits(c.rgb.red) << 32 | bits(c.rgb.green));
+        mix(bits(c.rgb.blue) << 32 | bits(c.tint));
+    };
+    mix(uint64_t{st.fillPaint} | uint64_t{st.strokePaint} << 8 | uint64_t{st.evenOdd} << 16 |
+        uint64_t{st.fill.overprint} << 24 | uint64_t{st.stroke.overprint} << 32);
+    color(st.fill.color);
+    color(st.stroke.color);
+    mix(bits(st.stroke.width) << 32 | static_cast<uint16_t>(st.stroke.dash.length));
+    return h ^ (h >> 31);
+}
+}  // namespace
+
+SharedStyle Reader::shared(const PathStyle& st) {
+    // An open table of the styles read so far, kept at most half full.
+    if (2 * (styleCount_ + 1) > styleSlots_.size()) {
+        std::vector<StyleSlot> old(std::max<size_t>(64, 2 * styleSlots_.size()));
+        old.swap(styleSlots_);
+        const size_t mask = styleSlots_.size() - 1;
+        for (StyleSlot& slot : old) {
+            if (!slot.style) continue;
+            size_t at = slot.hash & mask;
+            while (styleSlots_[at].style) at = (at + 1) & mask;
+            styleSlots_[at] = std::move(slot);
+        }
+    }
+    const uint64_t hash = styleHash(st);
+    const size_t mask = styleSlots_.size() - 1;
+    size_t at = hash & mask;
+    for (; styleSlots_[at].style; at = (at + 1) & mask)
+        if (styleSlots_[at].hash == hash && samePathStyle(*styleSlots_[at].style, st)) return *styleSlots_[at].style;
+    styleSlots_[at].hash = hash;
+    styleSlots_[at].style.emplace(st);
+    ++styleCount_;
+    return *styleSlots_[at].style;
+}
+
 Art* Reader::newArt(Art* parent, int16_t type) {
     if (expanding()) {
         if (++copyArtCount_ > limits_.maxCopyArt)
@@ -992,7 +1056,8 @@ void Reader::common(Art* art, const pugi::xml_node& node, const Props& p, const 
     // to a <use>'s copy of it.
     if (present(p.id) && !p.id.empty() && useStack_.empty()) {
         auto it = ids_.find(p.id);
-        if (it != ids_.end() && it->second == node && seenIds_.insert(p.id).second) art->svgId = p.id;
+        // The first element of an id is read in its own place once.
+        if (it != ids_.end() && it->second == node) art->svgId = p.id;
     }
     // Members get their own bits as they are made (selection is inherited state).
     if (s.selected) art->attrs |= kArtSelected;
@@ -1086,7 +1151,7 @@ Art* Reader::pathArt(Art* parent, const std::vector<SubPath>& subpaths, const In
     PathStyle st = style(s, props);
     if (!compound) {
         Art* art = newArt(parent, forcedType ? forcedType : int16_t{kPathArt});
-        art->style = st;
+        art->style = shared(st);
         if (!subpaths.empty()) {
             convert(subpaths[0], s.ctm, art->segments);
             art->closed = subpaths[0].closed;
@@ -1095,7 +1160,8 @@ Art* Reader::pathArt(Art* parent, const std::vector<SubPath>& subpaths, const In
         return art;
     }
     Art* art = newArt(parent, kCompoundPathArt);
-    art->style = st;
+    const SharedStyle sharedStyle = shared(st);
+    art->style = sharedStyle;
     std::vector<bool> memberSelected(subpaths.size(), s.selected);
     if (present(props.selectedMembers)) {
         std::fill(memberSelected.begin(), memberSelected.end(), false);
@@ -1106,7 +1172,7 @@ Art* Reader::pathArt(Art* parent, const std::vector<SubPath>& subpaths, const In
     }
     for (size_t i = 0; i < subpaths.size(); ++i) {
         Art* member = newArt(art, kPathArt);
-        member->style = st;
+        member->style = sharedStyle;
         convert(subpaths[i], s.ctm, member->segments);
         member->closed = subpaths[i].closed;
         if (memberSelected[i]) member->attrs |= kArtSelected;
@@ -1172,7 +1238,7 @@ void Reader::readText(const pugi::xml_node& node, Art* art, const Inherited& s, 
     if (td.contents.find('\r') != std::string::npos) checkDepth(depth + 1);
     td.inPath = present(props.inPath) && isTrue(props.inPath);
     art->text = std::move(td);
-    art->style = style(s, props);
+    art->style = shared(style(s, props));
 }
 
 Matrix Reader::viewBoxMatrix(const pugi::xml_node& node, double width, double height) const {
@@ -1329,7 +1395,7 @@ void Reader::readElement(const pugi::xml_node& node, Art* parent, const Inherite
             }
             if (present(props.dataD)) {
                 dataPath();
-                art->style = style(s, props);
+                art->style = shared(style(s, props));
             }
             common(art, node, props, s, depth);
             if (own) {
@@ -1444,6 +1510,9 @@ std::unique_ptr<Document> Reader::read(std::string&& text) {
     if (startsWith(root.name(), "svg:")) src_->prefix = "svg:";
     scanTree(root);
     readStyleSheets();
+    // At most a record per element and one per loose layer: room for them
+    // at once rather than by regrowing (a copy of all records each time).
+    src_->records.reserve(elements_ + 2);
 
     doc_ = std::make_unique<Document>();
     while (!doc_->layers.empty()) doc_->deleteLayer(doc_->layers.front().get());

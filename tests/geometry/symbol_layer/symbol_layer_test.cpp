@@ -279,7 +279,7 @@ TEST_F(SymbolLayerTest, TheTickBoxSitsAtTheRulerOriginPlusTen) {
         EXPECT_EQ(box.segments[i].in.x, expected[i].x) << i;
         EXPECT_EQ(box.segments[i].out.y, expected[i].y) << i;
     }
-    EXPECT_FLOAT_EQ(box.style.stroke.width, 0.25f);
+    EXPECT_FLOAT_EQ(box.style->stroke.width, 0.25f);
 }
 
 TEST_F(SymbolLayerTest, NamesAreCutAndNarrowedToTheLowByte) {

@@ -40,14 +40,14 @@ protected:
         host::Art* body = doc->appendChild(reference, kPathArt);
         body->segments = {Smooth(10, 20), Smooth(14, 20), Smooth(14, 26), Smooth(10, 26)};
         body->closed = true;
-        body->style.fillPaint = 1;
-        body->style.stroke.width = 0.3f;
+        body->style.edit().fillPaint = 1;
+        body->style.edit().stroke.width = 0.3f;
         host::Art* nested = doc->appendChild(reference, kGroupArt);
         doc->appendChild(nested, kPathArt)->segments = {Smooth(0, 0), Smooth(1, 1)};
         doc->appendChild(reference, kTextFrameArt);
         host::Art* cross = doc->appendChild(reference, kPathArt);
         cross->segments = {Smooth(12, 27), Smooth(12, 30)};
-        cross->style.stroke.width = 0.7f;
+        cross->style.edit().stroke.width = 0.7f;
         Open(std::move(doc));
     }
 
@@ -138,8 +138,8 @@ TEST_F(SymbolOccurrenceTest, CopiesAreMovedOrMovedAndTurnedAndStackedInOrder) {
             const ReferenceSymbol::Path& source = symbol.paths[k];
             EXPECT_EQ(copy.type, kPathArt);
             EXPECT_EQ(copy.closed, source.closed) << c.what << " " << k;
-            EXPECT_FLOAT_EQ(copy.style.stroke.width, source.style.stroke.width) << c.what << " " << k;
-            EXPECT_EQ(copy.style.fillPaint, source.style.fillPaint) << c.what << " " << k;
+            EXPECT_FLOAT_EQ(copy.style->stroke.width, source.style.stroke.width) << c.what << " " << k;
+            EXPECT_EQ(copy.style->fillPaint, source.style.fillPaint) << c.what << " " << k;
             EXPECT_EQ((copy.attrs & kArtSelected) != 0, c.placement.selectPaths) << c.what << " " << k;
             ASSERT_EQ(copy.segments.size(), source.segments.size());
             for (std::size_t i = 0; i < source.segments.size(); ++i) {

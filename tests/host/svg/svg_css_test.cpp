@@ -214,23 +214,23 @@ TEST(SvgCss, CascadeGivesTheModelItsPaint) {
         Art* x = byName(*doc, "x");
         ASSERT_TRUE(x);
         if (c.fill == 0xffffffff) {
-            EXPECT_FALSE(x->style.fillPaint);
+            EXPECT_FALSE(x->style->fillPaint);
         } else {
-            ASSERT_TRUE(x->style.fillPaint);
-            const RGBColor& rgb = x->style.fill.color.rgb;
+            ASSERT_TRUE(x->style->fillPaint);
+            const RGBColor& rgb = x->style->fill.color.rgb;
             EXPECT_EQ(static_cast<uint32_t>(std::lround(rgb.red * 255)) << 16 |
                           static_cast<uint32_t>(std::lround(rgb.green * 255)) << 8 |
                           static_cast<uint32_t>(std::lround(rgb.blue * 255)),
                       c.fill);
         }
-        EXPECT_FLOAT_EQ(x->style.stroke.width, c.width);
+        EXPECT_FLOAT_EQ(x->style->stroke.width, c.width);
     }
     // A sheet for print only and a sheet of another language are not applied.
     for (const char* style : {R"(<style media="print">.k{fill:#00ff00}</style>)",
                               R"(<style type="text/less">.k{fill:#00ff00}</style>)"}) {
         auto doc = readOk(page(std::string(style) + R"(<path data-name="x" class="k" d="M0 0H1"/>)"));
         ASSERT_TRUE(doc);
-        EXPECT_EQ(byName(*doc, "x")->style.fill.color.rgb.green, 0.0f) << style;
+        EXPECT_EQ(byName(*doc, "x")->style->fill.color.rgb.green, 0.0f) << style;
     }
 }
 
@@ -244,14 +244,14 @@ TEST(SvgCss, WrittenPaintWinsOverTheSheet) {
     ASSERT_TRUE(doc);
     Art* r = byName(*doc, "r");
     ASSERT_TRUE(r);
-    EXPECT_FLOAT_EQ(r->style.stroke.width, 0.5f);
-    EXPECT_TRUE(r->style.strokePaint);
-    r->style.stroke.width = 2;
+    EXPECT_FLOAT_EQ(r->style->stroke.width, 0.5f);
+    EXPECT_TRUE(r->style->strokePaint);
+    r->style.edit().stroke.width = 2;
     // New art with the river's style.
     Art* piece = doc->newArt(kPathArt, kPlaceInsideOnTop, doc->layers[0]->root.get());
     piece->segments = {{{0, 50}, {0, 50}, {0, 50}, 1}, {{5, 50}, {5, 50}, {5, 50}, 1}};
     piece->style = r->style;
-    piece->style.stroke.width = 1;
+    piece->style.edit().stroke.width = 1;
     const std::string svg = writeSvgString(*doc);
     EXPECT_NE(svg.find("<style>.river{fill:none;stroke:#268bd2} .small{stroke-width:.5}</style>"), std::string::npos);
     EXPECT_NE(svg.find(R"(class="river small")"), std::string::npos) << svg;
@@ -260,10 +260,10 @@ TEST(SvgCss, WrittenPaintWinsOverTheSheet) {
     EXPECT_NE(svg.find(R"(style="fill:none;stroke:#268bd2;stroke-width:1")"), std::string::npos) << svg;
     auto back = readOk(svg);
     ASSERT_TRUE(back);
-    EXPECT_FLOAT_EQ(byName(*back, "r")->style.stroke.width, 2);
+    EXPECT_FLOAT_EQ(byName(*back, "r")->style->stroke.width, 2);
     ASSERT_EQ(back->layers[0]->root->children.size(), 2u);
-    EXPECT_FLOAT_EQ(back->layers[0]->root->children[0]->style.stroke.width, 1);
-    EXPECT_TRUE(back->layers[0]->root->children[0]->style.strokePaint);
+    EXPECT_FLOAT_EQ(back->layers[0]->root->children[0]->style->stroke.width, 1);
+    EXPECT_TRUE(back->layers[0]->root->children[0]->style->strokePaint);
 }
 
 // A sheet whose matching would take without end is refused, as other

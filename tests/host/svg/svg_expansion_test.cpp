@@ -216,14 +216,14 @@ TEST(SvgFloatRange, StyleLengthsBeyondTheFloatRange) {
     auto doc = readOk(page("<path d=\"M0 0 L1 1\" stroke=\"red\" stroke-dasharray=\"1e-50 1e-50\" "
                            "stroke-dashoffset=\"3\"/>"));
     ASSERT_TRUE(doc);
-    EXPECT_EQ(first(*doc)->style.stroke.dash.length, 0);
+    EXPECT_EQ(first(*doc)->style->stroke.dash.length, 0);
     const std::string written = writeSvgString(*doc);
     doc->source.reset();
     EXPECT_EQ(writeSvgString(*doc).find("dasharray"), std::string::npos);
     std::string error;
     auto again = readSvgString(written, error);
     ASSERT_TRUE(again) << error;
-    EXPECT_EQ(first(*again)->style.stroke.dash.length, 0);
+    EXPECT_EQ(first(*again)->style->stroke.dash.length, 0);
 }
 
 // A number that names no art type (far beyond any integer) is ignored.

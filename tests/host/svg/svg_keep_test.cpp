@@ -119,7 +119,7 @@ TEST(SvgKeep, ChangedArtComesBackExactlyInTheFilesCoordinates) {
     Art* weg = byName(*doc, "weg");
     move(*weg, 28.3464567f, -5);
     weg->segments[1].in.x += 1.25f;
-    byName(*doc, "rand")->style.stroke.width = 3;
+    byName(*doc, "rand")->style.edit().stroke.width = 3;
     move(*byName(*doc, "name"), 1, 1);
     byName(*doc, "aussen")->segments[2].anchor.y -= 0.125f;
     const std::string svg = writeSvgString(*doc);
@@ -157,12 +157,12 @@ TEST(SvgKeep, RandomEditsComeBackExactly) {
                     if (rng.chance(15)) Document::setSelected(a, !(a->attrs & kArtSelected));
                     continue;
                 }
-                if (leaf && rng.chance(10)) a->style.stroke.width = 0.25f * static_cast<float>(1 + rng.next() % 8);
+                if (leaf && rng.chance(10)) a->style.edit().stroke.width = 0.25f * static_cast<float>(1 + rng.next() % 8);
                 if (leaf && rng.chance(10)) {
-                    a->style.fillPaint = 1;
-                    a->style.fill.color = Color{};
-                    a->style.fill.color.kind = kProcessColor;
-                    a->style.fill.color.cmyk = {0.1f, 0.2f, 0.3f, 0.4f};
+                    a->style.edit().fillPaint = 1;
+                    a->style.edit().fill.color = Color{};
+                    a->style.edit().fill.color.kind = kProcessColor;
+                    a->style.edit().fill.color.cmyk = {0.1f, 0.2f, 0.3f, 0.4f};
                 }
                 if (rng.chance(10)) a->opacity = 0.5f;
                 if (a->text && rng.chance(20)) a->text->contents = rng.chance(50) ? "Neu" : "Zwei\rZeilen";

@@ -55,7 +55,7 @@ TEST(SvgRead, LayersAreTopFirstAndLooseArtGetsLayersOfItsOwn) {
     EXPECT_EQ(doc->currentLayer, doc->layers[0].get());
     // The layer's presentation attributes reach its art.
     Art* o1 = doc->layers[1]->root->children[0].get();
-    EXPECT_FLOAT_EQ(o1->style.fill.color.rgb.red, 1.0f);
+    EXPECT_FLOAT_EQ(o1->style->fill.color.rgb.red, 1.0f);
     EXPECT_EQ(o1->attrs & kArtHidden, 0);  // hiding the layer does not hide its art
 }
 
@@ -125,15 +125,15 @@ TEST(SvgRead, CompoundPathHasOneMemberPerSubpath) {
     ASSERT_EQ(a->type, kCompoundPathArt);
     ASSERT_EQ(a->children.size(), 3u);
     EXPECT_EQ(a->name, "Gemeinde");
-    EXPECT_TRUE(a->style.evenOdd);
+    EXPECT_TRUE(a->style->evenOdd);
     EXPECT_EQ(a->children[0]->segments.size(), 3u);
     EXPECT_POINT_NEAR(a->children[1]->segments[0].anchor, 2, 98, 0);
     EXPECT_TRUE(a->children[1]->closed);
     EXPECT_FALSE(a->children[2]->closed);
     for (const auto& m : a->children) {
         EXPECT_EQ(m->type, kPathArt);
-        EXPECT_TRUE(m->style.evenOdd);
-        EXPECT_FLOAT_EQ(m->style.fill.color.rgb.green, 1.0f);
+        EXPECT_TRUE(m->style->evenOdd);
+        EXPECT_FLOAT_EQ(m->style->fill.color.rgb.green, 1.0f);
     }
 }
 
@@ -309,12 +309,12 @@ TEST(SvgRead, TransformsAreApplied) {
     Art* p = doc->layers[0]->root->children[1].get();
     EXPECT_EQ(p->segments[0].anchor.x, 7.0f);
     EXPECT_EQ(p->segments[0].anchor.y, 103.0f);
-    EXPECT_FLOAT_EQ(p->style.stroke.width, 3.0f);
+    EXPECT_FLOAT_EQ(p->style->stroke.width, 3.0f);
     doc = readOk(page(R"~(<path d="M0 0 L5 0" transform="scale(2)" stroke="#000" stroke-width="3"
                              stroke-dasharray="2 1"/><text transform="scale(2)" font-size="10">x</text>)~"));
     p = doc->layers[0]->root->children[1].get();
-    EXPECT_FLOAT_EQ(p->style.stroke.width, 6.0f);
-    EXPECT_FLOAT_EQ(p->style.stroke.dash.array[0], 4.0f);
+    EXPECT_FLOAT_EQ(p->style->stroke.width, 6.0f);
+    EXPECT_FLOAT_EQ(p->style->stroke.dash.array[0], 4.0f);
     EXPECT_FLOAT_EQ(doc->layers[0]->root->children[0]->text->fontSize, 20.0f);
 }
 
@@ -428,20 +428,20 @@ TEST(SvgRead, FillColours) {
             </linearGradient></defs><path d="M0 0" )~") + c.attrs + "/>"));
         Art* a = first(*doc);
         ASSERT_TRUE(a) << c.attrs;
-        EXPECT_EQ(a->style.fillPaint, c.painted) << c.attrs;
+        EXPECT_EQ(a->style->fillPaint, c.painted) << c.attrs;
         if (!c.painted) continue;
-        EXPECT_EQ(a->style.fill.color.kind, kRGBColor) << c.attrs;
-        EXPECT_NEAR(a->style.fill.color.rgb.red, c.rgb.red, 1e-6) << c.attrs;
-        EXPECT_NEAR(a->style.fill.color.rgb.green, c.rgb.green, 1e-6) << c.attrs;
-        EXPECT_NEAR(a->style.fill.color.rgb.blue, c.rgb.blue, 1e-6) << c.attrs;
+        EXPECT_EQ(a->style->fill.color.kind, kRGBColor) << c.attrs;
+        EXPECT_NEAR(a->style->fill.color.rgb.red, c.rgb.red, 1e-6) << c.attrs;
+        EXPECT_NEAR(a->style->fill.color.rgb.green, c.rgb.green, 1e-6) << c.attrs;
+        EXPECT_NEAR(a->style->fill.color.rgb.blue, c.rgb.blue, 1e-6) << c.attrs;
     }
     // Inherited from a group, overridden by a member.
     auto doc = readOk(page(R"~(<g fill="#f00" stroke="#00f"><path data-name="a" d="M0 0"/>
         <path data-name="b" fill="none" d="M0 0"/></g>)~"));
-    EXPECT_EQ(byName(*doc, "a")->style.fill.color.rgb.red, 1.0f);
-    EXPECT_EQ(byName(*doc, "a")->style.stroke.color.rgb.blue, 1.0f);
-    EXPECT_FALSE(byName(*doc, "b")->style.fillPaint);
-    EXPECT_TRUE(byName(*doc, "b")->style.strokePaint);
+    EXPECT_EQ(byName(*doc, "a")->style->fill.color.rgb.red, 1.0f);
+    EXPECT_EQ(byName(*doc, "a")->style->stroke.color.rgb.blue, 1.0f);
+    EXPECT_FALSE(byName(*doc, "b")->style->fillPaint);
+    EXPECT_TRUE(byName(*doc, "b")->style->strokePaint);
 }
 
 TEST(SvgRead, ExactColourAttributes) {
@@ -455,26 +455,26 @@ TEST(SvgRead, ExactColourAttributes) {
         <g fill="#fff" data-fill-cmyk="0,0,0,0"><path data-name="inherited" d="M0 0"/>
           <path data-name="reset" fill="#fff" d="M0 0"/></g>
         <path data-name="bad" d="M0 0" fill="#fff" data-fill-cmyk="1,2"/>)~"));
-    const Color& c = byName(*doc, "cmyk")->style.fill.color;
+    const Color& c = byName(*doc, "cmyk")->style->fill.color;
     EXPECT_EQ(c.kind, kProcessColor);
     EXPECT_EQ(c.cmyk.cyan, 0.1f);
     EXPECT_EQ(c.cmyk.magenta, 0.2f);
     EXPECT_EQ(c.cmyk.yellow, 0.30000001f);
     EXPECT_EQ(c.cmyk.black, 0.4f);
-    EXPECT_EQ(byName(*doc, "cmyk")->style.stroke.color.kind, kProcessColor);
-    EXPECT_EQ(byName(*doc, "cmyk")->style.stroke.color.cmyk.black, 1.0f);
-    const Color& s = byName(*doc, "spot")->style.fill.color;
+    EXPECT_EQ(byName(*doc, "cmyk")->style->stroke.color.kind, kProcessColor);
+    EXPECT_EQ(byName(*doc, "cmyk")->style->stroke.color.cmyk.black, 1.0f);
+    const Color& s = byName(*doc, "spot")->style->fill.color;
     EXPECT_EQ(s.kind, kSpotColor);
     EXPECT_STREQ(s.spotName, "HKS 41");
     EXPECT_EQ(s.tint, 0.5f);
     EXPECT_EQ(s.cmyk.cyan, 1.0f);
-    EXPECT_EQ(byName(*doc, "spot")->style.fill.overprint, 1);
-    EXPECT_EQ(byName(*doc, "gray")->style.fill.color.kind, kGrayColor);
-    EXPECT_EQ(byName(*doc, "gray")->style.fill.color.gray, 0.5f);
-    EXPECT_EQ(byName(*doc, "rgb")->style.fill.color.rgb.red, 0.3f);
-    EXPECT_EQ(byName(*doc, "inherited")->style.fill.color.kind, kProcessColor);
-    EXPECT_EQ(byName(*doc, "reset")->style.fill.color.kind, kRGBColor);
-    EXPECT_EQ(byName(*doc, "bad")->style.fill.color.kind, kRGBColor);
+    EXPECT_EQ(byName(*doc, "spot")->style->fill.overprint, 1);
+    EXPECT_EQ(byName(*doc, "gray")->style->fill.color.kind, kGrayColor);
+    EXPECT_EQ(byName(*doc, "gray")->style->fill.color.gray, 0.5f);
+    EXPECT_EQ(byName(*doc, "rgb")->style->fill.color.rgb.red, 0.3f);
+    EXPECT_EQ(byName(*doc, "inherited")->style->fill.color.kind, kProcessColor);
+    EXPECT_EQ(byName(*doc, "reset")->style->fill.color.kind, kRGBColor);
+    EXPECT_EQ(byName(*doc, "bad")->style->fill.color.kind, kRGBColor);
 }
 
 TEST(SvgRead, StrokeStyleAndOpacity) {
@@ -484,8 +484,8 @@ TEST(SvgRead, StrokeStyleAndOpacity) {
         <path d="M0 0" style="stroke:#000;stroke-width:2mm;stroke-dasharray:none;stroke-linecap:square"
               fill-opacity="0.5" opacity="0.5"/>)~"));
     Art* a = doc->layers[0]->root->children[1].get();
-    const StrokeStyle& s = a->style.stroke;
-    EXPECT_TRUE(a->style.strokePaint);
+    const StrokeStyle& s = a->style->stroke;
+    EXPECT_TRUE(a->style->strokePaint);
     EXPECT_EQ(s.width, 2.5f);
     ASSERT_EQ(s.dash.length, 3);  // an odd list repeats, in SVG as in the host
     float expected[3] = {4, 2, 1};
@@ -496,11 +496,11 @@ TEST(SvgRead, StrokeStyleAndOpacity) {
     EXPECT_EQ(s.miterLimit, 10.0f);
     EXPECT_FLOAT_EQ(a->opacity, 0.25f);  // unfilled: stroke opacity counts
     Art* b = doc->layers[0]->root->children[0].get();
-    EXPECT_NEAR(b->style.stroke.width, 2 * 72 / 25.4, 1e-5);
-    EXPECT_EQ(b->style.stroke.dash.length, 0);
-    EXPECT_EQ(b->style.stroke.cap, kProjectingCap);
-    EXPECT_EQ(b->style.stroke.join, kMiterJoin);
-    EXPECT_EQ(b->style.stroke.miterLimit, 4.0f);
+    EXPECT_NEAR(b->style->stroke.width, 2 * 72 / 25.4, 1e-5);
+    EXPECT_EQ(b->style->stroke.dash.length, 0);
+    EXPECT_EQ(b->style->stroke.cap, kProjectingCap);
+    EXPECT_EQ(b->style->stroke.join, kMiterJoin);
+    EXPECT_EQ(b->style->stroke.miterLimit, 4.0f);
     EXPECT_FLOAT_EQ(b->opacity, 0.25f);  // filled: fill opacity counts
 }
 
@@ -521,7 +521,7 @@ TEST(SvgRead, TextBecomesPointText) {
     EXPECT_POINT_NEAR(t1->text->anchor, 10, 80, 0);
     EXPECT_EQ(t1->text->fontSize, 12.0f);
     EXPECT_EQ(t1->text->orientation, kHorizontalText);
-    EXPECT_EQ(t1->style.fill.color.rgb.blue, 1.0f);
+    EXPECT_EQ(t1->style->fill.color.rgb.blue, 1.0f);
     Art* t2 = byName(*doc, "t2");
     EXPECT_EQ(t2->text->contents, "Zeile 1\rZeile 2");
     EXPECT_POINT_NEAR(t2->text->anchor, 10, 80, 0);
@@ -553,7 +553,7 @@ TEST(SvgRead, UseIsExpandedIntoAGroup) {
     EXPECT_POINT_NEAR(u1->children[0]->segments[1].anchor, 12, 95, 0);
     Art* u2 = byName(*doc, "u2");
     EXPECT_POINT_NEAR(u2->children[0]->segments[0].anchor, 20, 100, 0);
-    EXPECT_EQ(u2->children[0]->style.fill.color.rgb.red, 1.0f);  // its own fill wins
+    EXPECT_EQ(u2->children[0]->style->fill.color.rgb.red, 1.0f);  // its own fill wins
     EXPECT_TRUE(u2->children[0]->attrs & kArtSelected);
     EXPECT_EQ(u1->children[0]->svgId + u2->children[0]->svgId, "");  // the id stays with the original
     // The symbol's viewBox maps 10 x 10 onto 20 x 20.

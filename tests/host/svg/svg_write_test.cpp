@@ -160,9 +160,9 @@ std::unique_ptr<Document> richDocument() {
     // Gewässer (hidden layer): open curves, single points, closed edge cases.
     Art* bach = path(*doc, wasser->root.get(), "Mühlbach",
                      {handles(10, 10, {10, 10}, {20, 30}), smooth(50, 40, 10, -5), corner(90, 20)}, false);
-    bach->style.strokePaint = 1;
-    bach->style.stroke.color = gray(0.6f);
-    bach->style.stroke.width = 2;
+    bach->style.edit().strokePaint = 1;
+    bach->style.edit().stroke.color = gray(0.6f);
+    bach->style.edit().stroke.width = 2;
     bach->attrs = kArtLocked;
     path(*doc, wasser->root.get(), "Quelle", {corner(12.5f, 13)}, false);
     path(*doc, wasser->root.get(), "Punkt", {handles(5, 5, {4, 6}, {6, 6})}, true);

@@ -127,8 +127,8 @@ TEST_P(PlaceSymbolsModes, CopiesTheReferenceOntoEachTargetPoint) {
         for (std::size_t k = 0; k < refPaths.size(); ++k) {
             const host::Art& copy = *group.children[k];
             EXPECT_EQ(copy.closed, refPaths[k]->closed);
-            EXPECT_FLOAT_EQ(copy.style.stroke.width, refPaths[k]->style.stroke.width);
-            EXPECT_EQ(copy.style.fill.color.cmyk.magenta, refPaths[k]->style.fill.color.cmyk.magenta);
+            EXPECT_FLOAT_EQ(copy.style->stroke.width, refPaths[k]->style->stroke.width);
+            EXPECT_EQ(copy.style->fill.color.cmyk.magenta, refPaths[k]->style->fill.color.cmyk.magenta);
             ASSERT_EQ(copy.segments.size(), refPaths[k]->segments.size());
             for (std::size_t j = 0; j < copy.segments.size(); ++j) {
                 const PathSegment& r = refPaths[k]->segments[j];

@@ -103,7 +103,7 @@ TEST(CorvaneFilter, AMissingReferenceLayerIsMadeWithTheDefaultCircle) {
     EXPECT_FLOAT_EQ(circle.segments[0].anchor.x, 2.834647f);
     EXPECT_FLOAT_EQ(circle.segments[0].anchor.y, 4.2519703f);
     EXPECT_FLOAT_EQ(circle.segments[0].out.x, 2.834647f + 0.78740194f);
-    EXPECT_FLOAT_EQ(circle.style.stroke.width, 0.08f);
+    EXPECT_FLOAT_EQ(circle.style->stroke.width, 0.08f);
     // Placed on the start point (10, 190 with y up), centred there.
     const host::Layer* layer = Occurrences(*doc);
     ASSERT_NE(layer, nullptr);

@@ -73,7 +73,7 @@ std::vector<std::size_t> BandGroupSizes(const host::Layer& layer) {
 std::vector<float> StrokeWidths(const host::Layer& layer) {
     std::vector<float> widths;
     for (const auto& group : layer.root->children)
-        for (const auto& piece : group->children) widths.push_back(piece->style.stroke.width);
+        for (const auto& piece : group->children) widths.push_back(piece->style->stroke.width);
     return widths;
 }
 

@@ -248,13 +248,13 @@ TEST_F(RockBandInDocument, BandOfTwoPointsWithItsMask) {
         EXPECT_EQ(piece.type, kPathArt);
         EXPECT_FALSE(piece.closed);
         ASSERT_EQ(piece.segments.size(), 2u);
-        EXPECT_EQ(piece.style.fillPaint, 0);
-        EXPECT_EQ(piece.style.strokePaint, 1);
-        EXPECT_EQ(piece.style.stroke.color.kind, kProcessColor);
-        EXPECT_EQ(piece.style.stroke.color.cmyk.black, 1.0f);
-        EXPECT_EQ(piece.style.stroke.color.cmyk.cyan, 0.0f);
-        EXPECT_EQ(piece.style.stroke.dash.length, 0);
-        EXPECT_NEAR(piece.style.stroke.width, firstStroke[k], 1e-7);
+        EXPECT_EQ(piece.style->fillPaint, 0);
+        EXPECT_EQ(piece.style->strokePaint, 1);
+        EXPECT_EQ(piece.style->stroke.color.kind, kProcessColor);
+        EXPECT_EQ(piece.style->stroke.color.cmyk.black, 1.0f);
+        EXPECT_EQ(piece.style->stroke.color.cmyk.cyan, 0.0f);
+        EXPECT_EQ(piece.style->stroke.dash.length, 0);
+        EXPECT_NEAR(piece.style->stroke.width, firstStroke[k], 1e-7);
         for (const PathSegment& s : piece.segments) {
             EXPECT_EQ(s.in.x, s.anchor.x);
             EXPECT_EQ(s.out.y, s.anchor.y);
@@ -279,12 +279,12 @@ TEST_F(RockBandInDocument, BandOfTwoPointsWithItsMask) {
     ASSERT_EQ(outline.segments.size(), 13u);
     EXPECT_EQ(outline.segments.front().anchor.x, outline.segments.back().anchor.x);
     EXPECT_EQ(outline.segments.front().anchor.y, outline.segments.back().anchor.y);
-    EXPECT_EQ(outline.style.fillPaint, 1);
-    EXPECT_EQ(outline.style.fill.color.kind, kProcessColor);
-    EXPECT_FLOAT_EQ(outline.style.fill.color.cmyk.black, 0.4f);
-    EXPECT_EQ(outline.style.strokePaint, 1);
-    EXPECT_FLOAT_EQ(outline.style.stroke.width, 0.03f);
-    EXPECT_EQ(outline.style.stroke.color.cmyk.black, 1.0f);
+    EXPECT_EQ(outline.style->fillPaint, 1);
+    EXPECT_EQ(outline.style->fill.color.kind, kProcessColor);
+    EXPECT_FLOAT_EQ(outline.style->fill.color.cmyk.black, 0.4f);
+    EXPECT_EQ(outline.style->strokePaint, 1);
+    EXPECT_FLOAT_EQ(outline.style->stroke.width, 0.03f);
+    EXPECT_EQ(outline.style->stroke.color.cmyk.black, 1.0f);
 
     // Drawn again into a second group: the same pieces.
     host::Art* again = NewGroup();
@@ -294,7 +294,7 @@ TEST_F(RockBandInDocument, BandOfTwoPointsWithItsMask) {
     for (std::size_t k = 0; k < again->children.size(); ++k) {
         EXPECT_EQ(again->children[k]->segments[0].anchor.x, group->children[k]->segments[0].anchor.x);
         EXPECT_EQ(again->children[k]->segments[1].anchor.y, group->children[k]->segments[1].anchor.y);
-        EXPECT_EQ(again->children[k]->style.stroke.width, group->children[k]->style.stroke.width);
+        EXPECT_EQ(again->children[k]->style->stroke.width, group->children[k]->style->stroke.width);
     }
     EXPECT_EQ(mask->root->children.size(), 1u);  // no mask asked for
 }

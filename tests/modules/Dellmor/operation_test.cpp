@@ -163,9 +163,9 @@ TEST_F(Snap, MarksEveryMovedPointOnItsOwnLayerMarkerLayersNeverMove) {
     EXPECT_TRUE(circle.closed);
     EXPECT_NEAR(circle.segments[0].anchor.y - 100.0f, 1.4173235, 1e-5);  // top, 0.5 mm above
     EXPECT_NEAR(circle.segments[0].anchor.x, 50.15, 1e-5);
-    EXPECT_FLOAT_EQ(circle.style.stroke.width, 0.08f);
-    EXPECT_FLOAT_EQ(circle.style.fill.color.cmyk.cyan, 0.4f);
-    EXPECT_FLOAT_EQ(circle.style.stroke.color.cmyk.magenta, 0.25f);
+    EXPECT_FLOAT_EQ(circle.style->stroke.width, 0.08f);
+    EXPECT_FLOAT_EQ(circle.style->fill.color.cmyk.cyan, 0.4f);
+    EXPECT_FLOAT_EQ(circle.style->stroke.color.cmyk.magenta, 0.25f);
 }
 
 TEST_F(Snap, DistanceZeroSnapsOnlyAlmostEqualPoints) {

@@ -91,11 +91,11 @@ TEST_F(Operation, OutlinesGoToTheChosenLayerAndTheUsersArtStays) {
     EXPECT_TRUE(outline->closed);
     EXPECT_TRUE(Selected(outline));
     EXPECT_GE(outline->segments.size(), 3u);
-    EXPECT_EQ(outline->style.fillPaint, 0);
-    EXPECT_EQ(outline->style.strokePaint, 1);
-    EXPECT_FLOAT_EQ(outline->style.stroke.width, 0.08f);
-    EXPECT_EQ(outline->style.stroke.color.kind, kProcessColor);
-    EXPECT_EQ(outline->style.stroke.color.cmyk.black, 1.0f);
+    EXPECT_EQ(outline->style->fillPaint, 0);
+    EXPECT_EQ(outline->style->strokePaint, 1);
+    EXPECT_FLOAT_EQ(outline->style->stroke.width, 0.08f);
+    EXPECT_EQ(outline->style->stroke.color.kind, kProcessColor);
+    EXPECT_EQ(outline->style->stroke.color.cmyk.black, 1.0f);
     for (const PathSegment& s : outline->segments) {  // around A, in host coordinates (y up)
         EXPECT_NEAR(s.anchor.x, 51, 6);
         EXPECT_NEAR(s.anchor.y, 51.5, 6);

@@ -458,15 +458,15 @@ TEST_F(HolmbrakInProcess, DrawsTheFigureSelectedOnTheChosenLayerAndLogsTheBuildi
         EXPECT_EQ(s.out.y, s.anchor.y);
     }
     const PathStyle defaults = host::Document::defaultPathStyle();
-    EXPECT_EQ(figure.style.fillPaint, 1);
-    EXPECT_EQ(figure.style.fill.color.kind, kProcessColor);
-    EXPECT_EQ(figure.style.fill.color.cmyk.cyan, 0.5f);
-    EXPECT_EQ(figure.style.fill.color.cmyk.magenta, 0.0f);
-    EXPECT_EQ(figure.style.fill.color.cmyk.yellow, 0.5f);
-    EXPECT_EQ(figure.style.stroke.color.cmyk.black, 1.0f);
-    EXPECT_EQ(figure.style.stroke.width, 0.1f);
-    EXPECT_EQ(figure.style.stroke.join, defaults.stroke.join);
-    EXPECT_EQ(figure.style.stroke.miterLimit, defaults.stroke.miterLimit);
+    EXPECT_EQ(figure.style->fillPaint, 1);
+    EXPECT_EQ(figure.style->fill.color.kind, kProcessColor);
+    EXPECT_EQ(figure.style->fill.color.cmyk.cyan, 0.5f);
+    EXPECT_EQ(figure.style->fill.color.cmyk.magenta, 0.0f);
+    EXPECT_EQ(figure.style->fill.color.cmyk.yellow, 0.5f);
+    EXPECT_EQ(figure.style->stroke.color.cmyk.black, 1.0f);
+    EXPECT_EQ(figure.style->stroke.width, 0.1f);
+    EXPECT_EQ(figure.style->stroke.join, defaults.stroke.join);
+    EXPECT_EQ(figure.style->stroke.miterLimit, defaults.stroke.miterLimit);
     EXPECT_EQ(Entry("PlugInMessage00")->string, "Generalize Buildings)");
     EXPECT_EQ(Entry("PlugInMessage10")->string, "Anzahl zusammengefasster Fl\xE4" "chen: 2");
 }

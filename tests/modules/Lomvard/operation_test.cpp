@@ -117,20 +117,20 @@ TEST_F(Operation, MarksGoToTheMarkerLayerInTheirStyleAndTheCurrentLayerStays) {
 
     const host::Art& mark = *marks->root->children.front();
     const PathStyle expected = host::Document::defaultPathStyle();
-    EXPECT_EQ(mark.style.fillPaint, 1);
-    EXPECT_EQ(mark.style.fill.color.kind, kProcessColor);
-    EXPECT_FLOAT_EQ(mark.style.fill.color.cmyk.magenta, 0.6f);
-    EXPECT_FLOAT_EQ(mark.style.fill.color.cmyk.black, 0.4f);
-    EXPECT_EQ(mark.style.strokePaint, 1);
-    EXPECT_EQ(mark.style.stroke.color.kind, kProcessColor);
-    EXPECT_FLOAT_EQ(mark.style.stroke.color.cmyk.cyan, 1.0f);
-    EXPECT_FLOAT_EQ(mark.style.stroke.color.cmyk.yellow, 0.5f);
-    EXPECT_FLOAT_EQ(mark.style.stroke.width, 0.08f);
+    EXPECT_EQ(mark.style->fillPaint, 1);
+    EXPECT_EQ(mark.style->fill.color.kind, kProcessColor);
+    EXPECT_FLOAT_EQ(mark.style->fill.color.cmyk.magenta, 0.6f);
+    EXPECT_FLOAT_EQ(mark.style->fill.color.cmyk.black, 0.4f);
+    EXPECT_EQ(mark.style->strokePaint, 1);
+    EXPECT_EQ(mark.style->stroke.color.kind, kProcessColor);
+    EXPECT_FLOAT_EQ(mark.style->stroke.color.cmyk.cyan, 1.0f);
+    EXPECT_FLOAT_EQ(mark.style->stroke.color.cmyk.yellow, 0.5f);
+    EXPECT_FLOAT_EQ(mark.style->stroke.width, 0.08f);
     // The fields the module leaves alone are the default style's.
-    EXPECT_EQ(mark.style.stroke.cap, expected.stroke.cap);
-    EXPECT_EQ(mark.style.stroke.join, expected.stroke.join);
-    EXPECT_FLOAT_EQ(mark.style.stroke.miterLimit, expected.stroke.miterLimit);
-    EXPECT_EQ(mark.style.stroke.dash.length, expected.stroke.dash.length);
+    EXPECT_EQ(mark.style->stroke.cap, expected.stroke.cap);
+    EXPECT_EQ(mark.style->stroke.join, expected.stroke.join);
+    EXPECT_FLOAT_EQ(mark.style->stroke.miterLimit, expected.stroke.miterLimit);
+    EXPECT_EQ(mark.style->stroke.dash.length, expected.stroke.dash.length);
 
     // The circle of the geometry routine around the deleted anchor.
     const float r = static_cast<float>(lomvard::kMarkRadius), h = static_cast<float>(lomvard::kMarkRadius / 1.8);

@@ -82,7 +82,7 @@ protected:
             const host::Art& from = *reference->children[c];
             const host::Art& to = *group->children[c];
             EXPECT_EQ(to.closed, from.closed);
-            EXPECT_EQ(to.style.stroke.width, from.style.stroke.width);
+            EXPECT_EQ(to.style->stroke.width, from.style->stroke.width);
             ASSERT_EQ(to.segments.size(), from.segments.size());
             for (std::size_t s = 0; s < from.segments.size(); ++s) {
                 const FloatPoint p = from.segments[s].anchor;

@@ -91,16 +91,16 @@ TEST_F(FittingSteps, NodeMarksAreHalfTransparentCircleGroupsOnTheirMarkerLayer) 
         EXPECT_NEAR(outer.segments[1].anchor.x - centre.x, r, 1e-4);
         EXPECT_EQ(outer.segments[1].corner, 1);
         EXPECT_NEAR(inner.segments[0].anchor.y - centre.y, r / 5, 1e-4);
-        EXPECT_TRUE(outer.style.fillPaint);
-        EXPECT_FALSE(inner.style.fillPaint);
-        EXPECT_EQ(outer.style.fill.color.kind, kProcessColor);
-        EXPECT_FLOAT_EQ(outer.style.fill.color.cmyk.cyan, 0.4f);
-        EXPECT_FLOAT_EQ(outer.style.fill.color.cmyk.magenta, 0.1f);
-        EXPECT_FLOAT_EQ(outer.style.stroke.color.cmyk.cyan, 1.0f);
-        EXPECT_FLOAT_EQ(outer.style.stroke.color.cmyk.magenta, 0.25f);
-        EXPECT_FLOAT_EQ(outer.style.stroke.width, static_cast<float>(r / 5));
-        EXPECT_FLOAT_EQ(inner.style.stroke.width, static_cast<float>(r / 5));
-        EXPECT_EQ(outer.style.stroke.dash.length, 0);
+        EXPECT_TRUE(outer.style->fillPaint);
+        EXPECT_FALSE(inner.style->fillPaint);
+        EXPECT_EQ(outer.style->fill.color.kind, kProcessColor);
+        EXPECT_FLOAT_EQ(outer.style->fill.color.cmyk.cyan, 0.4f);
+        EXPECT_FLOAT_EQ(outer.style->fill.color.cmyk.magenta, 0.1f);
+        EXPECT_FLOAT_EQ(outer.style->stroke.color.cmyk.cyan, 1.0f);
+        EXPECT_FLOAT_EQ(outer.style->stroke.color.cmyk.magenta, 0.25f);
+        EXPECT_FLOAT_EQ(outer.style->stroke.width, static_cast<float>(r / 5));
+        EXPECT_FLOAT_EQ(inner.style->stroke.width, static_cast<float>(r / 5));
+        EXPECT_EQ(outer.style->stroke.dash.length, 0);
     }
     // The reference nodes: the host lists the top path (Ref 3) first, so the
     // first node is where Ref 3 meets Ref 2, (200, 200); its mark lies below.
@@ -109,10 +109,10 @@ TEST_F(FittingSteps, NodeMarksAreHalfTransparentCircleGroupsOnTheirMarkerLayer) 
     EXPECT_FLOAT_EQ(first[1].anchor.y, 200.0f);
     EXPECT_FLOAT_EQ(marks.children[0]->children[1]->segments[1].anchor.y, 100.0f);
     const host::Art& active = *Layer("MARKIERUNG Akt.-Knoten")->root->children[0]->children[1];
-    EXPECT_FLOAT_EQ(active.style.fill.color.cmyk.magenta, 0.4f);
-    EXPECT_FLOAT_EQ(active.style.fill.color.cmyk.yellow, 0.1f);
-    EXPECT_FLOAT_EQ(active.style.stroke.color.cmyk.magenta, 1.0f);
-    EXPECT_FLOAT_EQ(active.style.stroke.color.cmyk.yellow, 0.25f);
+    EXPECT_FLOAT_EQ(active.style->fill.color.cmyk.magenta, 0.4f);
+    EXPECT_FLOAT_EQ(active.style->fill.color.cmyk.yellow, 0.1f);
+    EXPECT_FLOAT_EQ(active.style->stroke.color.cmyk.magenta, 1.0f);
+    EXPECT_FLOAT_EQ(active.style->stroke.color.cmyk.yellow, 0.25f);
 
     // The entries hold the counts and tokens of this run's lists.
     EXPECT_EQ(Entry("ReferenceCount"), 2);
@@ -130,9 +130,9 @@ TEST_F(FittingSteps, NodeMarksAreHalfTransparentCircleGroupsOnTheirMarkerLayer) 
     ASSERT_EQ(line.segments.size(), 2u);
     EXPECT_FLOAT_EQ(line.segments[0].anchor.x, 200.0f);
     EXPECT_FLOAT_EQ(line.segments[1].anchor.x, 201.5f);
-    EXPECT_FLOAT_EQ(line.style.stroke.width, 0.2f);
-    EXPECT_FLOAT_EQ(line.style.stroke.color.cmyk.black, 1.0f);
-    EXPECT_FALSE(line.style.fillPaint);
+    EXPECT_FLOAT_EQ(line.style->stroke.width, 0.2f);
+    EXPECT_FLOAT_EQ(line.style->stroke.color.cmyk.black, 1.0f);
+    EXPECT_FALSE(line.style->fillPaint);
     EXPECT_EQ(Entry("VectorCount"), 2);
 }
 

@@ -234,7 +234,7 @@ TEST_F(BarRows, ColoursPerBarGroupAndDiagram) {
         ASSERT_EQ(drawn.size(), 4u);
         for (std::size_t j = 0; j < 4; ++j) {
             std::vector<int> got;
-            for (const host::Art* f : drawn[j].fills) got.push_back(SwatchOf(doc(), f->style.fill.color));
+            for (const host::Art* f : drawn[j].fills) got.push_back(SwatchOf(doc(), f->style->fill.color));
             EXPECT_EQ(got, c.swatches[j]) << "bar " << j;
         }
     }
@@ -323,7 +323,7 @@ TEST_F(BarRows, TheBaseLineAndTheBarsFeet) {
         EXPECT_NEAR(line->segments[1].anchor.x, x0 + 12 + 10 + 3.5, 2e-3);
         EXPECT_NEAR(line->segments[0].anchor.y, base, 2e-3);
         EXPECT_NEAR(line->segments[1].anchor.y, base, 2e-3);
-        EXPECT_EQ(line->style.stroke.width, 1.0f);
+        EXPECT_EQ(line->style->stroke.width, 1.0f);
 
         const std::vector<Bar> drawn = BarsOf(*diagram);
         ASSERT_EQ(drawn.size(), 2u);
@@ -481,7 +481,7 @@ TEST_F(BarRows, ReplacementSquares) {
                 const double r = 0.33 * 20 * kK;
                 const double px = static_cast<float>(100 * kK), py = static_cast<float>(50 * kK);
                 ExpectBox(*children[1], px - r, py - r, 2 * r, 2 * r);
-                EXPECT_EQ(children[1]->style.stroke.width, static_cast<float>(p.outlineMin));
+                EXPECT_EQ(children[1]->style->stroke.width, static_cast<float>(p.outlineMin));
                 EXPECT_EQ(children[2]->name, "*&10002");
                 EXPECT_EQ(children[2]->segments[0].anchor.x, static_cast<float>(px));
                 EXPECT_EQ(children[2]->segments[0].anchor.y, static_cast<float>(py));

@@ -118,7 +118,7 @@ void ExpectStack(const Drawn& d, Pt corner, double width, double height, const s
     EXPECT_NEAR(o[2].anchor.y - o[1].anchor.y, height, 1e-3);
     EXPECT_NEAR(o[3].anchor.x, corner.x, 1e-3);
     EXPECT_NEAR(o[4].anchor.x, corner.x, 1e-3);
-    EXPECT_NEAR(o[4].anchor.y, corner.y - d.outline->style.stroke.width / 2.0, 1e-3) << "open, half a stroke below";
+    EXPECT_NEAR(o[4].anchor.y, corner.y - d.outline->style->stroke.width / 2.0, 1e-3) << "open, half a stroke below";
 
     ASSERT_EQ(d.parts.size(), values.size());
     double sum = 0.0;
@@ -129,13 +129,13 @@ void ExpectStack(const Drawn& d, Pt corner, double width, double height, const s
         const host::Art& part = *d.parts[j];
         EXPECT_TRUE(part.closed);
         EXPECT_EQ(part.segments.size(), 4u);
-        EXPECT_EQ(part.style.strokePaint, 0);
+        EXPECT_EQ(part.style->strokePaint, 0);
         EXPECT_NEAR(Left(part), corner.x, 1e-3);
         EXPECT_NEAR(Right(part) - Left(part), width, 1e-3);
         EXPECT_NEAR(Low(part), bottom, 1e-3);
         EXPECT_NEAR(High(part) - Low(part), height * values[j] / sum, 1e-3);
         EXPECT_EQ(part.name, quenlor::WholeNumberText(values[j]));
-        EXPECT_TRUE(SameColour(part.style.fill.color, colours[static_cast<std::size_t>(indexes[j])]));
+        EXPECT_TRUE(SameColour(part.style->fill.color, colours[static_cast<std::size_t>(indexes[j])]));
         bottom = High(part);
     }
     EXPECT_NEAR(bottom, corner.y + height, 1e-3) << "the parts fill the outline";
@@ -163,7 +163,7 @@ TEST_F(Bars, ABarStandsCentredOnItsLocationAndIsCutByTheValues) {
         for (std::size_t j = 0; j < d.lines.size(); ++j) {
             EXPECT_NEAR(Low(*d.lines[j]), Low(*d.parts[j + 1]), 1e-4);
             EXPECT_NEAR(Right(*d.lines[j]) - Left(*d.lines[j]), 8.0, 1e-4);
-            EXPECT_FLOAT_EQ(d.lines[j]->style.stroke.width, static_cast<float>(p.subdivisionWidth));
+            EXPECT_FLOAT_EQ(d.lines[j]->style->stroke.width, static_cast<float>(p.subdivisionWidth));
         }
         // The marker on P itself; no label when labels are off.
         ASSERT_NE(d.marker, nullptr);
@@ -172,8 +172,8 @@ TEST_F(Bars, ABarStandsCentredOnItsLocationAndIsCutByTheValues) {
         EXPECT_EQ(d.label, nullptr);
     }
     // Outline widths from KonturMin at the smallest total to KonturMax at the largest.
-    EXPECT_FLOAT_EQ(Read(*Group("Ort1000")).outline->style.stroke.width, 1.0f);
-    EXPECT_FLOAT_EQ(Read(*Group("Klein50")).outline->style.stroke.width, 0.2f);
+    EXPECT_FLOAT_EQ(Read(*Group("Ort1000")).outline->style->stroke.width, 1.0f);
+    EXPECT_FLOAT_EQ(Read(*Group("Klein50")).outline->style->stroke.width, 0.2f);
     const host::LogEntry entry = LastEntry();
     EXPECT_EQ(entry.title, "VRO: Einzelstaebe");
     EXPECT_EQ(entry.lines, (std::vector<std::string>{"Anzahl Diagramme: 2", "Anzahl Flaechen: 5"}));
@@ -260,7 +260,7 @@ TEST_F(Bars, ReplacementSquaresForLocationsBelowTheDiagramThreshold) {
         EXPECT_NEAR(Right(*d.square), at.x + h, 1e-3);
         EXPECT_NEAR(Low(*d.square), at.y - h, 1e-3);
         EXPECT_NEAR(High(*d.square), at.y + h, 1e-3);
-        EXPECT_FLOAT_EQ(d.square->style.stroke.width, static_cast<float>(p.outlineMin));
+        EXPECT_FLOAT_EQ(d.square->style->stroke.width, static_cast<float>(p.outlineMin));
         ASSERT_NE(d.marker, nullptr);
         EXPECT_NEAR(d.marker->segments[0].anchor.x, at.x, 1e-3);
         EXPECT_NEAR(d.marker->segments[0].anchor.y, at.y, 1e-3);
@@ -315,7 +315,7 @@ TEST_F(Bars, SquaresTakeTheirWidthFromTheTotalAndTheirHeightFromTheRatio) {
         ExpectStack(d, {Page(50, 50).x - width / 2.0, Page(50, 50).y}, width, width * c.used, {100, 300, 500},
                     {0, 1, 2}, {Swatch(0), Swatch(1), Swatch(2)});
         ASSERT_EQ(d.lines.size(), 2u);
-        EXPECT_TRUE(std::isfinite(d.outline->style.stroke.width));
+        EXPECT_TRUE(std::isfinite(d.outline->style->stroke.width));
     }
 }
 

@@ -60,7 +60,7 @@ protected:
         return art;
     }
     const Color& ClassColour(int c) { return doc().swatches[static_cast<std::size_t>(p.colour + 1 + c)].color; }
-    bool HasClass(const host::Art& art, int c) { return IsFilled(art) && SameColour(art.style.fill.color, ClassColour(c)); }
+    bool HasClass(const host::Art& art, int c) { return IsFilled(art) && SameColour(art.style->fill.color, ClassColour(c)); }
     host::Art* Group(const std::string& name) {
         const host::Layer* layer = doc().layerByTitle("VRO diagrams");
         if (layer == nullptr) return nullptr;
@@ -106,8 +106,8 @@ TEST_F(Colouring, ByNameThroughGroupsCompoundsAndTheAmpersandRule) {
     EXPECT_FALSE(IsFilled(*open));
     EXPECT_TRUE(HasClass(*named, 3)) << "a name of 150 characters, compared whole";
     EXPECT_FALSE(IsFilled(*cut)) << "its first 100 characters are another name";
-    EXPECT_EQ(first->style.strokePaint, 1);
-    EXPECT_EQ(first->style.stroke.dash.length, 0);
+    EXPECT_EQ(first->style->strokePaint, 1);
+    EXPECT_EQ(first->style->stroke.dash.length, 0);
 
     EXPECT_EQ(LastEntry().title, "VRO:Fehler b. Einfaerben");
     EXPECT_EQ(LastEntry().lineCount, "5");
@@ -168,8 +168,8 @@ TEST_F(Colouring, TheLegendShowsTheClassesThatOccur) {
         SCOPED_TRACE(b);
         const host::Art& box = *boxes[static_cast<std::size_t>(b)];
         EXPECT_TRUE(HasClass(box, classes[b]));
-        EXPECT_EQ(box.style.stroke.width, 0.75f);
-        EXPECT_EQ(box.style.stroke.color.cmyk.black, 1.0f);
+        EXPECT_EQ(box.style->stroke.width, 0.75f);
+        EXPECT_EQ(box.style->stroke.color.cmyk.black, 1.0f);
         ASSERT_EQ(box.segments.size(), 5u);
         EXPECT_TRUE(box.closed);
         const double y = top - (2 - b) * 22.677165985107425;
@@ -346,10 +346,10 @@ TEST_P(CompoundAreas, TheSavedFileCarriesEachAreasColour) {
         const host::Art& path = art->children.empty() ? *art : *art->children.front();
         const auto it = c.expected.find(area.name);
         if (it == c.expected.end()) {
-            EXPECT_EQ(path.style.fillPaint, 0);
+            EXPECT_EQ(path.style->fillPaint, 0);
         } else {
-            EXPECT_NE(path.style.fillPaint, 0);
-            EXPECT_TRUE(SameColour(path.style.fill.color, ClassColour(it->second)));
+            EXPECT_NE(path.style->fillPaint, 0);
+            EXPECT_TRUE(SameColour(path.style->fill.color, ClassColour(it->second)));
         }
     }
 }
@@ -363,11 +363,11 @@ TEST_F(Colouring, EveryMemberOfACompoundIsPainted) {
     host::Art* compound = Container(kCompoundPathArt, "Insel");
     host::Art* first = Square(compound, 0, 0, 10);
     host::Art* second = Square(compound, 20, 0, 10);
-    second->style.stroke.width = 2.5f;
+    second->style.edit().stroke.width = 2.5f;
     host::Art* open = Square(compound, 40, 0, 10, "", false);
     ASSERT_EQ(Run(), kNoErr);
     for (const host::Art* member : {first, second, open}) EXPECT_TRUE(HasClass(*member, 1));
-    EXPECT_EQ(second->style.stroke.width, 2.5f);
+    EXPECT_EQ(second->style->stroke.width, 2.5f);
 }
 
 // ---- the in-area test against a plain even-odd count -------------------------

@@ -114,7 +114,7 @@ TEST_F(Conventions, SizeLawAndOutlineWidth) {
         int outlines = 0;
         for (host::Art* a : Children(*group))
             if (a->closed && !IsFilled(*a)) {
-                EXPECT_EQ(a->style.stroke.width, 2.0f);
+                EXPECT_EQ(a->style->stroke.width, 2.0f);
                 ++outlines;
             }
         EXPECT_EQ(outlines, 1);
@@ -159,7 +159,7 @@ TEST_F(Conventions, SwatchesByValueIndexWrapBeyondTheList) {
     ASSERT_EQ(Run(PlainParameters(1)), kNoErr);
     for (host::Art* a : Children(*Groups().back()))
         if (a->name == "300") {
-            EXPECT_TRUE(same(a->style.fill.color, swatches[2].color));
+            EXPECT_TRUE(same(a->style->fill.color, swatches[2].color));
         }
 
     // A list without the colour swatches: four-colour black at 50 %.
@@ -176,13 +176,13 @@ TEST_F(Conventions, StylesComeFromTheDefaultStyle) {
     ASSERT_EQ(Run(PlainParameters(1)), kNoErr);
     for (host::Art* a : Children(*Groups().back())) {
         if (a->type != kPathArt) continue;
-        EXPECT_EQ(a->style.stroke.miterLimit, 4.0f) << a->name;
+        EXPECT_EQ(a->style->stroke.miterLimit, 4.0f) << a->name;
         if (IsFilled(*a)) {
-            EXPECT_EQ(a->style.strokePaint, 0) << a->name;
+            EXPECT_EQ(a->style->strokePaint, 0) << a->name;
         } else {
-            EXPECT_EQ(a->style.stroke.color.kind, kProcessColor);
-            EXPECT_EQ(a->style.stroke.color.cmyk.black, 1.0f);
-            EXPECT_EQ(a->style.stroke.dash.length, 0);
+            EXPECT_EQ(a->style->stroke.color.kind, kProcessColor);
+            EXPECT_EQ(a->style->stroke.color.cmyk.black, 1.0f);
+            EXPECT_EQ(a->style->stroke.dash.length, 0);
         }
     }
 }

@@ -187,7 +187,7 @@ inline bool SameColour(const Color& a, const Color& b) {
 }
 
 inline bool IsFilled(const host::Art& art) {
-    return art.type == kPathArt && art.style.fillPaint != 0;
+    return art.type == kPathArt && art.style->fillPaint != 0;
 }
 
 }  // namespace diagramtest

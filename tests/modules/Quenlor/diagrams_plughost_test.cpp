@@ -173,7 +173,7 @@ TEST(DiagramsPlughost, ColouringTheExampleMapByNameAndByPosition) {
         ASSERT_EQ(kirchbach->type, kCompoundPathArt);
         const auto paint = [](const host::Art& art) {
             const host::Art& path = art.children.empty() ? art : *art.children.front();
-            return path.style.fill.color.cmyk;
+            return path.style->fill.color.cmyk;
         };
         EXPECT_FLOAT_EQ(paint(*tannfeld).yellow, 0.9f);
         EXPECT_FLOAT_EQ(paint(*tannfeld).cyan, 0.05f);

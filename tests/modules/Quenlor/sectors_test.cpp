@@ -133,7 +133,7 @@ TEST_F(Sectors, TheUndividedCircleTakesTheLargestValuesColour) {
     const std::vector<host::Art*> sectors = Sectors_(*Group("Ort:100"));
     ASSERT_EQ(sectors.size(), 1u);
     EXPECT_EQ(sectors[0]->name, "100");
-    EXPECT_TRUE(SameColour(sectors[0]->style.fill.color, doc().swatches[3].color));
+    EXPECT_TRUE(SameColour(sectors[0]->style->fill.color, doc().swatches[3].color));
     // It covers the whole circle: first and last rim point at the top.
     const auto& s = sectors[0]->segments;
     EXPECT_NEAR(Distance(At(s[1].anchor), At(s.back().anchor)), 0.0, 1e-3);
@@ -154,14 +154,14 @@ TEST_F(Sectors, ReplacementCircleBelowTheDiagramThreshold) {
     for (host::Art* a : children) {
         if (a->closed) {
             ++circles;
-            EXPECT_TRUE(a->style.fillPaint && a->style.strokePaint);
-            EXPECT_EQ(a->style.stroke.width, 0.3f);
-            EXPECT_TRUE(SameColour(a->style.fill.color, doc().swatches[3].color));
+            EXPECT_TRUE(a->style->fillPaint && a->style->strokePaint);
+            EXPECT_EQ(a->style->stroke.width, 0.3f);
+            EXPECT_TRUE(SameColour(a->style->fill.color, doc().swatches[3].color));
             const FloatRect box = segmentsBounds(a->segments);
             EXPECT_NEAR((box.right - box.left) / 2, 0.5 * kK, 1e-3);
         }
         if (a->name == "*&10002") {
-            EXPECT_EQ(a->style.stroke.width, 0.3f) << "the marker of a replacement circle";
+            EXPECT_EQ(a->style->stroke.width, 0.3f) << "the marker of a replacement circle";
             EXPECT_EQ(a->segments[0].anchor.x, static_cast<float>(10 * kK));
         }
     }

@@ -112,11 +112,11 @@ void ExpectCopiesOf(const host::Art& group, const host::Art& reference, Pt at, d
             }
             EXPECT_EQ(a.corner, b.corner);
         }
-        EXPECT_EQ(copy.style.fillPaint, source.style.fillPaint);
-        EXPECT_TRUE(SameColour(copy.style.fill.color, source.style.fill.color));
-        EXPECT_TRUE(SameColour(copy.style.stroke.color, source.style.stroke.color));
-        EXPECT_FLOAT_EQ(copy.style.stroke.width,
-                        scaleStrokes ? static_cast<float>(source.style.stroke.width * f) : source.style.stroke.width);
+        EXPECT_EQ(copy.style->fillPaint, source.style->fillPaint);
+        EXPECT_TRUE(SameColour(copy.style->fill.color, source.style->fill.color));
+        EXPECT_TRUE(SameColour(copy.style->stroke.color, source.style->stroke.color));
+        EXPECT_FLOAT_EQ(copy.style->stroke.width,
+                        scaleStrokes ? static_cast<float>(source.style->stroke.width * f) : source.style->stroke.width);
     }
 }
 

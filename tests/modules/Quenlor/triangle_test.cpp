@@ -193,11 +193,11 @@ TEST_F(Triangle, TheThreeSymbolForms) {
         const host::Art& group = *DiagramGroups().front();
         const Pt c = At(FloatPoint{store.copy->records[1].x, store.copy->records[1].y});
         for (const auto& path : group.children) {
-            EXPECT_EQ(path->style.fillPaint, 0);
-            EXPECT_EQ(path->style.strokePaint, 1);
-            EXPECT_FLOAT_EQ(path->style.stroke.width, static_cast<float>(s / 10));
-            EXPECT_EQ(path->style.stroke.color.cmyk.black, 1.0f);
-            EXPECT_EQ(path->style.stroke.dash.length, 0);
+            EXPECT_EQ(path->style->fillPaint, 0);
+            EXPECT_EQ(path->style->strokePaint, 1);
+            EXPECT_FLOAT_EQ(path->style->stroke.width, static_cast<float>(s / 10));
+            EXPECT_EQ(path->style->stroke.color.cmyk.black, 1.0f);
+            EXPECT_EQ(path->style->stroke.dash.length, 0);
         }
         if (form == 1) {
             ASSERT_EQ(group.children.size(), 1u);

@@ -242,7 +242,7 @@ TEST_F(SubdividedWings, SubSectorsFillTheWingAngleByTheirValues) {
     }
     // Diagram-wise colours: wing 2's first sub-sector has swatch 2 + 3.
     const std::vector<host::Art*> second = Filled(*Wing(*Group("Ort:100"), 2));
-    EXPECT_TRUE(SameColour(second[0]->style.fill.color, doc().swatches[5].color));
+    EXPECT_TRUE(SameColour(second[0]->style->fill.color, doc().swatches[5].color));
 }
 
 TEST_F(SubdividedWings, TwoWingsWingWiseMirrorTheColours) {
@@ -258,7 +258,7 @@ TEST_F(SubdividedWings, TwoWingsWingWiseMirrorTheColours) {
         ASSERT_EQ(sectors.size(), 3u);
         for (int u = 0; u < 3; ++u) {
             const Color& want = doc().swatches[static_cast<std::size_t>(expected[v][u])].color;
-            EXPECT_TRUE(SameColour(sectors[u]->style.fill.color, want)) << v << u;
+            EXPECT_TRUE(SameColour(sectors[u]->style->fill.color, want)) << v << u;
         }
     }
 }
@@ -304,7 +304,7 @@ TEST_F(SubdividedWings, ReplacementCircleKeepsTheMarkerOnTheCentre) {
             ++circles;
             const FloatRect box = segmentsBounds(a->segments);
             EXPECT_NEAR((box.right - box.left) / 2, radius, 1e-3);
-            EXPECT_EQ(a->style.stroke.width, 0.25f);
+            EXPECT_EQ(a->style->stroke.width, 0.25f);
         }
         if (a->name.rfind("*&", 0) == 0) {
             EXPECT_EQ(a->segments[0].anchor.x, static_cast<float>(10 * kK));

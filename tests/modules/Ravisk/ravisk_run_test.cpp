@@ -146,10 +146,10 @@ TEST_F(RaviskInProcess, ThreeRemovalsGiveThreeCirclesInTheMarkerLayer) {
         EXPECT_FLOAT_EQ(circle->segments[0].anchor.x, centres[i]);
         EXPECT_FLOAT_EQ(circle->segments[0].anchor.y, 0.5f);
         EXPECT_FLOAT_EQ(circle->segments[1].anchor.x, centres[i] + 0.5f);
-        EXPECT_EQ(circle->style.fill.color.cmyk.cyan, 0.4f);
-        EXPECT_EQ(circle->style.stroke.color.cmyk.magenta, 0.25f);
-        EXPECT_EQ(circle->style.stroke.width, 0.08f);
-        EXPECT_TRUE(circle->style.fillPaint && circle->style.strokePaint);
+        EXPECT_EQ(circle->style->fill.color.cmyk.cyan, 0.4f);
+        EXPECT_EQ(circle->style->stroke.color.cmyk.magenta, 0.25f);
+        EXPECT_EQ(circle->style->stroke.width, 0.08f);
+        EXPECT_TRUE(circle->style->fillPaint && circle->style->strokePaint);
     }
     EXPECT_EQ(doc().currentLayer, current);
     EXPECT_EQ(current->root->children.size(), 2u);

@@ -184,12 +184,12 @@ TEST_F(DrawTriangleTest, DrawsIntoANewGroupOnTheTriangleLayerEachRun) {
         const host::Art& path = *group.children[i];
         EXPECT_EQ(path.name, expected[i].name);
         EXPECT_FALSE(path.closed);
-        EXPECT_EQ(path.style.fillPaint, 0);
-        EXPECT_EQ(path.style.strokePaint, 1);
-        EXPECT_EQ(path.style.stroke.color.kind, kProcessColor);
-        EXPECT_EQ(path.style.stroke.color.cmyk.black, 1.0f);
-        EXPECT_EQ(path.style.stroke.color.cmyk.cyan, 0.0f);
-        EXPECT_FLOAT_EQ(path.style.stroke.width, static_cast<float>(expected[i].strokeWidth));
+        EXPECT_EQ(path.style->fillPaint, 0);
+        EXPECT_EQ(path.style->strokePaint, 1);
+        EXPECT_EQ(path.style->stroke.color.kind, kProcessColor);
+        EXPECT_EQ(path.style->stroke.color.cmyk.black, 1.0f);
+        EXPECT_EQ(path.style->stroke.color.cmyk.cyan, 0.0f);
+        EXPECT_FLOAT_EQ(path.style->stroke.width, static_cast<float>(expected[i].strokeWidth));
         ASSERT_EQ(path.segments.size(), expected[i].anchors.size());
         for (std::size_t k = 0; k < path.segments.size(); ++k) {
             const PathSegment& s = path.segments[k];

@@ -38,7 +38,7 @@ protected:
         art->closed = closed;
         art->attrs = selected ? kArtSelected : 0;
         art->style = host::Document::defaultPathStyle();
-        art->style.stroke.width = width;
+        art->style.edit().stroke.width = width;
         return art;
     }
 
@@ -70,7 +70,7 @@ protected:
 };
 
 
-double Width(const host::Art* art) { return art->style.stroke.width; }
+double Width(const host::Art* art) { return art->style->stroke.width; }
 
 TEST_F(VarneskRun, WidthsOneAndThreeMeetAtTwo) {
     // A runs 10 then 20 points at width 1, B 10 points at width 3.
@@ -118,8 +118,8 @@ TEST_F(VarneskRun, AChangeAboveTheThresholdIsCutIntoSteppedPieces) {
     host::Art* a = AddPath(water, "a", {{0, 0}, {10, 0}}, 1);
     a->segments[0].out = {3, 4};
     a->segments[1].in = {7, 4};
-    a->style.stroke.color.kind = kProcessColor;
-    a->style.stroke.color.cmyk = {1, 0.3f, 0, 0};
+    a->style.edit().stroke.color.kind = kProcessColor;
+    a->style.edit().stroke.color.cmyk = {1, 0.3f, 0, 0};
     AddPath(water, "b", {{10, 0}, {20, 0}}, 2);
     parameters.subdivide = 1;
     varnesk::RunCounts counts;
@@ -150,9 +150,9 @@ TEST_F(VarneskRun, AChangeAboveTheThresholdIsCutIntoSteppedPieces) {
     EXPECT_NEAR(made[0]->segments[0].out.y, 4.0 / 3, 1e-6);
     EXPECT_NEAR(made[2]->segments[1].in.x, 9, 1e-6);  // 10 + (7 - 10) / 3
     // The source's style with only the width replaced.
-    EXPECT_EQ(made[1]->style.stroke.color.kind, kProcessColor);
-    EXPECT_FLOAT_EQ(made[1]->style.stroke.color.cmyk.magenta, 0.3f);
-    EXPECT_EQ(made[4]->style.stroke.color.kind, host::Document::defaultPathStyle().stroke.color.kind);
+    EXPECT_EQ(made[1]->style->stroke.color.kind, kProcessColor);
+    EXPECT_FLOAT_EQ(made[1]->style->stroke.color.cmyk.magenta, 0.3f);
+    EXPECT_EQ(made[4]->style->stroke.color.kind, host::Document::defaultPathStyle().stroke.color.kind);
 }
 
 TEST_F(VarneskRun, ADecreasingWidthStepsDown) {

@@ -94,7 +94,7 @@ TEST(VarneskPlughost, TheDefaultsSmoothTheChainWithoutCuttingIt) {
     const double widths[] = {1.5, 1.5 - 0.75 * 40 / 84.72136, 0.75, 0.5};
     const float starts[] = {180, 140, 100, 60};
     for (std::size_t i = 0; i < 4; ++i) {
-        EXPECT_NEAR(made[i]->style.stroke.width, widths[i], 1e-4) << i;
+        EXPECT_NEAR(made[i]->style->stroke.width, widths[i], 1e-4) << i;
         EXPECT_EQ(made[i]->segments[0].anchor.x, starts[i]) << i;
     }
 }

@@ -130,7 +130,7 @@ host::Art* ZigzagBetweenNeighbours(host::Document& doc, int n) {
     doc.appendChild(roads->root.get(), kPathArt)->name = "below";
     art->name = "zigzag";
     art->attrs = kArtSelected;
-    art->style.stroke.width = 2.5f;
+    art->style.edit().stroke.width = 2.5f;
     art->dictionary = std::make_shared<host::Dictionary>();
     art->dictionary->set("Klasse").integer = 7;
     for (int k = 0; k < n; ++k) {
@@ -157,7 +157,7 @@ TEST_F(Intersect, SplitPiecesCarryTheTargetsLookAndOnlyTheirOwnSegments) {
     for (size_t k = 1; k + 1 < children.size(); ++k) {
         const host::Art& piece = *children[k];
         ASSERT_EQ(piece.name, "zigzag");
-        EXPECT_EQ(piece.style.stroke.width, 2.5f);
+        EXPECT_EQ(piece.style->stroke.width, 2.5f);
         ASSERT_NE(piece.dictionary, nullptr);
         ASSERT_NE(piece.dictionary->find("Klasse"), nullptr);
         EXPECT_EQ(piece.dictionary->find("Klasse")->integer, 7);

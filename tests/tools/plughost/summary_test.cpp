@@ -77,7 +77,7 @@ TEST(ChangeSummary, EachKindOfChange) {
         {"name, style, lock",
          [](Fixture& f) {
              f.a->name = "A";
-             f.b->style.stroke.width = 3;
+             f.b->style.edit().stroke.width = 3;
              f.c->attrs |= kArtLocked;
          },
          "changed: 0 created, 0 deleted, 3 changed; selection 1 \u2192 1"},

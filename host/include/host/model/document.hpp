@@ -117,7 +117,9 @@ private:
     void number() const;  // numbers the members when they changed since
     Art* owner_;
     List list_;
-    mutable std::vector<const Art*> byNumber_;  // valid while numbered_
+    // Valid while numbered_; made on the first request, so that the many
+    // paths, which have no members, do not carry an empty list.
+    mutable std::unique_ptr<std::vector<const Art*>> byNumber_;
     mutable bool numbered_ = false;
 };
 
@@ -128,6 +130,87 @@ struct TextData {
     float fontSize = 12.0f;
     std::string contents;  // UTF-8
     bool inPath = false;
+};
+
+// An optional value kept out of line: art holds a pointer's worth, so that
+// what few art objects have (text) costs the many others no room. Reads and
+// writes as std::optional does; a copy copies the value.
+template <class T>
+class Boxed {
+public:
+    Boxed() = default;
+    Boxed(std::nullopt_t) {}
+    Boxed(const T& value) : value_(std::make_unique<T>(value)) {}
+    Boxed(T&& value) : value_(std::make_unique<T>(std::move(value))) {}
+    Boxed(const Boxed& other) : value_(other.value_ ? std::make_unique<T>(*other.value_) : nullptr) {}
+    Boxed(Boxed&&) noexcept = default;
+    Boxed& operator=(const Boxed& other) {
+        if (this != &other) value_ = other.value_ ? std::make_unique<T>(*other.value_) : nullptr;
+        return *this;
+    }
+    Boxed& operator=(Boxed&&) noexcept = default;
+    Boxed& operator=(std::nullopt_t) {
+        value_.reset();
+        return *this;
+    }
+    Boxed& operator=(const T& value) {
+        if (value_) *value_ = value;
+        else value_ = std::make_unique<T>(value);
+        return *this;
+    }
+    Boxed& operator=(T&& value) {
+        if (value_) *value_ = std::move(value);
+        else value_ = std::make_unique<T>(std::move(value));
+        return *this;
+    }
+    template <class... Args>
+    T& emplace(Args&&... args) {
+        value_ = std::make_unique<T>(std::forward<Args>(args)...);
+        return *value_;
+    }
+    void reset() { value_.reset(); }
+    bool has_value() const { return value_ != nullptr; }
+    explicit operator bool() const { return value_ != nullptr; }
+    T* operator->() { return value_.get(); }
+    const T* operator->() const { return value_.get(); }
+    T& operator*() { return *value_; }
+    const T& operator*() const { return *value_; }
+    T& value() {
+        if (!value_) throw std::bad_optional_access();
+        return *value_;
+    }
+    const T& value() const {
+        if (!value_) throw std::bad_optional_access();
+        return *value_;
+    }
+
+private:
+    std::unique_ptr<T> value_;
+};
+
+// Whether two path styles are the same to the last bit of every member (so
+// that art may share one without any change to what it holds).
+bool samePathStyle(const PathStyle& a, const PathStyle& b);
+
+// The path style of art, shared by the art that has the same (a map sheet has
+// few distinct styles; the reader and new art share them). Reads go through
+// -> and * or the conversion to const PathStyle&; changes go through edit(),
+// which gives the art a copy of its own first when others share it, or an
+// assignment, which changes only this art.
+class SharedStyle {
+public:
+    SharedStyle();  // the all-zero style, one for the whole process
+    SharedStyle(const PathStyle& style) : style_(std::make_shared<PathStyle>(style)) {}
+    SharedStyle& operator=(const PathStyle& style);
+    operator const PathStyle&() const { return *style_; }
+    const PathStyle& get() const { return *style_; }
+    const PathStyle& operator*() const { return *style_; }
+    const PathStyle* operator->() const { return style_.get(); }
+    // The style to change, this art's own.
+    PathStyle& edit();
+
+private:
+    std::shared_ptr<PathStyle> style_;  // never null
 };
 
 // An affine map of model coordinates: x' = a x + c y + e, y' = b x + d y + f.
@@ -170,26 +253,9 @@ struct Art {
     static void operator delete(void* art, size_t size) noexcept;
 
     int16_t type = kPathArt;
-    std::string name;       // UTF-8; empty means no name of its own
-    int32_t attrs = 0;      // kArtSelected, kArtLocked, kArtHidden
-    std::vector<PathSegment> segments;
-    // Per-segment selection (kSegmentNotSelected .. kSegmentInOutSelected),
-    // parallel to segments. Empty: every segment follows the art's selected
-    // bit (anchor selected when the art is selected). Kept non-empty only for
-    // a partial selection; see setSegmentSelection.
-    std::vector<uint8_t> segmentSelection;
     bool closed = false;
-    PathStyle style{};
+    int32_t attrs = 0;      // kArtSelected, kArtLocked, kArtHidden
     float opacity = 1.0f;
-    std::shared_ptr<Dictionary> dictionary;  // created on first request
-    std::optional<TextData> text;            // text frames (kTextFrameArt)
-    std::vector<EffectInstance> effects;
-    // Art that carries effects and lies in no other such art: what its effects
-    // and those of the art inside it showed when they last ran; null before
-    // they ran (the art is shown as drawn). The SVG code turns this round in
-    // its own copies (see svg.hpp).
-    std::shared_ptr<const EffectOutput> effectOutput;
-    std::string svgId;                       // id read from the file, kept when unique
     // The element of the document's source file that this art was read from
     // (an index the reader gave; see Document::source); 0 for art made since,
     // and for copies beside their original.
@@ -198,6 +264,23 @@ struct Art {
     // given a style read from it): the element whose class it writes, so
     // that the file's style sheets still select it; 0 for none.
     uint32_t classSource = 0;
+    std::string name;       // UTF-8; empty means no name of its own
+    std::vector<PathSegment> segments;
+    // Per-segment selection (kSegmentNotSelected .. kSegmentInOutSelected),
+    // parallel to segments. Empty: every segment follows the art's selected
+    // bit (anchor selected when the art is selected). Kept non-empty only for
+    // a partial selection; see setSegmentSelection.
+    std::vector<uint8_t> segmentSelection;
+    SharedStyle style;
+    std::shared_ptr<Dictionary> dictionary;  // created on first request
+    Boxed<TextData> text;                    // text frames (kTextFrameArt)
+    std::vector<EffectInstance> effects;
+    // Art that carries effects and lies in no other such art: what its effects
+    // and those of the art inside it showed when they last ran; null before
+    // they ran (the art is shown as drawn). The SVG code turns this round in
+    // its own copies (see svg.hpp).
+    std::shared_ptr<const EffectOutput> effectOutput;
+    std::string svgId;                       // id read from the file, kept when unique
     // A symbol instance: how it was moved since it was made or read (its
     // content moved with it), so that its element can be placed anew.
     Affine moved;
@@ -390,6 +473,7 @@ private:
     std::unordered_set<const Layer*> liveLayers_;
     std::unordered_map<uint64_t, Art*> artBySerial_;
     std::unordered_map<uint64_t, Layer*> layerBySerial_;
+    SharedStyle currentShared_;  // currentStyle as new art shares it
 };
 
 // Geometric helpers shared by the suites and the SVG code.
