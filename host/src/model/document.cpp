@@ -407,16 +407,16 @@ Layer* Document::layerBySerial(uint64_t serial) const {
 }
 
 Art* Document::artBySerial(uint64_t serial) const {
-    auto it = artBySerial_.find(serial);
-    return it == artBySerial_.end() ? nullptr : it->second;
+    Art* const* art = artBySerial_.find(serial);
+    return art ? *art : nullptr;
 }
 
 void Document::track(Art* art, Layer* layer) {
     // Children of a subtree belong to the same layer.
     art->layer = layer;
     if (art->serial == 0) art->serial = newSerial();
-    live_.insert(art);
-    artBySerial_[art->serial] = art;
+    live_.set(reinterpret_cast<uintptr_t>(art), true);
+    artBySerial_.set(art->serial, art);
     for (const auto& c : art->children) track(c.get(), layer);
 }
 
@@ -428,7 +428,7 @@ Art* Document::adopt(std::unique_ptr<Art> art, Art* parent, ArtChildren::const_i
 }
 
 void Document::forget(Art* art) {
-    live_.erase(art);
+    live_.erase(reinterpret_cast<uintptr_t>(art));
     artBySerial_.erase(art->serial);
     for (auto& c : art->children) forget(c.get());
 }

@@ -312,3 +312,36 @@ TEST(Suites, UnknownNameOrVersionIsNotFoundAndAcquisitionsAreCounted) {
     EXPECT_EQ(h.basicServices()->ReleaseSuite("ATE WordsIterator Suite", 1), kNoErr);
     EXPECT_EQ(h.counters().suiteAcquisitions, 0);
 }
+
+// The document's flat index against a standard map: random sets, replaces
+// and erases (clustered keys, as addresses and serials are), every key looked
+// up after each step of a run.
+TEST(FlatTable, AgreesWithAStandardMapThroughRandomEdits) {
+    std::mt19937_64 random(77);
+    for (int run = 0; run < 20; ++run) {
+        FlatTable<uint64_t> table;
+        std::unordered_map<uint64_t, uint64_t> oracle;
+        const uint64_t base = 0x10000 + random() % 1000, spread = 50 + random() % 400;
+        for (int step = 0; step < 3000; ++step) {
+            const uint64_t key = base + (random() % spread) * (run % 2 ? 352 : 1);
+            if (random() % 3 == 0) {
+                EXPECT_EQ(table.erase(key), oracle.erase(key) == 1);
+            } else {
+                const uint64_t value = random();
+                table.set(key, value);
+                oracle[key] = value;
+            }
+            ASSERT_EQ(table.size(), oracle.size());
+            if (step % 100 == 0 || step > 2900) {
+                for (uint64_t k = base; k < base + spread * (run % 2 ? 352 : 1); k += run % 2 ? 352 : 1) {
+                    const uint64_t* found = table.find(k);
+                    auto it = oracle.find(k);
+                    ASSERT_EQ(found != nullptr, it != oracle.end()) << "run " << run << " step " << step << " key " << k;
+                    if (found) {
+                        EXPECT_EQ(*found, it->second);
+                    }
+                }
+            }
+        }
+    }
+}

@@ -15,6 +15,7 @@
 
 #include <sdk/sdk.h>
 
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -351,6 +352,78 @@ struct Swatch {
     uint64_t serial = 0;  // identity behind the swatch's handle
 };
 
+// A hash table of nonzero integer keys in one array (open addressing with
+// linear probing, at most three quarters full): no allocation per entry, so
+// that a sheet of many small paths does not pay one per art for the
+// document's indexes. Set, find and erase in constant expected time.
+template <class Value>
+class FlatTable {
+public:
+    const Value* find(uint64_t key) const {
+        if (slots_.empty()) return nullptr;
+        for (size_t at = home(key);; at = next(at)) {
+            if (slots_[at].key == key) return &slots_[at].value;
+            if (slots_[at].key == 0) return nullptr;
+        }
+    }
+    void set(uint64_t key, Value value) {
+        if (4 * (size_ + 1) > 3 * slots_.size()) grow();
+        size_t at = home(key);
+        for (; slots_[at].key != 0; at = next(at))
+            if (slots_[at].key == key) {
+                slots_[at].value = value;
+                return;
+            }
+        slots_[at] = {key, value};
+        ++size_;
+    }
+    bool erase(uint64_t key) {
+        if (slots_.empty()) return false;
+        size_t at = home(key);
+        for (; slots_[at].key != key; at = next(at))
+            if (slots_[at].key == 0) return false;
+        // Shifts back the entries after it that would no longer be found.
+        for (size_t gap = at, probe = next(at);; probe = next(probe)) {
+            if (slots_[probe].key == 0) {
+                slots_[gap] = {};
+                break;
+            }
+            const size_t want = home(slots_[probe].key);
+            // The entry may fill the gap when its home is not between the gap and it.
+            if (((probe - want) & mask()) >= ((probe - gap) & mask())) {
+                slots_[gap] = slots_[probe];
+                gap = probe;
+            }
+        }
+        --size_;
+        return true;
+    }
+    size_t size() const { return size_; }
+
+private:
+    struct Slot {
+        uint64_t key = 0;
+        Value value{};
+    };
+    size_t mask() const { return slots_.size() - 1; }
+    size_t home(uint64_t key) const { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_); }
+    size_t next(size_t at) const { return (at + 1) & mask(); }
+    void grow() {
+        std::vector<Slot> old(slots_.empty() ? 16 : 2 * slots_.size());
+        old.swap(slots_);
+        shift_ = 64 - static_cast<unsigned>(std::countr_zero(slots_.size()));
+        for (const Slot& slot : old) {
+            if (slot.key == 0) continue;
+            size_t at = home(slot.key);
+            while (slots_[at].key != 0) at = next(at);
+            slots_[at] = slot;
+        }
+    }
+    std::vector<Slot> slots_;
+    size_t size_ = 0;
+    unsigned shift_ = 64;
+};
+
 // The whole document. Art and layer pointers stay valid until the art or
 // layer is disposed; isLive() tells whether a pointer still names live art.
 class Document {
@@ -433,7 +506,7 @@ public:
     // (prep null: as newArt); null when the placement is impossible.
     Art* destination(int16_t paintOrder, Art* prep) const;
 
-    bool isLive(const Art* art) const { return art && live_.count(art) != 0; }
+    bool isLive(const Art* art) const { return art && live_.find(reinterpret_cast<uintptr_t>(art)) != nullptr; }
     Art* artBySerial(uint64_t serial) const;  // null when no live art has it
     // Art that is locked or hidden itself, or sits on a locked or hidden layer,
     // or inside a locked or hidden container.
@@ -469,9 +542,9 @@ private:
     void forget(Art* art);
     Layer* addLayer(size_t position, uint64_t serial);
     void copyArtworkFrom(const Document& source);
-    std::unordered_set<const Art*> live_;
+    FlatTable<bool> live_;  // by the art's address
     std::unordered_set<const Layer*> liveLayers_;
-    std::unordered_map<uint64_t, Art*> artBySerial_;
+    FlatTable<Art*> artBySerial_;
     std::unordered_map<uint64_t, Layer*> layerBySerial_;
     SharedStyle currentShared_;  // currentStyle as new art shares it
 };
