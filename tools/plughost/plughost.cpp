@@ -531,16 +531,17 @@ int run(const Options& o, std::istream& in, std::ostream& out, std::ostream& err
     // calls that failed for want of memory meanwhile.
     HostCallFailures failures(h);
     size_t failed = 0;
-    DocumentState before(h.document());
+    // A filter's state before is taken after its placements, just before it runs.
+    DocumentState before = o.command == Command::Run ? DocumentState() : DocumentState(h.document());
     auto summarise = [&] {
         progress.finish();
-        const DocumentState after(h.document());
+        DocumentState after(h.document());
         ChangeSummary summary = compare(before, after);
         summary.hostCallsFailed = failures.count();
         failed += summary.hostCallsFailed;
         failures.restart();
         report.summary(summary);
-        before = after;
+        before = std::move(after);
     };
 
     switch (o.command) {
