@@ -256,8 +256,9 @@ public:
     void streamTo(int fd) { sinkFd_ = fd; }
     int streamError() const { return streamError_; }  // errno of a failed write, else 0
     // The root's start was streamed before it turned out to need namespace
-    // declarations: the file must be written again from the start.
-    bool mustRewrite() const { return mustRewrite_; }
+    // declarations: once the rest is in the file, these go in at that offset.
+    const std::string& lateDeclarations() const { return lateDeclarations_; }
+    size_t lateDeclarationsAt() const { return lateDeclarationsAt_; }
 
 private:
     // Where content goes: the element as read that it is written into (null
@@ -376,7 +377,10 @@ private:
     bool collectStyle_ = false;
     std::string pendingStyle_;
     int sinkFd_ = -1;
-    bool streamed_ = false, mustRewrite_ = false;
+    bool streamed_ = false;
+    size_t flushed_ = 0;  // bytes handed to the file
+    std::string lateDeclarations_;
+    size_t lateDeclarationsAt_ = 0;
     int streamError_ = 0;
     void stream();
     bool usesInkscape_ = false, usesSodipodi_ = false, usesCarto_ = false;
@@ -1285,6 +1289,7 @@ void Writer::stream() {
         }
         done += static_cast<size_t>(n);
     }
+    flushed_ += out_.size();
     out_.clear();
     streamed_ = true;
 }
@@ -1746,6 +1751,7 @@ void Writer::writeSourcedRoot(const pugi::xml_node& root, const std::vector<uint
     if (rulerChanged && (doc_.rulerOrigin.x != 0 || doc_.rulerOrigin.y != 0))
         attr("data-ruler-origin", floatList({doc_.rulerOrigin.x, doc_.rulerOrigin.y}));
     const size_t declarations = out_.size();
+    const size_t declarationsInFile = flushed_ + declarations;
     out_ += '>';
 
     // The top level: layers bottom first, loose ones as the art they hold.
@@ -1837,8 +1843,12 @@ void Writer::writeSourcedRoot(const pugi::xml_node& root, const std::vector<uint
     declare(usesSodipodi_, "sodipodi", "http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd");
     declare(usesCarto_, "carto", "urn:x-carto-host:svg");
     if (!missing.empty()) {
-        if (streamed_) mustRewrite_ = true;
-        else out_.insert(declarations, missing);
+        if (streamed_) {
+            lateDeclarations_ = missing;
+            lateDeclarationsAt_ = declarationsInFile;
+        } else {
+            out_.insert(declarations, missing);
+        }
     }
 }
 
@@ -1928,6 +1938,52 @@ mode_t newFileMode() {
     return 0666 & ~mask;
 }
 
+bool preadAll(int fd, char* data, size_t size, off_t at) {
+    while (size > 0) {
+        const ssize_t n = pread(fd, data, size, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
+        data += n, size -= static_cast<size_t>(n), at += n;
+    }
+    return true;
+}
+
+bool pwriteAll(int fd, const char* data, size_t size, off_t at) {
+    while (size > 0) {
+        const ssize_t n = pwrite(fd, data, size, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        data += n, size -= static_cast<size_t>(n), at += n;
+    }
+    return true;
+}
+
+// Puts text into the file at an offset, moving what follows along (from
+// the end, a piece at a time): what writing the file again with the text
+// in place would give, without holding it whole.
+bool insertIntoFile(int fd, size_t at, const std::string& text) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0) return false;
+    const size_t size = static_cast<size_t>(st.st_size);
+    if (at > size) {
+        errno = EINVAL;
+        return false;
+    }
+    std::vector<char> piece(std::min<size_t>(size - at + 1, size_t{1} << 20));
+    for (size_t end = size; end > at;) {
+        const size_t n = std::min(piece.size(), end - at);
+        const size_t start = end - n;
+        if (!preadAll(fd, piece.data(), n, static_cast<off_t>(start)) ||
+            !pwriteAll(fd, piece.data(), n, static_cast<off_t>(start + text.size())))
+            return false;
+        end = start;
+    }
+    return pwriteAll(fd, text.data(), text.size(), static_cast<off_t>(at));
+}
+
 }  // namespace
 
 std::string writeSvgString(const Document& document) {
@@ -1960,7 +2016,8 @@ bool writeSvgFile(const Document& document, const std::string& path, std::string
     };
     const std::unique_ptr<Document> shown = documentAsShown(document);
     const Document& written = shown ? *shown : document;
-    std::string data;
+    std::string data, late;
+    size_t lateAt = 0;
     try {
         Writer writer(written);
         writer.streamTo(fd);
@@ -1969,10 +2026,8 @@ bool writeSvgFile(const Document& document, const std::string& path, std::string
             errno = writer.streamError();
             return abandon("cannot write");
         }
-        if (writer.mustRewrite()) {
-            data = Writer(written).write();
-            if (ftruncate(fd, 0) != 0 || lseek(fd, 0, SEEK_SET) != 0) return abandon("cannot write");
-        }
+        late = writer.lateDeclarations();
+        lateAt = writer.lateDeclarationsAt();
     } catch (const std::bad_alloc&) {
         errno = ENOMEM;
         return abandon("cannot write");
@@ -1985,6 +2040,7 @@ bool writeSvgFile(const Document& document, const std::string& path, std::string
         }
         done += static_cast<size_t>(n);
     }
+    if (!late.empty() && !insertIntoFile(fd, lateAt, late)) return abandon("cannot write");
     // Nothing is saved that the host would refuse to open.
     std::string unreadable;
     if (!readsAgain(written, fd, tmp, limits, unreadable)) {
