@@ -61,6 +61,29 @@ public:
             text(e.string);
         }
     }
+    // A path's points in chains side by side, its corner flags eight to a
+    // word: the longest part of a document's hash, taken twice an operation.
+    void segments(const std::vector<PathSegment>& list) {
+        value(list.size());
+        Hasher anchors, in, out, corners;
+        uint64_t packed = 0;
+        size_t count = 0;
+        for (const PathSegment& s : list) {
+            anchors.point(s.anchor);
+            in.point(s.in);
+            out.point(s.out);
+            packed = packed << 8 | s.corner;
+            if (++count % 8 == 0) {
+                corners.value(packed);
+                packed = 0;
+            }
+        }
+        corners.value(packed);
+        value(anchors.result());
+        value(in.result());
+        value(out.result());
+        value(corners.result());
+    }
     uint64_t result() const { return hash_; }
 
 private:
@@ -78,13 +101,7 @@ uint64_t fingerprint(const host::Art& a) {
     h.value(a.type);
     h.text(a.name);
     h.value(a.attrs & ~(kArtSelected | kArtFullySelected));
-    h.value(a.segments.size());
-    for (const PathSegment& s : a.segments) {
-        h.point(s.anchor);
-        h.point(s.in);
-        h.point(s.out);
-        h.value(s.corner);
-    }
+    h.segments(a.segments);
     h.value(a.closed);
     // A symbol instance's content is not walked: it changes only as the instance moves.
     if (a.hidesContent())

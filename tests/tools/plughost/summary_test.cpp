@@ -74,6 +74,11 @@ TEST(ChangeSummary, EachKindOfChange) {
          "changed: 0 created, 0 deleted, 1 changed; selection 1 \u2192 1"},
         {"a handle", [](Fixture& f) { f.b->segments[0].out.x += 0.001f; },
          "changed: 0 created, 0 deleted, 1 changed; selection 1 \u2192 1"},
+        {"a corner flag", [](Fixture& f) { f.b->segments[1].corner = !f.b->segments[1].corner; },
+         "changed: 0 created, 0 deleted, 1 changed; selection 1 \u2192 1"},
+        {"two anchors swapped",
+         [](Fixture& f) { std::swap(f.b->segments[0].anchor, f.b->segments[1].anchor); },
+         "changed: 0 created, 0 deleted, 1 changed; selection 1 \u2192 1"},
         {"name, style, lock",
          [](Fixture& f) {
              f.a->name = "A";
