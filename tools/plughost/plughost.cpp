@@ -616,13 +616,15 @@ int run(const Options& o, std::istream& in, std::ostream& out, std::ostream& err
         report.error("out of memory; nothing is saved");
         return kExitFailed;
     }
+    // Suggested while the palettes are still open.
+    if (!usage.empty()) usage = withSuggestion(usage, h, runtime);
     runtime.shutdown();
     if (!o.dialogs.empty()) h.dialogs().reportUnusedScriptEntries();
     report.transcript(h.transcript(), 0);
     warnAboutModules();
 
     if (!usage.empty()) {
-        report.error(withSuggestion(usage, h, runtime));
+        report.error(usage);
         return kExitUsage;
     }
     return finish(result, report);
