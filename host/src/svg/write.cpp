@@ -209,8 +209,6 @@ bool isCartoMetadata(const pugi::xml_node& n) {
     return name == "carto:dictionary" || name == "carto:effect" || name == "carto:drawn" || name == "carto:swatch";
 }
 
-// Streams one document into SVG text: layers bottom first, each tree in SVG
-// order (bottom first), ids unique, floats exact. Cannot fail.
 // Source indexes by element: open addressing over the elements' addresses,
 // one allocation for a whole sheet.
 class NodeIndex {
@@ -220,14 +218,14 @@ public:
         size_t capacity = 16;
         while (capacity < records.size() * 2) capacity *= 2;
         slots_.assign(capacity, Slot{});
-        for (uint32_t i = 1; i < records.size(); ++i)
-            if (records[i].node) {
-                Slot& slot = find(records[i].node.internal_object());
-                if (!slot.key) slot = {records[i].node.internal_object(), i};
-            }
+        for (uint32_t i = 1; i < records.size(); ++i) {
+            const void* key = records[i].node.internal_object();
+            Slot& slot = slots_[slotOf(key)];
+            if (key && !slot.key) slot = {key, i};  // the first record of an element stands
+        }
     }
     // The source index of an element; 0 for none.
-    uint32_t at(const void* key) const { return slots_.empty() ? 0 : const_cast<NodeIndex*>(this)->find(key).index; }
+    uint32_t at(const void* key) const { return slots_.empty() ? 0 : slots_[slotOf(key)].index; }
     bool count(const void* key) const { return at(key) != 0; }
 
 private:
@@ -235,17 +233,18 @@ private:
         const void* key = nullptr;
         uint32_t index = 0;
     };
-    Slot& find(const void* key) {
+    // The key's slot, or the empty one where it would go.
+    size_t slotOf(const void* key) const {
         const size_t mask = slots_.size() - 1;
-        size_t h = static_cast<size_t>((reinterpret_cast<uintptr_t>(key) >> 3) * 0x9E3779B97F4A7C15ull >> 20);
-        for (;; h = (h + 1) & mask) {
-            Slot& slot = slots_[h & mask];
-            if (!slot.key || slot.key == key) return slot;
-        }
+        size_t h = static_cast<size_t>((reinterpret_cast<uintptr_t>(key) >> 3) * 0x9E3779B97F4A7C15ull >> 20) & mask;
+        while (slots_[h].key && slots_[h].key != key) h = (h + 1) & mask;
+        return h;
     }
     std::vector<Slot> slots_;
 };
 
+// Streams one document into SVG text: layers bottom first, each tree in SVG
+// order (bottom first), ids unique, floats exact. Cannot fail.
 class Writer {
 public:
     explicit Writer(const Document& doc);
