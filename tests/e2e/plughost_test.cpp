@@ -302,6 +302,11 @@ TEST(Plughost, QuietVersionAndMistypedWords) {
         {{"tool", "--tool", "Test Mvoe", "--in", map, "--out", dir.file("o.svg"), "--drag", "0,0", "--plugins",
           e2e::testPluginsDir(), "--no-preferences"},
          "; did you mean Test Move?\n"},
+        // Palettes by the titles of their window menu items.
+        {{"palette", "--palette", "Obrenza Dialgo", "--in", map, "--out", dir.file("o.svg"), "--dialogs",
+          fixture("palette.json"), "--no-preferences"},
+         "(open palettes: \"Felsb\u00e4nder Dialog\", \"Obrenza Dialog\", \"Inform Selected Dialog\"); did you mean "
+         "Obrenza Dialog?\n"},
         {{"describe", "--filter", "Move Selection", "--effect", "Move Selection"}, "excludes"},
     };
     for (const Case& c : cases) {

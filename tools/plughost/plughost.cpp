@@ -531,16 +531,17 @@ int run(const Options& o, std::istream& in, std::ostream& out, std::ostream& err
     // calls that failed for want of memory meanwhile.
     HostCallFailures failures(h);
     size_t failed = 0;
-    DocumentState before(h.document());
+    // A filter's state before is taken after its placements, just before it runs.
+    DocumentState before = o.command == Command::Run ? DocumentState() : DocumentState(h.document());
     auto summarise = [&] {
         progress.finish();
-        const DocumentState after(h.document());
+        DocumentState after(h.document());
         ChangeSummary summary = compare(before, after);
         summary.hostCallsFailed = failures.count();
         failed += summary.hostCallsFailed;
         failures.restart();
         report.summary(summary);
-        before = after;
+        before = std::move(after);
     };
 
     switch (o.command) {
@@ -615,13 +616,15 @@ int run(const Options& o, std::istream& in, std::ostream& out, std::ostream& err
         report.error("out of memory; nothing is saved");
         return kExitFailed;
     }
+    // Suggested while the palettes are still open.
+    if (!usage.empty()) usage = withSuggestion(usage, h, runtime);
     runtime.shutdown();
     if (!o.dialogs.empty()) h.dialogs().reportUnusedScriptEntries();
     report.transcript(h.transcript(), 0);
     warnAboutModules();
 
     if (!usage.empty()) {
-        report.error(withSuggestion(usage, h, runtime));
+        report.error(usage);
         return kExitUsage;
     }
     return finish(result, report);

@@ -61,6 +61,29 @@ public:
             text(e.string);
         }
     }
+    // A path's points in chains side by side, its corner flags eight to a
+    // word: the longest part of a document's hash, taken twice an operation.
+    void segments(const std::vector<PathSegment>& list) {
+        value(list.size());
+        Hasher anchors, in, out, corners;
+        uint64_t packed = 0;
+        size_t count = 0;
+        for (const PathSegment& s : list) {
+            anchors.point(s.anchor);
+            in.point(s.in);
+            out.point(s.out);
+            packed = packed << 8 | s.corner;
+            if (++count % 8 == 0) {
+                corners.value(packed);
+                packed = 0;
+            }
+        }
+        corners.value(packed);
+        value(anchors.result());
+        value(in.result());
+        value(out.result());
+        value(corners.result());
+    }
     uint64_t result() const { return hash_; }
 
 private:
@@ -78,13 +101,7 @@ uint64_t fingerprint(const host::Art& a) {
     h.value(a.type);
     h.text(a.name);
     h.value(a.attrs & ~(kArtSelected | kArtFullySelected));
-    h.value(a.segments.size());
-    for (const PathSegment& s : a.segments) {
-        h.point(s.anchor);
-        h.point(s.in);
-        h.point(s.out);
-        h.value(s.corner);
-    }
+    h.segments(a.segments);
     h.value(a.closed);
     // A symbol instance's content is not walked: it changes only as the instance moves.
     if (a.hidesContent())
@@ -179,15 +196,27 @@ DocumentState::DocumentState(const host::Document* document) {
         log_ = logKeys ? log.result() : 0;
         logEntries_ = host::readMessageLog(*document->dictionary).size();
     }
+    art_.reserve(document->liveArtCount());
+    // The walk's current chain of containers with their places: the walk
+    // visits a container before its members.
+    std::vector<std::pair<const host::Art*, uint64_t>> chain;
     document->walk([&](host::Art* a) {
         ArtRecord r;
+        r.serial = a->serial;
         r.fingerprint = fingerprint(*a);
         const bool onLayer = !a->parent || !a->parent->parent;
         r.parent = onLayer ? (a->layer ? a->layer->serial : 0) : a->parent->serial;
         const int index = a->indexInParent();
         r.position = index < 0 ? 0 : static_cast<uint32_t>(index);
+        uint64_t parentPlace = r.parent;
+        if (!onLayer) {
+            while (!chain.empty() && chain.back().first != a->parent) chain.pop_back();
+            parentPlace = chain.empty() ? 0 : chain.back().second;
+        } else {
+            chain.clear();
+        }
         Hasher place;
-        place.value(onLayer ? r.parent : art_[a->parent->serial].place);  // parents come first in the walk
+        place.value(parentPlace);
         place.value(r.position);
         place.value(a->type);
         place.text(a->name);
@@ -195,55 +224,89 @@ DocumentState::DocumentState(const host::Document* document) {
         r.selected = (a->attrs & kArtSelected) != 0;
         r.segmentSelection = a->segmentSelection;
         if (r.selected) ++selected_;
-        art_.emplace(a->serial, std::move(r));
+        if (!a->children.empty()) chain.emplace_back(a, r.place);
+        art_.push_back(std::move(r));
     });
+    bySerial_.resize(art_.size());
+    for (uint32_t i = 0; i < bySerial_.size(); ++i) bySerial_[i] = i;
+    // Serials are unique; art read in one go mostly comes in runs of rising
+    // or falling serials, which the sort takes quickly.
+    std::sort(bySerial_.begin(), bySerial_.end(),
+              [&](uint32_t x, uint32_t y) { return art_[x].serial < art_[y].serial; });
 }
 
 ChangeSummary compare(const DocumentState& before, const DocumentState& after) {
     ChangeSummary s;
     s.selectedBefore = before.selectedCount();
     s.selectedAfter = after.selectedCount();
-    // Which art of before each art of after is: the same serial, else the
-    // art gone from the same place.
-    std::unordered_map<uint64_t, uint64_t> was;  // after serial -> before serial
-    was.reserve(after.art().size());
-    std::unordered_map<uint64_t, uint64_t> gone;  // place -> before serial, of art whose serial is gone
-    for (const auto& [serial, record] : before.art())
-        if (!after.art().count(serial)) gone.emplace(record.place, serial);
-    for (const auto& [serial, record] : after.art()) {
-        if (before.art().count(serial)) {
-            was.emplace(serial, serial);
-        } else if (auto it = gone.find(record.place); it != gone.end()) {
-            was.emplace(serial, it->second);
+    const auto& oldArt = before.art();
+    const auto& newArt = after.art();
+    // Which art of before each art of after is: the same serial (the two
+    // lists by serial side by side), else the art gone from the same place.
+    constexpr uint32_t kNone = UINT32_MAX;
+    std::vector<uint32_t> was(newArt.size(), kNone);  // after index -> before index
+    std::vector<uint32_t> fresh;                       // after indexes of serials new to after
+    std::unordered_map<uint64_t, uint32_t> gone;       // place -> before index, of art whose serial is gone
+    {
+        const auto& o = before.bySerial();
+        const auto& n = after.bySerial();
+        size_t i = 0, j = 0;
+        while (i < o.size() || j < n.size()) {
+            if (j == n.size() || (i < o.size() && oldArt[o[i]].serial < newArt[n[j]].serial)) {
+                gone.emplace(oldArt[o[i]].place, o[i]);
+                ++i;
+            } else if (i == o.size() || newArt[n[j]].serial < oldArt[o[i]].serial) {
+                fresh.push_back(n[j]);
+                ++j;
+            } else {
+                was[n[j]] = o[i];
+                ++i, ++j;
+            }
+        }
+    }
+    // Art matched by its place stands for the art it replaced, also as a parent.
+    std::unordered_map<uint64_t, uint64_t> replaced;  // after serial -> before serial
+    size_t matched = newArt.size() - fresh.size();
+    for (uint32_t k : fresh) {
+        if (auto it = gone.find(newArt[k].place); it != gone.end()) {
+            was[k] = it->second;
+            replaced.emplace(newArt[k].serial, oldArt[it->second].serial);
             gone.erase(it);
+            ++matched;
         }
     }
     auto parentBefore = [&](uint64_t parent) {
-        auto it = was.find(parent);
-        return it == was.end() ? parent : it->second;  // a layer, or art that is new
+        auto it = replaced.find(parent);
+        return it == replaced.end() ? parent : it->second;  // the same art, a layer, or art that is new
     };
     // Survivors that stayed in their container, by container, in their new order.
     std::unordered_map<uint64_t, std::vector<std::pair<uint32_t, uint32_t>>> stayed;  // new, old position
     std::vector<uint64_t> parents;
-    for (const auto& [serial, now] : after.art()) {
-        auto it = was.find(serial);
-        if (it == was.end()) {
+    uint64_t lastParent = 0;
+    std::vector<std::pair<uint32_t, uint32_t>>* lastSlot = nullptr;
+    for (size_t k = 0; k < newArt.size(); ++k) {
+        const DocumentState::ArtRecord& now = newArt[k];
+        if (was[k] == kNone) {
             ++s.created;
             s.selectionChanged |= now.selected;
             continue;
         }
-        const DocumentState::ArtRecord& old = before.art().at(it->second);
+        const DocumentState::ArtRecord& old = oldArt[was[k]];
         if (old.selected != now.selected || old.segmentSelection != now.segmentSelection) s.selectionChanged = true;
         if (old.fingerprint != now.fingerprint || old.parent != parentBefore(now.parent)) {
             ++s.changed;
             continue;
         }
-        auto [slot, fresh] = stayed.try_emplace(old.parent);
-        if (fresh) parents.push_back(old.parent);
-        slot->second.emplace_back(now.position, old.position);
+        if (!lastSlot || lastParent != old.parent) {
+            auto [slot, added] = stayed.try_emplace(old.parent);
+            if (added) parents.push_back(old.parent);
+            lastParent = old.parent;
+            lastSlot = &slot->second;
+        }
+        lastSlot->emplace_back(now.position, old.position);
     }
-    s.deleted = before.art().size() - was.size();
-    for (const auto& [place, serial] : gone) s.selectionChanged |= before.art().at(serial).selected;
+    s.deleted = oldArt.size() - matched;
+    for (const auto& [place, index] : gone) s.selectionChanged |= oldArt[index].selected;
     // Art that moved among its siblings: those outside the longest run that kept its order.
     for (uint64_t parent : parents) {
         auto& children = stayed[parent];

@@ -33,6 +33,7 @@ public:
     explicit DocumentState(const host::Document* document);
 
     struct ArtRecord {
+        uint64_t serial = 0;
         uint64_t fingerprint = 0;  // everything of the art but its selection and position
         uint64_t parent = 0;       // the parent's serial; the layer's for art directly on a layer
         uint64_t place = 0;        // hash of the layer, the indexes down the tree, the type and name
@@ -40,7 +41,10 @@ public:
         bool selected = false;
         std::vector<uint8_t> segmentSelection;  // a partial selection
     };
-    const std::unordered_map<uint64_t, ArtRecord>& art() const { return art_; }
+    // Every art, in the order of the walk (a container before its members).
+    const std::vector<ArtRecord>& art() const { return art_; }
+    // Indexes into art(), by ascending serial.
+    const std::vector<uint32_t>& bySerial() const { return bySerial_; }
     size_t selectedCount() const { return selected_; }
 
     struct LayerRecord {
@@ -53,7 +57,8 @@ public:
     size_t logEntries() const { return logEntries_; }
 
 private:
-    std::unordered_map<uint64_t, ArtRecord> art_;
+    std::vector<ArtRecord> art_;
+    std::vector<uint32_t> bySerial_;
     size_t selected_ = 0;
     std::unordered_map<uint64_t, LayerRecord> layers_;
     uint64_t dictionary_ = 0;

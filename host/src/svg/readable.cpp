@@ -1,10 +1,12 @@
 #include "readable.hpp"
 
-#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace host::inline svg {
 
@@ -67,23 +69,27 @@ bool readsAgain(const Document& document, int fd, const std::string& path, const
         return false;
     }
     // Elements and attributes as the reader bounds them before it parses:
-    // every '<' and every '=' of the text.
+    // every '<' and every '=' of the text, read in pieces (a mapping of the
+    // whole file would count its pages to the process while the document is
+    // still held).
     size_t lt = 0, eq = 0;
-    if (bytes > 0) {
-        void* map = mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE, fd, 0);
-        if (map == MAP_FAILED) {
-            error = std::string("cannot check the file: ") + std::strerror(errno);
+    std::vector<char> piece(std::min<size_t>(bytes, size_t{1} << 20));
+    for (size_t at = 0; at < bytes;) {
+        const ssize_t n = pread(fd, piece.data(), std::min(piece.size(), bytes - at), static_cast<off_t>(at));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = n < 0 ? std::string("cannot check the file: ") + std::strerror(errno)
+                          : std::string("cannot check the file: it is shorter than written");
             return false;
         }
-        const char* text = static_cast<const char*>(map);
-        const char* end = text + bytes;
-        for (const char* p = text; (p = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(end - p))));
+        const char* const end = piece.data() + n;
+        for (const char* p = piece.data(); (p = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(end - p))));
              ++p)
             ++lt;
-        for (const char* p = text; (p = static_cast<const char*>(std::memchr(p, '=', static_cast<size_t>(end - p))));
+        for (const char* p = piece.data(); (p = static_cast<const char*>(std::memchr(p, '=', static_cast<size_t>(end - p))));
              ++p)
             ++eq;
-        munmap(map, bytes);
+        at += static_cast<size_t>(n);
     }
     if (lt > limits.maxElements) {
         error = beyond("elements", lt, limits.maxElements);

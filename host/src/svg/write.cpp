@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <new>
 #include <string_view>
@@ -208,6 +209,40 @@ bool isCartoMetadata(const pugi::xml_node& n) {
     return name == "carto:dictionary" || name == "carto:effect" || name == "carto:drawn" || name == "carto:swatch";
 }
 
+// Source indexes by element: open addressing over the elements' addresses,
+// one allocation for a whole sheet.
+class NodeIndex {
+public:
+    bool empty() const { return slots_.empty(); }
+    void build(const std::vector<SourceRecord>& records) {
+        size_t capacity = 16;
+        while (capacity < records.size() * 2) capacity *= 2;
+        slots_.assign(capacity, Slot{});
+        for (uint32_t i = 1; i < records.size(); ++i) {
+            const void* key = records[i].node.internal_object();
+            Slot& slot = slots_[slotOf(key)];
+            if (key && !slot.key) slot = {key, i};  // the first record of an element stands
+        }
+    }
+    // The source index of an element; 0 for none.
+    uint32_t at(const void* key) const { return slots_.empty() ? 0 : slots_[slotOf(key)].index; }
+    bool count(const void* key) const { return at(key) != 0; }
+
+private:
+    struct Slot {
+        const void* key = nullptr;
+        uint32_t index = 0;
+    };
+    // The key's slot, or the empty one where it would go.
+    size_t slotOf(const void* key) const {
+        const size_t mask = slots_.size() - 1;
+        size_t h = static_cast<size_t>((reinterpret_cast<uintptr_t>(key) >> 3) * 0x9E3779B97F4A7C15ull >> 20) & mask;
+        while (slots_[h].key && slots_[h].key != key) h = (h + 1) & mask;
+        return h;
+    }
+    std::vector<Slot> slots_;
+};
+
 // Streams one document into SVG text: layers bottom first, each tree in SVG
 // order (bottom first), ids unique, floats exact. Cannot fail.
 class Writer {
@@ -220,8 +255,9 @@ public:
     void streamTo(int fd) { sinkFd_ = fd; }
     int streamError() const { return streamError_; }  // errno of a failed write, else 0
     // The root's start was streamed before it turned out to need namespace
-    // declarations: the file must be written again from the start.
-    bool mustRewrite() const { return mustRewrite_; }
+    // declarations: once the rest is in the file, these go in at that offset.
+    const std::string& lateDeclarations() const { return lateDeclarations_; }
+    size_t lateDeclarationsAt() const { return lateDeclarationsAt_; }
 
 private:
     // Where content goes: the element as read that it is written into (null
@@ -312,23 +348,38 @@ private:
     std::string prefix_;
     std::vector<Frame> frames_;
     std::string out_;
-    std::unordered_set<std::string> usedIds_;
+    // Ids taken besides those of the file (which stay taken): the ids of
+    // art kept in a document without a file, and those given out.
+    std::unordered_set<string_view> usedIds_;
+    std::deque<std::string> newIds_;  // the texts of ids given out (stable addresses)
     std::unordered_set<const Art*> keepsId_;
     std::unordered_map<std::string, uint64_t> nextId_;  // per prefix, so that ids are stable across saves
     // Planning, by source index.
     std::vector<State> state_;
-    std::vector<Fingerprint> now_;
+    // The fingerprints of art that differs from its element as read: an
+    // index into changed_ by source index, 0 where the art is as read (most
+    // art of a save).
+    std::vector<uint32_t> changedAt_;
+    std::vector<Fingerprint> changed_{1};
+    const Fingerprint& now(uint32_t i) const { return changedAt_[i] ? changed_[changedAt_[i]] : src_->records[i].read; }
+    void setNow(uint32_t i, const Fingerprint& f);
     std::vector<const Art*> artOf_;
     std::vector<const Art*> uses_;
     std::unordered_map<uint32_t, std::pair<std::string, uint32_t>> useGroups_;  // transform and frame by source index
-    std::unordered_map<const void*, uint32_t> recordOf_;  // element -> source index
+    // Element -> source index, made when first asked (a save of art that
+    // stays in its place and order never needs it).
+    NodeIndex recordOf_;
+    const NodeIndex& recordOf();
     std::unordered_map<const void*, bool> targetMemo_;
     bool patchCurrent_ = false;
     bool suppressIndent_ = false;  // the next indent() is left out once
     bool collectStyle_ = false;
     std::string pendingStyle_;
     int sinkFd_ = -1;
-    bool streamed_ = false, mustRewrite_ = false;
+    bool streamed_ = false;
+    size_t flushed_ = 0;  // bytes handed to the file
+    std::string lateDeclarations_;
+    size_t lateDeclarationsAt_ = 0;
     int streamError_ = 0;
     void stream();
     bool usesInkscape_ = false, usesSodipodi_ = false, usesCarto_ = false;
@@ -346,8 +397,8 @@ Writer::Writer(const Document& doc) : doc_(doc), src_(dynamic_cast<const SvgSour
 
 void Writer::reserveIds() {
     if (src_) {
-        // Every id of the file stays taken, also those of elements no art came from.
-        for (const auto& [id, node] : src_->ids) usedIds_.insert(std::string(id));
+        // Every id of the file stays taken, also those of elements no art
+        // came from (newId asks the file's table).
         return;
     }
     // Ids read from a file stay when they are valid and unique; the first one wins.
@@ -360,7 +411,9 @@ std::string Writer::newId(const char* prefix) {
     uint64_t& next = nextId_[prefix];
     for (;;) {
         std::string id = prefix + std::to_string(++next);
-        if (usedIds_.insert(id).second) return id;
+        if ((src_ && src_->ids.count(id)) || usedIds_.count(id)) continue;
+        usedIds_.insert(newIds_.emplace_back(std::move(id)));
+        return newIds_.back();
     }
 }
 
@@ -1147,9 +1200,9 @@ void Writer::plan(const Art& art, const Context& ctx) {
     }
     const uint32_t i = art.sourceIndex;
     artOf_[i] = &art;
-    now_[i] = fingerprint(art, r->kind == SourceKind::Use);
+    setNow(i, fingerprint(art, r->kind == SourceKind::Use));
     const bool same = sameContext(*r, ctx);
-    const bool unchanged = same && now_[i] == r->read;
+    const bool unchanged = same && !changedAt_[i];
     if (r->kind == SourceKind::Element && r->node && isContainerElement(r->node)) {
         State s = unchanged ? State::Verbatim : same ? State::Kept : State::Regenerated;
         Context inner = same ? ctx.inside(r->node, r->frame, r->plain, selected)
@@ -1164,7 +1217,7 @@ void Writer::plan(const Art& art, const Context& ctx) {
     // A clone that shows something else is written as a group of it; a
     // symbol instance only moves, and stays a <use> where it stands.
     const bool regroup =
-        r->kind == SourceKind::Use && (!same || (!art.hidesContent() && now_[i].geometry != r->read.geometry));
+        r->kind == SourceKind::Use && (!same || (!art.hidesContent() && now(i).geometry != r->read.geometry));
     state_[i] = unchanged ? State::Verbatim : regroup ? State::Regenerated : State::Kept;
     if (r->kind == SourceKind::Use) {
         uses_.push_back(&art);
@@ -1188,8 +1241,8 @@ bool Writer::targetUnchanged(const pugi::xml_node& target, int depth) {
     while (n && ok) {
         bool descend = true;
         if (isElement(n)) {
-            if (auto r = recordOf_.find(n.internal_object()); r != recordOf_.end()) {
-                ok = artOf_[r->second] && state_[r->second] == State::Verbatim;
+            if (const uint32_t r = recordOf().at(n.internal_object())) {
+                ok = artOf_[r] && state_[r] == State::Verbatim;
                 descend = false;  // written as read, members included
             } else if (localName(n) == "use") {
                 pugi::xml_attribute href = n.attribute("href");
@@ -1235,6 +1288,7 @@ void Writer::stream() {
         }
         done += static_cast<size_t>(n);
     }
+    flushed_ += out_.size();
     out_.clear();
     streamed_ = true;
 }
@@ -1258,7 +1312,7 @@ void Writer::writeKept(const Art& art, const SourceRecord& r, const Context& ctx
         verbatim(r.node);
         return;
     }
-    const Fingerprint& now = now_[i];
+    const Fingerprint& now = this->now(i);
     unsigned aspects = 0;
     if (now.selection != r.read.selection) aspects |= kSelection;
     if (now.flags != r.read.flags) aspects |= kFlags;
@@ -1476,11 +1530,22 @@ void Writer::writeMetadataChild(const pugi::xml_node& metadata, const Art* art, 
 // from stay where they were; the <metadata> carries the art's entries.
 void Writer::writeMerged(const pugi::xml_node& node, const std::vector<const Art*>& items, const Context& inner,
                          const Art* metadataOf) {
+    // Where each item with an element under this one stands among the
+    // items; made when an element is met that is not the next item's (art
+    // that stays in its place and order never needs it).
     std::unordered_map<const void*, size_t> at;
-    for (size_t k = 0; k < items.size(); ++k) {
-        const SourceRecord* r = record(*items[k]);
-        if (r && r->node && r->node.parent() == node) at.emplace(r->node.internal_object(), k);
-    }
+    bool atMade = false;
+    auto itemAt = [&](const pugi::xml_node& c) -> const size_t* {
+        if (!atMade) {
+            for (size_t k = 0; k < items.size(); ++k) {
+                const SourceRecord* r = record(*items[k]);
+                if (r && r->node && r->node.parent() == node) at.emplace(r->node.internal_object(), k);
+            }
+            atMade = true;
+        }
+        auto it = at.find(c.internal_object());
+        return it == at.end() ? nullptr : &it->second;
+    };
     bool placed = false;
     if (metadataOf) {
         bool hostMetaInFile = false;
@@ -1495,11 +1560,19 @@ void Writer::writeMerged(const pugi::xml_node& node, const std::vector<const Art
     size_t next = 0;
     for (const pugi::xml_node& c : node.children()) {
         if (isElement(c)) {
-            if (auto it = at.find(c.internal_object()); it != at.end()) {
-                for (; next <= it->second; ++next) writeItem(*items[next], inner);
+            if (next < items.size()) {
+                // The next item's own element: the item is written in its place.
+                const SourceRecord* r = record(*items[next]);
+                if (r && r->node == c) {
+                    writeItem(*items[next++], inner);
+                    continue;
+                }
+            }
+            if (const size_t* k = itemAt(c)) {
+                for (; next <= *k; ++next) writeItem(*items[next], inner);
                 continue;
             }
-            if (recordOf_.count(c.internal_object())) continue;  // its art went, or moved elsewhere
+            if (recordOf().count(c.internal_object())) continue;  // its art went, or moved elsewhere
             if (metadataOf && localName(c) == "metadata") {
                 writeMetadataChild(c, metadataOf, inner, placed);
                 continue;
@@ -1539,7 +1612,7 @@ void Writer::writeDocumentEntries(int depth) {
 
 void Writer::writeLayerElement(const Layer& layer, const SourceRecord& r, bool markCurrent) {
     const Art& root = *layer.root;
-    const Fingerprint& now = now_[root.sourceIndex];
+    const Fingerprint& now = this->now(root.sourceIndex);
     unsigned aspects = patchCurrent_ ? kCurrent : 0;
     if (now.name != r.read.name) aspects |= kTitle;
     if (now.flags != r.read.flags) aspects |= kFlags;
@@ -1568,14 +1641,28 @@ void Writer::writeLayerElement(const Layer& layer, const SourceRecord& r, bool m
     out_ += '>';
 }
 
+void Writer::setNow(uint32_t i, const Fingerprint& f) {
+    if (f == src_->records[i].read) {
+        changedAt_[i] = 0;
+    } else if (changedAt_[i]) {
+        changed_[changedAt_[i]] = f;
+    } else {
+        changedAt_[i] = static_cast<uint32_t>(changed_.size());
+        changed_.push_back(f);
+    }
+}
+
+const NodeIndex& Writer::recordOf() {
+    if (recordOf_.empty()) recordOf_.build(src_->records);
+    return recordOf_;
+}
+
 void Writer::writeSourced() {
     const pugi::xml_node root = src_->xml.document_element();
     const size_t n = src_->records.size();
     state_.assign(n, State::Verbatim);
-    now_.assign(n, Fingerprint{});
+    changedAt_.assign(n, 0);
     artOf_.assign(n, nullptr);
-    for (uint32_t i = 1; i < n; ++i)
-        if (src_->records[i].node) recordOf_.emplace(src_->records[i].node.internal_object(), i);
 
     // How each layer goes into the file: as its element as read, as a new
     // layer, or (a layer the reader made of loose top-level art) loose again.
@@ -1588,12 +1675,12 @@ void Writer::writeSourced() {
         const SourceRecord* r = record(rootArt);
         Context inner{{}, 0, src_->rootPlain, false, 2};
         if (r) {
-            now_[rootArt.sourceIndex] = fingerprint(rootArt);
+            setNow(rootArt.sourceIndex, fingerprint(rootArt));
             artOf_[rootArt.sourceIndex] = &rootArt;
             if (r->kind == SourceKind::Layer) {
                 inner = Context{r->node, r->frame, r->plain, false, 2};
             } else if (r->kind == SourceKind::LooseLayer) {
-                const Fingerprint& f = now_[rootArt.sourceIndex];
+                const Fingerprint& f = now(rootArt.sourceIndex);
                 bool asRead = f.name == r->read.name && f.flags == r->read.flags && f.style == r->read.style;
                 if (asRead && (&layer != doc_.currentLayer || &layer == topLayer)) {
                     loose[k] = 1;
@@ -1663,6 +1750,7 @@ void Writer::writeSourcedRoot(const pugi::xml_node& root, const std::vector<uint
     if (rulerChanged && (doc_.rulerOrigin.x != 0 || doc_.rulerOrigin.y != 0))
         attr("data-ruler-origin", floatList({doc_.rulerOrigin.x, doc_.rulerOrigin.y}));
     const size_t declarations = out_.size();
+    const size_t declarationsInFile = flushed_ + declarations;
     out_ += '>';
 
     // The top level: layers bottom first, loose ones as the art they hold.
@@ -1728,7 +1816,7 @@ void Writer::writeSourcedRoot(const pugi::xml_node& root, const std::vector<uint
                 for (; next <= it->second; ++next) writeTop(items[next]);
                 continue;
             }
-            if (recordOf_.count(c.internal_object())) continue;
+            if (recordOf().count(c.internal_object())) continue;
             if (metadataChanged && localName(c) == "metadata") {
                 writeMetadataChild(c, nullptr, top, placed);
                 continue;
@@ -1754,8 +1842,12 @@ void Writer::writeSourcedRoot(const pugi::xml_node& root, const std::vector<uint
     declare(usesSodipodi_, "sodipodi", "http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd");
     declare(usesCarto_, "carto", "urn:x-carto-host:svg");
     if (!missing.empty()) {
-        if (streamed_) mustRewrite_ = true;
-        else out_.insert(declarations, missing);
+        if (streamed_) {
+            lateDeclarations_ = missing;
+            lateDeclarationsAt_ = declarationsInFile;
+        } else {
+            out_.insert(declarations, missing);
+        }
     }
 }
 
@@ -1845,6 +1937,52 @@ mode_t newFileMode() {
     return 0666 & ~mask;
 }
 
+bool preadAll(int fd, char* data, size_t size, off_t at) {
+    while (size > 0) {
+        const ssize_t n = pread(fd, data, size, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
+        data += n, size -= static_cast<size_t>(n), at += n;
+    }
+    return true;
+}
+
+bool pwriteAll(int fd, const char* data, size_t size, off_t at) {
+    while (size > 0) {
+        const ssize_t n = pwrite(fd, data, size, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        data += n, size -= static_cast<size_t>(n), at += n;
+    }
+    return true;
+}
+
+// Puts text into the file at an offset, moving what follows along (from
+// the end, a piece at a time): what writing the file again with the text
+// in place would give, without holding it whole.
+bool insertIntoFile(int fd, size_t at, const std::string& text) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0) return false;
+    const size_t size = static_cast<size_t>(st.st_size);
+    if (at > size) {
+        errno = EINVAL;
+        return false;
+    }
+    std::vector<char> piece(std::min<size_t>(size - at + 1, size_t{1} << 20));
+    for (size_t end = size; end > at;) {
+        const size_t n = std::min(piece.size(), end - at);
+        const size_t start = end - n;
+        if (!preadAll(fd, piece.data(), n, static_cast<off_t>(start)) ||
+            !pwriteAll(fd, piece.data(), n, static_cast<off_t>(start + text.size())))
+            return false;
+        end = start;
+    }
+    return pwriteAll(fd, text.data(), text.size(), static_cast<off_t>(at));
+}
+
 }  // namespace
 
 std::string writeSvgString(const Document& document) {
@@ -1877,7 +2015,8 @@ bool writeSvgFile(const Document& document, const std::string& path, std::string
     };
     const std::unique_ptr<Document> shown = documentAsShown(document);
     const Document& written = shown ? *shown : document;
-    std::string data;
+    std::string data, late;
+    size_t lateAt = 0;
     try {
         Writer writer(written);
         writer.streamTo(fd);
@@ -1886,10 +2025,8 @@ bool writeSvgFile(const Document& document, const std::string& path, std::string
             errno = writer.streamError();
             return abandon("cannot write");
         }
-        if (writer.mustRewrite()) {
-            data = Writer(written).write();
-            if (ftruncate(fd, 0) != 0 || lseek(fd, 0, SEEK_SET) != 0) return abandon("cannot write");
-        }
+        late = writer.lateDeclarations();
+        lateAt = writer.lateDeclarationsAt();
     } catch (const std::bad_alloc&) {
         errno = ENOMEM;
         return abandon("cannot write");
@@ -1902,6 +2039,7 @@ bool writeSvgFile(const Document& document, const std::string& path, std::string
         }
         done += static_cast<size_t>(n);
     }
+    if (!late.empty() && !insertIntoFile(fd, lateAt, late)) return abandon("cannot write");
     // Nothing is saved that the host would refuse to open.
     std::string unreadable;
     if (!readsAgain(written, fd, tmp, limits, unreadable)) {

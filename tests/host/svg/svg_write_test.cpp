@@ -432,8 +432,9 @@ TEST_F(SvgFile, WritesAndReplacesTheFile) {
 }
 
 // A large document goes to its file in chunks while it is written: the file
-// holds what writeSvgString gives, also when the root turns out to need a
-// namespace declaration after its start went out (the file is written anew).
+// holds what writeSvgString gives, also when the root turns out to need
+// namespace declarations after its start went out (they go in at their place
+// once the rest is in the file, after whatever stands before the root).
 TEST_F(SvgFile, LargeDocumentsGoOutInChunksAsTheStringWouldBe) {
     std::string paths;
     for (int i = 0; i < 5000; ++i) {
@@ -446,9 +447,12 @@ TEST_F(SvgFile, LargeDocumentsGoOutInChunksAsTheStringWouldBe) {
         const char* what;
         std::string svg;
         bool newLayer;  // a new top layer: inkscape:groupmode after all paths
+        bool entry = false;  // a document dictionary entry: carto: metadata
     } cases[] = {
         {"as read", plainRoot + paths + "</svg>", false},
         {"namespaces declared late", plainRoot + paths + "</svg>", true},
+        {"two namespaces declared late after a comment", "<!-- Blatt 4 -->\n" + plainRoot + paths + "</svg>", true,
+         true},
         {"made in the host", "", false},
     };
     for (const auto& c : cases) {
@@ -467,10 +471,18 @@ TEST_F(SvgFile, LargeDocumentsGoOutInChunksAsTheStringWouldBe) {
             Art* art = doc->appendChild(top->root.get(), kPathArt);
             art->segments = {{{1, 2}, {1, 2}, {1, 2}, 1}, {{3, 4}, {3, 4}, {3, 4}, 1}};
         }
+        if (c.entry) {
+            DictEntry& e = doc->dictionary->set("Massstab");
+            e.type = kStringEntry;
+            e.string = "1:25000";
+        }
         const std::string expected = writeSvgString(*doc);
         ASSERT_GT(expected.size(), size_t{2} << 20) << c.what;  // several chunks
         if (c.newLayer) {
             EXPECT_NE(expected.find("xmlns:inkscape"), std::string::npos);
+        }
+        if (c.entry) {
+            EXPECT_NE(expected.find("xmlns:carto"), std::string::npos);
         }
         const fs::path file = dir_ / "karte.svg";
         ASSERT_TRUE(writeSvgFile(*doc, file.string(), error)) << c.what << ": " << error;

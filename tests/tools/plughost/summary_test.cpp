@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <random>
+#include <vector>
 
 using host::Art;
 using host::Document;
@@ -73,6 +75,11 @@ TEST(ChangeSummary, EachKindOfChange) {
         {"geometry", [](Fixture& f) { f.b->segments[1].anchor.y = 1; },
          "changed: 0 created, 0 deleted, 1 changed; selection 1 \u2192 1"},
         {"a handle", [](Fixture& f) { f.b->segments[0].out.x += 0.001f; },
+         "changed: 0 created, 0 deleted, 1 changed; selection 1 \u2192 1"},
+        {"a corner flag", [](Fixture& f) { f.b->segments[1].corner = !f.b->segments[1].corner; },
+         "changed: 0 created, 0 deleted, 1 changed; selection 1 \u2192 1"},
+        {"two anchors swapped",
+         [](Fixture& f) { std::swap(f.b->segments[0].anchor, f.b->segments[1].anchor); },
          "changed: 0 created, 0 deleted, 1 changed; selection 1 \u2192 1"},
         {"name, style, lock",
          [](Fixture& f) {
@@ -230,4 +237,135 @@ TEST(ChangeSummary, AnotherDocumentAndNone) {
     EXPECT_EQ(compare(DocumentState(), DocumentState()).line(), "no change");
 }
 
+// What the art of two states amounts to, counted plainly: each art of after
+// looked up in before by serial, else among the art of before whose serial
+// is gone by its place; art that moved among its siblings from the longest
+// run that kept its order, by a quadratic table.
+struct PlainCount {
+    size_t created = 0, deleted = 0, changed = 0;
+    bool selectionChanged = false;
+};
+
+PlainCount countPlainly(const DocumentState& before, const DocumentState& after) {
+    const auto& b = before.art();
+    const auto& a = after.art();
+    auto inAfter = [&](uint64_t serial) {
+        return std::any_of(a.begin(), a.end(), [&](const auto& r) { return r.serial == serial; });
+    };
+    std::vector<long> was(a.size(), -1);
+    std::vector<bool> used(b.size(), false);
+    for (size_t k = 0; k < a.size(); ++k)
+        for (size_t j = 0; j < b.size(); ++j)
+            if (b[j].serial == a[k].serial) was[k] = static_cast<long>(j), used[j] = true;
+    for (size_t k = 0; k < a.size(); ++k)
+        for (size_t j = 0; j < b.size() && was[k] < 0; ++j)
+            if (!used[j] && !inAfter(b[j].serial) && b[j].place == a[k].place) was[k] = static_cast<long>(j), used[j] = true;
+    auto parentBefore = [&](uint64_t parent) {
+        for (size_t k = 0; k < a.size(); ++k)
+            if (a[k].serial == parent && was[k] >= 0) return b[static_cast<size_t>(was[k])].serial;
+        return parent;
+    };
+    PlainCount c;
+    std::vector<std::pair<uint64_t, std::pair<uint32_t, uint32_t>>> stayed;  // old parent, (new, old position)
+    for (size_t k = 0; k < a.size(); ++k) {
+        if (was[k] < 0) {
+            ++c.created;
+            c.selectionChanged |= a[k].selected;
+            continue;
+        }
+        const auto& old = b[static_cast<size_t>(was[k])];
+        c.selectionChanged |= old.selected != a[k].selected || old.segmentSelection != a[k].segmentSelection;
+        if (old.fingerprint != a[k].fingerprint || old.parent != parentBefore(a[k].parent))
+            ++c.changed;
+        else
+            stayed.push_back({old.parent, {a[k].position, old.position}});
+    }
+    for (size_t j = 0; j < b.size(); ++j) {
+        if (used[j]) continue;
+        ++c.deleted;
+        c.selectionChanged |= b[j].selected;
+    }
+    std::sort(stayed.begin(), stayed.end());
+    for (size_t from = 0; from < stayed.size();) {
+        size_t to = from;
+        while (to < stayed.size() && stayed[to].first == stayed[from].first) ++to;
+        std::vector<size_t> longest(to - from, 1);
+        size_t best = 0;
+        for (size_t i = from; i < to; ++i) {
+            for (size_t j = from; j < i; ++j)
+                if (stayed[j].second.second < stayed[i].second.second)
+                    longest[i - from] = std::max(longest[i - from], longest[j - from] + 1);
+            best = std::max(best, longest[i - from]);
+        }
+        c.changed += (to - from) - best;
+        from = to;
+    }
+    return c;
+}
+
+// Seeded random edits on a map of three layers of paths and groups of paths
+// (some selected): changed geometry and selection, art deleted, new,
+// duplicated, rebuilt in its place, moved among its siblings and into
+// groups. The summary counts as the plain count does.
+TEST(ChangeSummary, RandomEditsCountAsAPlainCount) {
+    for (uint32_t seed = 1; seed <= 60; ++seed) {
+        std::mt19937 random(seed);
+        auto below = [&](size_t n) { return static_cast<size_t>(random() % n); };
+        Document doc;
+        for (int l = 0; l < 3; ++l) {
+            doc.insertLayer(nullptr, kPlaceAboveAll, "Ebene " + std::to_string(l));
+            for (int i = 0; i < 12; ++i) {
+                Art* parent = nullptr;
+                if (below(4) == 0) {
+                    parent = doc.newArt(kGroupArt, kPlaceInsideOnTop, nullptr);
+                    parent->name = below(2) ? "Gruppe" : "";
+                }
+                for (size_t k = parent ? 1 + below(4) : 1; k-- > 0;) {
+                    Art* a = path(doc, static_cast<float>(below(100)), below(3) ? "" : "Weg");
+                    if (parent) doc.reorderArt(a, kPlaceInsideOnTop, parent);
+                    if (below(4) == 0) a->attrs |= kArtSelected;
+                }
+            }
+        }
+        const DocumentState before(&doc);
+        for (size_t edits = 1 + below(12); edits-- > 0;) {
+            std::vector<Art*> all;
+            doc.walk([&](Art* a) { all.push_back(a); });
+            if (all.size() < 2) break;
+            Art* a = all[below(all.size())];
+            Art* other = all[below(all.size())];
+            switch (below(8)) {
+                case 0:
+                    if (!a->segments.empty()) a->segments[0].anchor.y += 1;
+                    break;
+                case 1: a->attrs ^= kArtSelected; break;
+                case 2: doc.disposeArt(a); break;
+                case 3: path(doc, 5, "Neu"); break;
+                case 4: doc.duplicateArt(a, kPlaceAbove, other); break;
+                case 5:  // rebuilt in its place: new art of the same type and name
+                    if (a->type == kPathArt) {
+                        doc.duplicateArt(a, kPlaceAbove, a)->segments[0].anchor.x += 2;
+                        doc.disposeArt(a);
+                    }
+                    break;
+                case 6: doc.reorderArt(a, below(2) ? kPlaceAbove : kPlaceBelow, other); break;
+                case 7:
+                    if (other->type == kGroupArt) doc.reorderArt(a, kPlaceInsideOnTop, other);
+                    break;
+            }
+        }
+        const DocumentState after(&doc);
+        const plughost::ChangeSummary s = compare(before, after);
+        const PlainCount plain = countPlainly(before, after);
+        EXPECT_EQ(s.created, plain.created) << "seed " << seed;
+        EXPECT_EQ(s.deleted, plain.deleted) << "seed " << seed;
+        EXPECT_EQ(s.changed, plain.changed) << "seed " << seed;
+        EXPECT_EQ(s.selectionChanged, plain.selectionChanged) << "seed " << seed;
+        EXPECT_EQ(s.selectedAfter, static_cast<size_t>(std::count_if(after.art().begin(), after.art().end(),
+                                                                     [](const auto& r) { return r.selected; })))
+            << "seed " << seed;
+    }
+}
+
 }  // namespace
+
