@@ -334,6 +334,44 @@ Kind classify(string_view name) {
     return Kind::Skip;
 }
 
+// The styles a read makes, side by side in blocks rather than spread over
+// the heap: the writer and the change summary read the style of every art,
+// and a sheet's few hundred or thousand styles then stay in few pages. The
+// blocks go when the last style in them goes (each style holds the arena).
+struct StyleArena {
+    static constexpr size_t kBlock = 64 * 1024;
+    std::vector<std::unique_ptr<std::byte[]>> blocks;
+    size_t used = kBlock;
+    void* allocate(size_t bytes) {
+        bytes = (bytes + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
+        if (bytes > kBlock) return ::operator new(bytes);  // never: a style is far smaller
+        if (used + bytes > kBlock) {
+            blocks.push_back(std::make_unique<std::byte[]>(kBlock));
+            used = 0;
+        }
+        void* at = blocks.back().get() + used;
+        used += bytes;
+        return at;
+    }
+};
+
+template <class T>
+struct StyleAllocator {
+    using value_type = T;
+    std::shared_ptr<StyleArena> arena;
+    explicit StyleAllocator(std::shared_ptr<StyleArena> a) : arena(std::move(a)) {}
+    template <class U>
+    StyleAllocator(const StyleAllocator<U>& other) : arena(other.arena) {}
+    T* allocate(size_t n) { return static_cast<T*>(arena->allocate(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) {
+        if (n * sizeof(T) > StyleArena::kBlock) ::operator delete(p);  // the block goes with the arena
+    }
+    template <class U>
+    bool operator==(const StyleAllocator<U>& other) const {
+        return arena == other.arena;
+    }
+};
+
 // Builds a new document from one file. The whole tree is checked first
 // (scanTree: depth, element count, external references, ids), then layers
 // and art are made top-level element by element. Anything hostile or beyond
@@ -459,6 +497,7 @@ private:
         std::optional<SharedStyle> style;
     };
     std::vector<StyleSlot> styleSlots_;
+    std::shared_ptr<StyleArena> styleArena_;
     size_t styleCount_ = 0;
 };
 
@@ -1030,7 +1069,8 @@ SharedStyle Reader::shared(const PathStyle& st) {
     for (; styleSlots_[at].style; at = (at + 1) & mask)
         if (styleSlots_[at].hash == hash && samePathStyle(*styleSlots_[at].style, st)) return *styleSlots_[at].style;
     styleSlots_[at].hash = hash;
-    styleSlots_[at].style.emplace(st);
+    if (!styleArena_) styleArena_ = std::make_shared<StyleArena>();
+    styleSlots_[at].style.emplace(std::allocate_shared<PathStyle>(StyleAllocator<PathStyle>(styleArena_), st));
     ++styleCount_;
     return *styleSlots_[at].style;
 }

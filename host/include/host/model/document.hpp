@@ -202,6 +202,8 @@ class SharedStyle {
 public:
     SharedStyle();  // the all-zero style, one for the whole process
     SharedStyle(const PathStyle& style) : style_(std::make_shared<PathStyle>(style)) {}
+    // A style made elsewhere (never null), e.g. among others in one block.
+    explicit SharedStyle(std::shared_ptr<PathStyle> style) : style_(std::move(style)) {}
     SharedStyle& operator=(const PathStyle& style);
     operator const PathStyle&() const { return *style_; }
     const PathStyle& get() const { return *style_; }
