@@ -105,7 +105,7 @@ uint64_t fingerprint(const host::Art& a) {
     h.value(a.closed);
     // A symbol instance's content is not walked: it changes only as the instance moves.
     if (a.hidesContent())
-        for (double v : {a.moved.a, a.moved.b, a.moved.c, a.moved.d, a.moved.e, a.moved.f}) h.value(v);
+        for (double v : {a.moved->a, a.moved->b, a.moved->c, a.moved->d, a.moved->e, a.moved->f}) h.value(v);
     const PathStyle& st = a.style;
     h.value(st.fillPaint);
     h.color(st.fill.color);

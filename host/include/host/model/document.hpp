@@ -189,6 +189,36 @@ private:
     std::unique_ptr<T> value_;
 };
 
+// A value that most art leaves as it is, kept out of line: reads as T{}
+// until set, and holds a pointer's worth until then. A copy copies the value.
+template <class T>
+class OutOfLine {
+public:
+    OutOfLine() = default;
+    OutOfLine(const OutOfLine& other) : value_(other.value_ ? std::make_unique<T>(*other.value_) : nullptr) {}
+    OutOfLine(OutOfLine&&) noexcept = default;
+    OutOfLine& operator=(const OutOfLine& other) {
+        if (this != &other) value_ = other.value_ ? std::make_unique<T>(*other.value_) : nullptr;
+        return *this;
+    }
+    OutOfLine& operator=(OutOfLine&&) noexcept = default;
+    OutOfLine& operator=(const T& value) {
+        if (value_) *value_ = value;
+        else value_ = std::make_unique<T>(value);
+        return *this;
+    }
+    const T& get() const { return value_ ? *value_ : unset(); }
+    operator const T&() const { return get(); }
+    const T* operator->() const { return &get(); }
+
+private:
+    static const T& unset() {
+        static const T value{};
+        return value;
+    }
+    std::unique_ptr<T> value_;
+};
+
 // Whether two path styles are the same to the last bit of every member (so
 // that art may share one without any change to what it holds).
 bool samePathStyle(const PathStyle& a, const PathStyle& b);
@@ -286,7 +316,7 @@ struct Art {
     std::string svgId;                       // id read from the file, kept when unique
     // A symbol instance: how it was moved since it was made or read (its
     // content moved with it), so that its element can be placed anew.
-    Affine moved;
+    OutOfLine<Affine> moved;
 
     uint64_t serial = 0;    // identity behind the art's handle; given when the art joins a document
 
