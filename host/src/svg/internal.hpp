@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,27 @@ namespace host::inline svg {
 // touched page by page, and on some systems (virtual machines above all)
 // each first touch of a small page costs more than copying it.
 void reserveLarge(std::string& text, size_t bytes);
+
+// A file's text as the reader parses it in place: either a string handed
+// over by the caller, or storage of the file's size read straight from the
+// file without being zero-filled first (a whole-sheet file is written only
+// once, by read()).
+class SourceText {
+public:
+    SourceText() = default;
+    explicit SourceText(std::string&& text) : string_(std::move(text)) {}
+    // Room for bytes, not initialised (huge pages as with reserveLarge);
+    // throws std::bad_alloc.
+    static SourceText uninitialised(size_t bytes);
+    char* data() { return raw_ ? raw_.get() : string_.data(); }
+    const char* data() const { return raw_ ? raw_.get() : string_.data(); }
+    size_t size() const { return raw_ ? rawSize_ : string_.size(); }
+
+private:
+    std::string string_;
+    std::unique_ptr<char[]> raw_;
+    size_t rawSize_ = 0;
+};
 
 // ---- numbers and transforms (path.cpp) ------------------------------
 

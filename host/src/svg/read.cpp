@@ -387,7 +387,7 @@ public:
           maxVisits_(4 * limits.maxElements),
           markupBytes_(fileBytes),
           attributes_(attributes) {}
-    std::unique_ptr<Document> read(std::string&& text);
+    std::unique_ptr<Document> read(SourceText&& text);
 
 private:
     void checkPrologue();
@@ -1531,7 +1531,7 @@ void Reader::readElement(const pugi::xml_node& node, Art* parent, const Inherite
     if (builder.exhausted()) failSegments();
 }
 
-std::unique_ptr<Document> Reader::read(std::string&& text) {
+std::unique_ptr<Document> Reader::read(SourceText&& text) {
     // Comments and white space are kept for the writer, which gives back
     // what nobody changed as it was.
     unsigned options = pugi::parse_default | pugi::parse_doctype | pugi::parse_pi | pugi::parse_comments |
@@ -1697,7 +1697,7 @@ void Reader::fingerprintAll() {
 
 // Element and attribute counts bounded from the raw text: every element
 // needs a '<' and every attribute an '=', so the parsed tree stays small.
-size_t checkMarkupCounts(const std::string& text, const SvgReadLimits& limits) {
+size_t checkMarkupCounts(const SourceText& text, const SvgReadLimits& limits) {
     auto count = [&](char c) {
         size_t n = 0;
         for (const char* p = text.data(); (p = static_cast<const char*>(std::memchr(p, c, text.data() + text.size() - p)));
@@ -1712,7 +1712,7 @@ size_t checkMarkupCounts(const std::string& text, const SvgReadLimits& limits) {
     return eq;
 }
 
-std::unique_ptr<Document> readBuffer(std::string& buffer, std::string& error, const SvgReadLimits& limits) {
+std::unique_ptr<Document> readBuffer(SourceText&& buffer, std::string& error, const SvgReadLimits& limits) {
     try {
         if (buffer.size() > limits.maxFileBytes)
             fail("file too large (more than " + std::to_string(limits.maxFileBytes) + " bytes)");
@@ -1737,11 +1737,11 @@ std::unique_ptr<Document> readSvgString(const std::string& text, std::string& er
     std::string buffer;
     reserveLarge(buffer, text.size());
     buffer = text;
-    return readBuffer(buffer, error, limits);
+    return readBuffer(SourceText(std::move(buffer)), error, limits);
 }
 
 std::unique_ptr<Document> readSvgString(std::string&& text, std::string& error, const SvgReadLimits& limits) {
-    return readBuffer(text, error, limits);
+    return readBuffer(SourceText(std::move(text)), error, limits);
 }
 
 std::unique_ptr<Document> readSvgFile(const std::string& path, std::string& error, const SvgReadLimits& limits) {
@@ -1756,10 +1756,9 @@ std::unique_ptr<Document> readSvgFile(const std::string& path, std::string& erro
                                    : cause);
         return nullptr;
     }
-    std::string buffer;
+    SourceText buffer;
     try {
-        reserveLarge(buffer, size);
-        buffer.resize(size);
+        buffer = SourceText::uninitialised(size);
     } catch (const std::bad_alloc&) {
         ::close(fd);
         error = path + ": out of memory while reading the document";
@@ -1783,7 +1782,7 @@ std::unique_ptr<Document> readSvgFile(const std::string& path, std::string& erro
         return nullptr;
     }
     std::string reason;
-    auto doc = readBuffer(buffer, reason, limits);
+    auto doc = readBuffer(std::move(buffer), reason, limits);
     if (!doc) {
         error = path + ": " + reason;
         return nullptr;

@@ -14,17 +14,34 @@
 
 namespace host::inline svg {
 
-void reserveLarge(std::string& text, size_t bytes) {
-    text.reserve(bytes);
+namespace {
+
+// Asks for huge pages behind the whole huge pages inside [data, data + bytes);
+// a hint, so failure is harmless.
+void adviseHuge([[maybe_unused]] char* data, [[maybe_unused]] size_t bytes) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    // Only the whole huge pages inside the buffer; a hint, so failure is harmless.
     constexpr uintptr_t kHuge = uintptr_t{2} << 20;
-    if (text.capacity() < 4 * kHuge) return;
-    const auto begin = reinterpret_cast<uintptr_t>(text.data());
+    if (bytes < 4 * kHuge) return;
+    const auto begin = reinterpret_cast<uintptr_t>(data);
     const uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
-    const uintptr_t last = (begin + text.capacity()) & ~(kHuge - 1);
+    const uintptr_t last = (begin + bytes) & ~(kHuge - 1);
     if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 #endif
+}
+
+}  // namespace
+
+void reserveLarge(std::string& text, size_t bytes) {
+    text.reserve(bytes);
+    adviseHuge(text.data(), text.capacity());
+}
+
+SourceText SourceText::uninitialised(size_t bytes) {
+    SourceText text;
+    text.raw_.reset(new char[bytes == 0 ? 1 : bytes]);  // default-initialised: no pass over the pages
+    text.rawSize_ = bytes;
+    adviseHuge(text.raw_.get(), bytes);
+    return text;
 }
 
 namespace {

@@ -74,7 +74,7 @@ struct SourceRecord {
 
 class SvgSource : public DocumentSource {
 public:
-    std::string text;  // the file, parsed in place: the nodes point into it
+    SourceText text;  // the file, parsed in place: the nodes point into it
     pugi::xml_document xml;
     std::vector<SourceRecord> records{1};  // index 0: no source
     std::vector<Matrix> frames;            // frames[0]: the root's content
