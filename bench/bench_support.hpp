@@ -1,5 +1,6 @@
-// Helpers of the benchmarks: a reproducible sequence for generated inputs,
-// corner anchors, and a suite table held while a benchmark's host runs.
+// Helpers of the benchmarks: the reproducible sequence for generated inputs
+// (sequence.hpp), corner anchors, and a suite table held while a benchmark's
+// host runs.
 #pragma once
 
 #include <host/runtime/host.hpp>
@@ -7,23 +8,11 @@
 #include <shell/shell.hpp>
 #include <shell/suite_table.hpp>
 
-#include <cstdint>
+#include "sequence.hpp"
+
 #include <span>
 
 namespace bench {
-
-// A linear congruential sequence: state = state * 214013 + 2531011 (mod 2^32),
-// each value bits 16 to 30 of the new state. The same seed gives the same inputs.
-struct Sequence {
-    explicit Sequence(uint32_t seed) : state(seed) {}
-    uint32_t bits() {
-        state = state * 214013u + 2531011u;
-        return (state >> 16) & 0x7FFF;
-    }
-    float next() { return static_cast<float>(bits()) / 32767.0f; }  // 0 to 1
-    uint32_t next(uint32_t bound) { return bits() % bound; }        // 0 to bound - 1
-    uint32_t state;
-};
 
 // An anchor without handles.
 inline PathSegment Corner(float x, float y) { return PathSegment{{x, y}, {x, y}, {x, y}, 1}; }

@@ -21,6 +21,7 @@
 // core (taskset -c N); the commands it starts inherit that. SVG_MAPS_DIR
 // keeps the sheets in that folder.
 #include "peak_memory.hpp"
+#include "sequence.hpp"
 
 #include <host/model/document.hpp>
 #include <host/runtime/host.hpp>
@@ -54,16 +55,7 @@ constexpr size_t kTargetBytes = 50u << 20;
 enum Kind { kSmall, kTiled, kMedium, kLong };
 constexpr std::array<const char*, 4> kKindNames = {"small", "tiled", "medium", "long"};
 
-// A linear congruential sequence (the same seed, the same sheet).
-struct Sequence {
-    explicit Sequence(uint32_t seed) : state(seed) {}
-    uint32_t bits() {
-        state = state * 214013u + 2531011u;
-        return (state >> 16) & 0x7FFF;
-    }
-    double next() { return static_cast<double>(bits()) / 32767.0; }  // 0 to 1
-    uint32_t state;
-};
+using bench::Sequence;
 
 struct Point {
     double x, y;
@@ -143,7 +135,7 @@ std::string ring(Sequence& random, Point c, double r, int n, bool curved) {
     std::vector<Point> pts;
     for (int k = 0; k < n; ++k) {
         const double a = 2 * std::numbers::pi * k / n;
-        const double rr = r * (0.75 + 0.5 * random.next());
+        const double rr = r * (0.75 + 0.5 * random.unit());
         pts.push_back({c.x + rr * std::cos(a), c.y + rr * std::sin(a)});
     }
     appendPoint(d, 'M', pts[0]);
@@ -162,8 +154,8 @@ std::string scattered(uint32_t seed, int anchors, double size, bool curved) {
     for (int layer = 0; !sheet.full(); ++layer) {
         sheet.beginLayer("Ebene " + std::to_string(layer));
         for (int i = 0; i < 5000 && !sheet.full(); ++i) {
-            const Point c{20 + random.next() * (width - 40), 20 + random.next() * (height - 40)};
-            const double r = size * (0.3 + random.next());
+            const Point c{20 + random.unit() * (width - 40), 20 + random.unit() * (height - 40)};
+            const double r = size * (0.3 + random.unit());
             sheet.path(ring(random, c, r, anchors, curved), random.bits() * 977u, i % 4 != 0);
         }
     }
@@ -180,7 +172,7 @@ std::string tiledMap(uint32_t seed, int cells, int rows, int points, double cell
         double offset = 0;
         for (int k = 1; k <= points; ++k) {
             const double t = static_cast<double>(k) / (points + 1);
-            offset = std::clamp(offset + (random.next() - 0.5) * cell * 0.08, -cell * 0.12, cell * 0.12);
+            offset = std::clamp(offset + (random.unit() - 0.5) * cell * 0.08, -cell * 0.12, cell * 0.12);
             const double x = from.x + (to.x - from.x) * t, y = from.y + (to.y - from.y) * t;
             line.push_back(from.y == to.y ? Point{x, y + offset} : Point{x + offset, y});
         }

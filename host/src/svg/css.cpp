@@ -56,18 +56,25 @@ std::string withoutComments(string_view text) {
     return out;
 }
 
+// Where the string whose opening quote is text[at] ends: just past its
+// closing quote (a backslash escapes the next character), or the text's end.
+size_t pastString(string_view text, size_t at) {
+    const char quote = text[at];
+    for (size_t i = at + 1; i < text.size(); ++i) {
+        if (text[i] == '\\') ++i;
+        else if (text[i] == quote) return i + 1;
+    }
+    return text.size();
+}
+
 // Where the block or statement that starts at from ends: past the '}' that
 // closes the first '{' (nested blocks counted), or past a ';' before any '{'.
 size_t skipAtRule(string_view text, size_t from) {
     int depth = 0;
-    char quote = 0;
     for (size_t i = from; i < text.size(); ++i) {
         char c = text[i];
-        if (quote) {
-            if (c == '\\') ++i;
-            else if (c == quote) quote = 0;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
+        if (c == '"' || c == '\'') {
+            i = pastString(text, i) - 1;
         } else if (c == ';' && depth == 0) {
             return i + 1;
         } else if (c == '{') {
@@ -231,15 +238,11 @@ std::vector<Declaration> parseDeclarations(string_view block) {
     while (i < block.size()) {
         // One declaration: up to a ';' outside strings and parentheses.
         size_t start = i;
-        char quote = 0;
         int parens = 0;
         for (; i < block.size(); ++i) {
             char c = block[i];
-            if (quote) {
-                if (c == '\\') ++i;
-                else if (c == quote) quote = 0;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
+            if (c == '"' || c == '\'') {
+                i = pastString(block, i) - 1;
             } else if (c == '(') {
                 ++parens;
             } else if (c == ')') {
@@ -325,14 +328,10 @@ void StyleSheet::add(string_view input) {
         // The block ends at the matching '}' (strings and nested braces counted).
         size_t close = open + 1;
         int depth = 1;
-        char quote = 0;
         for (; close < t.size(); ++close) {
             char c = t[close];
-            if (quote) {
-                if (c == '\\') ++close;
-                else if (c == quote) quote = 0;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
+            if (c == '"' || c == '\'') {
+                close = pastString(t, close) - 1;
             } else if (c == '{') {
                 ++depth;
             } else if (c == '}' && --depth == 0) {

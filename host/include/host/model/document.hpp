@@ -194,17 +194,8 @@ private:
 template <class T>
 class OutOfLine {
 public:
-    OutOfLine() = default;
-    OutOfLine(const OutOfLine& other) : value_(other.value_ ? std::make_unique<T>(*other.value_) : nullptr) {}
-    OutOfLine(OutOfLine&&) noexcept = default;
-    OutOfLine& operator=(const OutOfLine& other) {
-        if (this != &other) value_ = other.value_ ? std::make_unique<T>(*other.value_) : nullptr;
-        return *this;
-    }
-    OutOfLine& operator=(OutOfLine&&) noexcept = default;
     OutOfLine& operator=(const T& value) {
-        if (value_) *value_ = value;
-        else value_ = std::make_unique<T>(value);
+        value_ = value;
         return *this;
     }
     const T& get() const { return value_ ? *value_ : unset(); }
@@ -216,7 +207,7 @@ private:
         static const T value{};
         return value;
     }
-    std::unique_ptr<T> value_;
+    Boxed<T> value_;
 };
 
 // Whether two path styles are the same to the last bit of every member (so
