@@ -209,38 +209,28 @@ bool isCartoMetadata(const pugi::xml_node& n) {
     return name == "carto:dictionary" || name == "carto:effect" || name == "carto:drawn" || name == "carto:swatch";
 }
 
-// Source indexes by element: open addressing over the elements' addresses,
-// one allocation for a whole sheet.
+// Source indexes by element, built on first use.
 class NodeIndex {
 public:
-    bool empty() const { return slots_.empty(); }
+    bool built() const { return built_; }
     void build(const std::vector<SourceRecord>& records) {
-        size_t capacity = 16;
-        while (capacity < records.size() * 2) capacity *= 2;
-        slots_.assign(capacity, Slot{});
+        table_.reserve(records.size());
         for (uint32_t i = 1; i < records.size(); ++i) {
-            const void* key = records[i].node.internal_object();
-            Slot& slot = slots_[slotOf(key)];
-            if (key && !slot.key) slot = {key, i};  // the first record of an element stands
+            const auto key = reinterpret_cast<uintptr_t>(records[i].node.internal_object());
+            if (key && !table_.find(key)) table_.set(key, i);  // the first record of an element stands
         }
+        built_ = true;
     }
     // The source index of an element; 0 for none.
-    uint32_t at(const void* key) const { return slots_.empty() ? 0 : slots_[slotOf(key)].index; }
+    uint32_t at(const void* key) const {
+        const uint32_t* index = table_.find(reinterpret_cast<uintptr_t>(key));
+        return index ? *index : 0;
+    }
     bool count(const void* key) const { return at(key) != 0; }
 
 private:
-    struct Slot {
-        const void* key = nullptr;
-        uint32_t index = 0;
-    };
-    // The key's slot, or the empty one where it would go.
-    size_t slotOf(const void* key) const {
-        const size_t mask = slots_.size() - 1;
-        size_t h = static_cast<size_t>((reinterpret_cast<uintptr_t>(key) >> 3) * 0x9E3779B97F4A7C15ull >> 20) & mask;
-        while (slots_[h].key && slots_[h].key != key) h = (h + 1) & mask;
-        return h;
-    }
-    std::vector<Slot> slots_;
+    FlatTable<uint32_t> table_;
+    bool built_ = false;
 };
 
 // Streams one document into SVG text: layers bottom first, each tree in SVG
@@ -1653,7 +1643,7 @@ void Writer::setNow(uint32_t i, const Fingerprint& f) {
 }
 
 const NodeIndex& Writer::recordOf() {
-    if (recordOf_.empty()) recordOf_.build(src_->records);
+    if (!recordOf_.built()) recordOf_.build(src_->records);
     return recordOf_;
 }
 

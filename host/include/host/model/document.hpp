@@ -422,6 +422,10 @@ public:
         return true;
     }
     size_t size() const { return size_; }
+    // Room for n entries without growing again.
+    void reserve(size_t n) {
+        while (4 * n > 3 * slots_.size()) grow();
+    }
 
 private:
     struct Slot {
