@@ -217,27 +217,27 @@ TEST_F(RuntimeTest, LiveEffectKeepsItsParametersWithTheArt) {
 
     scriptFile("cancel.json");
     EXPECT_EQ(runtime->applyLiveEffect(*effect).code, kCancelled);
-    EXPECT_TRUE(art("road")->effects.empty());
+    EXPECT_TRUE(art("road")->effects().empty());
 
     scriptFile("move.json");
     ASSERT_EQ(runtime->applyLiveEffect(*effect).code, kNoErr);
     Art* road = art("road");
-    ASSERT_EQ(road->effects.size(), 1u);
-    EXPECT_EQ(road->effects[0].effectName, "Move Selection");
-    const DictEntry* dx = road->effects[0].parameters->find("dx");
+    ASSERT_EQ(road->effects().size(), 1u);
+    EXPECT_EQ(road->effects()[0].effectName, "Move Selection");
+    const DictEntry* dx = road->effects()[0].parameters->find("dx");
     ASSERT_NE(dx, nullptr);
     EXPECT_NEAR(dx->real, 10 * kMm, 1e-4);
     // The art as drawn stays; it shows the effect's output.
     EXPECT_EQ(road->segments[0].anchor.x, 10.0f);
     EXPECT_NEAR(shownGeometry(*road).segments[0].anchor.x, 10 + 10 * kMm, 1e-3);
-    EXPECT_TRUE(art("track")->effects.empty());
+    EXPECT_TRUE(art("track")->effects().empty());
 
     // The saved document keeps the effect on the art.
     auto reread = readSvgString(writeSvgString(*host->document()), error);
     ASSERT_TRUE(reread) << error;
     bool found = false;
     reread->walk([&](Art* a) {
-        if (a->name == "road") found = a->effects.size() == 1 && a->effects[0].parameters->find("dx");
+        if (a->name == "road") found = a->effects().size() == 1 && a->effects()[0].parameters->find("dx");
     });
     EXPECT_TRUE(found);
 
@@ -267,20 +267,20 @@ TEST_F(RuntimeTest, ReapplyingALiveEffectEditsTheInstanceTheArtCarries) {
     auto reread = readSvgString(writeSvgString(*host->document()), error);
     ASSERT_TRUE(reread) << error;
     host->setDocument(std::move(reread));
-    ASSERT_EQ(art("road")->effects.size(), 1u);
+    ASSERT_EQ(art("road")->effects().size(), 1u);
 
     // No script: OK on the values the dialog started with, the stored 10 mm.
     ASSERT_EQ(runtime->applyLiveEffect(*effect).code, kNoErr);
     Art* road = art("road");
-    ASSERT_EQ(road->effects.size(), 1u);
-    EXPECT_NEAR(road->effects[0].parameters->find("dx")->real, 10 * kMm, 1e-4);
+    ASSERT_EQ(road->effects().size(), 1u);
+    EXPECT_NEAR(road->effects()[0].parameters->find("dx")->real, 10 * kMm, 1e-4);
     EXPECT_EQ(road->segments[0].anchor.x, x0);
     EXPECT_NEAR(shownGeometry(*road).segments[0].anchor.x, x0 + 10 * kMm, 1e-3);
 
     script(R"({"dialogs":[{"dialog":"TestPlugin Plug-in Dialog","actions":[{"set":4,"value":"3"},{"press":1}]}]})");
     ASSERT_EQ(runtime->applyLiveEffect(*effect).code, kNoErr);
-    ASSERT_EQ(road->effects.size(), 1u);
-    EXPECT_NEAR(road->effects[0].parameters->find("dx")->real, 3 * kMm, 1e-4);
+    ASSERT_EQ(road->effects().size(), 1u);
+    EXPECT_NEAR(road->effects()[0].parameters->find("dx")->real, 3 * kMm, 1e-4);
     EXPECT_EQ(road->segments[0].anchor.x, x0);
     EXPECT_NEAR(shownGeometry(*road).segments[0].anchor.x, x0 + 3 * kMm, 1e-3);
 
@@ -323,17 +323,17 @@ TEST_F(RuntimeTest, ChangesOfTheArtAsDrawnRunItsEffectsAgain) {
     // then the group's on the result.
     Art* group = host->document()->newArt(kGroupArt, kPlaceAbove, road);
     ASSERT_TRUE(host->document()->reorderArt(road, kPlaceInsideOnTop, group));
-    auto parameters = std::make_shared<Dictionary>(*road->effects[0].parameters);
-    group->effects.push_back({road->effects[0].effectName, parameters});
+    auto parameters = std::make_shared<Dictionary>(*road->effects()[0].parameters);
+    group->editEffects().push_back({road->effects()[0].effectName, parameters});
     EXPECT_EQ(runtime->runLiveEffects(), kNoErr);
-    EXPECT_EQ(road->effectOutput, nullptr);  // the group's output covers it
-    ASSERT_NE(group->effectOutput, nullptr);
+    EXPECT_EQ(road->effectOutput(), nullptr);  // the group's output covers it
+    ASSERT_NE(group->effectOutput(), nullptr);
     EXPECT_NEAR(shownGeometry(*road).segments[0].anchor.x, x + 20 * kMm, 1e-3);
 
     // An effect that no running module registered: shown as drawn, with a note.
-    group->effects[0].effectName = "Blur";
+    group->editEffects()[0].effectName = "Blur";
     EXPECT_EQ(runtime->runLiveEffects(), kNoErr);
-    EXPECT_EQ(group->effectOutput, nullptr);
+    EXPECT_EQ(group->effectOutput(), nullptr);
     EXPECT_EQ(shownGeometry(*road).segments[0].anchor.x, x);
     ASSERT_FALSE(host->transcript().events().empty());
     EXPECT_NE(host->transcript().events().back().text().find("the live effect \"Blur\" is not available"),

@@ -45,13 +45,13 @@ inline std::unique_ptr<host::Document> readSvgShownChecked(const std::string& pa
     auto doc = readSvgChecked(path);
     if (doc)
         doc->walk([](host::Art* a) {
-            if (!a->effectOutput) return;
+            if (!a->effectOutput()) return;
             std::vector<host::Art*> paths;
             host::effectPaths(*a, paths);
-            if (paths.size() != a->effectOutput->paths.size()) return;
+            if (paths.size() != a->effectOutput()->paths.size()) return;
             for (size_t i = 0; i < paths.size(); ++i) {
-                paths[i]->segments = a->effectOutput->paths[i].segments;
-                paths[i]->closed = a->effectOutput->paths[i].closed;
+                paths[i]->segments = a->effectOutput()->paths[i].segments;
+                paths[i]->closed = a->effectOutput()->paths[i].closed;
             }
         });
     return doc;

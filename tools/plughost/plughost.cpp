@@ -415,7 +415,7 @@ std::optional<std::set<std::string>> modulesFor(const Options& o, const host::Do
     // The live effects that the document's art carries run again when their art changes.
     if (document)
         document->walk([&](host::Art* a) {
-            for (const host::EffectInstance& e : a->effects) need(host::kIndexedEffect, e.effectName);
+            for (const host::EffectInstance& e : a->effects()) need(host::kIndexedEffect, e.effectName);
         });
     return wanted;
 }

@@ -133,8 +133,8 @@ uint64_t fingerprint(const host::Art& a) {
         h.text(a.text->contents);
         h.value(a.text->inPath);
     }
-    h.value(a.effects.size());
-    for (const auto& e : a.effects) {
+    h.value(a.effects().size());
+    for (const auto& e : a.effects()) {
         h.text(e.effectName);
         h.dictionary(e.parameters.get());
     }
@@ -222,7 +222,7 @@ DocumentState::DocumentState(const host::Document* document) {
         place.text(a->name);
         r.place = place.result();
         r.selected = (a->attrs & kArtSelected) != 0;
-        r.segmentSelection = a->segmentSelection;
+        r.segmentSelection = a->segmentSelection();
         if (r.selected) ++selected_;
         if (!a->children.empty()) chain.emplace_back(a, r.place);
         art_.push_back(std::move(r));

@@ -47,8 +47,7 @@ private:
     struct FreeSlot {
         FreeSlot* next;
     };
-    static constexpr size_t kSlot = (sizeof(Art) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
-                                    alignof(std::max_align_t);
+    static constexpr size_t kSlot = (sizeof(Art) + alignof(Art) - 1) / alignof(Art) * alignof(Art);
     std::mutex mutex_;
     FreeSlot* free_ = nullptr;
     std::byte* next_ = nullptr;
@@ -174,55 +173,67 @@ PathStyle& SharedStyle::edit() {
     return *style_;
 }
 
-ArtChildren::~ArtChildren() = default;
-
-const ArtChildren::value_type& ArtChildren::operator[](size_t index) const {
+ArtChildren::Member ArtChildren::operator[](size_t index) const {
     number();
-    return *(*byNumber_)[index]->place_;
+    return Member(const_cast<Art*>(links_->byNumber[index]));
+}
+
+void ArtChildren::link(Art& art, Art* before) {
+    if (!links_) links_ = std::make_unique<Links>();
+    art.below_ = before;
+    art.above_ = before ? before->above_ : links_->last;
+    (art.above_ ? art.above_->below_ : links_->first) = &art;
+    (before ? before->above_ : links_->last) = &art;
+    art.parent = owner_;
+    ++links_->count;
+    links_->numbered = false;
+}
+
+void ArtChildren::unlink(Art& art) {
+    (art.above_ ? art.above_->below_ : links_->first) = art.below_;
+    (art.below_ ? art.below_->above_ : links_->last) = art.above_;
+    art.above_ = art.below_ = nullptr;
+    art.parent = nullptr;
+    --links_->count;
+    links_->numbered = false;
 }
 
 ArtChildren::const_iterator ArtChildren::insert(const_iterator position, std::unique_ptr<Art> art) {
-    Art* raw = art.get();
-    raw->parent = owner_;
-    raw->place_ = list_.insert(position, std::move(art));
-    changed();
-    return raw->place_;
+    Art* raw = art.release();
+    link(*raw, position->get());
+    return {this, raw};
 }
 
 std::unique_ptr<Art> ArtChildren::take(Art& member) {
-    // An empty erase turns the member's place into a position that can give up its art.
-    const List::iterator at = list_.erase(member.place_, member.place_);
-    std::unique_ptr<Art> owned = std::move(*at);
-    list_.erase(at);
-    member.parent = nullptr;
-    member.place_ = {};
-    changed();
-    return owned;
+    unlink(member);
+    return std::unique_ptr<Art>(&member);
 }
 
 void ArtChildren::clear() {
-    list_.clear();
-    changed();
+    // Top to bottom, as the members were destroyed before.
+    while (Art* member = first()) {
+        unlink(*member);
+        delete member;
+    }
 }
 
 void ArtChildren::moveHere(const_iterator position, Art& member) {
-    ArtChildren& from = member.parent->children;
-    list_.splice(position, from.list_, member.place_);  // member.place_ now points into this list
-    member.parent = owner_;
-    from.changed();
-    changed();
+    Art* before = position->get();
+    if (before == &member) return;  // already there
+    member.parent->children.unlink(member);
+    link(member, before);
 }
 
 void ArtChildren::number() const {
-    if (numbered_) return;
-    if (!byNumber_) byNumber_ = std::make_unique<std::vector<const Art*>>();
-    byNumber_->clear();
-    byNumber_->reserve(list_.size());
-    for (const auto& member : list_) {
-        member->number_ = byNumber_->size();
-        byNumber_->push_back(member.get());
+    if (!links_ || links_->numbered) return;
+    auto& byNumber = links_->byNumber;
+    byNumber.clear();
+    byNumber.reserve(links_->count);
+    for (const Art* member = links_->first; member; member = member->below_) {
+        member->number_ = static_cast<uint32_t>(byNumber.size());
+        byNumber.push_back(member);
     }
-    numbered_ = true;
+    links_->numbered = true;
 }
 
 int Art::indexInParent() const {
@@ -231,16 +242,9 @@ int Art::indexInParent() const {
     return static_cast<int>(number_);
 }
 
-Art* Art::nextSibling() const {
-    if (!parent) return nullptr;
-    const auto next = std::next(place_);
-    return next == parent->children.end() ? nullptr : next->get();
-}
+Art* Art::nextSibling() const { return below_; }
 
-Art* Art::previousSibling() const {
-    if (!parent || place_ == parent->children.begin()) return nullptr;
-    return std::prev(place_)->get();
-}
+Art* Art::previousSibling() const { return above_; }
 
 Document::Document() : swatches(defaultSwatches()) {
     // A new document has one layer, as a drawing application's does.
@@ -407,16 +411,15 @@ Layer* Document::layerBySerial(uint64_t serial) const {
 }
 
 Art* Document::artBySerial(uint64_t serial) const {
-    Art* const* art = artBySerial_.find(serial);
-    return art ? *art : nullptr;
+    return artBySerial_.find(serial);
 }
 
 void Document::track(Art* art, Layer* layer) {
     // Children of a subtree belong to the same layer.
     art->layer = layer;
     if (art->serial == 0) art->serial = newSerial();
-    live_.set(reinterpret_cast<uintptr_t>(art), true);
-    artBySerial_.set(art->serial, art);
+    live_.set(art);
+    artBySerial_.set(art);
     for (const auto& c : art->children) track(c.get(), layer);
 }
 
@@ -546,16 +549,17 @@ std::unique_ptr<Art> deepCopy(const Art& src, bool keepIds = false) {
     copy->name = src.name;
     copy->attrs = src.attrs;
     copy->segments = src.segments;
-    copy->segmentSelection = src.segmentSelection;
+    if (!src.segmentSelection().empty()) copy->editSegmentSelection() = src.segmentSelection();
     copy->closed = src.closed;
     copy->style = src.style;
     copy->opacity = src.opacity;
     if (src.dictionary) copy->dictionary = std::make_shared<Dictionary>(*src.dictionary);
     copy->text = src.text;
     copy->moved = src.moved;
-    for (const auto& e : src.effects)
-        copy->effects.push_back({e.effectName, e.parameters ? std::make_shared<Dictionary>(*e.parameters) : nullptr});
-    copy->effectOutput = src.effectOutput;
+    for (const auto& e : src.effects())
+        copy->editEffects().push_back(
+            {e.effectName, e.parameters ? std::make_shared<Dictionary>(*e.parameters) : nullptr});
+    copy->setEffectOutput(src.effectOutput());
     for (const auto& c : src.children) copy->children.push_back(deepCopy(*c, keepIds));
     return copy;
 }
@@ -599,7 +603,7 @@ void normaliseTree(Art* art, bool blocked) {
     blocked = blocked || (art->attrs & (kArtLocked | kArtHidden));
     if (blocked) {
         art->attrs &= ~kArtSelected;
-        art->segmentSelection.clear();
+        art->clearSegmentSelection();
     }
     if (art->hidesContent()) {
         Document::setSelected(art, (art->attrs & kArtSelected) != 0);
@@ -738,7 +742,7 @@ bool Document::bounds(const Art* art, FloatRect& out) const {
 }
 
 void Document::setSelected(Art* art, bool selected) {
-    art->segmentSelection.clear();
+    art->clearSegmentSelection();
     if (selected)
         art->attrs |= kArtSelected;
     else
@@ -748,31 +752,35 @@ void Document::setSelected(Art* art, bool selected) {
 
 int16_t Art::segmentSelectionAt(size_t index) const {
     if (index >= segments.size()) return int16_t{kSegmentNotSelected};
-    if (segmentSelection.empty())
+    const std::vector<uint8_t>& selection = segmentSelection();
+    if (selection.empty())
         return (attrs & kArtSelected) ? int16_t{kSegmentAnchorSelected} : int16_t{kSegmentNotSelected};
-    return index < segmentSelection.size() ? int16_t{segmentSelection[index]} : int16_t{kSegmentNotSelected};
+    return index < selection.size() ? int16_t{selection[index]} : int16_t{kSegmentNotSelected};
 }
 
 void Art::setSegmentSelection(size_t index, int16_t state) {
     if (index >= segments.size()) return;
-    if (segmentSelection.empty())
-        segmentSelection.assign(segments.size(), static_cast<uint8_t>(segmentSelectionAt(0)));
-    segmentSelection[index] = static_cast<uint8_t>(state);
+    if (segmentSelection().empty()) {
+        const auto all = static_cast<uint8_t>(segmentSelectionAt(0));
+        editSegmentSelection().assign(segments.size(), all);
+    }
+    editSegmentSelection()[index] = static_cast<uint8_t>(state);
     normaliseSegmentSelection();
 }
 
 void Art::normaliseSegmentSelection() {
-    if (segmentSelection.empty()) return;
-    segmentSelection.resize(segments.size(), kSegmentNotSelected);
+    if (segmentSelection().empty()) return;
+    std::vector<uint8_t>& selection = editSegmentSelection();
+    selection.resize(segments.size(), kSegmentNotSelected);
     if (segments.empty()) {
-        segmentSelection.clear();
+        selection.clear();
         return;
     }
-    const bool all = std::all_of(segmentSelection.begin(), segmentSelection.end(),
-                                 [](uint8_t s) { return s == kSegmentAnchorSelected; });
-    const bool none = std::all_of(segmentSelection.begin(), segmentSelection.end(),
-                                  [](uint8_t s) { return s == kSegmentNotSelected; });
-    if (all || none) segmentSelection.clear();
+    const bool all =
+        std::all_of(selection.begin(), selection.end(), [](uint8_t s) { return s == kSegmentAnchorSelected; });
+    const bool none =
+        std::all_of(selection.begin(), selection.end(), [](uint8_t s) { return s == kSegmentNotSelected; });
+    if (all || none) selection.clear();
     if (none)
         attrs &= ~kArtSelected;
     else
@@ -782,10 +790,11 @@ void Art::normaliseSegmentSelection() {
 }
 
 void Art::segmentsInserted(size_t position, size_t count) {
-    if (segmentSelection.empty()) return;
-    position = std::min(position, segmentSelection.size());
-    segmentSelection.insert(segmentSelection.begin() + static_cast<std::ptrdiff_t>(position), count,
-                            static_cast<uint8_t>(kSegmentNotSelected));
+    if (segmentSelection().empty()) return;
+    std::vector<uint8_t>& selection = editSegmentSelection();
+    position = std::min(position, selection.size());
+    selection.insert(selection.begin() + static_cast<std::ptrdiff_t>(position), count,
+                     static_cast<uint8_t>(kSegmentNotSelected));
     normaliseSegmentSelection();
 }
 
@@ -793,15 +802,19 @@ void Art::releaseSpareSegments() {
     // Small paths keep their storage: the saving would not pay for the copy.
     constexpr size_t kKeptCapacity = 16;
     if (segments.capacity() > kKeptCapacity && segments.size() <= segments.capacity() / 4) segments.shrink_to_fit();
-    if (segmentSelection.capacity() > kKeptCapacity && segmentSelection.size() <= segmentSelection.capacity() / 4)
-        segmentSelection.shrink_to_fit();
+    if (extras_) {
+        std::vector<uint8_t>& selection = extras_->segmentSelection;
+        if (selection.capacity() > kKeptCapacity && selection.size() <= selection.capacity() / 4)
+            selection.shrink_to_fit();
+    }
 }
 
 void Art::segmentsErased(size_t position, size_t count) {
-    if (segmentSelection.empty() || position >= segmentSelection.size()) return;
-    count = std::min(count, segmentSelection.size() - position);
-    const auto first = segmentSelection.begin() + static_cast<std::ptrdiff_t>(position);
-    segmentSelection.erase(first, first + static_cast<std::ptrdiff_t>(count));
+    if (segmentSelection().empty() || position >= segmentSelection().size()) return;
+    std::vector<uint8_t>& selection = editSegmentSelection();
+    count = std::min(count, selection.size() - position);
+    const auto first = selection.begin() + static_cast<std::ptrdiff_t>(position);
+    selection.erase(first, first + static_cast<std::ptrdiff_t>(count));
     normaliseSegmentSelection();
 }
 

@@ -37,8 +37,8 @@ void hashTree(Hash& h, const Art& art) {
         h.bytes(&s.out, sizeof s.out);
         h.number(s.corner);
     }
-    h.number(art.effects.size());
-    for (const EffectInstance& e : art.effects) {
+    h.number(art.effects().size());
+    for (const EffectInstance& e : art.effects()) {
         h.text(e.effectName);
         h.number(e.parameters ? e.parameters->entries.size() : 0);
         if (!e.parameters) continue;
@@ -70,7 +70,7 @@ std::vector<PathGeometry> effectPathGeometry(const Art& art) {
 
 bool insideEffectArt(const Art& art) {
     for (const Art* p = art.parent; p && p->parent; p = p->parent)
-        if (!p->effects.empty()) return true;
+        if (!p->effects().empty()) return true;
     return false;
 }
 
@@ -84,13 +84,13 @@ uint64_t effectInputHash(const Art& art) {
 PathGeometry shownGeometry(const Art& path) {
     const Art* owner = nullptr;
     for (const Art* a = &path; a && a->parent; a = a->parent)
-        if (!a->effects.empty()) owner = a;
-    if (owner && owner->effectOutput) {
+        if (!a->effects().empty()) owner = a;
+    if (owner && owner->effectOutput()) {
         std::vector<const Art*> paths;
         effectPaths(*owner, paths);
-        if (paths.size() == owner->effectOutput->paths.size())
+        if (paths.size() == owner->effectOutput()->paths.size())
             for (size_t i = 0; i < paths.size(); ++i)
-                if (paths[i] == &path) return owner->effectOutput->paths[i];
+                if (paths[i] == &path) return owner->effectOutput()->paths[i];
     }
     return {path.segments, path.closed};
 }

@@ -457,7 +457,8 @@ RunResult Runtime::applyLiveEffect(LiveEffectRecord& effect) {
     // dialog starts from the first such instance's parameters, and OK
     // replaces the parameters of each instance instead of adding another.
     auto instanceOn = [&](Art* art) -> EffectInstance* {
-        for (EffectInstance& e : art->effects)
+        if (art->effects().empty()) return nullptr;
+        for (EffectInstance& e : art->editEffects())
             if (e.effectName == effect.name && e.parameters) return &e;
         return nullptr;
     };
@@ -480,7 +481,7 @@ RunResult Runtime::applyLiveEffect(LiveEffectRecord& effect) {
         if (EffectInstance* existing = instanceOn(art))
             existing->parameters = own;
         else
-            art->effects.push_back({effect.name, own});
+            art->editEffects().push_back({effect.name, own});
     }
     // The effects run on copies of the art as drawn.
     return {runLiveEffects(), {}};
@@ -494,13 +495,13 @@ ErrorCode Runtime::runLiveEffects() {
         if (ownsEffectOutput(*a))
             owners.push_back(a);
         else
-            a->effectOutput.reset();  // its effects went, or it went into art that carries effects
+            a->setEffectOutput(nullptr);  // its effects went, or it went into art that carries effects
     });
     ErrorCode first = kNoErr;
     for (Art* art : owners) {
         if (host_.document() != doc || !doc->isLive(art)) continue;
         const uint64_t input = effectInputHash(*art);
-        if (art->effectOutput && art->effectOutput->input == input) continue;
+        if (art->effectOutput() && art->effectOutput()->input == input) continue;
         const ErrorCode r = runEffectsOn(*doc, *art, input);
         if (r != kNoErr && first == kNoErr) first = r;
     }
@@ -508,7 +509,7 @@ ErrorCode Runtime::runLiveEffects() {
 }
 
 ErrorCode Runtime::runEffectsOn(Document& doc, Art& art, uint64_t input) {
-    art.effectOutput.reset();
+    art.setEffectOutput(nullptr);
     Layer* layer = art.layer;
     if (!layer || !layer->root) return kBadParameter;
     // The copy goes on top of the art's layer, outside any group, so that the
@@ -527,15 +528,15 @@ ErrorCode Runtime::runEffectsOn(Document& doc, Art& art, uint64_t input) {
     std::vector<Art*> order;
     std::function<void(Art*)> collect = [&](Art* a) {
         a->attrs &= ~(kArtSelected | kArtFullySelected | kArtLocked | kArtHidden);
-        a->segmentSelection.clear();
+        a->clearSegmentSelection();
         for (const auto& c : a->children) collect(c.get());
-        if (!a->effects.empty()) order.push_back(a);
+        if (!a->effects().empty()) order.push_back(a);
     };
     collect(copy);
     ErrorCode first = kNoErr;
     bool complete = true;
     for (Art* target : order) {
-        for (const EffectInstance& instance : target->effects) {
+        for (const EffectInstance& instance : target->effects()) {
             LiveEffectRecord* record = nullptr;
             for (const auto& e : host_.registry().liveEffects())
                 if (e->name == instance.effectName) record = e.get();
@@ -573,7 +574,7 @@ ErrorCode Runtime::runEffectsOn(Document& doc, Art& art, uint64_t input) {
         output->input = input;
         // An effect that changed what the art is made of has no output that the art can show.
         if (complete && output->paths.size() == drawn.size()) {
-            art.effectOutput = std::move(output);
+            art.setEffectOutput(std::move(output));
         } else if (complete) {
             TranscriptEvent note;
             note.kind = TranscriptEvent::Kind::Note;

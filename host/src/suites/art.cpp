@@ -677,12 +677,15 @@ ErrorCode ReversePathSegments(ArtHandle handle) {
         std::reverse(art->segments.begin(), art->segments.end());
         for (PathSegment& s : art->segments) std::swap(s.in, s.out);
         // The handles swap roles, so do their selection states.
-        std::reverse(art->segmentSelection.begin(), art->segmentSelection.end());
-        for (uint8_t& state : art->segmentSelection) {
-            if (state == kSegmentInSelected)
-                state = kSegmentOutSelected;
-            else if (state == kSegmentOutSelected)
-                state = kSegmentInSelected;
+        if (art->partlySelected()) {
+            std::vector<uint8_t>& selection = art->editSegmentSelection();
+            std::reverse(selection.begin(), selection.end());
+            for (uint8_t& state : selection) {
+                if (state == kSegmentInSelected)
+                    state = kSegmentOutSelected;
+                else if (state == kSegmentOutSelected)
+                    state = kSegmentInSelected;
+            }
         }
         return kNoErr;
     });

@@ -9,32 +9,32 @@ namespace host::inline svg {
 
 std::unique_ptr<Document> documentAsShown(const Document& document) {
     bool any = false;
-    document.walk([&](Art* a) { any |= a->effectOutput != nullptr; });
+    document.walk([&](Art* a) { any |= a->effectOutput() != nullptr; });
     if (!any) return nullptr;
     std::unique_ptr<Document> shown = document.clone();
     shown->walk([&](Art* a) {
-        if (!a->effectOutput) return;
+        if (!a->effectOutput()) return;
         std::vector<Art*> paths;
         effectPaths(*a, paths);
-        if (paths.size() != a->effectOutput->paths.size()) {
-            a->effectOutput.reset();  // not the art its output was made from: shown as drawn
+        if (paths.size() != a->effectOutput()->paths.size()) {
+            a->setEffectOutput(nullptr);  // not the art its output was made from: shown as drawn
             return;
         }
         auto drawn = std::make_shared<EffectOutput>();
-        drawn->input = a->effectOutput->input;
+        drawn->input = a->effectOutput()->input;
         drawn->paths.reserve(paths.size());
         for (size_t i = 0; i < paths.size(); ++i) {
             Art& p = *paths[i];
             drawn->paths.push_back({p.segments, p.closed});
-            const PathGeometry& out = a->effectOutput->paths[i];
+            const PathGeometry& out = a->effectOutput()->paths[i];
             const bool sameCount = out.segments.size() == p.segments.size();
             p.segments = out.segments;
             p.closed = out.closed;
             // A partial selection of the points as drawn does not name points of the output.
-            if (!sameCount) p.segmentSelection.clear();
+            if (!sameCount) p.clearSegmentSelection();
             p.normaliseSegmentSelection();
         }
-        a->effectOutput = std::move(drawn);
+        a->setEffectOutput(std::move(drawn));
     });
     return shown;
 }

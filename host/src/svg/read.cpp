@@ -729,7 +729,7 @@ void Reader::readMetadata(const pugi::xml_node& metadata, Dictionary* dictionary
             addEntries(1);
             effect.parameters = std::make_shared<Dictionary>();
             readDictionary(c, *effect.parameters);
-            art->effects.push_back(std::move(effect));
+            art->editEffects().push_back(std::move(effect));
         } else if (name == "carto:drawn" && art && !expanding()) {
             readDrawn(c, art);
         } else if (name == "carto:swatch" && !art) {
@@ -774,8 +774,8 @@ void Reader::readDrawn(const pugi::xml_node& node, Art* art) {
         drawn->paths.push_back(std::move(d));
         shown.push_back(std::move(s));
     }
-    if (!whole || art->effectOutput) return;
-    art->effectOutput = std::move(drawn);
+    if (!whole || art->effectOutput()) return;
+    art->setEffectOutput(std::move(drawn));
     drawnRecords_.emplace_back(art, std::move(shown));
 }
 
@@ -786,8 +786,9 @@ void Reader::readDrawn(const pugi::xml_node& node, Art* art) {
 // as drawn, whose effects run again at the next change.
 void Reader::showEffectsAsDrawn() {
     for (auto& [art, stored] : drawnRecords_) {
-        std::shared_ptr<const EffectOutput> drawn = std::move(art->effectOutput);
-        if (art->effects.empty() || insideEffectArt(*art)) continue;  // no effects of its own: nothing to keep
+        std::shared_ptr<const EffectOutput> drawn = art->effectOutput();
+        art->setEffectOutput(nullptr);
+        if (art->effects().empty() || insideEffectArt(*art)) continue;  // no effects of its own: nothing to keep
         std::vector<Art*> paths;
         effectPaths(*art, paths);
         std::vector<PathGeometry> element = effectPathGeometry(*art);
@@ -801,7 +802,7 @@ void Reader::showEffectsAsDrawn() {
         }
         for (size_t i = 0; i < paths.size(); ++i) {
             Art& p = *paths[i];
-            if (p.segments.size() != drawn->paths[i].segments.size()) p.segmentSelection.clear();
+            if (p.segments.size() != drawn->paths[i].segments.size()) p.clearSegmentSelection();
             p.segments = drawn->paths[i].segments;
             p.closed = drawn->paths[i].closed;
             p.normaliseSegmentSelection();
@@ -809,7 +810,7 @@ void Reader::showEffectsAsDrawn() {
         auto output = std::make_shared<EffectOutput>();
         output->paths = std::move(element);
         output->input = effectInputHash(*art);
-        art->effectOutput = std::move(output);
+        art->setEffectOutput(std::move(output));
     }
     drawnRecords_.clear();
 }
@@ -822,7 +823,7 @@ void Reader::copyMetadata(const pugi::xml_node& metadata, Art* art) {
         const size_t entries = copyEntries_, text = copyTextBytes_;  // a copy is read while expanding
         Art read;
         readMetadata(metadata, nullptr, &read);
-        Metadata m{read.dictionary, std::move(read.effects), copyEntries_ - entries, copyTextBytes_ - text};
+        Metadata m{read.dictionary, std::move(read.editEffects()), copyEntries_ - entries, copyTextBytes_ - text};
         it = metadata_.emplace(metadata.internal_object(), std::move(m)).first;
     } else {
         addEntries(it->second.entries);
@@ -834,7 +835,7 @@ void Reader::copyMetadata(const pugi::xml_node& metadata, Art* art) {
         mergeEntries(*art->dictionary, std::vector<std::pair<std::string, DictEntry>>(m.dictionary->entries));
     }
     for (const EffectInstance& effect : m.effects)
-        art->effects.push_back({effect.effectName, std::make_shared<Dictionary>(*effect.parameters)});
+        art->editEffects().push_back({effect.effectName, std::make_shared<Dictionary>(*effect.parameters)});
 }
 
 bool Reader::gradientColor(string_view id, RGBColor& rgb) {
@@ -1120,7 +1121,7 @@ void Reader::common(Art* art, const pugi::xml_node& node, const Props& p, const 
     }
     // The writer puts art's dictionary and effects in its first child:
     // <metadata>, then <carto:dictionary> or <carto:effect>, then the entries.
-    if (art->dictionary || !art->effects.empty() || art->effectOutput) checkDepth(depth + 3);
+    if (art->dictionary || !art->effects().empty() || art->effectOutput()) checkDepth(depth + 3);
 }
 
 void Reader::checkDepth(int depth) const {
@@ -1176,11 +1177,11 @@ int16_t artTypeOverride(string_view v) {
 static void applySelectedAnchors(string_view list, Art& art) {
     std::vector<double> states;
     if (!parseNumberList(list, states) || art.segments.empty()) return;
-    art.segmentSelection.assign(art.segments.size(), static_cast<uint8_t>(kSegmentNotSelected));
+    art.editSegmentSelection().assign(art.segments.size(), static_cast<uint8_t>(kSegmentNotSelected));
     for (size_t i = 0; i < states.size() && i < art.segments.size(); ++i)
         if (states[i] >= double{kSegmentNotSelected} && states[i] <= double{kSegmentInOutSelected} &&
             states[i] == std::floor(states[i]))
-            art.segmentSelection[i] = static_cast<uint8_t>(states[i]);
+            art.editSegmentSelection()[i] = static_cast<uint8_t>(states[i]);
     art.normaliseSegmentSelection();
 }
 

@@ -34,7 +34,7 @@ void count(const Art& art, int depth, Totals& t) {
     t.segments += art.segments.size();
     t.textBytes += art.name.size() + (art.text ? art.text->contents.size() : 0);
     addDictionary(art.dictionary.get(), t);
-    for (const EffectInstance& e : art.effects) {
+    for (const EffectInstance& e : art.effects()) {
         ++t.entries;
         t.textBytes += e.effectName.size();
         addDictionary(e.parameters.get(), t);

@@ -212,8 +212,8 @@ void addStyleOf(Hasher& h, const Art& art) {
 uint64_t selectionOf(const Art& art, bool inherited, bool reference) {
     Hasher h;
     h.add(uint64_t{selected(art) != reference} | uint64_t{inherited} << 1);
-    h.add(uint64_t{art.segmentSelection.size()});
-    for (uint8_t s : art.segmentSelection) h.add(uint64_t{s});
+    h.add(uint64_t{art.segmentSelection().size()});
+    for (uint8_t s : art.segmentSelection()) h.add(uint64_t{s});
     if (art.type == kCompoundPathArt) {
         std::vector<const Art*> list;
         members(art, list);
@@ -231,15 +231,15 @@ uint64_t flagsOf(const Art& art) {
 uint64_t metaOf(const Art& art) {
     Hasher h;
     addDictionary(h, art.dictionary && !art.dictionary->entries.empty() ? art.dictionary.get() : nullptr);
-    h.add(uint64_t{art.effects.size()});
-    for (const EffectInstance& e : art.effects) {
+    h.add(uint64_t{art.effects().size()});
+    for (const EffectInstance& e : art.effects()) {
         h.add(e.effectName);
         addDictionary(h, e.parameters.get());
     }
     // The record of the art as drawn, with its copy of what the paths show.
-    if (art.effectOutput) {
-        h.add(uint64_t{art.effectOutput->paths.size()});
-        for (const PathGeometry& p : art.effectOutput->paths) addSegments(h, p.segments, p.closed);
+    if (art.effectOutput()) {
+        h.add(uint64_t{art.effectOutput()->paths.size()});
+        for (const PathGeometry& p : art.effectOutput()->paths) addSegments(h, p.segments, p.closed);
         std::vector<const Art*> shown;
         effectPaths(art, shown);
         for (const Art* p : shown) addSegments(h, p->segments, p->closed);

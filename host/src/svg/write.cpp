@@ -664,7 +664,7 @@ void Writer::writeEntries(const Dictionary& dictionary, int depth, bool pretty) 
 }
 
 bool Writer::hasMetadata(const Art& art) const {
-    return (art.dictionary && !art.dictionary->entries.empty()) || !art.effects.empty() || art.effectOutput;
+    return (art.dictionary && !art.dictionary->entries.empty()) || !art.effects().empty() || art.effectOutput();
 }
 
 // The host's children of an art's <metadata>: its dictionary and live effects.
@@ -677,7 +677,7 @@ void Writer::writeCartoMetadata(const Art& art, int depth, bool pretty) {
         if (pretty) indent(depth);
         out_ += "</carto:dictionary>";
     }
-    for (const EffectInstance& effect : art.effects) {
+    for (const EffectInstance& effect : art.effects()) {
         if (pretty) indent(depth);
         out_ += "<carto:effect";
         attr("name", xmlSafeUtf8(effect.effectName));
@@ -687,14 +687,14 @@ void Writer::writeCartoMetadata(const Art& art, int depth, bool pretty) {
         out_ += "</carto:effect>";
     }
     // The art as drawn beside what the element shows (documentAsShown turned them round).
-    if (art.effectOutput) {
+    if (art.effectOutput()) {
         std::vector<const Art*> shown;
         effectPaths(art, shown);
         if (pretty) indent(depth);
         out_ += "<carto:drawn>";
         std::string text;
-        for (size_t i = 0; i < shown.size() && i < art.effectOutput->paths.size(); ++i) {
-            const PathGeometry& drawn = art.effectOutput->paths[i];
+        for (size_t i = 0; i < shown.size() && i < art.effectOutput()->paths.size(); ++i) {
+            const PathGeometry& drawn = art.effectOutput()->paths[i];
             if (pretty) indent(depth + 1);
             out_ += "<carto:path";
             if (drawn.closed) attr("closed", "true");

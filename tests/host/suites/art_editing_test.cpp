@@ -261,13 +261,13 @@ TEST_F(Editing, APathCutDownToAFewSegmentsHoldsOnlyThose) {
             if (a->name == "long") long_ = a;
         });
         ASSERT_NE(long_, nullptr);
-        ASSERT_GE(long_->segmentSelection.capacity(), 20'000u);
+        ASSERT_GE(long_->segmentSelection().capacity(), 20'000u);
         if (byCount)
             ASSERT_EQ(path->SetPathSegmentCount(p, 3), kNoErr);
         else
             ASSERT_EQ(path->DeletePathSegments(p, 3, 20'000 - 3), kNoErr);
         EXPECT_LE(long_->segments.capacity(), 16u) << byCount;
-        EXPECT_LE(long_->segmentSelection.capacity(), 16u) << byCount;
+        EXPECT_LE(long_->segmentSelection().capacity(), 16u) << byCount;
         PathSegment kept[3];
         ASSERT_EQ(path->GetPathSegments(p, 0, 3, kept), kNoErr);
         EXPECT_EQ(kept[2].anchor.x, 2.0f);

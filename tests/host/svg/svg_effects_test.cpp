@@ -37,11 +37,11 @@ void attachEffect(Art& art) {
     auto parameters = std::make_shared<Dictionary>();
     parameters->set("distanz").type = kRealEntry;
     parameters->find("distanz")->real = 1.5f;
-    art.effects.push_back({"Thin", parameters});
+    art.editEffects().push_back({"Thin", parameters});
     auto output = std::make_shared<EffectOutput>();
     for (const PathGeometry& p : effectPathGeometry(art)) output->paths.push_back(thinAndShift(p));
     output->input = effectInputHash(art);
-    art.effectOutput = std::move(output);
+    art.setEffectOutput(std::move(output));
 }
 
 bool sameSegments(const PathGeometry& a, const PathGeometry& b, double tolerance) {
@@ -90,7 +90,7 @@ TEST(SvgLiveEffects, TheFileShowsTheOutputAndKeepsTheArtAsDrawn) {
         ASSERT_NE(fx, nullptr);
         const std::vector<PathGeometry> drawn = effectPathGeometry(*fx);
         attachEffect(*fx);
-        const std::vector<PathGeometry> output = fx->effectOutput->paths;
+        const std::vector<PathGeometry> output = fx->effectOutput()->paths;
 
         const std::string saved = writeSvgString(*doc);
         EXPECT_NE(saved.find("<carto:drawn>"), std::string::npos);
@@ -108,15 +108,15 @@ TEST(SvgLiveEffects, TheFileShowsTheOutputAndKeepsTheArtAsDrawn) {
         EXPECT_TRUE(reopened->warnings.empty());
         Art* again = byName(*reopened, "fx");
         ASSERT_NE(again, nullptr);
-        ASSERT_EQ(again->effects.size(), 1u);
-        EXPECT_EQ(again->effects[0].effectName, "Thin");
+        ASSERT_EQ(again->effects().size(), 1u);
+        EXPECT_EQ(again->effects()[0].effectName, "Thin");
         const std::vector<PathGeometry> drawnAgain = effectPathGeometry(*again);
         ASSERT_EQ(drawnAgain.size(), drawn.size());
         for (size_t i = 0; i < drawn.size(); ++i) EXPECT_TRUE(sameSegments(drawnAgain[i], drawn[i], 0)) << i;
-        ASSERT_NE(again->effectOutput, nullptr);
-        EXPECT_EQ(again->effectOutput->input, effectInputHash(*again));
+        ASSERT_NE(again->effectOutput(), nullptr);
+        EXPECT_EQ(again->effectOutput()->input, effectInputHash(*again));
         for (size_t i = 0; i < output.size(); ++i)
-            EXPECT_TRUE(sameSegments(again->effectOutput->paths[i], output[i], 1e-3)) << i;
+            EXPECT_TRUE(sameSegments(again->effectOutput()->paths[i], output[i], 1e-3)) << i;
 
         // Saved again unchanged: the same text.
         EXPECT_EQ(writeSvgString(*reopened), saved);
@@ -155,8 +155,8 @@ TEST(SvgLiveEffects, AnElementChangedElsewhereIsReadAsDrawnAndTheStaleCopyDroppe
         EXPECT_NE(reopened->warnings[0].find("art \"fx\" was changed by another program"), std::string::npos)
             << reopened->warnings[0];
         Art* fx = byName(*reopened, "fx");
-        EXPECT_EQ(fx->effectOutput, nullptr);
-        ASSERT_EQ(fx->effects.size(), 1u);  // the effect stays, to run on the new art as drawn
+        EXPECT_EQ(fx->effectOutput(), nullptr);
+        ASSERT_EQ(fx->effects().size(), 1u);  // the effect stays, to run on the new art as drawn
         EXPECT_TRUE(sameSegments(effectPathGeometry(*fx)[0], effectPathGeometry(*byName(*fileGeometry, "fx"))[0], 0));
 
         const std::string saved = writeSvgString(*reopened);
@@ -214,7 +214,7 @@ TEST(SvgLiveEffects, RandomMapsKeepTheirArtAsDrawnThroughSaveAndReopen) {
         for (const auto& [name, paths] : drawn) {
             Art* a = byName(*reopened, name);
             ASSERT_NE(a, nullptr) << name;
-            EXPECT_NE(a->effectOutput, nullptr) << name;
+            EXPECT_NE(a->effectOutput(), nullptr) << name;
             const std::vector<PathGeometry> again = effectPathGeometry(*a);
             ASSERT_EQ(again.size(), paths.size()) << name;
             for (size_t i = 0; i < paths.size(); ++i) EXPECT_TRUE(sameSegments(again[i], paths[i], 0)) << name << " " << i;

@@ -73,8 +73,8 @@ TEST(SvgUseExpansion, MetadataCopiesCountAgainstTheEntryLimit) {
         ASSERT_TRUE(a->dictionary);
         ASSERT_EQ(a->dictionary->entries.size(), 1u);
         EXPECT_EQ(a->dictionary->entries[0].second.integer, 7);
-        ASSERT_EQ(a->effects.size(), 1u);
-        EXPECT_EQ(a->effects[0].parameters->entries[0].second.real, 2.5f);
+        ASSERT_EQ(a->effects().size(), 1u);
+        EXPECT_EQ(a->effects()[0].parameters->entries[0].second.real, 2.5f);
     });
     EXPECT_EQ(paths, 27u);
     // Each copy has a dictionary of its own.

@@ -601,9 +601,9 @@ TEST(SvgRead, DictionariesAndEffects) {
     Art* p = byName(*doc, "p");
     ASSERT_TRUE(p->dictionary);
     EXPECT_EQ(p->dictionary->find("k")->integer, -7);
-    ASSERT_EQ(p->effects.size(), 1u);
-    EXPECT_EQ(p->effects[0].effectName, "Ravisk");
-    EXPECT_EQ(p->effects[0].parameters->find("distanz")->real, 0.5f);
+    ASSERT_EQ(p->effects().size(), 1u);
+    EXPECT_EQ(p->effects()[0].effectName, "Ravisk");
+    EXPECT_EQ(p->effects()[0].parameters->find("distanz")->real, 0.5f);
 }
 
 TEST(SvgRead, ExampleMap) {

@@ -148,7 +148,7 @@ inline void expectSameArt(const Art& a, const Art& b, const std::string& path, b
     EXPECT_EQ(a.name, b.name) << where;
     EXPECT_EQ(a.attrs & (kArtSelected | kArtLocked | kArtHidden), b.attrs & (kArtSelected | kArtLocked | kArtHidden))
         << where;
-    EXPECT_EQ(a.segmentSelection, b.segmentSelection) << where;
+    EXPECT_EQ(a.segmentSelection(), b.segmentSelection()) << where;
     EXPECT_EQ(a.closed, b.closed) << where;
     EXPECT_TRUE(sameBits(a.opacity, b.opacity)) << where;
     ASSERT_EQ(a.segments.size(), b.segments.size()) << where;
@@ -163,10 +163,10 @@ inline void expectSameArt(const Art& a, const Art& b, const std::string& path, b
     }
     if (a.type != kGroupArt) expectSameStyle(a.style, b.style, where);
     expectSameDictionary(a.dictionary.get(), b.dictionary.get(), where);
-    ASSERT_EQ(a.effects.size(), b.effects.size()) << where;
-    for (size_t i = 0; i < a.effects.size(); ++i) {
-        EXPECT_EQ(a.effects[i].effectName, b.effects[i].effectName) << where;
-        expectSameDictionary(a.effects[i].parameters.get(), b.effects[i].parameters.get(), where + " effect");
+    ASSERT_EQ(a.effects().size(), b.effects().size()) << where;
+    for (size_t i = 0; i < a.effects().size(); ++i) {
+        EXPECT_EQ(a.effects()[i].effectName, b.effects()[i].effectName) << where;
+        expectSameDictionary(a.effects()[i].parameters.get(), b.effects()[i].parameters.get(), where + " effect");
     }
     ASSERT_EQ(a.text.has_value(), b.text.has_value()) << where;
     if (a.text) {

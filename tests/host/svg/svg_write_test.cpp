@@ -122,10 +122,10 @@ std::unique_ptr<Document> richDocument() {
     linden->dictionary = std::make_shared<Dictionary>();
     linden->dictionary->set("Einwohner") = {kIntegerEntry, 4711, 0, {}};
     linden->dictionary->set("Fl\xE4" "che") = {kRealEntry, 0, 12.345678f, {}};
-    linden->effects.push_back({"Ravisk", std::make_shared<Dictionary>()});
-    linden->effects[0].parameters->set("distanz") = {kRealEntry, 0, 0.2f, {}};
-    linden->effects[0].parameters->set("winkel_ja") = {kBooleanEntry, 1, 0, {}};
-    linden->effects.push_back({"Zentrov", std::make_shared<Dictionary>()});
+    linden->editEffects().push_back({"Ravisk", std::make_shared<Dictionary>()});
+    linden->effects()[0].parameters->set("distanz") = {kRealEntry, 0, 0.2f, {}};
+    linden->effects()[0].parameters->set("winkel_ja") = {kBooleanEntry, 1, 0, {}};
+    linden->editEffects().push_back({"Zentrov", std::make_shared<Dictionary>()});
     Art* birk = path(*doc, kreis, "Birkhain", {corner(1, 2), corner(3, 4), corner(5, 1)}, true);
     birk->style = filled(rgb(1, 0.5019608f, 0));
     Art* see = doc->appendChild(kreis, kCompoundPathArt);
@@ -268,7 +268,7 @@ TEST(SvgWrite, PartlySelectedPathsKeepTheirSegmentStates) {
                                 tc.list + "\"/>"));
         Art* p = byName(*back, "p");
         ASSERT_NE(p, nullptr) << tc.list;
-        std::vector<int> got(p->segmentSelection.begin(), p->segmentSelection.end());
+        std::vector<int> got(p->segmentSelection().begin(), p->segmentSelection().end());
         EXPECT_EQ(got, tc.expected) << tc.list;
         EXPECT_EQ((p->attrs & kArtSelected) != 0, tc.selected) << tc.list;
     }

@@ -226,9 +226,9 @@ TEST(KestrinEffect, ConvertsItsInputArtAndKeepsOnlyItsOwnParametersWithTheArt) {
 
     for (const char* name : {"gruppe", "weg-a"}) {
         const host::Art* art = Named(*doc, name);
-        ASSERT_EQ(art->effects.size(), 1u) << name;
-        EXPECT_EQ(art->effects[0].effectName, "Kestrin");
-        const host::Dictionary& p = *art->effects[0].parameters;
+        ASSERT_EQ(art->effects().size(), 1u) << name;
+        EXPECT_EQ(art->effects()[0].effectName, "Kestrin");
+        const host::Dictionary& p = *art->effects()[0].parameters;
         std::vector<std::string> keys;
         for (const auto& [key, entry] : p.entries) keys.push_back(key);
         std::sort(keys.begin(), keys.end());
@@ -251,7 +251,7 @@ TEST(KestrinEffect, ConvertsItsInputArtAndKeepsOnlyItsOwnParametersWithTheArt) {
         EXPECT_NE(second.out.find(shown), std::string::npos) << shown << second.out;
     auto secondDoc = Read(again);
     ASSERT_TRUE(secondDoc);
-    EXPECT_EQ(Named(*secondDoc, "weg-a")->effects.size(), 1u);
+    EXPECT_EQ(Named(*secondDoc, "weg-a")->effects().size(), 1u);
     fs::remove(out);
     fs::remove(again);
     fs::remove(script);

@@ -260,7 +260,7 @@ TEST_F(FittingSteps, WorkAreaEdgesAndLayersThatNeverMove) {
     // Weg selected by its handle only: an element without points.
     host::Art& way = Named("Weg");
     way.attrs |= kArtSelected;
-    way.segmentSelection = {kSegmentInSelected, kSegmentNotSelected};
+    way.editSegmentSelection() = {kSegmentInSelected, kSegmentNotSelected};
     EXPECT_EQ(obrenza::FitMap(lists, FitSettings{}), "Bewegte Elemente: 2 und Punkte: 2");
     EXPECT_FLOAT_EQ(edges->segments[0].anchor.x, 50.0f);   // left edge
     EXPECT_FLOAT_EQ(edges->segments[1].anchor.y, 50.0f);   // bottom edge

@@ -211,9 +211,9 @@ TEST(RaviskEffect, ThinsItsInputArtWithoutNodesAndKeepsItsParametersWithTheArt) 
 
     for (const char* name : {"gruppe", "linie"}) {
         const host::Art* art = Named(*doc, name);
-        ASSERT_EQ(art->effects.size(), 1u) << name;
-        EXPECT_EQ(art->effects[0].effectName, "Ravisk");
-        const host::Dictionary& p = *art->effects[0].parameters;
+        ASSERT_EQ(art->effects().size(), 1u) << name;
+        EXPECT_EQ(art->effects()[0].effectName, "Ravisk");
+        const host::Dictionary& p = *art->effects()[0].parameters;
         std::vector<std::string> keys;
         for (const auto& [key, entry] : p.entries) keys.push_back(key);
         std::sort(keys.begin(), keys.end());
@@ -234,7 +234,7 @@ TEST(RaviskEffect, ThinsItsInputArtWithoutNodesAndKeepsItsParametersWithTheArt) 
     EXPECT_NE(second.out.find("    4: 0.50\n"), std::string::npos) << second.out;
     auto secondDoc = Read(again);
     ASSERT_TRUE(secondDoc);
-    EXPECT_EQ(Named(*secondDoc, "linie")->effects.size(), 1u);
+    EXPECT_EQ(Named(*secondDoc, "linie")->effects().size(), 1u);
     fs::remove(out);
     fs::remove(again);
     fs::remove(script);
@@ -309,7 +309,7 @@ TEST(RaviskEffect, RunsOnTheArtAsDrawnWheneverItOrItsParametersChange) {
         auto asDrawn = Read(path);
         auto asShown = testsupport::readSvgShownChecked(path);
         if (!asDrawn || !asShown) return Saved{};
-        EXPECT_EQ(Named(*asDrawn, "linie")->effects.size(), 1u) << path;
+        EXPECT_EQ(Named(*asDrawn, "linie")->effects().size(), 1u) << path;
         return Saved{Anchors(Named(*asDrawn, "linie")), Anchors(Named(*asShown, "linie"))};
     };
     const Saved coarse = open(saved[0]), twice = open(saved[1]), fine = open(saved[2]), moved = open(saved[3]);

@@ -245,9 +245,9 @@ TEST(RectifyEffect, SquaresTheGroupAndKeepsItsParametersWithTheArt) {
 
     // Every key, the reference fields 0 while orient is off.
     const host::Art* group = Named(*doc, "block");
-    ASSERT_EQ(group->effects.size(), 1u);
-    EXPECT_EQ(group->effects[0].effectName, "Rectify closed path4");
-    const host::Dictionary& p = *group->effects[0].parameters;
+    ASSERT_EQ(group->effects().size(), 1u);
+    EXPECT_EQ(group->effects()[0].effectName, "Rectify closed path4");
+    const host::Dictionary& p = *group->effects()[0].parameters;
     for (const char* key : {"angle", "distanz", "startpoint_h", "startpoint_v", "arc", "orient", "adjust", "effects"})
         ASSERT_NE(p.find(key), nullptr) << key;
     EXPECT_EQ(p.find("angle")->real, 12.0f);
@@ -268,7 +268,7 @@ TEST(RectifyEffect, SquaresTheGroupAndKeepsItsParametersWithTheArt) {
     EXPECT_TRUE(Contains(second.out, "    4: 12.0\n")) << second.out;
     auto secondDoc = testsupport::readSvgShownChecked(again);
     ASSERT_TRUE(secondDoc);
-    ASSERT_EQ(Named(*secondDoc, "block")->effects.size(), 1u);
+    ASSERT_EQ(Named(*secondDoc, "block")->effects().size(), 1u);
     EXPECT_LT(WorstEdge(Named(*secondDoc, "block-a"), 10.0), 1e-3);
 }
 
@@ -299,7 +299,7 @@ TEST(RectifyEffect, KeepsThePickedReferenceLineInItsDictionary) {
         ASSERT_TRUE(doc);
         for (const char* name : {"block-a", "block-b"}) {
             EXPECT_LT(WorstEdge(Named(*doc, name), line.degrees), 1e-3) << line.name << " " << name;
-            const host::Dictionary& p = *Named(*doc, name)->effects.at(0).parameters;
+            const host::Dictionary& p = *Named(*doc, name)->effects().at(0).parameters;
             EXPECT_EQ(p.find("startpoint_h")->real, line.x) << line.name;
             EXPECT_EQ(p.find("startpoint_v")->real, line.y) << line.name;
             EXPECT_NEAR(p.find("arc")->real, line.degrees * kDeg, 1e-5) << line.name;  // 3-decimal fixture points
@@ -376,15 +376,15 @@ TEST_F(RectifyRuntime, AFailedPickLeavesTheEffectsDictionaryAsItWas) {
     host_->document()->walk([&](host::Art* a) {
         if (a->name == "block") group = a;
     });
-    ASSERT_TRUE(group != nullptr && group->effects.size() == 1);
-    const auto before = group->effects[0].parameters->entries;
+    ASSERT_TRUE(group != nullptr && group->effects().size() == 1);
+    const auto before = group->effects()[0].parameters->entries;
 
     Script(kOrientScript);
     EXPECT_EQ(runtime_->applyLiveEffect(*effect_).code, kCancelled);
-    ASSERT_EQ(group->effects.size(), 1u);
-    EXPECT_EQ(group->effects[0].parameters->entries.size(), before.size());
-    EXPECT_EQ(group->effects[0].parameters->find("orient")->integer, 0);
-    EXPECT_EQ(group->effects[0].parameters->find("angle")->real, 12.0f);
+    ASSERT_EQ(group->effects().size(), 1u);
+    EXPECT_EQ(group->effects()[0].parameters->entries.size(), before.size());
+    EXPECT_EQ(group->effects()[0].parameters->find("orient")->integer, 0);
+    EXPECT_EQ(group->effects()[0].parameters->find("angle")->real, 12.0f);
     bool notice = false;
     for (const auto& e : host_->transcript().events()) notice |= e.resourceId == 16056;
     EXPECT_TRUE(notice);

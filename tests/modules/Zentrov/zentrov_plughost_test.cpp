@@ -276,9 +276,9 @@ TEST(ZentrovEffect, ConvertsItsInputArtAndKeepsItsParametersWithTheArt) {
     // The parameters stay with each input art.
     for (const char* name : {"bogen-a", "gruppe"}) {
         const host::Art* art = Named(*doc, name);
-        ASSERT_EQ(art->effects.size(), 1u) << name;
-        EXPECT_EQ(art->effects[0].effectName, "Zentrov");
-        const host::Dictionary& p = *art->effects[0].parameters;
+        ASSERT_EQ(art->effects().size(), 1u) << name;
+        EXPECT_EQ(art->effects()[0].effectName, "Zentrov");
+        const host::Dictionary& p = *art->effects()[0].parameters;
         ASSERT_NE(p.find("abweichung"), nullptr);
         EXPECT_NEAR(p.find("abweichung")->real, 0.2834647f, 1e-6);
         EXPECT_EQ(p.find("points")->integer, 3);
@@ -296,8 +296,8 @@ TEST(ZentrovEffect, ConvertsItsInputArtAndKeepsItsParametersWithTheArt) {
     auto secondDoc = testsupport::readSvgShownChecked(again);
     ASSERT_TRUE(secondDoc);
     const host::Art* group = Named(*secondDoc, "gruppe");
-    ASSERT_EQ(group->effects.size(), 1u);
-    EXPECT_EQ(group->effects[0].parameters->find("points")->integer, 3);
+    ASSERT_EQ(group->effects().size(), 1u);
+    EXPECT_EQ(group->effects()[0].parameters->find("points")->integer, 3);
     // It runs again on the art as drawn: the same output as the first run.
     EXPECT_TRUE(SameGeometry(Named(*secondDoc, "bogen-a"), Named(*doc, "bogen-a")));
 

@@ -36,7 +36,7 @@ TEST(MoveSelection, MovesWhatIsSelectedAsOneUndoableAction) {
     group->attrs |= kArtSelected;  // a member that is not flagged still moves with its group
     text->attrs |= kArtSelected;
     partly->attrs |= kArtSelected;
-    partly->segmentSelection = {kSegmentAnchorSelected, kSegmentOutSelected};
+    partly->editSegmentSelection() = {kSegmentAnchorSelected, kSegmentOutSelected};
 
     EXPECT_EQ(plughost::moveSelection(h, FloatPoint{2, -3}), 4u);
     EXPECT_TRUE(at(selected->segments[0], 2, 1, 3, -3));

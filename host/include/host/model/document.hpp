@@ -18,7 +18,7 @@
 #include <bit>
 #include <cstdint>
 #include <functional>
-#include <list>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -66,11 +66,13 @@ private:
 struct Layer;
 struct Art;
 
-// The members of a container, top first. A linked list, so that art goes in
-// at either end or beside a known sibling, and leaves, in constant time
-// whatever the number of members (modules add or delete a whole sheet's paths
-// one by one); each member knows its own place in the list, so removing it
-// needs no search. The list keeps its members' parent pointers.
+// The members of a container, top first. A doubly linked list running
+// through the members themselves (each art holds its siblings above and
+// below), so that art goes in at either end or beside a known sibling, and
+// leaves, in constant time whatever the number of members (modules add or
+// delete a whole sheet's paths one by one), and a member costs no allocation
+// of its own. The list owns its members, destroying them when it goes, and
+// keeps their parent pointers.
 //
 // Members are reached by iteration (in either direction) or by number; a
 // number counts from the top and is constant time while the members stay as
@@ -78,27 +80,85 @@ struct Art;
 // Art::indexInParent), so a walk by numbers stays linear.
 class ArtChildren {
 public:
-    using List = std::list<std::unique_ptr<Art>>;
-    using value_type = List::value_type;
-    using const_iterator = List::const_iterator;
+    // A member as iteration, front(), back() and [] give it: reads as a
+    // pointer to the art (get(), *, ->). The container keeps owning it.
+    class Member {
+    public:
+        Member() = default;
+        explicit Member(Art* art) : art_(art) {}
+        Art* get() const { return art_; }
+        Art& operator*() const { return *art_; }
+        Art* operator->() const { return art_; }
+        explicit operator bool() const { return art_ != nullptr; }
+        bool operator==(const Member&) const = default;
+
+    private:
+        Art* art_ = nullptr;
+    };
+
+    // Walks the members top to bottom (Forward) or bottom to top; end() holds
+    // no member, and stepping back from it reaches the last one.
+    template <bool Forward>
+    class Iterator {
+    public:
+        using iterator_category = std::bidirectional_iterator_tag;
+        using value_type = Member;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const Member*;
+        using reference = const Member&;
+
+        Iterator() = default;
+        reference operator*() const { return at_; }
+        pointer operator->() const { return &at_; }
+        Iterator& operator++() {
+            at_ = Member(step(at_.get(), Forward));
+            return *this;
+        }
+        Iterator operator++(int) {
+            Iterator was = *this;
+            ++*this;
+            return was;
+        }
+        Iterator& operator--() {
+            at_ = Member(at_ ? step(at_.get(), !Forward) : Forward ? list_->last() : list_->first());
+            return *this;
+        }
+        Iterator operator--(int) {
+            Iterator was = *this;
+            --*this;
+            return was;
+        }
+        bool operator==(const Iterator& other) const { return at_ == other.at_; }
+
+    private:
+        friend class ArtChildren;
+        friend struct Art;
+        Iterator(const ArtChildren* list, Art* at) : list_(list), at_(at) {}
+        static Art* step(const Art* art, bool down);
+        const ArtChildren* list_ = nullptr;
+        Member at_;
+    };
+
+    using value_type = Member;
+    using const_iterator = Iterator<true>;
     using iterator = const_iterator;  // members are not replaced through an iterator
-    using const_reverse_iterator = List::const_reverse_iterator;
+    using const_reverse_iterator = Iterator<false>;
     using reverse_iterator = const_reverse_iterator;
 
     explicit ArtChildren(Art* owner) : owner_(owner) {}
-    ~ArtChildren();
+    ~ArtChildren() { clear(); }
     ArtChildren(const ArtChildren&) = delete;
     ArtChildren& operator=(const ArtChildren&) = delete;
 
-    const_iterator begin() const { return list_.begin(); }
-    const_iterator end() const { return list_.end(); }
-    const_reverse_iterator rbegin() const { return list_.rbegin(); }
-    const_reverse_iterator rend() const { return list_.rend(); }
-    size_t size() const { return list_.size(); }
-    bool empty() const { return list_.empty(); }
-    const value_type& front() const { return list_.front(); }
-    const value_type& back() const { return list_.back(); }
-    const value_type& operator[](size_t index) const;
+    const_iterator begin() const { return {this, first()}; }
+    const_iterator end() const { return {this, nullptr}; }
+    const_reverse_iterator rbegin() const { return {this, last()}; }
+    const_reverse_iterator rend() const { return {this, nullptr}; }
+    size_t size() const { return links_ ? links_->count : 0; }
+    bool empty() const { return size() == 0; }
+    Member front() const { return Member(first()); }
+    Member back() const { return Member(last()); }
+    Member operator[](size_t index) const;
 
     // Makes art a member, placed before position (end(): at the bottom).
     const_iterator insert(const_iterator position, std::unique_ptr<Art> art);
@@ -114,14 +174,22 @@ public:
 
 private:
     friend struct Art;
-    void changed() { numbered_ = false; }
+    // The ends of the list and its numbering, made with the first member, so
+    // that the many paths, which have none, carry a pointer's worth.
+    struct Links {
+        Art* first = nullptr;
+        Art* last = nullptr;
+        size_t count = 0;
+        std::vector<const Art*> byNumber;  // valid while numbered
+        bool numbered = false;
+    };
+    Art* first() const { return links_ ? links_->first : nullptr; }
+    Art* last() const { return links_ ? links_->last : nullptr; }
     void number() const;  // numbers the members when they changed since
+    void link(Art& art, Art* before);
+    void unlink(Art& art);
     Art* owner_;
-    List list_;
-    // Valid while numbered_; made on the first request, so that the many
-    // paths, which have no members, do not carry an empty list.
-    mutable std::unique_ptr<std::vector<const Art*>> byNumber_;
-    mutable bool numbered_ = false;
+    std::unique_ptr<Links> links_;
 };
 
 // Point text or text in a path.
@@ -288,22 +356,41 @@ struct Art {
     // given a style read from it): the element whose class it writes, so
     // that the file's style sheets still select it; 0 for none.
     uint32_t classSource = 0;
+
+private:
+    friend class ArtChildren;
+    // Index among the siblings, while they are numbered (here, where it
+    // fills the row of the member above).
+    mutable uint32_t number_ = 0;
+
+public:
     std::string name;       // UTF-8; empty means no name of its own
     std::vector<PathSegment> segments;
     // Per-segment selection (kSegmentNotSelected .. kSegmentInOutSelected),
     // parallel to segments. Empty: every segment follows the art's selected
     // bit (anchor selected when the art is selected). Kept non-empty only for
     // a partial selection; see setSegmentSelection.
-    std::vector<uint8_t> segmentSelection;
+    const std::vector<uint8_t>& segmentSelection() const { return extras_ ? extras_->segmentSelection : noExtras().segmentSelection; }
+    std::vector<uint8_t>& editSegmentSelection() { return extras().segmentSelection; }
+    void clearSegmentSelection() {
+        if (extras_) extras_->segmentSelection.clear();
+    }
     SharedStyle style;
     std::shared_ptr<Dictionary> dictionary;  // created on first request
     Boxed<TextData> text;                    // text frames (kTextFrameArt)
-    std::vector<EffectInstance> effects;
+    // The live effects on this art.
+    const std::vector<EffectInstance>& effects() const { return extras_ ? extras_->effects : noExtras().effects; }
+    std::vector<EffectInstance>& editEffects() { return extras().effects; }
     // Art that carries effects and lies in no other such art: what its effects
     // and those of the art inside it showed when they last ran; null before
     // they ran (the art is shown as drawn). The SVG code turns this round in
     // its own copies (see svg.hpp).
-    std::shared_ptr<const EffectOutput> effectOutput;
+    const std::shared_ptr<const EffectOutput>& effectOutput() const {
+        return extras_ ? extras_->effectOutput : noExtras().effectOutput;
+    }
+    void setEffectOutput(std::shared_ptr<const EffectOutput> output) {
+        if (output || extras_) extras().effectOutput = std::move(output);
+    }
     std::string svgId;                       // id read from the file, kept when unique
     // A symbol instance: how it was moved since it was made or read (its
     // content moved with it), so that its element can be placed anew.
@@ -329,7 +416,7 @@ struct Art {
     // count new unselected entries at position, or removal of count at position.
     void segmentsInserted(size_t position, size_t count);
     void segmentsErased(size_t position, size_t count);
-    bool partlySelected() const { return !segmentSelection.empty(); }
+    bool partlySelected() const { return !segmentSelection().empty(); }
     // After segments changed: aligns segmentSelection to them and applies the
     // whole/none rule of setSegmentSelection.
     void normaliseSegmentSelection();
@@ -346,13 +433,34 @@ struct Art {
     Art* nextSibling() const;
     Art* previousSibling() const;
     // Where this art sits in its parent's children (valid while it has a parent).
-    ArtChildren::const_iterator place() const { return place_; }
+    ArtChildren::const_iterator place() const { return {&parent->children, const_cast<Art*>(this)}; }
 
 private:
     friend class ArtChildren;
-    ArtChildren::const_iterator place_{};
-    mutable size_t number_ = 0;  // index among the siblings, while they are numbered
+    // What few art objects have, kept out of line (made on the first change),
+    // so that the many others carry a pointer's worth.
+    struct Extras {
+        std::vector<uint8_t> segmentSelection;
+        std::vector<EffectInstance> effects;
+        std::shared_ptr<const EffectOutput> effectOutput;
+    };
+    Extras& extras() {
+        if (!extras_) extras_ = std::make_unique<Extras>();
+        return *extras_;
+    }
+    static const Extras& noExtras() {
+        static const Extras none;
+        return none;
+    }
+    std::unique_ptr<Extras> extras_;
+    Art* above_ = nullptr;  // the siblings on either side, null at the ends
+    Art* below_ = nullptr;
 };
+
+template <bool Forward>
+Art* ArtChildren::Iterator<Forward>::step(const Art* art, bool down) {
+    return down ? art->below_ : art->above_;
+}
 
 struct Layer {
     std::string title;  // UTF-8
@@ -447,6 +555,81 @@ private:
         }
     }
     std::vector<Slot> slots_;
+    size_t size_ = 0;
+    unsigned shift_ = 64;
+};
+
+// A hash set of art in one array of pointers, found by a nonzero integer key
+// that KeyOf draws from the art (open addressing with linear probing, at
+// most three quarters full): no allocation per entry and a pointer's worth
+// per slot, so that a sheet of many small paths pays little for the
+// document's indexes. Add, find and erase in constant expected time. The key
+// is drawn from art only while it is in the set, so art leaves the set
+// before it goes.
+template <class KeyOf>
+class FlatSet {
+public:
+    Art* find(uint64_t key) const {
+        if (slots_.empty()) return nullptr;
+        for (size_t at = home(key);; at = next(at)) {
+            if (!slots_[at]) return nullptr;
+            if (KeyOf{}(slots_[at]) == key) return slots_[at];
+        }
+    }
+    // Adds art, or puts it in the place of the art of the same key.
+    void set(Art* art) {
+        if (4 * (size_ + 1) > 3 * slots_.size()) grow();
+        const uint64_t key = KeyOf{}(art);
+        size_t at = home(key);
+        for (; slots_[at]; at = next(at))
+            if (KeyOf{}(slots_[at]) == key) {
+                slots_[at] = art;
+                return;
+            }
+        slots_[at] = art;
+        ++size_;
+    }
+    bool erase(uint64_t key) {
+        if (slots_.empty()) return false;
+        size_t at = home(key);
+        for (;; at = next(at)) {
+            if (!slots_[at]) return false;
+            if (KeyOf{}(slots_[at]) == key) break;
+        }
+        // Shifts back the entries after it that would no longer be found.
+        for (size_t gap = at, probe = next(at);; probe = next(probe)) {
+            if (!slots_[probe]) {
+                slots_[gap] = nullptr;
+                break;
+            }
+            const size_t want = home(KeyOf{}(slots_[probe]));
+            // The entry may fill the gap when its home is not between the gap and it.
+            if (((probe - want) & mask()) >= ((probe - gap) & mask())) {
+                slots_[gap] = slots_[probe];
+                gap = probe;
+            }
+        }
+        --size_;
+        return true;
+    }
+    size_t size() const { return size_; }
+
+private:
+    size_t mask() const { return slots_.size() - 1; }
+    size_t home(uint64_t key) const { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_); }
+    size_t next(size_t at) const { return (at + 1) & mask(); }
+    void grow() {
+        std::vector<Art*> old(slots_.empty() ? 16 : 2 * slots_.size(), nullptr);
+        old.swap(slots_);
+        shift_ = 64 - static_cast<unsigned>(std::countr_zero(slots_.size()));
+        for (Art* art : old) {
+            if (!art) continue;
+            size_t at = home(KeyOf{}(art));
+            while (slots_[at]) at = next(at);
+            slots_[at] = art;
+        }
+    }
+    std::vector<Art*> slots_;
     size_t size_ = 0;
     unsigned shift_ = 64;
 };
@@ -569,9 +752,15 @@ private:
     void forget(Art* art);
     Layer* addLayer(size_t position, uint64_t serial);
     void copyArtworkFrom(const Document& source);
-    FlatTable<bool> live_;  // by the art's address
+    struct ByAddress {
+        uint64_t operator()(const Art* art) const { return reinterpret_cast<uintptr_t>(art); }
+    };
+    struct BySerial {
+        uint64_t operator()(const Art* art) const { return art->serial; }
+    };
+    FlatSet<ByAddress> live_;
     std::unordered_set<const Layer*> liveLayers_;
-    FlatTable<Art*> artBySerial_;
+    FlatSet<BySerial> artBySerial_;
     std::unordered_map<uint64_t, Layer*> layerBySerial_;
     SharedStyle currentShared_;  // currentStyle as new art shares it
 };

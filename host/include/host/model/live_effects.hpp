@@ -23,7 +23,7 @@ std::vector<PathGeometry> effectPathGeometry(const Art& art);
 bool insideEffectArt(const Art& art);
 // Art that carries effects and lies in no other such art: its effects' output
 // is kept with it.
-inline bool ownsEffectOutput(const Art& art) { return !art.effects.empty() && !insideEffectArt(art); }
+inline bool ownsEffectOutput(const Art& art) { return !art.effects().empty() && !insideEffectArt(art); }
 
 // A hash of everything an effect run on art depends on: the kinds and paths
 // of the art and everything below it, the effects there with their
