@@ -150,7 +150,15 @@ void expectLinksAgree(const Art& container, const Layer* layer) {
     ASSERT_EQ(i, container.children.size());
     if (above) {
         ASSERT_EQ(above->nextSibling(), nullptr);
+        ASSERT_EQ(container.children.back().get(), above);
+        ASSERT_EQ(std::prev(container.children.end())->get(), above);
     }
+    // Bottom to top meets the same members in the opposite order.
+    for (auto it = container.children.rbegin(); it != container.children.rend(); ++it) {
+        ASSERT_GT(i, 0u);
+        ASSERT_EQ(it->get(), container.children[--i].get());
+    }
+    ASSERT_EQ(i, 0u);
 }
 }  // namespace
 
@@ -340,6 +348,44 @@ TEST(FlatTable, AgreesWithAStandardMapThroughRandomEdits) {
                     if (found) {
                         EXPECT_EQ(*found, it->second);
                     }
+                }
+            }
+        }
+    }
+}
+
+// The document's art sets: found by a key drawn from the art (here its
+// serial, spread out or dense as a sheet's are), against a standard map.
+TEST(FlatSet, AgreesWithAStandardMapThroughRandomEdits) {
+    struct BySerial {
+        uint64_t operator()(const Art* art) const { return art->serial; }
+    };
+    std::mt19937_64 random(78);
+    for (int run = 0; run < 20; ++run) {
+        const uint64_t base = 0x10000 + random() % 1000, spread = 50 + random() % 400;
+        const uint64_t stride = run % 2 ? 352 : 1;
+        // Two art objects per key, so that setting one replaces the other.
+        std::vector<std::unique_ptr<Art>> pool;
+        for (uint64_t k = 0; k < 2 * spread; ++k) {
+            pool.push_back(std::make_unique<Art>());
+            pool.back()->serial = base + (k / 2) * stride;
+        }
+        FlatSet<BySerial> set;
+        std::unordered_map<uint64_t, Art*> oracle;
+        for (int step = 0; step < 3000; ++step) {
+            Art* art = pool[random() % pool.size()].get();
+            if (random() % 3 == 0) {
+                EXPECT_EQ(set.erase(art->serial), oracle.erase(art->serial) == 1);
+            } else {
+                set.set(art);
+                oracle[art->serial] = art;
+            }
+            ASSERT_EQ(set.size(), oracle.size());
+            if (step % 100 == 0 || step > 2900) {
+                for (uint64_t k = base; k < base + spread * stride; k += stride) {
+                    auto it = oracle.find(k);
+                    ASSERT_EQ(set.find(k), it == oracle.end() ? nullptr : it->second)
+                        << "run " << run << " step " << step << " key " << k;
                 }
             }
         }
