@@ -16,14 +16,17 @@
 // The routines call the host through the module's suite variables
 // (shell/suites.hpp): sLayer, sArt, sPath, sPathStyle and sUnicodeString.
 // A failing host call ends them with its error; art made up to then stays.
-#ifndef CARTO_GEOMETRY_SYMBOL_OCCURRENCE_HPP
-#define CARTO_GEOMETRY_SYMBOL_OCCURRENCE_HPP
+#ifndef CARTO_ARTKIT_SYMBOL_OCCURRENCE_HPP
+#define CARTO_ARTKIT_SYMBOL_OCCURRENCE_HPP
 
+#include <sdk/suites.h>
 #include <sdk/types.h>
 
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace artkit {
 
 inline constexpr const char* kSymbolOccurrenceLayerTitle = "VRO_SYMBOL_OCCURRENCES";
 // The symbol modules that read the selection skip art on layers whose title
@@ -79,5 +82,7 @@ ErrorCode PlaceSymbolCopy(const ReferenceSymbol& symbol, ArtHandle occurrenceGro
 // nothing (placed stays null).
 ErrorCode PlaceSymbolCopyFlat(const ReferenceSymbol& symbol, ArtHandle occurrenceGroup,
                               const SymbolPlacement& placement, ArtHandle* placed = nullptr);
+
+}  // namespace artkit
 
 #endif
