@@ -250,11 +250,6 @@ ErrorCode RunDialog(FilterMessage* message) {
     return kNoErr;
 }
 
-ErrorCode RunFilter(FilterMessage* message) {
-    const auto parameters = shell::ParametersOrDefaults<SnapParameters>(message, WriteDefaults);
-    return SnapSelection(parameters);
-}
-
 constexpr shell::ModuleDescription kModule{
     .pluginName = "Snap Points",
     .suiteTable = shell::kStandardSuiteTable,
@@ -265,7 +260,10 @@ constexpr shell::ModuleDescription kModule{
                    .writeDefaults = WriteDefaults,
                    .dialogName = "Dellmor Plug-in Dialog",
                    .init = InitSnapDialog},
-    .hooks = {.runParameterDialog = RunDialog, .runFilter = RunFilter},
+    .hooks = {.runParameterDialog = RunDialog,
+              .runFilter = shell::RunOnParametersOrDefaults<
+                  SnapParameters, WriteDefaults,
+                  [](const SnapParameters& p) { return SnapSelection(p); }>},
 };
 
 }  // namespace

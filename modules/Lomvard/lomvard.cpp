@@ -232,11 +232,6 @@ ErrorCode InitDialog(DialogRef dialog) {
 
 namespace {
 
-ErrorCode RunFilter(FilterMessage* message) {
-    const auto parameters = shell::ParametersOrDefaults<GeometryKeepParameters>(message, WriteDefaults);
-    return KeepPathsSelectedByGeometry(parameters);
-}
-
 constexpr shell::ModuleDescription kModule{
     .pluginName = "Lomvard",
     .suiteTable = shell::kStandardSuiteTable,
@@ -247,7 +242,10 @@ constexpr shell::ModuleDescription kModule{
                    .writeDefaults = WriteDefaults,
                    .dialogName = "Dellmor Plug-in Dialog",
                    .init = InitDialog},
-    .hooks = {.runParameterDialog = artkit::RunParameterDialogForSelectedPaths, .runFilter = RunFilter},
+    .hooks = {.runParameterDialog = artkit::RunParameterDialogForSelectedPaths,
+              .runFilter = shell::RunOnParametersOrDefaults<
+                  GeometryKeepParameters, WriteDefaults,
+                  [](const GeometryKeepParameters& p) { return KeepPathsSelectedByGeometry(p); }>},
 };
 
 }  // namespace

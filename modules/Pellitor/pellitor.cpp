@@ -307,11 +307,6 @@ void ReadPellitorDialog(ItemRef item, NotifierRef notifier) {
 
 namespace {
 
-ErrorCode RunFilter(FilterMessage* message) {
-    const auto p = shell::ParametersOrDefaults<PellitorParameters>(message, WriteDefaults);
-    return ImproveSelection(p);
-}
-
 constexpr shell::ModuleDescription kModule{
     .pluginName = "Pellitor",
     .suiteTable = shell::kStandardSuiteTable,
@@ -322,7 +317,9 @@ constexpr shell::ModuleDescription kModule{
                    .writeDefaults = WriteDefaults,
                    .dialogName = kDialogName,
                    .init = InitPellitorDialog},
-    .hooks = {.runFilter = RunFilter},
+    .hooks = {.runFilter = shell::RunOnParametersOrDefaults<
+                  PellitorParameters, WriteDefaults,
+                  [](const PellitorParameters& p) { return ImproveSelection(p); }>},
 };
 
 }  // namespace

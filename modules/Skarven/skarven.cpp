@@ -134,11 +134,6 @@ ErrorCode InitConnectDialog(DialogRef dialog) {
 
 namespace {
 
-ErrorCode RunFilter(FilterMessage* message) {
-    const auto parameters = shell::ParametersOrDefaults<ConnectParameters>(message, WriteDefaults);
-    return ConnectPaths(parameters);
-}
-
 constexpr shell::ModuleDescription kModule{
     .pluginName = "Skarven",
     .suiteTable = shell::kStandardSuiteTable,
@@ -149,7 +144,10 @@ constexpr shell::ModuleDescription kModule{
                    .writeDefaults = WriteDefaults,
                    .dialogName = "Dellmor Plug-in Dialog",
                    .init = InitConnectDialog},
-    .hooks = {.runParameterDialog = artkit::RunParameterDialogForSelectedPaths, .runFilter = RunFilter},
+    .hooks = {.runParameterDialog = artkit::RunParameterDialogForSelectedPaths,
+              .runFilter = shell::RunOnParametersOrDefaults<
+                  ConnectParameters, WriteDefaults,
+                  [](const ConnectParameters& p) { return ConnectPaths(p); }>},
 };
 
 }  // namespace

@@ -182,11 +182,6 @@ void ReadTessalyDialog(ItemRef item, NotifierRef notifier) {
 
 namespace {
 
-ErrorCode RunFilter(FilterMessage* message) {
-    const auto parameters = shell::ParametersOrDefaults<TessalyParameters>(message, WriteDefaults);
-    return AdjustSymbols(parameters);
-}
-
 constexpr shell::ModuleDescription kModule{
     .pluginName = "Tessaly",
     .suiteTable = shell::kStandardSuiteTable,
@@ -197,7 +192,9 @@ constexpr shell::ModuleDescription kModule{
                    .writeDefaults = WriteDefaults,
                    .dialogName = kDialogName,
                    .init = InitTessalyDialog},
-    .hooks = {.runFilter = RunFilter},
+    .hooks = {.runFilter = shell::RunOnParametersOrDefaults<
+                  TessalyParameters, WriteDefaults,
+                  [](const TessalyParameters& p) { return AdjustSymbols(p); }>},
 };
 
 }  // namespace

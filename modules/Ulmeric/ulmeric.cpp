@@ -176,10 +176,6 @@ void ReadTriangleDialog(ItemRef item, NotifierRef notifier) {
 
 namespace {
 
-ErrorCode RunFilter(FilterMessage* message) {
-    return DrawTriangle(shell::ParametersOrDefaults<TriangleParameters>(message, WriteDefaults));
-}
-
 constexpr shell::ModuleDescription kModule{
     .pluginName = "Ulmeric",
     .suiteTable = shell::kStandardSuiteTable,
@@ -190,7 +186,8 @@ constexpr shell::ModuleDescription kModule{
                    .writeDefaults = WriteDefaults,
                    .dialogName = "Triangle Plug-in Dialog",
                    .init = InitTriangleDialog},
-    .hooks = {.runParameterDialog = RunTriangleParameterDialog, .runFilter = RunFilter},
+    .hooks = {.runParameterDialog = RunTriangleParameterDialog,
+              .runFilter = shell::RunOnParametersOrDefaults<TriangleParameters, WriteDefaults, DrawTriangle>},
 };
 
 }  // namespace

@@ -190,11 +190,6 @@ ErrorCode InitIntersectDialog(DialogRef dialog) {
 
 namespace {
 
-ErrorCode RunFilter(FilterMessage* message) {
-    const auto parameters = shell::ParametersOrDefaults<IntersectParameters>(message, WriteDefaults);
-    return IntersectSelection(parameters);
-}
-
 constexpr shell::ModuleDescription kModule{
     .pluginName = "Yorrin",
     .suiteTable = shell::kStandardSuiteTable,
@@ -205,7 +200,10 @@ constexpr shell::ModuleDescription kModule{
                    .writeDefaults = WriteDefaults,
                    .dialogName = "Dellmor Plug-in Dialog",
                    .init = InitIntersectDialog},
-    .hooks = {.runParameterDialog = artkit::RunParameterDialogForSelectedPaths, .runFilter = RunFilter},
+    .hooks = {.runParameterDialog = artkit::RunParameterDialogForSelectedPaths,
+              .runFilter = shell::RunOnParametersOrDefaults<
+                  IntersectParameters, WriteDefaults,
+                  [](const IntersectParameters& p) { return IntersectSelection(p); }>},
 };
 
 }  // namespace
