@@ -24,7 +24,7 @@
 //
 // The routines call the host through the module's suite variables
 // (shell/suites.hpp): sLayer, sArt, sPath, sPathStyle, sUnicodeString and, for
-// the box, sDocument. Placing copies of the symbols: geometry/symbol_occurrence.hpp. Every failing host call ends them with its error; art
+// the box, sDocument. Placing copies of the symbols: artkit/symbol_occurrence.hpp. Every failing host call ends them with its error; art
 // made up to then stays in the document. A locked or hidden layer therefore
 // answers the host's kLayerLockedOrHidden when the default must be made in it.
 #ifndef CARTO_ARTKIT_SYMBOL_LAYER_HPP
