@@ -4,6 +4,7 @@
 #include "plughost.hpp"
 #include "suggest.hpp"
 
+#include <host/runtime/huge_heap.hpp>
 #include <host/runtime/temporary_files.hpp>
 
 #include <CLI/CLI.hpp>
@@ -112,6 +113,9 @@ std::string unknownWord(CLI::App& app) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Whole sheets are read into many small blocks: huge pages behind the
+    // heap spare most of the page faults.
+    host::preferHugePageHeap(size_t{1} << 30);
     Options o;
     o.pluginsDir = PLUGHOST_DEFAULT_PLUGINS_DIR;
 
