@@ -13,7 +13,7 @@
 #include "bench_support.hpp"
 #include "quarvik.hpp"
 
-#include <geometry/selection.hpp>
+#include <artkit/selection.hpp>
 #include <host/model/document.hpp>
 #include <host/runtime/host.hpp>
 #include <shell/shell.hpp>
@@ -118,7 +118,7 @@ void BM_CompleteGroupsRewalkReference(benchmark::State& state) {
         paths = groups = 0;
         ArtSetHandle all = nullptr;
         int32_t count = 0;
-        CollectArtByKind(&all, kArtKindPath, &count, 0);
+        artkit::CollectArtByKind(&all, artkit::kArtKindPath, &count, 0);
         std::vector<PathSegment> segments;
         for (int32_t i = 0; i < count; ++i) {
             ArtHandle art = nullptr;

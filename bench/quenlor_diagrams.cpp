@@ -26,7 +26,7 @@
 #include "regionalisation.hpp"
 #include "statistic_reader.hpp"
 
-#include <geometry/area_calculation.hpp>
+#include <artkit/area_calculation.hpp>
 #include <geometry/geometry.hpp>
 #include <host/model/document.hpp>
 #include <host/runtime/host.hpp>

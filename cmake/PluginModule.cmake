@@ -51,7 +51,7 @@ function(carto_add_module name)
   # library, and the first archive on the link line that defines it supplies
   # the module's entry. Archives add only the objects a module references.
   set(libs sdk ${M_LIBRARIES})
-  foreach(shared carto_geometry carto_messagelog carto_shell)
+  foreach(shared carto_artkit carto_geometry carto_messagelog carto_shell)
     if(TARGET ${shared})
       list(APPEND libs ${shared})
     endif()

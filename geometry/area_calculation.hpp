@@ -1,7 +1,8 @@
-// The steps that both area calculations share around the raster
-// measurement (area_raster.hpp): the layer "calculated areas" that takes the
-// labels, the selected closed paths with their compound membership, the
-// combination of a compound path's members into one area, and the labels.
+// The law that both area calculations share around the raster measurement
+// (area_raster.hpp): the closed paths to measure with their compound
+// membership, the combination of a compound path's members into one area,
+// and the label's text. Reading the selection and drawing the labels is
+// artkit/area_calculation.hpp.
 //
 // A compound path gets one label: the area of its largest closed member (the
 // first of equal areas), less the members whose first anchor lies inside
@@ -12,15 +13,12 @@
 #define CARTO_GEOMETRY_AREA_CALCULATION_HPP
 
 #include <geometry/area_raster.hpp>
-
-#include <sdk/types.h>
+#include <geometry/types.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
-
-inline constexpr const char* kCalculatedAreasLayer = "calculated areas";
 
 // Room for the text of any label, whatever the area: "%8.0f" or "%8.2f" of
 // the largest double needs 313 characters.
@@ -31,14 +29,12 @@ inline constexpr std::size_t kAreaLabelTextSize = 328;
 // decimal ("%8.1f"), below it with two ("%8.2f").
 void FormatAreaLabel(double area, double oneDecimalFrom, char* text, std::size_t size);
 
-// The layer "calculated areas", inserted above all layers when missing and
-// made current; container is its root group as read back.
-ErrorCode PrepareCalculatedAreasLayer(ArtHandle* container);
-
 // One closed path met in the selection.
 struct AreaOutline {
-    ArtHandle art = nullptr;
-    ArtHandle compound = nullptr;  // the compound path it belongs to, or null
+    // The path it was read from and the compound path it belongs to (null
+    // for none), as identities only: records of one compound share it.
+    const void* art = nullptr;
+    const void* compound = nullptr;
     std::size_t firstPoint = 0;    // its first anchor in the point list
     std::size_t pointCount = 0;    // segment count + 1 (the closing point)
 };
@@ -55,12 +51,6 @@ struct SelectedAreas {
         return std::span<const PathSegment>(points).subspan(outlines[r].firstPoint, outlines[r].pointCount);
     }
 };
-
-// The selection: the segment total of the selected paths (no selected path:
-// kSelectionInvalid), then the selected paths, groups and compound paths in
-// an art set that is released on every way out; open paths, paths without
-// segments and other art are skipped. The first host error ends the walk.
-ErrorCode CollectSelectedAreas(SelectedAreas& selected);
 
 // One label: the record whose position it takes (a compound's largest
 // member), the area it shows, and for a compound the other members' records
@@ -81,9 +71,5 @@ std::vector<AreaLabel> CombineAreaCompounds(const SelectedAreas& selected, std::
 // (anchors and closing point) by PointInRingByAngleSum, and for a compound
 // inside no hole, or else inside an added member.
 bool InsideAreaLabel(const SelectedAreas& selected, const AreaLabel& label, float x, float y);
-
-// A horizontal point text inside on top of container at position, holding
-// the text; the text range is released on every way out.
-ErrorCode WriteAreaLabel(ArtHandle container, FloatPoint position, const char* text);
 
 #endif

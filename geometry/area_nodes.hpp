@@ -40,7 +40,7 @@
 #define CARTO_GEOMETRY_AREA_NODES_HPP
 
 #include <geometry/spatial_index.hpp>
-#include <sdk/types.h>
+#include <geometry/types.h>
 
 #include <cstdint>
 #include <span>

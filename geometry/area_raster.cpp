@@ -1,4 +1,4 @@
-#include "area_raster.hpp"
+#include <geometry/area_raster.hpp>
 
 #include <geometry/bezier.hpp>
 #include <geometry/float_rounding.hpp>

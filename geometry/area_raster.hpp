@@ -42,8 +42,7 @@
 
 #include <geometry/float_rounding.hpp>
 #include <geometry/geometry.hpp>
-
-#include <sdk/types.h>
+#include <geometry/types.h>
 
 #include <cstdint>
 #include <span>

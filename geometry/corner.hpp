@@ -6,7 +6,7 @@
 #ifndef CARTO_GEOMETRY_CORNER_HPP
 #define CARTO_GEOMETRY_CORNER_HPP
 
-#include <sdk/types.h>
+#include <geometry/types.h>
 
 #include <cmath>
 #include <cstdint>

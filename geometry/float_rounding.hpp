@@ -13,7 +13,7 @@
 #ifndef CARTO_GEOMETRY_FLOAT_ROUNDING_HPP
 #define CARTO_GEOMETRY_FLOAT_ROUNDING_HPP
 
-#include <sdk/types.h>
+#include <geometry/types.h>
 
 [[nodiscard]] inline float RoundToFloat(double value) {
     float rounded = static_cast<float>(value);

@@ -544,9 +544,9 @@ void RotatePoint(float x, float y, float& outX, float& outY, float centreX, floa
     outY = RoundToFloat(r * std::sin(turned) + centreY);
 }
 
-// ---- circle path ------------------------------------------------------
+// ---- circle ------------------------------------------------------------
 
-ErrorCode MakeCirclePath(const PathSuite& paths, ArtHandle path, float cx, float cy, double radius) {
+std::array<PathSegment, 4> CircleSegments(float cx, float cy, double radius) {
     const float r = RoundToFloat(radius);
     const float h = RoundToFloat(radius / 1.8);
     auto corner = [](FloatPoint anchor, FloatPoint in, FloatPoint out) {
@@ -557,14 +557,10 @@ ErrorCode MakeCirclePath(const PathSuite& paths, ArtHandle path, float cx, float
         s.corner = 1;
         return s;
     };
-    const PathSegment segments[4] = {
+    return {
         corner({cx, cy + r}, {cx - h, cy + r}, {cx + h, cy + r}),
         corner({cx + r, cy}, {cx + r, cy + h}, {cx + r, cy - h}),
         corner({cx, cy - r}, {cx + h, cy - r}, {cx - h, cy - r}),
         corner({cx - r, cy}, {cx - r, cy - h}, {cx - r, cy + h}),
     };
-    for (int16_t i = 0; i < 4; ++i) {
-        if (ErrorCode err = paths.SetPathSegments(path, i, 1, &segments[i])) return err;
-    }
-    return paths.SetPathClosed(path, 1);
 }

@@ -1,7 +1,7 @@
 // Geometry primitives shared by the modules: distances and directions,
 // coincidence and box tests, straight-segment intersection, point-in-ring
-// tests by angle sum, polyline thinning, point rotation and the four-segment
-// circle path.
+// tests by angle sum, polyline thinning, point rotation and the four
+// segments of a circle.
 //
 // Every routine is a stateless free function on document points (32-bit
 // floats, y up) that computes in doubles unless its comment says otherwise.
@@ -13,10 +13,10 @@
 #ifndef CARTO_GEOMETRY_GEOMETRY_HPP
 #define CARTO_GEOMETRY_GEOMETRY_HPP
 
-#include <sdk/suites.h>
-#include <sdk/types.h>
 #include <geometry/corner.hpp>
+#include <geometry/types.h>
 
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -177,12 +177,11 @@ int32_t ThinPolyline(std::span<SubdivisionPoint> points, int32_t& lastIndex, dou
 void RotatePoint(float x, float y, float& outX, float& outY, float centreX, float centreY,
                  double angle);
 
-// ---- circle path ------------------------------------------------------
+// ---- circle ------------------------------------------------------------
 
-// Gives the path four corner segments approximating a circle around
-// (cx, cy), clockwise from the top, with handles radius / 1.8 long, set one
-// at a time with the path suite at indices 0 to 3, then closes the path.
-// Returns the first host error at once (segments already set stay set), or 0.
-ErrorCode MakeCirclePath(const PathSuite& paths, ArtHandle path, float cx, float cy, double radius);
+// Four corner segments approximating a circle around (cx, cy), clockwise
+// from the top, with handles radius / 1.8 long (the circle path of
+// artkit/path_io.hpp).
+std::array<PathSegment, 4> CircleSegments(float cx, float cy, double radius);
 
 #endif

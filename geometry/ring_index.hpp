@@ -12,7 +12,7 @@
 #define CARTO_GEOMETRY_RING_INDEX_HPP
 
 #include <geometry/spatial_index.hpp>
-#include <sdk/types.h>
+#include <geometry/types.h>
 
 #include <cstdint>
 #include <span>

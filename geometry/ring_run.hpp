@@ -12,7 +12,7 @@
 #ifndef CARTO_GEOMETRY_RING_RUN_HPP
 #define CARTO_GEOMETRY_RING_RUN_HPP
 
-#include <sdk/types.h>
+#include <geometry/types.h>
 
 #include <cstdint>
 #include <span>

@@ -70,6 +70,14 @@ Block ParametersOrDefaults(FilterMessage* message, void (*writeDefaults)(void*))
         writeDefaults(&parameters);
     return parameters;
 }
+// A filter's run hook that is nothing but its operation on the parameters:
+// Operation (a function or a captureless lambda taking const Block&) on
+// ParametersOrDefaults of the message with WriteDefaults, its result the
+// hook's. For ModuleHooks::runFilter.
+template <class Block, void (*WriteDefaults)(void*), auto Operation>
+ErrorCode RunOnParametersOrDefaults(FilterMessage* message) {
+    return Operation(ParametersOrDefaults<Block>(message, WriteDefaults));
+}
 
 // Asks the live-effect suite for a menu item per title-list pair below entry
 // 20, for the reserved live-effect handles of the globals (which nothing

@@ -1,6 +1,6 @@
 // A dictionary reference that an operation owns for one call and gives back
 // on every way out, also after an error (art sets: ArtSetGuard in
-// geometry/selection.hpp).
+// artkit/selection.hpp).
 #ifndef CARTO_SHELL_SCOPED_HPP
 #define CARTO_SHELL_SCOPED_HPP
 

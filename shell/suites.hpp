@@ -1,11 +1,11 @@
 // The module-level suite pointer variables.
 //
-// Every part of a module (shell, selection routines, message log, the
+// Every part of a module (shell, art helpers, message log, the
 // module's own operation) calls the host through these variables. The
 // shell's suite table fills them on the first acquisition of a host call
 // and clears them on the last release, so each one is non-null exactly
 // while the module holds that suite. They live in their own small library
-// (carto_suites) so that the shell, the geometry and the message-log
+// (carto_suites) so that the shell, the art helpers and the message-log
 // libraries can all use them without depending on each other; every module
 // shared object links its own copy, so the variables are per module.
 //

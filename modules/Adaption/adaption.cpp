@@ -1,11 +1,11 @@
 #include "adaption.hpp"
 
+#include <artkit/layers.hpp>
+#include <artkit/path_io.hpp>
+#include <artkit/selection.hpp>
 #include <geometry/bezier.hpp>
 #include <geometry/corner.hpp>
-#include <geometry/layers.hpp>
-#include <geometry/path_io.hpp>
 #include <geometry/ring_run.hpp>
-#include <geometry/selection.hpp>
 #include <geometry/spatial_index.hpp>
 #include <messagelog/message_log.hpp>
 #include <shell/suites.hpp>
@@ -452,7 +452,7 @@ AdaptedPath AdaptPath(const Reference& ref, std::span<const PathSegment> segment
     points.swap(kept);
     if (closed && !points.empty()) points.pop_back();
     const std::size_t count = points.size();
-    if (count > kMaxPathSegments || count < 2 || (closed && count < 3)) {
+    if (count > artkit::kMaxPathSegments || count < 2 || (closed && count < 3)) {
         result.deleted = 0;
         return result;
     }
@@ -535,10 +535,10 @@ ErrorCode AdaptSelection(const AdaptionParameters& block, RunCounts* counts) {
     const RunParameters parameters = SanitisedForRun(block);
     const double t = static_cast<double>(parameters.distance) * kRadiusFactor;
 
-    ArtSetGuard objects;
+    artkit::ArtSetGuard objects;
     int32_t objectCount = 0;
     int32_t segmentTotal = 0;
-    if (ErrorCode err = CollectSelectionForRun(&objects.set, kArtKindPath, &objectCount, &segmentTotal)) return err;
+    if (ErrorCode err = artkit::CollectSelectionForRun(&objects.set, artkit::kArtKindPath, &objectCount, &segmentTotal)) return err;
 
     RunCounts result;
     try {
@@ -553,10 +553,10 @@ ErrorCode AdaptSelection(const AdaptionParameters& block, RunCounts* counts) {
             if (ErrorCode err = sArt->GetArtType(art, &type)) return err;
             if (type == kPathArt) {
                 StoredPath p{art, {}, false};
-                if (ErrorCode err = ReadPathSegments(art, p.segments, p.closed)) return err;
+                if (ErrorCode err = artkit::ReadPathSegments(art, p.segments, p.closed)) return err;
                 done += static_cast<int64_t>(p.segments.size());
                 if (p.segments.size() >= 2) {
-                    if (ErrorCode err = GetLayerTitleOfArt(art, title, static_cast<int32_t>(sizeof title))) return err;
+                    if (ErrorCode err = artkit::GetLayerTitleOfArt(art, title, static_cast<int32_t>(sizeof title))) return err;
                     if (parameters.layerName[0] != '\0' && std::strcmp(title, parameters.layerName) == 0)
                         reference = static_cast<int32_t>(paths.size());
                     paths.push_back(std::move(p));
@@ -583,7 +583,7 @@ ErrorCode AdaptSelection(const AdaptionParameters& block, RunCounts* counts) {
             if (a.written) adapted.emplace_back(k, std::move(a));
         }
         for (const auto& [k, a] : adapted) {
-            if (ErrorCode err = WritePathSegments(paths[k].art, a.segments, paths[k].closed)) return err;
+            if (ErrorCode err = artkit::WritePathSegments(paths[k].art, a.segments, paths[k].closed)) return err;
             result.deleted += a.deleted;
             ++result.written;
         }

@@ -2,8 +2,8 @@
 // module's description.
 #include "adaption.hpp"
 
-#include <geometry/layers.hpp>
-#include <geometry/selection.hpp>
+#include <artkit/layers.hpp>
+#include <artkit/selection.hpp>
 #include <shell/filters.hpp>
 #include <shell/module.hpp>
 #include <shell/shell.hpp>
@@ -27,9 +27,9 @@ struct LayerCensus {
 };
 
 ErrorCode TakeCensus(LayerCensus& census) {
-    ArtSetGuard objects;
+    artkit::ArtSetGuard objects;
     int32_t count = 0;
-    if (ErrorCode err = CollectSelectionForRun(&objects.set, kArtKindPath, &count, nullptr)) return err;
+    if (ErrorCode err = artkit::CollectSelectionForRun(&objects.set, artkit::kArtKindPath, &count, nullptr)) return err;
     char title[kLayerNameLength + 1];
     for (int32_t i = 0; i < count; ++i) {
         ArtHandle art = nullptr;
@@ -37,7 +37,7 @@ ErrorCode TakeCensus(LayerCensus& census) {
         int16_t type = kUnknownArt;
         if (ErrorCode err = sArt->GetArtType(art, &type)) return err;
         if (type != kPathArt) continue;
-        if (ErrorCode err = GetLayerTitleOfArt(art, title, static_cast<int32_t>(sizeof title))) return err;
+        if (ErrorCode err = artkit::GetLayerTitleOfArt(art, title, static_cast<int32_t>(sizeof title))) return err;
         std::size_t k = 0;
         while (k < census.titles.size() && census.titles[k] != title) ++k;
         if (k == census.titles.size()) {

@@ -1,8 +1,8 @@
 #include "corvane.hpp"
 
-#include <geometry/marker_layer.hpp>
-#include <geometry/selection.hpp>
-#include <geometry/symbol_occurrence.hpp>
+#include <artkit/marker_layer.hpp>
+#include <artkit/selection.hpp>
+#include <artkit/symbol_occurrence.hpp>
 #include <messagelog/message_log.hpp>
 #include <shell/filters.hpp>
 #include <shell/module.hpp>
@@ -21,7 +21,7 @@ constexpr int32_t kModeMenu = 801;
 ErrorCode OnSkippedLayer(ArtHandle art, bool& skipped) {
     LayerHandle layer = nullptr;
     if (ErrorCode err = sArt->GetLayerOfArt(art, &layer)) return err;
-    skipped = IsMarkerLayer(layer) || LayerTitleBeginsWith(layer, kSymbolLayerPrefix);
+    skipped = artkit::IsMarkerLayer(layer) || artkit::LayerTitleBeginsWith(layer, artkit::kSymbolLayerPrefix);
     return kNoErr;
 }
 
@@ -62,12 +62,12 @@ ErrorCode AppendTargets(ArtHandle path, int16_t mode, std::vector<PathSegment>& 
 
 ErrorCode CollectTargets(int16_t mode, std::vector<FloatPoint>& targets) {
     // The first gathering answers '!sel' when no path is selected.
-    MatchGuard matches;
+    artkit::MatchGuard matches;
     int32_t matchCount = 0, segmentTotal = 0;
-    if (ErrorCode err = CollectSelectedPathsNoDispose(&matches.handle, &matchCount, &segmentTotal, 0)) return err;
-    ArtSetGuard selected;
+    if (ErrorCode err = artkit::CollectSelectedPathsNoDispose(&matches.handle, &matchCount, &segmentTotal, 0)) return err;
+    artkit::ArtSetGuard selected;
     int32_t count = 0;
-    if (ErrorCode err = CollectSelectedArtByKind(&selected.set, kArtKindPath, &count, 0)) return err;
+    if (ErrorCode err = artkit::CollectSelectedArtByKind(&selected.set, artkit::kArtKindPath, &count, 0)) return err;
     targets.reserve(static_cast<std::size_t>(mode == kEveryAnchor ? segmentTotal : count * 2));
 
     std::vector<PathSegment> segments;
@@ -90,18 +90,18 @@ ErrorCode PlaceSymbols(const shell::PopupChoiceParameters& parameters, int32_t* 
     if (placedCount) *placedCount = 0;
 
     ArtHandle group = nullptr;
-    if (ErrorCode err = FindReferenceSymbol(SymbolNumbering::kAllGroups, parameters.firstEntry, &group)) return err;
-    ReferenceSymbol reference;
-    if (ErrorCode err = ReadReferenceSymbol(group, reference)) return err;
+    if (ErrorCode err = artkit::FindReferenceSymbol(artkit::SymbolNumbering::kAllGroups, parameters.firstEntry, &group)) return err;
+    artkit::ReferenceSymbol reference;
+    if (ErrorCode err = artkit::ReadReferenceSymbol(group, reference)) return err;
 
     std::vector<FloatPoint> targets;
     if (ErrorCode err = CollectTargets(parameters.secondEntry, targets)) return err;
 
     ArtHandle occurrences = nullptr;
-    if (ErrorCode err = FindOrInsertSymbolOccurrenceLayer(&occurrences)) return err;
+    if (ErrorCode err = artkit::FindOrInsertSymbolOccurrenceLayer(&occurrences)) return err;
     for (const FloatPoint& target : targets) {
-        const SymbolPlacement placement{.position = target, .turnDegrees = std::nullopt, .selectPaths = false};
-        if (ErrorCode err = PlaceSymbolCopy(reference, occurrences, placement)) return err;
+        const artkit::SymbolPlacement placement{.position = target, .turnDegrees = std::nullopt, .selectPaths = false};
+        if (ErrorCode err = artkit::PlaceSymbolCopy(reference, occurrences, placement)) return err;
         if (placedCount) ++*placedCount;
     }
 
@@ -118,8 +118,8 @@ ErrorCode InitCorvaneDialog(DialogRef dialog) {
 
     shell::SetUpPopup(dialog, shell::kSecondChoiceItem, kModeMenu, mode);
 
-    SymbolLayerListing listing;
-    if (ErrorCode err = EnsureSymbolReferenceLayer(kPlaceSymbolsForm, listing)) return err;
+    artkit::SymbolLayerListing listing;
+    if (ErrorCode err = artkit::EnsureSymbolReferenceLayer(kPlaceSymbolsForm, listing)) return err;
     shell::SetUpTextPopup(dialog, shell::kFirstChoiceItem, kSymbolMenu, listing.names, symbolEntry);
 
     shell::HookItem(dialog, kDialogOK, shell::ReadPopupChoices);

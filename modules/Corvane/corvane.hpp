@@ -9,7 +9,7 @@
 #ifndef CORVANE_CORVANE_HPP
 #define CORVANE_CORVANE_HPP
 
-#include <geometry/symbol_layer.hpp>
+#include <artkit/symbol_layer.hpp>
 #include <shell/popup_choice.hpp>
 
 #include <sdk/sdk.h>
@@ -23,10 +23,10 @@ enum PlacementMode : int16_t { kCentres = 0, kStartPoints = 1, kEndPoints = 2, k
 // The dialog's form of the reference layer: a circle of 0.5 mm radius about
 // (1 mm, 1 mm), made only in a layer that had to be inserted; every group
 // child is a symbol.
-inline constexpr SymbolLayerForm kPlaceSymbolsForm{
-    .creation = SymbolCreation::kWhenLayerMissing,
-    .numbering = SymbolNumbering::kAllGroups,
-    .shape = {.kind = DefaultSymbolShape::Kind::kCircle, .centre = {2.834647f, 2.834647f}, .radius = 1.4173235},
+inline constexpr artkit::SymbolLayerForm kPlaceSymbolsForm{
+    .creation = artkit::SymbolCreation::kWhenLayerMissing,
+    .numbering = artkit::SymbolNumbering::kAllGroups,
+    .shape = {.kind = artkit::DefaultSymbolShape::Kind::kCircle, .centre = {2.834647f, 2.834647f}, .radius = 1.4173235},
     .strokeWidth = 0.08f,
     .selectLayerGroup = false,
 };

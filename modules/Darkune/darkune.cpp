@@ -1,7 +1,7 @@
 #include "darkune.hpp"
 
-#include <geometry/layers.hpp>
-#include <geometry/selection.hpp>
+#include <artkit/layers.hpp>
+#include <artkit/selection.hpp>
 #include <shell/filters.hpp>
 #include <shell/module.hpp>
 #include <shell/palette.hpp>
@@ -72,7 +72,7 @@ struct SelectionGuard {
 // The band layer, found or inserted above all layers, made current; its group.
 ErrorCode PrepareBandLayer(const char* title, ArtHandle* layerGroup) {
     LayerHandle layer = nullptr;
-    if (ErrorCode error = FindOrInsertLayer(title, nullptr, kPlaceAboveAll, &layer)) return error;
+    if (ErrorCode error = artkit::FindOrInsertLayer(title, nullptr, kPlaceAboveAll, &layer)) return error;
     if (ErrorCode error = sLayer->SetCurrentLayer(layer)) return error;
     return sArt->GetFirstArtOfLayer(layer, layerGroup);
 }
@@ -149,9 +149,9 @@ BandRun CreateBands(const BandChoices& choices) {
 
     SelectionGuard selection;
     int32_t matchCount = 0, segmentTotal = 0;
-    if ((run.error = CollectSelectedPaths(&selection.matches, &matchCount, &segmentTotal, 0)) != kNoErr) return run;
+    if ((run.error = artkit::CollectSelectedPaths(&selection.matches, &matchCount, &segmentTotal, 0)) != kNoErr) return run;
     int32_t count = 0;
-    if ((run.error = CollectSelectedArtByKind(&selection.set, kArtKindPathsGroupsCompounds, &count, 0)) != kNoErr)
+    if ((run.error = artkit::CollectSelectedArtByKind(&selection.set, artkit::kArtKindPathsGroupsCompounds, &count, 0)) != kNoErr)
         return run;
 
     const std::array<double, kWidthCount> widths = ScaledWidths(choices);

@@ -1,7 +1,7 @@
 #include "rock_band.hpp"
 
+#include <artkit/layers.hpp>
 #include <geometry/float_rounding.hpp>
-#include <geometry/layers.hpp>
 #include <geometry/random.hpp>
 #include <shell/suites.hpp>
 
@@ -345,7 +345,7 @@ ErrorCode DrawBandMask(std::span<const FloatPoint> outline) {
     CurrentLayerScope current(remembered);
 
     LayerHandle maskLayer = nullptr;
-    if (ErrorCode error = FindOrInsertLayer(kMaskLayerTitle, remembered, kPlaceBelow, &maskLayer)) return error;
+    if (ErrorCode error = artkit::FindOrInsertLayer(kMaskLayerTitle, remembered, kPlaceBelow, &maskLayer)) return error;
     if (ErrorCode error = sLayer->SetCurrentLayer(maskLayer)) return error;
     ArtHandle maskGroup = nullptr;
     if (ErrorCode error = sArt->GetFirstArtOfLayer(maskLayer, &maskGroup)) return error;

@@ -2,10 +2,11 @@
 // its warning, and the module's description for the shell.
 #include "dellmor.hpp"
 
+#include <artkit/layers.hpp>
+#include <artkit/marker_layer.hpp>
+#include <artkit/path_io.hpp>
+#include <artkit/selection.hpp>
 #include <geometry/geometry.hpp>
-#include <geometry/layers.hpp>
-#include <geometry/marker_layer.hpp>
-#include <geometry/selection.hpp>
 #include <messagelog/message_log.hpp>
 #include <shell/filters.hpp>
 #include <shell/module.hpp>
@@ -46,16 +47,16 @@ ErrorCode MarkStyle(PathStyle& style) {
 
 ErrorCode MarkMovedPoints(const SnapPoints& points, const std::vector<uint8_t>& moved) {
     LayerHandle layer = nullptr;
-    if (ErrorCode err = EnsureMarkerLayer(kMarkerLayerTitle, &layer)) return err;
+    if (ErrorCode err = artkit::EnsureMarkerLayer(kMarkerLayerTitle, &layer)) return err;
     PathStyle style{};
     if (ErrorCode err = MarkStyle(style)) return err;
     for (std::size_t i = 0; i < moved.size(); ++i) {
         if (!moved[i]) continue;
         ArtHandle mark = nullptr;
-        if (ErrorCode err = NewMarkerArt(layer, kPathArt, &mark)) return err;
+        if (ErrorCode err = artkit::NewMarkerArt(layer, kPathArt, &mark)) return err;
         if (ErrorCode err = sPathStyle->SetPathStyle(mark, &style)) return err;
         const FloatPoint& at = points.points[i].anchor;
-        if (ErrorCode err = MakeCirclePath(*sPath, mark, at.x, at.y, kMarkRadius)) return err;
+        if (ErrorCode err = artkit::MakeCirclePath(*sPath, mark, at.x, at.y, kMarkRadius)) return err;
     }
     return kNoErr;
 }
@@ -86,15 +87,15 @@ ErrorCode SnapSelection(const SnapParameters& block, RunSummary* summary) {
     const bool endsOnly = parameters.endsOnly != 0;
     const bool protectedLayerOn = parameters.protectedLayerOn != 0;
 
-    MatchGuard matches;
+    artkit::MatchGuard matches;
     int32_t matchCount = 0, segmentTotal = 0;
-    if (ErrorCode err = CollectSelectedPaths(&matches.handle, &matchCount, &segmentTotal, 0)) return err;
+    if (ErrorCode err = artkit::CollectSelectedPaths(&matches.handle, &matchCount, &segmentTotal, 0)) return err;
     // Found by its entry number among the layers holding selected art.
     LayerHandle protectedLayer = nullptr;
-    if (ErrorCode err = FindNthLayerWithSelectedArt(parameters.protectedLayerEntry, &protectedLayer)) return err;
-    ArtSetGuard selected;
+    if (ErrorCode err = artkit::FindNthLayerWithSelectedArt(parameters.protectedLayerEntry, &protectedLayer)) return err;
+    artkit::ArtSetGuard selected;
     int32_t count = 0;
-    if (ErrorCode err = CollectSelectedArtByKind(&selected.set, kArtKindPath, &count, 0)) return err;
+    if (ErrorCode err = artkit::CollectSelectedArtByKind(&selected.set, artkit::kArtKindPath, &count, 0)) return err;
 
     SnapPoints points;
     std::vector<ArtHandle> arts;
@@ -106,7 +107,7 @@ ErrorCode SnapSelection(const SnapParameters& block, RunSummary* summary) {
         for (int32_t i = 0; i < count; ++i) {
             ArtHandle art = nullptr;
             if (ErrorCode err = sArtSet->IndexArtSet(selected.set, i, &art)) return err;
-            if (IsOnMarkerLayer(art)) continue;
+            if (artkit::IsOnMarkerLayer(art)) continue;
             LayerHandle layer = nullptr;
             if (ErrorCode err = sArt->GetLayerOfArt(art, &layer)) return err;
             int16_t n = 0;
@@ -215,9 +216,9 @@ namespace {
 // marker layers included; 1e15 when there is none.
 ErrorCode ShortestSegment(double* shortest) {
     *shortest = 1e15;
-    ArtSetGuard selected;
+    artkit::ArtSetGuard selected;
     int32_t count = 0;
-    if (ErrorCode err = CollectSelectedArtByKind(&selected.set, kArtKindPath, &count, 0)) return err;
+    if (ErrorCode err = artkit::CollectSelectedArtByKind(&selected.set, artkit::kArtKindPath, &count, 0)) return err;
     std::vector<PathSegment> segments;
     for (int32_t i = 0; i < count; ++i) {
         ArtHandle art = nullptr;
@@ -249,11 +250,6 @@ ErrorCode RunDialog(FilterMessage* message) {
     return kNoErr;
 }
 
-ErrorCode RunFilter(FilterMessage* message) {
-    const auto parameters = shell::ParametersOrDefaults<SnapParameters>(message, WriteDefaults);
-    return SnapSelection(parameters);
-}
-
 constexpr shell::ModuleDescription kModule{
     .pluginName = "Snap Points",
     .suiteTable = shell::kStandardSuiteTable,
@@ -264,7 +260,10 @@ constexpr shell::ModuleDescription kModule{
                    .writeDefaults = WriteDefaults,
                    .dialogName = "Dellmor Plug-in Dialog",
                    .init = InitSnapDialog},
-    .hooks = {.runParameterDialog = RunDialog, .runFilter = RunFilter},
+    .hooks = {.runParameterDialog = RunDialog,
+              .runFilter = shell::RunOnParametersOrDefaults<
+                  SnapParameters, WriteDefaults,
+                  [](const SnapParameters& p) { return SnapSelection(p); }>},
 };
 
 }  // namespace

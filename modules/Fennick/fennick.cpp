@@ -1,8 +1,8 @@
 #include "fennick.hpp"
 
+#include <artkit/selection.hpp>
 #include <geometry/float_rounding.hpp>
 #include <geometry/geometry.hpp>
-#include <geometry/selection.hpp>
 #include <messagelog/message_log.hpp>
 #include <shell/scoped.hpp>
 #include <shell/shell.hpp>
@@ -161,9 +161,9 @@ double ReadRadius(DictionaryRef dictionary) {
 ErrorCode SpecialMove(FloatPoint press, FloatPoint drag, MoveCount* count) {
     const double dx = static_cast<double>(drag.x) - press.x;
     const double dy = static_cast<double>(drag.y) - press.y;
-    ArtSetGuard selection;
+    artkit::ArtSetGuard selection;
     int32_t paths = 0;
-    if (ErrorCode error = CollectSelectedArtByKind(&selection.set, kArtKindPath, &paths, 0)) return error;
+    if (ErrorCode error = artkit::CollectSelectedArtByKind(&selection.set, artkit::kArtKindPath, &paths, 0)) return error;
     shell::ScopedDictionary document;
     if (ErrorCode error = sDocument->GetDocumentDictionary(&document.dictionary)) return error;
     const double radius = ReadRadius(document.dictionary);
@@ -200,9 +200,9 @@ ErrorCode SpecialMove(FloatPoint press, FloatPoint drag, MoveCount* count) {
 }
 
 ErrorCode SetRange(FloatPoint press, FloatPoint drag) {
-    ArtSetGuard selection;
+    artkit::ArtSetGuard selection;
     int32_t paths = 0;
-    if (ErrorCode error = CollectSelectedArtByKind(&selection.set, kArtKindPath, &paths, 0)) return error;
+    if (ErrorCode error = artkit::CollectSelectedArtByKind(&selection.set, artkit::kArtKindPath, &paths, 0)) return error;
     // The selected paths are rewritten as they are.
     if (ErrorCode error = ForEachSegment(selection.set, paths,
                                          [](int32_t, ArtHandle path, int16_t k, PathSegment segment, int16_t) {

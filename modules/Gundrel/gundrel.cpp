@@ -1,10 +1,10 @@
 #include "gundrel.hpp"
 
+#include <artkit/path_io.hpp>
+#include <artkit/selection.hpp>
 #include <geometry/area_nodes.hpp>
 #include <geometry/corner.hpp>
 #include <geometry/geometry.hpp>
-#include <geometry/path_io.hpp>
-#include <geometry/selection.hpp>
 #include <messagelog/message_log.hpp>
 #include <shell/filters.hpp>
 #include <shell/module.hpp>
@@ -434,9 +434,9 @@ ErrorCode BuildAreas(const AreaSearchParameters& block, HostMessage* report, Run
         return kSuiteNotFound;
     const RunParameters parameters = SanitisedForRun(block);
 
-    ArtSetGuard objects;
+    artkit::ArtSetGuard objects;
     int32_t objectCount = 0;
-    if (CollectSelectionForRun(&objects.set, kArtKindPath, &objectCount, nullptr) != kNoErr || objectCount == 0) {
+    if (artkit::CollectSelectionForRun(&objects.set, artkit::kArtKindPath, &objectCount, nullptr) != kNoErr || objectCount == 0) {
         AppendNoSelection();
         return kNoErr;
     }
@@ -459,7 +459,7 @@ ErrorCode BuildAreas(const AreaSearchParameters& block, HostMessage* report, Run
             if (ErrorCode err = sArt->GetArtType(art, &type)) return err;
             if (type != kPathArt) continue;
             bool closed = false;
-            if (ErrorCode err = ReadPathSegments(art, segments, closed)) return err;
+            if (ErrorCode err = artkit::ReadPathSegments(art, segments, closed)) return err;
             if (closed || segments.size() < 2) continue;
             ++result.paths;
             result.points += static_cast<int64_t>(segments.size());
@@ -496,11 +496,11 @@ ErrorCode BuildAreas(const AreaSearchParameters& block, HostMessage* report, Run
     for (const Area& area : areas) {
         for (ArtHandle art : area.used)
             if (ErrorCode err = sArt->SetArtUserAttr(art, kArtSelected, 0)) return err;
-        if (area.outline.empty() || area.outline.size() > kMaxPathSegments) continue;
+        if (area.outline.empty() || area.outline.size() > artkit::kMaxPathSegments) continue;
         ArtHandle path = nullptr;
         if (ErrorCode err = sArt->NewArt(kPathArt, kPlaceInsideOnTop, group, &path)) return err;
         if (ErrorCode err = sPathStyle->SetPathStyle(path, &style)) return err;
-        if (ErrorCode err = WritePathSegments(path, area.outline, true)) return err;
+        if (ErrorCode err = artkit::WritePathSegments(path, area.outline, true)) return err;
         ++result.areas;
     }
     AppendSuccess(result);

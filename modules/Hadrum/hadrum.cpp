@@ -5,8 +5,8 @@
 #include "smooth.hpp"
 #include "work_path.hpp"
 
-#include <geometry/marker_layer.hpp>
-#include <geometry/selection.hpp>
+#include <artkit/marker_layer.hpp>
+#include <artkit/selection.hpp>
 #include <messagelog/message_log.hpp>
 #include <shell/filters.hpp>
 #include <shell/module.hpp>
@@ -34,9 +34,9 @@ struct Output {
 // Reads the selected paths: every path with a segment widens the extents,
 // every closed one becomes an object (its art kept to be deselected).
 ErrorCode ReadObjects(ObjectSet& objects, std::vector<ArtHandle>& used) {
-    ArtSetGuard selected;
+    artkit::ArtSetGuard selected;
     int32_t count = 0;
-    if (ErrorCode err = CollectSelectedArtByKind(&selected.set, kArtKindPath, &count, 0)) return err;
+    if (ErrorCode err = artkit::CollectSelectedArtByKind(&selected.set, artkit::kArtKindPath, &count, 0)) return err;
     std::vector<PathSegment> anchors;
     for (int32_t i = 0; i < count; ++i) {
         ArtHandle art = nullptr;
@@ -77,7 +77,7 @@ ErrorCode FindOutput(const char* title, Output& output) {
     if (ErrorCode err = sLayer->GetLayerEditable(output.layer, &editable)) return err;
     if (!visible || !editable) return kLayerLockedOrHidden;
     if (ErrorCode err = sArt->GetFirstArtOfLayer(output.layer, &output.group)) return err;
-    output.markerLayer = IsMarkerLayer(output.layer);
+    output.markerLayer = artkit::IsMarkerLayer(output.layer);
     return kNoErr;
 }
 

@@ -1,10 +1,10 @@
 #include "holmbrak.hpp"
 
-#include <geometry/float_rounding.hpp>
+#include <artkit/selection.hpp>
 #include <geometry/corner.hpp>
+#include <geometry/float_rounding.hpp>
 #include <geometry/geometry.hpp>
 #include <geometry/orientation.hpp>
-#include <geometry/selection.hpp>
 #include <messagelog/message_log.hpp>
 #include <shell/filters.hpp>
 #include <shell/module.hpp>
@@ -343,9 +343,9 @@ ErrorCode GeneralizeSelection(const HolmbrakParameters& block, int32_t* building
     const RunParameters parameters = SanitisedForRun(block);
     try {
         Budget budget(limits);
-        ArtSetGuard selected;
+        artkit::ArtSetGuard selected;
         int32_t count = 0;
-        if (ErrorCode err = CollectSelectedArtByKind(&selected.set, kArtKindPath, &count, 0)) return err;
+        if (ErrorCode err = artkit::CollectSelectedArtByKind(&selected.set, artkit::kArtKindPath, &count, 0)) return err;
 
         std::vector<FloatPoint> points;
         std::vector<BuildingRing> rings;

@@ -1,8 +1,8 @@
 #include "kestrin.hpp"
 
+#include <artkit/selection.hpp>
 #include <geometry/float_rounding.hpp>
 #include <geometry/geometry.hpp>
-#include <geometry/selection.hpp>
 #include <messagelog/message_log.hpp>
 #include <shell/suites.hpp>
 
@@ -522,10 +522,10 @@ ErrorCode ConvertSelection(const KestrinParameters& block, RunCounts* counts) {
     if (sPath == nullptr || sArt == nullptr || sArtSet == nullptr || sUser == nullptr) return kSuiteNotFound;
     const RunSettings settings = FilterSettings(block);
 
-    ArtSetGuard objects;
+    artkit::ArtSetGuard objects;
     int32_t objectCount = 0;
     int32_t segmentTotal = 0;
-    if (ErrorCode err = CollectSelectionForRun(&objects.set, kArtKindPathsGroupsCompounds, &objectCount, &segmentTotal))
+    if (ErrorCode err = artkit::CollectSelectionForRun(&objects.set, artkit::kArtKindPathsGroupsCompounds, &objectCount, &segmentTotal))
         return err;
 
     // The table holds what is read; the reservation is a first guess.

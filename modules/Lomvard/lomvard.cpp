@@ -2,13 +2,13 @@
 // parameter dialog and the module's description for the shell.
 #include "lomvard.hpp"
 
+#include <artkit/marker_layer.hpp>
+#include <artkit/selected_paths_dialog.hpp>
+#include <artkit/selection.hpp>
 #include <geometry/geometry.hpp>
-#include <geometry/marker_layer.hpp>
-#include <geometry/selection.hpp>
 #include <messagelog/message_log.hpp>
 #include <shell/filters.hpp>
 #include <shell/module.hpp>
-#include <shell/selected_paths_dialog.hpp>
 #include <shell/shell.hpp>
 #include <shell/suites.hpp>
 
@@ -76,8 +76,8 @@ ErrorCode ExaminePath(ArtHandle art, LayerHandle layer, const GeometryKeepParame
 
 // Marks where points went: small circles on the marker layer.
 ErrorCode MarkDeletedPoints(const std::vector<FloatPoint>& points) {
-    const PointMarkColours colours{CMYKColor{0.0f, 0.6f, 0.0f, 0.4f}, CMYKColor{1.0f, 0.0f, 0.5f, 0.0f}};
-    return MarkPointsWithCircles(kMarkerLayerTitle, points, colours, kMarkRadius);
+    const artkit::PointMarkColours colours{CMYKColor{0.0f, 0.6f, 0.0f, 0.4f}, CMYKColor{1.0f, 0.0f, 0.5f, 0.0f}};
+    return artkit::MarkPointsWithCircles(kMarkerLayerTitle, points, colours, kMarkRadius);
 }
 
 }  // namespace
@@ -93,12 +93,12 @@ void WriteDefaults(void* block) {
 ErrorCode KeepPathsSelectedByGeometry(const GeometryKeepParameters& parameters, RunSummary* summary) {
     // The selection must hold paths; its segment total is not needed
     // beyond that, since the work data grows with the paths.
-    MatchGuard matches;
+    artkit::MatchGuard matches;
     int32_t matchCount = 0, segmentTotal = 0;
-    if (ErrorCode err = CollectSelectedPaths(&matches.handle, &matchCount, &segmentTotal, 0)) return err;
-    ArtSetGuard selected;
+    if (ErrorCode err = artkit::CollectSelectedPaths(&matches.handle, &matchCount, &segmentTotal, 0)) return err;
+    artkit::ArtSetGuard selected;
     int32_t count = 0;
-    if (ErrorCode err = CollectSelectedArtByKind(&selected.set, kArtKindPath, &count, 0)) return err;
+    if (ErrorCode err = artkit::CollectSelectedArtByKind(&selected.set, artkit::kArtKindPath, &count, 0)) return err;
 
     std::vector<ExaminedPath> paths;
     std::vector<ArtHandle> arts;
@@ -111,7 +111,7 @@ ErrorCode KeepPathsSelectedByGeometry(const GeometryKeepParameters& parameters, 
         if (ErrorCode err = sArt->GetArtType(art, &type)) return err;
         LayerHandle layer = nullptr;
         if (ErrorCode err = sArt->GetLayerOfArt(art, &layer)) return err;
-        if (IsOnMarkerLayer(art)) continue;
+        if (artkit::IsOnMarkerLayer(art)) continue;
         if (type != kPathArt) {
             if (sUser->Cancel()) return kCancelled;
             continue;
@@ -232,11 +232,6 @@ ErrorCode InitDialog(DialogRef dialog) {
 
 namespace {
 
-ErrorCode RunFilter(FilterMessage* message) {
-    const auto parameters = shell::ParametersOrDefaults<GeometryKeepParameters>(message, WriteDefaults);
-    return KeepPathsSelectedByGeometry(parameters);
-}
-
 constexpr shell::ModuleDescription kModule{
     .pluginName = "Lomvard",
     .suiteTable = shell::kStandardSuiteTable,
@@ -247,7 +242,10 @@ constexpr shell::ModuleDescription kModule{
                    .writeDefaults = WriteDefaults,
                    .dialogName = "Dellmor Plug-in Dialog",
                    .init = InitDialog},
-    .hooks = {.runParameterDialog = shell::RunParameterDialogForSelectedPaths, .runFilter = RunFilter},
+    .hooks = {.runParameterDialog = artkit::RunParameterDialogForSelectedPaths,
+              .runFilter = shell::RunOnParametersOrDefaults<
+                  GeometryKeepParameters, WriteDefaults,
+                  [](const GeometryKeepParameters& p) { return KeepPathsSelectedByGeometry(p); }>},
 };
 
 }  // namespace

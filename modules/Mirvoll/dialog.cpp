@@ -3,7 +3,7 @@
 // exact closing on, and the default symbol when the document has none.
 #include "mirvoll.hpp"
 
-#include <geometry/symbol_layer.hpp>
+#include <artkit/symbol_layer.hpp>
 #include <shell/filters.hpp>
 #include <shell/shell.hpp>
 #include <shell/suites.hpp>
@@ -72,8 +72,8 @@ ErrorCode InitLinePatternDialog(DialogRef dialog) {
     SetUpCheckBox(dialog, kUseSymbol3Item, p.useSymbol3, OnUseSymbol3Changed);
     Enable(dialog, {kDistance3Item, kSymbol3Popup}, p.useSymbol3 == 1);
 
-    SymbolLayerListing listing;
-    if (ErrorCode err = EnsureSymbolReferenceLayer(kBoxWithTickForm, listing)) return err;
+    artkit::SymbolLayerListing listing;
+    if (ErrorCode err = artkit::EnsureSymbolReferenceLayer(artkit::kBoxWithTickForm, listing)) return err;
     shell::SetUpTextPopup(dialog, kSymbol1Popup, kSymbolMenuId, listing.names, p.symbolEntry1);
     shell::SetUpTextPopup(dialog, kSymbol2Popup, kSymbolMenuId, listing.names, p.symbolEntry2);
     shell::SetUpTextPopup(dialog, kSymbol3Popup, kSymbolMenuId, listing.names, p.symbolEntry3);

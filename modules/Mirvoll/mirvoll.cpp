@@ -2,10 +2,10 @@
 // flattening the selected paths, and placing the pattern along each.
 #include "mirvoll.hpp"
 
-#include <geometry/marker_layer.hpp>
-#include <geometry/selection.hpp>
-#include <geometry/symbol_layer.hpp>
-#include <geometry/symbol_occurrence.hpp>
+#include <artkit/marker_layer.hpp>
+#include <artkit/selection.hpp>
+#include <artkit/symbol_layer.hpp>
+#include <artkit/symbol_occurrence.hpp>
 #include <messagelog/message_log.hpp>
 #include <shell/suites.hpp>
 
@@ -17,21 +17,21 @@ namespace {
 // The layers whose art the pattern never walks: the reference symbols and
 // the placed copies (a marker layer is walked like any other).
 bool OnSymbolLayer(LayerHandle layer) {
-    return LayerTitleBeginsWith(layer, kSymbolReferenceLayerTitle) ||
-           LayerTitleBeginsWith(layer, kSymbolOccurrenceLayerTitle);
+    return artkit::LayerTitleBeginsWith(layer, artkit::kSymbolReferenceLayerTitle) ||
+           artkit::LayerTitleBeginsWith(layer, artkit::kSymbolOccurrenceLayerTitle);
 }
 
 // The references of the three slots, resolved before anything is made.
 // A slot that does not take part stays empty.
 ErrorCode ResolveSymbols(const LinePatternParameters& parameters, const SlotDistances& distances,
-                         std::array<ReferenceSymbol, 3>& symbols) {
+                         std::array<artkit::ReferenceSymbol, 3>& symbols) {
     const int16_t entries[3] = {parameters.symbolEntry1, parameters.symbolEntry2, parameters.symbolEntry3};
     for (std::size_t slot = 0; slot < 3; ++slot) {
         if (slot > 0 && distances.d[slot] == 0.0) continue;
         ArtHandle group = nullptr;
-        if (ErrorCode err = FindReferenceSymbol(SymbolNumbering::kAllGroups, entries[slot], &group)) return err;
-        ReferenceSymbol& symbol = symbols[slot];
-        if (ErrorCode err = ReadReferenceSymbol(group, symbol)) return err;
+        if (ErrorCode err = artkit::FindReferenceSymbol(artkit::SymbolNumbering::kAllGroups, entries[slot], &group)) return err;
+        artkit::ReferenceSymbol& symbol = symbols[slot];
+        if (ErrorCode err = artkit::ReadReferenceSymbol(group, symbol)) return err;
         // A first path child of a single anchor marks the symbol's point.
         if (!symbol.paths.empty() && symbol.paths.front().segments.size() == 1)
             symbol.origin = symbol.paths.front().segments.front().anchor;
@@ -90,15 +90,15 @@ ErrorCode PlacePattern(const LinePatternParameters& parameters, RunCounts* count
     MemHandle matches = nullptr;
     int32_t matchCount = 0;
     int32_t segmentTotal = 0;
-    if (ErrorCode err = CollectSelectedPaths(&matches, &matchCount, &segmentTotal, 0)) return err;
+    if (ErrorCode err = artkit::CollectSelectedPaths(&matches, &matchCount, &segmentTotal, 0)) return err;
     sMdMemory->DisposeHandle(matches);
-    ArtSetGuard selection;
+    artkit::ArtSetGuard selection;
     int32_t count = 0;
-    if (ErrorCode err = CollectSelectedArtByKind(&selection.set, kArtKindPath, &count, 0)) return err;
+    if (ErrorCode err = artkit::CollectSelectedArtByKind(&selection.set, artkit::kArtKindPath, &count, 0)) return err;
 
     if (!DistancesUsable(parameters)) return kBadParameter;
     const SlotDistances distances = RunDistances(parameters);
-    std::array<ReferenceSymbol, 3> symbols;
+    std::array<artkit::ReferenceSymbol, 3> symbols;
     if (ErrorCode err = ResolveSymbols(parameters, distances, symbols)) return err;
 
     RunCounts made;
@@ -109,12 +109,12 @@ ErrorCode PlacePattern(const LinePatternParameters& parameters, RunCounts* count
 
     if (!paths.empty()) {
         ArtHandle occurrences = nullptr;
-        if (ErrorCode err = FindOrInsertSymbolOccurrenceLayer(&occurrences)) return err;
+        if (ErrorCode err = artkit::FindOrInsertSymbolOccurrenceLayer(&occurrences)) return err;
         const PlacementHandler place = [&](const PatternPlacement& p) -> ErrorCode {
-            SymbolPlacement placement;
+            artkit::SymbolPlacement placement;
             placement.position = p.position;
             placement.turnDegrees = p.angle;
-            if (ErrorCode err = PlaceSymbolCopy(symbols[static_cast<std::size_t>(p.slot)], occurrences, placement))
+            if (ErrorCode err = artkit::PlaceSymbolCopy(symbols[static_cast<std::size_t>(p.slot)], occurrences, placement))
                 return err;
             ++made.symbols;
             return kNoErr;

@@ -1,8 +1,8 @@
 #include "nivrel.hpp"
 
+#include <artkit/path_io.hpp>
+#include <artkit/selection.hpp>
 #include <geometry/corner.hpp>
-#include <geometry/path_io.hpp>
-#include <geometry/selection.hpp>
 #include <messagelog/message_log.hpp>
 #include <shell/filters.hpp>
 #include <shell/module.hpp>
@@ -63,10 +63,10 @@ std::vector<AreaNode> RestoreAreaNodes(std::vector<AreaOutline>& outlines) {
 
 ErrorCode RestoreSelection(RunCounts* counts) {
     if (sArt == nullptr || sArtSet == nullptr || sPath == nullptr || sUser == nullptr) return kSuiteNotFound;
-    ArtSetGuard objects;
+    artkit::ArtSetGuard objects;
     int32_t objectCount = 0;
     int32_t segmentTotal = 0;
-    if (ErrorCode err = CollectSelectionForRun(&objects.set, kArtKindPathsGroupsCompounds, &objectCount, &segmentTotal))
+    if (ErrorCode err = artkit::CollectSelectionForRun(&objects.set, artkit::kArtKindPathsGroupsCompounds, &objectCount, &segmentTotal))
         return err;
 
     RunCounts result;
@@ -81,7 +81,7 @@ ErrorCode RestoreSelection(RunCounts* counts) {
             if (ErrorCode err = sArt->GetArtType(art, &type)) return err;
             if (type == kPathArt) {
                 AreaOutline outline;
-                if (ErrorCode err = ReadPathSegments(art, outline.segments, outline.closed)) return err;
+                if (ErrorCode err = artkit::ReadPathSegments(art, outline.segments, outline.closed)) return err;
                 done += static_cast<int64_t>(outline.segments.size());
                 outlines.push_back(std::move(outline));
                 arts.push_back(art);
@@ -94,7 +94,7 @@ ErrorCode RestoreSelection(RunCounts* counts) {
 
         for (std::size_t k = 0; k < outlines.size(); ++k)
             if (outlines[k].closed)
-                if (ErrorCode err = WritePathSegments(arts[k], outlines[k].segments, true)) return err;
+                if (ErrorCode err = artkit::WritePathSegments(arts[k], outlines[k].segments, true)) return err;
     } catch (const std::bad_alloc&) {
         return kOutOfMemory;
     }

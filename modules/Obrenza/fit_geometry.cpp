@@ -1,10 +1,11 @@
 #include "fit_geometry.hpp"
 
+#include <artkit/layers.hpp>
+#include <artkit/marker_layer.hpp>
+#include <artkit/path_io.hpp>
+#include <artkit/selection.hpp>
 #include <geometry/float_rounding.hpp>
 #include <geometry/geometry.hpp>
-#include <geometry/layers.hpp>
-#include <geometry/marker_layer.hpp>
-#include <geometry/selection.hpp>
 #include <shell/suites.hpp>
 
 #include <algorithm>
@@ -333,9 +334,9 @@ int32_t FindNodesIn(FinderTable& table, double snap, std::vector<FitNode>& nodes
 
 ErrorCode CollectSelectedPathsWithLayers(std::vector<SelectedPath>& paths) {
     paths.clear();
-    ArtSetGuard selection;
+    artkit::ArtSetGuard selection;
     int32_t count = 0;
-    if (ErrorCode error = CollectSelectedArtByKind(&selection.set, kArtKindPathsGroupsCompounds, &count, 0))
+    if (ErrorCode error = artkit::CollectSelectedArtByKind(&selection.set, artkit::kArtKindPathsGroupsCompounds, &count, 0))
         return error;
     for (int32_t i = 0; i < count; ++i) {
         ArtHandle art = nullptr;
@@ -344,7 +345,7 @@ ErrorCode CollectSelectedPathsWithLayers(std::vector<SelectedPath>& paths) {
         if (ErrorCode error = sArt->GetArtType(art, &type)) return error;
         if (type != kPathArt) continue;
         char title[256];
-        if (ErrorCode error = GetLayerTitleOfArt(art, title, static_cast<int32_t>(sizeof title))) return error;
+        if (ErrorCode error = artkit::GetLayerTitleOfArt(art, title, static_cast<int32_t>(sizeof title))) return error;
         paths.push_back({art, title});
     }
     return kNoErr;
@@ -371,7 +372,7 @@ FinderResult FindNodes(std::vector<FitNode>& nodes, double snap) {
     std::vector<PathSegment> segments;
     for (const SelectedPath& selected : paths) {
         // Marks are never input.
-        if (TitleStartsWith(selected.layerTitle, kMarkerLayerPrefix)) continue;
+        if (TitleStartsWith(selected.layerTitle, artkit::kMarkerLayerPrefix)) continue;
         if (ErrorCode error = ReadAllSegments(selected.path, segments)) return {error, 0};
         table.AddPath(segments);
     }
@@ -599,14 +600,14 @@ ErrorCode DrawFitMark(float x1, float y1, float x2, float y2, double radius, int
                         : mode == kActiveNodeMark  ? kActiveMarkLayer
                                                    : kVectorMarkLayer;
     LayerHandle layer = nullptr;
-    if (ErrorCode error = EnsureMarkerLayer(title, &layer)) return error;
+    if (ErrorCode error = artkit::EnsureMarkerLayer(title, &layer)) return error;
     PathStyle style{};
     if (ErrorCode error = sPathStyle->GetDefaultPathStyle(&style)) return error;
     style.stroke.dash.length = 0;
 
     if (mode == kVectorMark) {
         ArtHandle line = nullptr;
-        if (ErrorCode error = NewMarkerArt(layer, kPathArt, &line)) return error;
+        if (ErrorCode error = artkit::NewMarkerArt(layer, kPathArt, &line)) return error;
         style.fillPaint = 0;
         style.strokePaint = 1;
         style.stroke.color = Process(0, 0, 0, 1);
@@ -618,7 +619,7 @@ ErrorCode DrawFitMark(float x1, float y1, float x2, float y2, double radius, int
 
     const bool reference = mode == kReferenceNodeMark;
     ArtHandle group = nullptr;
-    if (ErrorCode error = NewMarkerArt(layer, kGroupArt, &group)) return error;
+    if (ErrorCode error = artkit::NewMarkerArt(layer, kGroupArt, &group)) return error;
     style.fillPaint = 1;
     style.fill.color = reference ? Process(0.4f, 0.1f, 0, 0) : Process(0, 0.4f, 0.1f, 0);
     style.strokePaint = 1;
@@ -628,7 +629,7 @@ ErrorCode DrawFitMark(float x1, float y1, float x2, float y2, double radius, int
         ArtHandle path = nullptr;
         if (ErrorCode error = sArt->NewArt(kPathArt, kPlaceInsideOnTop, group, &path)) return error;
         if (ErrorCode error = sPathStyle->SetPathStyle(path, &style)) return error;
-        if (ErrorCode error = MakeCirclePath(*sPath, path, x1, y1, circle)) return error;
+        if (ErrorCode error = artkit::MakeCirclePath(*sPath, path, x1, y1, circle)) return error;
         style.fillPaint = 0;  // the inner circle has no fill
     }
     return sBlendStyle->SetOpacity(group, 0.5f);

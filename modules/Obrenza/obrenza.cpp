@@ -1,9 +1,9 @@
 #include "obrenza.hpp"
 
+#include <artkit/layers.hpp>
+#include <artkit/marker_layer.hpp>
+#include <artkit/selection.hpp>
 #include <geometry/float_rounding.hpp>
-#include <geometry/layers.hpp>
-#include <geometry/marker_layer.hpp>
-#include <geometry/selection.hpp>
 #include <messagelog/message_log.hpp>
 #include <shell/filters.hpp>
 #include <shell/module.hpp>
@@ -59,7 +59,7 @@ bool BeginStep(StepStart& start) {
     if (sDocument == nullptr || sDocument->GetDocument(&start.document) != kNoErr || start.document == nullptr)
         return false;
     LayerHandle workArea = nullptr;
-    (void)FindOrInsertLayer(kWorkAreaLayer, nullptr, kPlaceAboveAll, &workArea);
+    (void)artkit::FindOrInsertLayer(kWorkAreaLayer, nullptr, kPlaceAboveAll, &workArea);
     if (sDocument->GetDocumentDictionary(&start.dictionary.dictionary) != kNoErr) start.dictionary.dictionary = nullptr;
     return true;
 }
@@ -388,7 +388,7 @@ std::optional<std::string> FitMap(FitListStore& lists, const FitSettings& settin
                 sArt->GetArtBounds(s.path, &workArea) != kNoErr)
                 return std::string("Der Arbeitsbereich muss ein Rechteck sein!");
         }
-        paths.push_back({s.path, !TitleStartsWith(s.layerTitle, kMarkerLayerPrefix) &&
+        paths.push_back({s.path, !TitleStartsWith(s.layerTitle, artkit::kMarkerLayerPrefix) &&
                                      !TitleStartsWith(s.layerTitle, "Arbeitsber")});
     }
     if (workAreas >= 2) return Format("%d Arbeitsbereiche!!!", static_cast<int>(workAreas));

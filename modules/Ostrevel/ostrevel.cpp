@@ -1,8 +1,8 @@
 #include "ostrevel.hpp"
 
+#include <artkit/selection.hpp>
 #include <geometry/geometry.hpp>
 #include <geometry/ring_index.hpp>
-#include <geometry/selection.hpp>
 #include <messagelog/message_log.hpp>
 #include <shell/filters.hpp>
 #include <shell/module.hpp>
@@ -72,9 +72,9 @@ ErrorCode ReadSegments(ArtHandle art, std::vector<PathSegment>& segments) {
 }
 
 ErrorCode CollectAreas(const char* areaLayer, std::vector<Area>& areas) {
-    ArtSetGuard selected;
+    artkit::ArtSetGuard selected;
     int32_t count = 0;
-    if (ErrorCode err = CollectSelectedArtByKind(&selected.set, kArtKindPath, &count, 0)) return err;
+    if (ErrorCode err = artkit::CollectSelectedArtByKind(&selected.set, artkit::kArtKindPath, &count, 0)) return err;
     std::vector<PathSegment> segments;
     for (int32_t i = 0; i < count; ++i) {
         ArtHandle art = nullptr;
@@ -139,9 +139,9 @@ ErrorCode SelectInsideAreas(const shell::PopupChoiceParameters& parameters, int3
     if (ErrorCode err = CollectAreas(areaLayer, collected)) return err;
     const AreaSet areas(collected);
 
-    ArtSetGuard all;
+    artkit::ArtSetGuard all;
     int32_t count = 0;
-    if (ErrorCode err = CollectArtByKind(&all.set, kArtKindPath, &count, 0)) return err;
+    if (ErrorCode err = artkit::CollectArtByKind(&all.set, artkit::kArtKindPath, &count, 0)) return err;
     int32_t selected = 0;
     std::vector<PathSegment> segments;
     for (int32_t i = 0; i < count; ++i) {

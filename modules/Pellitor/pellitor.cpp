@@ -1,6 +1,6 @@
 #include "pellitor.hpp"
 
-#include <geometry/selection.hpp>
+#include <artkit/selection.hpp>
 #include <messagelog/message_log.hpp>
 #include <shell/filters.hpp>
 #include <shell/module.hpp>
@@ -173,9 +173,9 @@ ErrorCode ImproveSelection(const PellitorParameters& block, RunCounts* result, s
     if (sPath == nullptr || sArt == nullptr || sArtSet == nullptr) return kSuiteNotFound;
     const PellitorParameters p = ClampedForRun(block);
 
-    ArtSetGuard selection;
+    artkit::ArtSetGuard selection;
     int32_t count = 0;
-    if (ErrorCode err = CollectSelectedArtByKind(&selection.set, kArtKindPath, &count, 0)) return err;
+    if (ErrorCode err = artkit::CollectSelectedArtByKind(&selection.set, artkit::kArtKindPath, &count, 0)) return err;
 
     std::vector<ArtHandle> paths;
     std::size_t largest = 0;
@@ -307,11 +307,6 @@ void ReadPellitorDialog(ItemRef item, NotifierRef notifier) {
 
 namespace {
 
-ErrorCode RunFilter(FilterMessage* message) {
-    const auto p = shell::ParametersOrDefaults<PellitorParameters>(message, WriteDefaults);
-    return ImproveSelection(p);
-}
-
 constexpr shell::ModuleDescription kModule{
     .pluginName = "Pellitor",
     .suiteTable = shell::kStandardSuiteTable,
@@ -322,7 +317,9 @@ constexpr shell::ModuleDescription kModule{
                    .writeDefaults = WriteDefaults,
                    .dialogName = kDialogName,
                    .init = InitPellitorDialog},
-    .hooks = {.runFilter = RunFilter},
+    .hooks = {.runFilter = shell::RunOnParametersOrDefaults<
+                  PellitorParameters, WriteDefaults,
+                  [](const PellitorParameters& p) { return ImproveSelection(p); }>},
 };
 
 }  // namespace

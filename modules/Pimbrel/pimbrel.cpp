@@ -1,6 +1,6 @@
 #include "pimbrel.hpp"
 
-#include <geometry/selection.hpp>
+#include <artkit/selection.hpp>
 #include <messagelog/message_log.hpp>
 #include <shell/filters.hpp>
 #include <shell/module.hpp>
@@ -53,12 +53,12 @@ ErrorCode KeepSelectedByName(const PimbrelParameters& parameters, KeepCounts* co
 
     if (ErrorCode err = ReadFirstSymbolReference()) return err;
 
-    MatchGuard matches;
+    artkit::MatchGuard matches;
     int32_t matchCount = 0, segmentTotal = 0;
-    if (ErrorCode err = CollectSelectedPathsNoDispose(&matches.handle, &matchCount, &segmentTotal, 0)) return err;
-    ArtSetGuard paths;
+    if (ErrorCode err = artkit::CollectSelectedPathsNoDispose(&matches.handle, &matchCount, &segmentTotal, 0)) return err;
+    artkit::ArtSetGuard paths;
     int32_t count = 0;
-    if (ErrorCode err = CollectSelectedArtByKind(&paths.set, kArtKindPath, &count, 0)) return err;
+    if (ErrorCode err = artkit::CollectSelectedArtByKind(&paths.set, artkit::kArtKindPath, &count, 0)) return err;
 
     KeepCounts result;
     for (int32_t i = 0; i < count; ++i) {

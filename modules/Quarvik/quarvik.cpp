@@ -1,6 +1,6 @@
 #include "quarvik.hpp"
 
-#include <geometry/selection.hpp>
+#include <artkit/selection.hpp>
 #include <messagelog/message_log.hpp>
 #include <shell/filters.hpp>
 #include <shell/module.hpp>
@@ -37,9 +37,9 @@ ErrorCode Select(ArtHandle art) { return sArt->SetArtUserAttr(art, kArtSelected,
 // (paths inside groups count too).
 ErrorCode TheSelectedPath(ArtHandle& path) {
     path = nullptr;
-    ArtSetGuard selected;
+    artkit::ArtSetGuard selected;
     int32_t count = 0;
-    if (ErrorCode err = CollectSelectedArtByKind(&selected.set, kArtKindPath, &count, 0)) return err;
+    if (ErrorCode err = artkit::CollectSelectedArtByKind(&selected.set, artkit::kArtKindPath, &count, 0)) return err;
     if (count != 1) return kSelectionInvalid;
     return sArtSet->IndexArtSet(selected.set, 0, &path);
 }
@@ -161,9 +161,9 @@ ErrorCode SelectSameGeometry(const QuarvikParameters& parameters, SelectCounts* 
     std::vector<PathSegment> reference;
     if (ErrorCode err = ReadSegments(referencePath, referenceCount, reference)) return err;
 
-    ArtSetGuard all;
+    artkit::ArtSetGuard all;
     int32_t count = 0;
-    if (ErrorCode err = CollectArtByKind(&all.set, kArtKindPath, &count, 0)) return err;
+    if (ErrorCode err = artkit::CollectArtByKind(&all.set, artkit::kArtKindPath, &count, 0)) return err;
 
     SelectCounts result;
     MatchSelector selector(parameters.mode, result);
@@ -205,9 +205,9 @@ void WriteDefaults(void* block) {
 ErrorCode RunParameterDialog(FilterMessage* message) {
     const shell::ParameterDialog& dialog = shell::ThisModule().parameters;
     if (ErrorCode err = shell::EnsureParameterBlock(message, dialog)) return err;
-    ArtSetGuard selected;
+    artkit::ArtSetGuard selected;
     int32_t count = 0;
-    if (ErrorCode err = CollectSelectedArtByKind(&selected.set, kArtKindPath, &count, 1)) return err;
+    if (ErrorCode err = artkit::CollectSelectedArtByKind(&selected.set, artkit::kArtKindPath, &count, 1)) return err;
     if (count != 1) {
         if (sADMDialog)
             sADMDialog->Modal(message->d.plugin, "", kNoticeDialogId, kDialogModal, shell::InitNoticeDialog,

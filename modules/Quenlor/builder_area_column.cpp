@@ -7,7 +7,7 @@
 #include "diagram_builders.hpp"
 #include "diagram_dialog.hpp"
 
-#include <geometry/area_calculation.hpp>
+#include <artkit/area_calculation.hpp>
 #include <geometry/corner.hpp>
 #include <geometry/ring_index.hpp>
 #include <messagelog/message_log.hpp>
@@ -175,9 +175,9 @@ ErrorCode BuildAreaTableColumn(const DiagramRequest& request) {
     const bool extraPaths = parameters.areaExtraPaths != 0;
 
     ArtHandle container = nullptr;
-    if (ErrorCode err = PrepareCalculatedAreasLayer(&container)) return err;
+    if (ErrorCode err = artkit::PrepareCalculatedAreasLayer(&container)) return err;
     SelectedAreas selected;
-    if (ErrorCode err = CollectSelectedAreas(selected)) return err;
+    if (ErrorCode err = artkit::CollectSelectedAreas(selected)) return err;
 
     const std::size_t records = selected.outlines.size();
     std::vector<AreaMeasurement> measured(records);
@@ -206,7 +206,7 @@ ErrorCode BuildAreaTableColumn(const DiagramRequest& request) {
             last >= 0 ? points[static_cast<std::size_t>(last)] : measured[labels[l].record].label;
         char text[kAreaLabelTextSize];
         FormatAreaLabel(labels[l].area, precision.oneDecimalFrom, text, sizeof text);
-        if (ErrorCode err = WriteAreaLabel(container, at, text)) return err;
+        if (ErrorCode err = artkit::WriteAreaLabel(container, at, text)) return err;
         if (labels[l].compound) ++compounds;
     }
 

@@ -6,7 +6,7 @@
 #include "diagram_dialog.hpp"
 #include "regionalisation.hpp"
 
-#include <geometry/selection.hpp>
+#include <artkit/selection.hpp>
 #include <messagelog/message_log.hpp>
 #include <shell/suites.hpp>
 
@@ -259,9 +259,9 @@ ErrorCode BuildAreaColouring(const DiagramRequest& request) {
     const int32_t n = table.LocationCount();
     for (int32_t i = 1; i <= n; ++i) table.records[static_cast<std::size_t>(i)].regionHits = 0;
 
-    ArtSetGuard set;
+    artkit::ArtSetGuard set;
     int32_t count = 0;
-    if (ErrorCode err = CollectSelectedArtByKind(&set.set, kArtKindPathsGroupsCompounds, &count, 0)) return err;
+    if (ErrorCode err = artkit::CollectSelectedArtByKind(&set.set, artkit::kArtKindPathsGroupsCompounds, &count, 0)) return err;
     std::vector<ArtHandle> selected(static_cast<std::size_t>(std::max(count, 0)));
     for (int32_t a = 0; a < count; ++a)
         if (ErrorCode err = sArtSet->IndexArtSet(set.set, a, &selected[static_cast<std::size_t>(a)])) return err;

@@ -1,5 +1,6 @@
 #include "builder_conventions.hpp"
 
+#include <artkit/path_io.hpp>
 #include <geometry/geometry.hpp>
 #include <shell/suites.hpp>
 
@@ -354,7 +355,7 @@ ErrorCode DiagramCanvas::SetSegments(ArtHandle path, std::span<const PathSegment
 }
 
 ErrorCode DiagramCanvas::SetCircle(ArtHandle path, FloatPoint centre, double radius) const {
-    return MakeCirclePath(*sPath, path, centre.x, centre.y, radius);
+    return artkit::MakeCirclePath(*sPath, path, centre.x, centre.y, radius);
 }
 
 ErrorCode DiagramCanvas::AddMarker(ArtHandle group, int16_t order, FloatPoint p, double width,

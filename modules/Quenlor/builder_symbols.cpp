@@ -14,8 +14,8 @@
 // kNoSuchReferenceSymbol and leaves the document and the table as they were.
 #include "diagram_builders.hpp"
 
-#include <geometry/symbol_layer.hpp>
-#include <geometry/symbol_occurrence.hpp>
+#include <artkit/symbol_layer.hpp>
+#include <artkit/symbol_occurrence.hpp>
 #include <messagelog/message_log.hpp>
 #include <shell/suites.hpp>
 
@@ -34,7 +34,7 @@ constexpr double kClassLabelShare = 0.3;
 
 // A reference symbol read once: its direct path children and its bounds.
 struct Reference {
-    ReferenceSymbol symbol;
+    artkit::ReferenceSymbol symbol;
     double centreX = 0.0;
     double centreY = 0.0;
     double width = 0.0;   // right - left
@@ -42,7 +42,7 @@ struct Reference {
 };
 
 ErrorCode ReadReference(ArtHandle art, Reference& reference) {
-    if (ErrorCode err = ReadReferenceSymbol(art, reference.symbol)) return err;
+    if (ErrorCode err = artkit::ReadReferenceSymbol(art, reference.symbol)) return err;
     FloatRect bounds{};
     if (ErrorCode err = sArt->GetArtBounds(art, &bounds)) return err;
     reference.centreX = (static_cast<double>(bounds.left) + bounds.right) / 2.0;
@@ -55,7 +55,7 @@ ErrorCode ReadReference(ArtHandle art, Reference& reference) {
 // The reference layer's objects as positions and class values name them.
 class ReferenceObjects {
 public:
-    ErrorCode Read() { return ReadSymbolLayerContents(SymbolNumbering::kUsableGroups, contents_); }
+    ErrorCode Read() { return artkit::ReadSymbolLayerContents(artkit::SymbolNumbering::kUsableGroups, contents_); }
 
     // The object for a position counted from 0: the layer's first object
     // as it is below 0, the usable symbol at the position otherwise; null
@@ -69,7 +69,7 @@ public:
     }
 
 private:
-    SymbolLayerContents contents_;
+    artkit::SymbolLayerContents contents_;
 };
 
 PathSegment ScaledSegment(PathSegment s, FloatPoint at, const Reference& reference, double f) {
@@ -89,7 +89,7 @@ PathSegment ScaledSegment(PathSegment s, FloatPoint at, const Reference& referen
 ErrorCode CopyScaled(const DiagramCanvas& canvas, const Reference& reference, ArtHandle group, FloatPoint at, double f,
                      bool scaleStrokes) {
     std::vector<PathSegment> segments;
-    for (const ReferenceSymbol::Path& source : reference.symbol.paths) {
+    for (const artkit::ReferenceSymbol::Path& source : reference.symbol.paths) {
         ArtHandle path = nullptr;
         if (ErrorCode err = canvas.NewPath(kPlaceInsideOnBottom, group, path)) return err;
         segments.clear();

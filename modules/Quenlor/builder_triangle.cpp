@@ -6,9 +6,9 @@
 #include "regionalisation.hpp"
 #include "triangle_classes.hpp"
 
+#include <artkit/selection.hpp>
 #include <geometry/geometry.hpp>
 #include <geometry/ring_index.hpp>
-#include <geometry/selection.hpp>
 #include <messagelog/message_log.hpp>
 #include <shell/filters.hpp>
 #include <shell/module.hpp>
@@ -54,9 +54,9 @@ LocationRecord& At(std::vector<LocationRecord>& records, int32_t i) {
 ErrorCode FindFrame(TriangleFrame& frame, bool& found) {
     found = false;
     if (!sArt || !sArtSet || !sPath || !sLayer) return kSuiteNotFound;
-    ArtSetGuard set;
+    artkit::ArtSetGuard set;
     int32_t count = 0;
-    if (ErrorCode err = CollectSelectedArtByKind(&set.set, kArtKindPath, &count, 0)) return err;
+    if (ErrorCode err = artkit::CollectSelectedArtByKind(&set.set, artkit::kArtKindPath, &count, 0)) return err;
     std::string name, title;
     for (int32_t k = 0; k < count; ++k) {
         ArtHandle art = nullptr;
@@ -222,9 +222,9 @@ void ReportAssignment(const DiagramRequest& request, const TrianglePositionTable
 // as rings of their anchors closed by a copy of the first.
 ErrorCode ReadClassAreas(std::vector<std::vector<PathSegment>>& rings) {
     if (!sArt || !sArtSet || !sPath || !sLayer) return kSuiteNotFound;
-    ArtSetGuard set;
+    artkit::ArtSetGuard set;
     int32_t count = 0;
-    if (ErrorCode err = CollectSelectedArtByKind(&set.set, kArtKindPath, &count, 0)) return err;
+    if (ErrorCode err = artkit::CollectSelectedArtByKind(&set.set, artkit::kArtKindPath, &count, 0)) return err;
     std::string title;
     std::vector<FloatPoint> outline;
     for (int32_t k = 0; k < count; ++k) {

@@ -15,7 +15,7 @@
 
 #include "builder_conventions.hpp"
 
-#include <geometry/area_calculation.hpp>
+#include <artkit/area_calculation.hpp>
 
 #include <sdk/sdk.h>
 

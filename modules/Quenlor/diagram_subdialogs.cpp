@@ -6,7 +6,7 @@
 #include "diagram_dialog.hpp"
 #include "quenlor.hpp"
 
-#include <geometry/symbol_layer.hpp>
+#include <artkit/symbol_layer.hpp>
 #include <shell/filters.hpp>
 #include <shell/shell.hpp>
 #include <shell/suites.hpp>
@@ -365,8 +365,8 @@ ErrorCode InitSymbolPopup(DialogRef dialog, DiagramParameters& record) {
     if (popup != nullptr) sADMItem->SetNotifyProc(popup, shell::OnUserChanged);
     if (list != nullptr && sADMList != nullptr) sADMList->SetMenuID(list, 807);
 
-    SymbolLayerListing listing;
-    if (const ErrorCode error = EnsureSymbolReferenceLayer(kScaledSymbolForm, listing); error != kNoErr) return error;
+    artkit::SymbolLayerListing listing;
+    if (const ErrorCode error = artkit::EnsureSymbolReferenceLayer(kScaledSymbolForm, listing); error != kNoErr) return error;
     if (listing.defaultMade) record.symbolPosition = 0;
     if (list == nullptr || sADMList == nullptr || sADMEntry == nullptr) return kNoErr;
     for (std::size_t position = 0; position < listing.names.size(); ++position) {
@@ -418,8 +418,8 @@ ErrorCode InitTriangleButtons(DialogRef dialog, DiagramParameters& record) {
 ErrorCode CheckClassSymbols(DialogRef) {
     const LocationTable* table = CurrentLocationTable();
     if (table == nullptr || table->records.empty()) return 1;
-    SymbolLayerListing listing;
-    if (const ErrorCode error = EnsureSymbolReferenceLayer(kClassSymbolCountForm, listing); error != kNoErr) {
+    artkit::SymbolLayerListing listing;
+    if (const ErrorCode error = artkit::EnsureSymbolReferenceLayer(kClassSymbolCountForm, listing); error != kNoErr) {
         gSubDialogInitError = error;
         return error;
     }

@@ -13,7 +13,7 @@
 #include "location_table.hpp"
 #include "triangle_classes.hpp"
 
-#include <geometry/symbol_layer.hpp>
+#include <artkit/symbol_layer.hpp>
 #include <shell/module.hpp>
 
 #include <sdk/sdk.h>
@@ -49,10 +49,10 @@ LocationTable* CurrentLocationTable();
 // circle of 0.5 mm radius around (5 mm, 5 mm) when no group is usable;
 // symbols are the groups that are neither locked nor hidden; the layer's
 // group is selected when the layer was there already.
-inline constexpr SymbolLayerForm kScaledSymbolForm{
-    .creation = SymbolCreation::kWhenNoUsableSymbol,
-    .numbering = SymbolNumbering::kUsableGroups,
-    .shape = {.kind = DefaultSymbolShape::Kind::kCircle,
+inline constexpr artkit::SymbolLayerForm kScaledSymbolForm{
+    .creation = artkit::SymbolCreation::kWhenNoUsableSymbol,
+    .numbering = artkit::SymbolNumbering::kUsableGroups,
+    .shape = {.kind = artkit::DefaultSymbolShape::Kind::kCircle,
               .centre = {14.173229f, 14.173229f},
               .radius = 1.417322874069214},
     .strokeWidth = 0.08f,
@@ -61,9 +61,9 @@ inline constexpr SymbolLayerForm kScaledSymbolForm{
 
 // The class-symbol check's form: counts the same symbols, makes a missing
 // layer empty and never a default symbol.
-inline constexpr SymbolLayerForm kClassSymbolCountForm{
-    .creation = SymbolCreation::kNever,
-    .numbering = SymbolNumbering::kUsableGroups,
+inline constexpr artkit::SymbolLayerForm kClassSymbolCountForm{
+    .creation = artkit::SymbolCreation::kNever,
+    .numbering = artkit::SymbolNumbering::kUsableGroups,
     .shape = {},
     .strokeWidth = 0.0f,
     .selectLayerGroup = true,

@@ -3,8 +3,8 @@
 #include "diagram_builders.hpp"
 #include "diagram_dialog.hpp"
 
+#include <artkit/selection.hpp>
 #include <geometry/geometry.hpp>
-#include <geometry/selection.hpp>
 #include <messagelog/message_log.hpp>
 #include <shell/suites.hpp>
 
@@ -20,9 +20,9 @@ namespace {
 // the art set's order, as their anchors.
 ErrorCode ReadRegions(std::vector<std::vector<FloatPoint>>& regions) {
     if (!sArt || !sArtSet || !sPath) return kSuiteNotFound;
-    ArtSetGuard selected;
+    artkit::ArtSetGuard selected;
     int32_t count = 0;
-    if (ErrorCode err = CollectSelectedArtByKind(&selected.set, kArtKindPathsGroupsCompounds, &count, 0)) return err;
+    if (ErrorCode err = artkit::CollectSelectedArtByKind(&selected.set, artkit::kArtKindPathsGroupsCompounds, &count, 0)) return err;
     std::vector<FloatPoint> outline;
     for (int32_t a = 0; a < count; ++a) {
         ArtHandle art = nullptr;

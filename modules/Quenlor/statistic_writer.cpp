@@ -1,7 +1,7 @@
 #include "diagram_parameters.hpp"
 #include "statistic_file.hpp"
 
-#include <geometry/selection.hpp>
+#include <artkit/selection.hpp>
 #include <messagelog/message_log.hpp>
 #include <shell/suites.hpp>
 
@@ -50,9 +50,9 @@ ErrorCode CollectMarkerMoves(const LocationTable& table, std::vector<MarkerMove>
     const double originY = header.values[kHeaderOriginY];
     const int32_t n = table.LocationCount();
 
-    ArtSetGuard groups;
+    artkit::ArtSetGuard groups;
     int32_t count = 0;
-    if (ErrorCode err = CollectSelectedArtByKind(&groups.set, kArtKindGroup, &count, 0)) return err;
+    if (ErrorCode err = artkit::CollectSelectedArtByKind(&groups.set, artkit::kArtKindGroup, &count, 0)) return err;
     for (int32_t i = 0; i < count; ++i) {
         ArtHandle group = nullptr;
         if (ErrorCode err = sArtSet->IndexArtSet(groups.set, i, &group)) return err;

@@ -1,10 +1,10 @@
 #include "ravisk.hpp"
 
+#include <artkit/marker_layer.hpp>
+#include <artkit/selection.hpp>
 #include <geometry/float_rounding.hpp>
 #include <geometry/geometry.hpp>
-#include <geometry/marker_layer.hpp>
 #include <geometry/random.hpp>
-#include <geometry/selection.hpp>
 #include <messagelog/message_log.hpp>
 #include <shell/suites.hpp>
 
@@ -180,8 +180,8 @@ ErrorCode ReadSegments(ArtHandle path, std::vector<PathSegment>& segments, bool&
 
 // Marks where points went: small circles on the marker layer.
 ErrorCode MarkRemovedPoints(const std::vector<FloatPoint>& points) {
-    const PointMarkColours colours{CMYKColor{0.4f, 0.1f, 0.0f, 0.0f}, CMYKColor{1.0f, 0.25f, 0.0f, 0.0f}};
-    return MarkPointsWithCircles(kMarkerLayerTitle, points, colours, kMarkRadius);
+    const artkit::PointMarkColours colours{CMYKColor{0.4f, 0.1f, 0.0f, 0.0f}, CMYKColor{1.0f, 0.25f, 0.0f, 0.0f}};
+    return artkit::MarkPointsWithCircles(kMarkerLayerTitle, points, colours, kMarkRadius);
 }
 
 }  // namespace
@@ -289,10 +289,10 @@ ErrorCode EliminateSelection(const RaviskParameters& block, RunCounts* counts) {
     const RaviskParameters parameters = ClampedForRun(block);
     const EliminationSettings settings = SettingsOf(parameters);
 
-    ArtSetGuard objects;
+    artkit::ArtSetGuard objects;
     int32_t objectCount = 0;
     int32_t segmentTotal = 0;
-    if (ErrorCode err = CollectSelectionForRun(&objects.set, kArtKindPath, &objectCount, &segmentTotal)) return err;
+    if (ErrorCode err = artkit::CollectSelectionForRun(&objects.set, artkit::kArtKindPath, &objectCount, &segmentTotal)) return err;
 
     // Reading pass: the paths not on a marker layer, as the area-node pass takes them.
     RunCounts result;
@@ -304,7 +304,7 @@ ErrorCode EliminateSelection(const RaviskParameters& block, RunCounts* counts) {
         if (ErrorCode err = sArtSet->IndexArtSet(objects.set, i, &art)) return err;
         int16_t type = kUnknownArt;
         if (ErrorCode err = sArt->GetArtType(art, &type)) return err;
-        if (type == kPathArt && !IsOnMarkerLayer(art)) {
+        if (type == kPathArt && !artkit::IsOnMarkerLayer(art)) {
             bool closed = false;
             if (ErrorCode err = ReadSegments(art, segments, closed)) return err;
             AreaPath area;
@@ -348,7 +348,7 @@ ErrorCode EliminateSelection(const RaviskParameters& block, RunCounts* counts) {
 }
 
 ErrorCode EliminateEffectPath(ArtHandle path, const RaviskParameters& parameters) {
-    if (IsOnMarkerLayer(path)) return kNoErr;
+    if (artkit::IsOnMarkerLayer(path)) return kNoErr;
     int64_t removed = 0;
     return EliminatePoints(path, SettingsOf(parameters), Protection{}, removed, nullptr);
 }

@@ -1,11 +1,11 @@
 #include "rectify.hpp"
 
-#include <geometry/float_rounding.hpp>
+#include <artkit/marker_layer.hpp>
+#include <artkit/selection.hpp>
 #include <geometry/corner.hpp>
+#include <geometry/float_rounding.hpp>
 #include <geometry/geometry.hpp>
-#include <geometry/marker_layer.hpp>
 #include <geometry/orientation.hpp>
-#include <geometry/selection.hpp>
 #include <messagelog/message_log.hpp>
 #include <shell/class/live_effect_shell.hpp>
 #include <shell/filters.hpp>
@@ -238,9 +238,9 @@ ErrorCode RectifySelection(RectifyParameters& block, int32_t* closedPaths) {
     if (block.orient == 0) block.adjust = 0;
     const RectifyParameters parameters = SanitisedForRun(block);
 
-    ArtSetGuard paths;
+    artkit::ArtSetGuard paths;
     int32_t count = 0;
-    if (ErrorCode err = CollectSelectedArtByKind(&paths.set, kArtKindPath, &count, 0)) return err;
+    if (ErrorCode err = artkit::CollectSelectedArtByKind(&paths.set, artkit::kArtKindPath, &count, 0)) return err;
     int32_t closedCount = 0;
     for (int32_t i = 0; i < count; ++i) {
         ArtHandle art = nullptr;
@@ -263,7 +263,7 @@ ErrorCode RectifyEffectPath(ArtHandle path, const RectifyParameters& sanitised) 
     if (sPath == nullptr) return kSuiteNotFound;
     int32_t closed = 0;
     if (ErrorCode err = sPath->GetPathClosed(path, &closed)) return err;
-    if (closed == 0 || IsOnMarkerLayer(path)) return kNoErr;
+    if (closed == 0 || artkit::IsOnMarkerLayer(path)) return kNoErr;
     return RectifyPolygon(path, sanitised);
 }
 
@@ -276,9 +276,9 @@ ErrorCode RectifyEffectArt(ArtHandle input, const RectifyParameters& parameters)
 
 ErrorCode PickReferenceLine(PluginRef plugin, RectifyParameters& parameters) {
     if (sArtSet == nullptr || sPath == nullptr) return kSuiteNotFound;
-    ArtSetGuard paths;
+    artkit::ArtSetGuard paths;
     int32_t count = 0;
-    if (ErrorCode err = CollectSelectedArtByKind(&paths.set, kArtKindPath, &count, 0)) return err;
+    if (ErrorCode err = artkit::CollectSelectedArtByKind(&paths.set, artkit::kArtKindPath, &count, 0)) return err;
 
     int32_t openPaths = 0;
     int32_t selectedPoints = 0;

@@ -1,6 +1,6 @@
 #include "selected.hpp"
 
-#include <geometry/selection.hpp>
+#include <artkit/selection.hpp>
 #include <shell/filters.hpp>
 #include <shell/module.hpp>
 #include <shell/palette.hpp>
@@ -14,7 +14,7 @@ namespace selected {
 namespace {
 
 // Paths, groups, compound paths and symbol instances.
-constexpr uint32_t kCountedKinds = kArtKindPath | kArtKindGroup | kArtKindCompound | kArtKindSymbol;
+constexpr uint32_t kCountedKinds = artkit::kArtKindPath | artkit::kArtKindGroup | artkit::kArtKindCompound | artkit::kArtKindSymbol;
 
 bool SamePoint(FloatPoint a, FloatPoint b) {
     return a.x == b.x && a.y == b.y;
@@ -60,9 +60,9 @@ constexpr shell::ModuleDescription kModule{
 }  // namespace
 
 ErrorCode CountSelection(SelectionCounts* result) {
-    ArtSetGuard selection;
+    artkit::ArtSetGuard selection;
     int32_t count = 0;
-    if (ErrorCode error = CollectSelectedArtByExtendedKind(&selection.set, kCountedKinds, &count, 0)) return error;
+    if (ErrorCode error = artkit::CollectSelectedArtByExtendedKind(&selection.set, kCountedKinds, &count, 0)) return error;
 
     SelectionCounts counts;
     ArtHandle lastCompound = nullptr;

@@ -2,7 +2,7 @@
 // plain data (no host calls).
 #include "skarven.hpp"
 
-#include <geometry/color_compare.hpp>
+#include <artkit/color_compare.hpp>
 #include <geometry/corner.hpp>
 
 #include <algorithm>
@@ -12,7 +12,7 @@ namespace skarven {
 
 bool SameLook(const PathLook& a, const PathLook& b) {
     return a.layer == b.layer && a.strokeWidth == b.strokeWidth &&
-           SameColorComponents(a.strokeColor, b.strokeColor, /*spotsAlike=*/true);
+           artkit::SameColorComponents(a.strokeColor, b.strokeColor, /*spotsAlike=*/true);
 }
 
 IndexBox AnchorBox(std::span<const PathSegment> segments) {

@@ -2,11 +2,11 @@
 // the module's description for the shell.
 #include "skarven.hpp"
 
-#include <geometry/selection.hpp>
+#include <artkit/selected_paths_dialog.hpp>
+#include <artkit/selection.hpp>
 #include <messagelog/message_log.hpp>
 #include <shell/filters.hpp>
 #include <shell/module.hpp>
-#include <shell/selected_paths_dialog.hpp>
 #include <shell/shell.hpp>
 #include <shell/suites.hpp>
 
@@ -55,12 +55,12 @@ void WriteDefaults(void* block) {
 }
 
 ErrorCode ConnectPaths(const ConnectParameters& parameters, RunSummary* summary) {
-    MatchGuard matches;
+    artkit::MatchGuard matches;
     int32_t matchCount = 0, segmentTotal = 0;
-    if (ErrorCode err = CollectSelectedPaths(&matches.handle, &matchCount, &segmentTotal, 0)) return err;
-    ArtSetGuard selected;
+    if (ErrorCode err = artkit::CollectSelectedPaths(&matches.handle, &matchCount, &segmentTotal, 0)) return err;
+    artkit::ArtSetGuard selected;
     int32_t count = 0;
-    if (ErrorCode err = CollectSelectedArtByKind(&selected.set, kArtKindPath, &count, 0)) return err;
+    if (ErrorCode err = artkit::CollectSelectedArtByKind(&selected.set, artkit::kArtKindPath, &count, 0)) return err;
 
     const bool keepSeparate = parameters.keepSeparate != 0;
     std::vector<ConnectPath> paths;
@@ -134,11 +134,6 @@ ErrorCode InitConnectDialog(DialogRef dialog) {
 
 namespace {
 
-ErrorCode RunFilter(FilterMessage* message) {
-    const auto parameters = shell::ParametersOrDefaults<ConnectParameters>(message, WriteDefaults);
-    return ConnectPaths(parameters);
-}
-
 constexpr shell::ModuleDescription kModule{
     .pluginName = "Skarven",
     .suiteTable = shell::kStandardSuiteTable,
@@ -149,7 +144,10 @@ constexpr shell::ModuleDescription kModule{
                    .writeDefaults = WriteDefaults,
                    .dialogName = "Dellmor Plug-in Dialog",
                    .init = InitConnectDialog},
-    .hooks = {.runParameterDialog = shell::RunParameterDialogForSelectedPaths, .runFilter = RunFilter},
+    .hooks = {.runParameterDialog = artkit::RunParameterDialogForSelectedPaths,
+              .runFilter = shell::RunOnParametersOrDefaults<
+                  ConnectParameters, WriteDefaults,
+                  [](const ConnectParameters& p) { return ConnectPaths(p); }>},
 };
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "solvane.hpp"
 
-#include <geometry/marker_layer.hpp>
-#include <geometry/symbol_occurrence.hpp>
+#include <artkit/marker_layer.hpp>
+#include <artkit/symbol_occurrence.hpp>
 #include <shell/filters.hpp>
 #include <shell/module.hpp>
 #include <shell/shell.hpp>
@@ -67,8 +67,8 @@ std::vector<std::string> FillLayerTitles() {
          err = sLayer->GetNextLayer(layer, &layer)) {
         int32_t hasSelected = 0;
         sLayer->LayerHasSelectedArt(layer, &hasSelected);
-        if (!hasSelected || LayerTitleBeginsWith(layer, kMarkerLayerPrefix) ||
-            LayerTitleBeginsWith(layer, kSymbolLayerPrefix))
+        if (!hasSelected || artkit::LayerTitleBeginsWith(layer, artkit::kMarkerLayerPrefix) ||
+            artkit::LayerTitleBeginsWith(layer, artkit::kSymbolLayerPrefix))
             continue;
         char title[kTextSize] = {};
         if (sLayer->GetLayerTitle(layer, title, static_cast<int32_t>(sizeof title)) != kNoErr) continue;
@@ -91,8 +91,8 @@ ErrorCode InitPatternDialog(DialogRef dialog) {
     WriteDefaults(&defaults);
     PatternParameters& p = block ? *block : defaults;
 
-    SymbolLayerListing listing;
-    if (ErrorCode err = EnsureSymbolReferenceLayer(kPatternForm, listing)) return err;
+    artkit::SymbolLayerListing listing;
+    if (ErrorCode err = artkit::EnsureSymbolReferenceLayer(kPatternForm, listing)) return err;
     shell::SetUpTextPopup(dialog, kSymbolPopups[0], kFirstSymbolMenu, listing.names, Symbol(p, 0).entry);
     p.symbolCount = static_cast<int16_t>(std::min<std::size_t>(listing.names.size(), kMaxSymbols));
 
@@ -186,7 +186,7 @@ void ReadPatternDialog(ItemRef item, NotifierRef notifier) {
     for (int k = 0; k < std::min<int>(p.symbolCount, kMaxSymbols); ++k) {
         ArtHandle group = nullptr;
         FloatRect bounds{};
-        if (FindReferenceSymbol(SymbolNumbering::kUsableGroups, Symbol(p, k).entry, &group) != kNoErr) continue;
+        if (artkit::FindReferenceSymbol(artkit::SymbolNumbering::kUsableGroups, Symbol(p, k).entry, &group) != kNoErr) continue;
         if (!sArt || sArt->GetArtBounds(group, &bounds) != kNoErr) continue;
         p.symbolWidth[k] = static_cast<double>(bounds.right) - bounds.left;
         p.symbolHeight[k] = static_cast<double>(bounds.top) - bounds.bottom;

@@ -2,9 +2,9 @@
 
 #include "pattern.hpp"
 
-#include <geometry/marker_layer.hpp>
-#include <geometry/selection.hpp>
-#include <geometry/symbol_occurrence.hpp>
+#include <artkit/marker_layer.hpp>
+#include <artkit/selection.hpp>
+#include <artkit/symbol_occurrence.hpp>
 #include <messagelog/message_log.hpp>
 #include <shell/filters.hpp>
 #include <shell/module.hpp>
@@ -47,17 +47,17 @@ namespace {
 
 // A reference symbol as the run places it.
 struct PatternSymbol {
-    ReferenceSymbol reference;
+    artkit::ReferenceSymbol reference;
     SymbolSize size;
 };
 
 ErrorCode ReadSymbols(const PatternParameters& p, std::vector<PatternSymbol>& symbols) {
     for (int k = 0; k < p.symbolCount; ++k) {
         ArtHandle group = nullptr;
-        if (ErrorCode err = FindReferenceSymbol(SymbolNumbering::kUsableGroups, Symbol(p, k).entry, &group))
+        if (ErrorCode err = artkit::FindReferenceSymbol(artkit::SymbolNumbering::kUsableGroups, Symbol(p, k).entry, &group))
             return err;
         PatternSymbol symbol;
-        if (ErrorCode err = ReadReferenceSymbol(group, symbol.reference)) return err;
+        if (ErrorCode err = artkit::ReadReferenceSymbol(group, symbol.reference)) return err;
         FloatRect bounds{};
         if (ErrorCode err = sArt->GetArtBounds(group, &bounds)) return err;
         symbol.size = {static_cast<double>(bounds.right) - bounds.left, static_cast<double>(bounds.top) - bounds.bottom};
@@ -160,12 +160,12 @@ public:
     }
 
     ErrorCode Run() {
-        MatchGuard matches;
+        artkit::MatchGuard matches;
         int32_t matchCount = 0, segmentTotal = 0;
-        if (ErrorCode err = CollectSelectedPathsNoDispose(&matches.handle, &matchCount, &segmentTotal, 0)) return err;
-        ArtSetGuard selected;
+        if (ErrorCode err = artkit::CollectSelectedPathsNoDispose(&matches.handle, &matchCount, &segmentTotal, 0)) return err;
+        artkit::ArtSetGuard selected;
         int32_t count = 0;
-        if (ErrorCode err = CollectSelectedArtByKind(&selected.set, kArtKindPath | kArtKindCompound, &count, 0))
+        if (ErrorCode err = artkit::CollectSelectedArtByKind(&selected.set, artkit::kArtKindPath | artkit::kArtKindCompound, &count, 0))
             return err;
         std::vector<ArtHandle> arts(static_cast<std::size_t>(std::max(count, 0)));
         for (int32_t i = 0; i < count; ++i)
@@ -181,7 +181,7 @@ private:
             std::string title;
             LayerHandle layer = nullptr;
             if (ErrorCode err = LayerTitleOf(art, title, &layer)) return err;
-            if (LayerTitleBeginsWith(layer, kMarkerLayerPrefix) || LayerTitleBeginsWith(layer, kSymbolLayerPrefix) ||
+            if (artkit::LayerTitleBeginsWith(layer, artkit::kMarkerLayerPrefix) || artkit::LayerTitleBeginsWith(layer, artkit::kSymbolLayerPrefix) ||
                 title == p_.fillLayerTitle)
                 continue;
             int16_t type = kUnknownArt;
@@ -243,17 +243,17 @@ private:
     ErrorCode Output(int16_t k, double x, double y) {
         ++counts_.symbols;
         const PatternSymbol& symbol = symbols_[static_cast<std::size_t>(k)];
-        const SymbolPlacement placement{.position = {static_cast<float>(x), static_cast<float>(y)},
+        const artkit::SymbolPlacement placement{.position = {static_cast<float>(x), static_cast<float>(y)},
                                         .turnDegrees = std::nullopt,
                                         .selectPaths = false};
-        return PlaceSymbolCopyFlat(symbol.reference, occurrences_, placement);
+        return artkit::PlaceSymbolCopyFlat(symbol.reference, occurrences_, placement);
     }
 
     ErrorCode ProcessArea() {
         PlaceGrid(context_, area_, grid_);
         if (context_.settings.separateOverlaps) counts_.remainingOverlaps += SeparateOverlaps(context_, grid_);
         ClearPlacements(context_, area_, grid_);
-        if (ErrorCode err = FindOrInsertSymbolOccurrenceLayer(&occurrences_)) return err;
+        if (ErrorCode err = artkit::FindOrInsertSymbolOccurrenceLayer(&occurrences_)) return err;
         for (const Placement& p : grid_.records)
             if (p.status > 0)
                 if (ErrorCode err = Output(p.symbol, p.x, p.y)) return err;

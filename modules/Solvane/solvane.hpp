@@ -10,7 +10,7 @@
 #ifndef SOLVANE_SOLVANE_HPP
 #define SOLVANE_SOLVANE_HPP
 
-#include <geometry/symbol_layer.hpp>
+#include <artkit/symbol_layer.hpp>
 
 #include <sdk/sdk.h>
 
@@ -90,10 +90,10 @@ void WriteDefaults(void* block);
 // The dialog's form of the reference layer: made when missing, the default
 // circle (0.5 mm radius about (1 mm, 1 mm)) when the layer holds no art at
 // all; unlocked, visible groups are numbered.
-inline constexpr SymbolLayerForm kPatternForm{
-    .creation = SymbolCreation::kWhenLayerWithoutArt,
-    .numbering = SymbolNumbering::kUsableGroups,
-    .shape = {.kind = DefaultSymbolShape::Kind::kCircle, .centre = {2.834647f, 2.834647f}, .radius = 1.4173235},
+inline constexpr artkit::SymbolLayerForm kPatternForm{
+    .creation = artkit::SymbolCreation::kWhenLayerWithoutArt,
+    .numbering = artkit::SymbolNumbering::kUsableGroups,
+    .shape = {.kind = artkit::DefaultSymbolShape::Kind::kCircle, .centre = {2.834647f, 2.834647f}, .radius = 1.4173235},
     .strokeWidth = 0.08f,
     .selectLayerGroup = false,
 };

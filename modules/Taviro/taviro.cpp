@@ -1,6 +1,6 @@
 #include "taviro.hpp"
 
-#include <geometry/selection.hpp>
+#include <artkit/selection.hpp>
 #include <messagelog/message_log.hpp>
 #include <shell/file_formats.hpp>
 #include <shell/filters.hpp>
@@ -64,10 +64,10 @@ ErrorCode ChangeNames(const RenameTable* table, ChangeNamesCounts* counts) {
 
     const int32_t stored = table ? table->StoredCount() : 0;
 
-    ArtSetGuard selected;
+    artkit::ArtSetGuard selected;
     int32_t count = 0;
-    if (ErrorCode err = CollectSelectedArtByExtendedKind(
-            &selected.set, kArtKindPath | kArtKindSymbol | kArtKindGroup | kArtKindCompound, &count, 0))
+    if (ErrorCode err = artkit::CollectSelectedArtByExtendedKind(
+            &selected.set, artkit::kArtKindPath | artkit::kArtKindSymbol | artkit::kArtKindGroup | artkit::kArtKindCompound, &count, 0))
         return err;
 
     UnicodeStringGuard hostName;
@@ -163,7 +163,7 @@ ErrorCode RunParameterDialog(FilterMessage* message) {
     MemHandle matches = nullptr;
     int32_t matchCount = 0;
     int32_t segments = 0;
-    const ErrorCode err = CollectSelectedPaths(&matches, &matchCount, &segments, 0);
+    const ErrorCode err = artkit::CollectSelectedPaths(&matches, &matchCount, &segments, 0);
     shell::DisposeHandleIfSet(matches);
     if (err != kNoErr || segments == 0) {
         if (sADMDialog)

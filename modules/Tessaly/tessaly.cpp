@@ -3,10 +3,10 @@
 // description for the template shell.
 #include "tessaly.hpp"
 
-#include <geometry/marker_layer.hpp>
-#include <geometry/selection.hpp>
-#include <geometry/symbol_layer.hpp>
-#include <geometry/symbol_occurrence.hpp>
+#include <artkit/marker_layer.hpp>
+#include <artkit/selection.hpp>
+#include <artkit/symbol_layer.hpp>
+#include <artkit/symbol_occurrence.hpp>
 #include <messagelog/message_log.hpp>
 #include <shell/filters.hpp>
 #include <shell/module.hpp>
@@ -35,9 +35,9 @@ struct Selection {
 // deselected; a closed path of four anchors is a placeholder, any other a
 // track. The stores' limits are tested before a track is stored.
 ErrorCode Classify(const TessalyParameters& parameters, const Capacities& capacities, Selection& selection) {
-    ArtSetGuard set;
+    artkit::ArtSetGuard set;
     int32_t count = 0;
-    if (ErrorCode err = CollectSelectedArtByKind(&set.set, kArtKindPath, &count, 0)) return err;
+    if (ErrorCode err = artkit::CollectSelectedArtByKind(&set.set, artkit::kArtKindPath, &count, 0)) return err;
     if (count == 0) return kSelectionInvalid;
 
     std::vector<PathSegment> segments;
@@ -54,7 +54,7 @@ ErrorCode Classify(const TessalyParameters& parameters, const Capacities& capaci
         // Art on marker layers and on the symbol layers is never a placeholder or a track.
         LayerHandle layer = nullptr;
         if (ErrorCode err = sArt->GetLayerOfArt(art, &layer)) return err;
-        if (IsMarkerLayer(layer) || LayerTitleBeginsWith(layer, kSymbolLayerPrefix)) continue;
+        if (artkit::IsMarkerLayer(layer) || artkit::LayerTitleBeginsWith(layer, artkit::kSymbolLayerPrefix)) continue;
         int16_t n = 0;
         int32_t closed = 0;
         if (ErrorCode err = sPath->GetPathSegmentCount(art, &n)) return err;
@@ -99,15 +99,15 @@ ErrorCode AdjustSymbols(const TessalyParameters& parameters, RunCounts* counts, 
 
     // The reference first: a stale entry or a missing layer changes nothing.
     ArtHandle reference = nullptr;
-    if (ErrorCode err = FindReferenceSymbol(SymbolNumbering::kAllGroups, parameters.symbolEntry, &reference))
+    if (ErrorCode err = artkit::FindReferenceSymbol(artkit::SymbolNumbering::kAllGroups, parameters.symbolEntry, &reference))
         return err;
-    ReferenceSymbol symbol;
-    if (ErrorCode err = ReadReferenceSymbol(reference, symbol)) return err;
+    artkit::ReferenceSymbol symbol;
+    if (ErrorCode err = artkit::ReadReferenceSymbol(reference, symbol)) return err;
 
     Selection selection;
     if (ErrorCode err = Classify(parameters, capacities, selection)) return err;
     ArtHandle occurrences = nullptr;
-    if (ErrorCode err = FindOrInsertSymbolOccurrenceLayer(&occurrences)) return err;
+    if (ErrorCode err = artkit::FindOrInsertSymbolOccurrenceLayer(&occurrences)) return err;
 
     TrackNetwork& network = selection.network;
     FindJunctions(network);
@@ -124,11 +124,11 @@ ErrorCode AdjustSymbols(const TessalyParameters& parameters, RunCounts* counts, 
                 return err;
             continue;
         }
-        SymbolPlacement placement;
+        artkit::SymbolPlacement placement;
         placement.position = p.position;
         placement.turnDegrees = p.angle;
         placement.selectPaths = p.state == kOnBranching;
-        if (ErrorCode err = PlaceSymbolCopy(symbol, occurrences, placement)) return err;
+        if (ErrorCode err = artkit::PlaceSymbolCopy(symbol, occurrences, placement)) return err;
         ++made.placed;
     }
 
@@ -158,8 +158,8 @@ void SetUpDistance(DialogRef dialog, int32_t id, double value) {
 
 ErrorCode InitTessalyDialog(DialogRef dialog) {
     const auto p = shell::DialogBlockOrDefaults<TessalyParameters>(dialog, WriteDefaults);
-    SymbolLayerListing listing;
-    if (ErrorCode err = EnsureSymbolReferenceLayer(kBoxWithTickForm, listing)) return err;
+    artkit::SymbolLayerListing listing;
+    if (ErrorCode err = artkit::EnsureSymbolReferenceLayer(artkit::kBoxWithTickForm, listing)) return err;
     shell::SetUpTextPopup(dialog, kSymbolPopup, kSymbolMenuId, listing.names, p.symbolEntry);
     SetUpDistance(dialog, kMaxDistanceItem, p.maxDistance);
     SetUpDistance(dialog, kToleranceItem, p.bezierTolerance);
@@ -182,11 +182,6 @@ void ReadTessalyDialog(ItemRef item, NotifierRef notifier) {
 
 namespace {
 
-ErrorCode RunFilter(FilterMessage* message) {
-    const auto parameters = shell::ParametersOrDefaults<TessalyParameters>(message, WriteDefaults);
-    return AdjustSymbols(parameters);
-}
-
 constexpr shell::ModuleDescription kModule{
     .pluginName = "Tessaly",
     .suiteTable = shell::kStandardSuiteTable,
@@ -197,7 +192,9 @@ constexpr shell::ModuleDescription kModule{
                    .writeDefaults = WriteDefaults,
                    .dialogName = kDialogName,
                    .init = InitTessalyDialog},
-    .hooks = {.runFilter = RunFilter},
+    .hooks = {.runFilter = shell::RunOnParametersOrDefaults<
+                  TessalyParameters, WriteDefaults,
+                  [](const TessalyParameters& p) { return AdjustSymbols(p); }>},
 };
 
 }  // namespace

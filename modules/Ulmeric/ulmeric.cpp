@@ -1,7 +1,7 @@
 #include "ulmeric.hpp"
 
-#include <geometry/layers.hpp>
-#include <geometry/selection.hpp>
+#include <artkit/layers.hpp>
+#include <artkit/selection.hpp>
 #include <messagelog/message_log.hpp>
 #include <shell/filters.hpp>
 #include <shell/module.hpp>
@@ -110,7 +110,7 @@ std::vector<TrianglePath> TrianglePaths(const TriangleParameters& parameters) {
 
 ErrorCode DrawTriangle(const TriangleParameters& parameters) {
     LayerHandle layer = nullptr;
-    if (ErrorCode err = FindOrInsertLayer(kTriangleTitle, nullptr, kPlaceAboveAll, &layer)) return err;
+    if (ErrorCode err = artkit::FindOrInsertLayer(kTriangleTitle, nullptr, kPlaceAboveAll, &layer)) return err;
     ArtHandle layerGroup = nullptr;
     if (ErrorCode err = sArt->GetFirstArtOfLayer(layer, &layerGroup)) return err;
     ArtHandle group = nullptr;
@@ -128,9 +128,9 @@ ErrorCode DrawTriangle(const TriangleParameters& parameters) {
 }
 
 ErrorCode RunTriangleParameterDialog(FilterMessage* message) {
-    ArtSetGuard selected;
+    artkit::ArtSetGuard selected;
     int32_t count = 0;
-    if (ErrorCode err = CollectSelectedArtByKind(&selected.set, kArtKindPath, &count, 0)) return err;
+    if (ErrorCode err = artkit::CollectSelectedArtByKind(&selected.set, artkit::kArtKindPath, &count, 0)) return err;
     ArtHandle path = nullptr;
     FloatRect bounds{};
     for (int32_t i = 0; i < count; ++i) {
@@ -176,10 +176,6 @@ void ReadTriangleDialog(ItemRef item, NotifierRef notifier) {
 
 namespace {
 
-ErrorCode RunFilter(FilterMessage* message) {
-    return DrawTriangle(shell::ParametersOrDefaults<TriangleParameters>(message, WriteDefaults));
-}
-
 constexpr shell::ModuleDescription kModule{
     .pluginName = "Ulmeric",
     .suiteTable = shell::kStandardSuiteTable,
@@ -190,7 +186,8 @@ constexpr shell::ModuleDescription kModule{
                    .writeDefaults = WriteDefaults,
                    .dialogName = "Triangle Plug-in Dialog",
                    .init = InitTriangleDialog},
-    .hooks = {.runParameterDialog = RunTriangleParameterDialog, .runFilter = RunFilter},
+    .hooks = {.runParameterDialog = RunTriangleParameterDialog,
+              .runFilter = shell::RunOnParametersOrDefaults<TriangleParameters, WriteDefaults, DrawTriangle>},
 };
 
 }  // namespace

@@ -3,10 +3,10 @@
 // parameter dialog.
 #include "varnesk.hpp"
 
-#include <geometry/float_rounding.hpp>
+#include <artkit/selection.hpp>
 #include <geometry/bezier.hpp>
 #include <geometry/corner.hpp>
-#include <geometry/selection.hpp>
+#include <geometry/float_rounding.hpp>
 #include <messagelog/message_log.hpp>
 #include <shell/suites.hpp>
 
@@ -195,12 +195,12 @@ ErrorCode SmoothSelection(const VarneskParameters& parameters, RunCounts* result
     MemHandle matches = nullptr;
     int32_t matchCount = 0;
     int32_t segmentTotal = 0;
-    if (ErrorCode err = CollectSelectedPaths(&matches, &matchCount, &segmentTotal, 0)) return err;
+    if (ErrorCode err = artkit::CollectSelectedPaths(&matches, &matchCount, &segmentTotal, 0)) return err;
     if (matches != nullptr && sMdMemory != nullptr) sMdMemory->DisposeHandle(matches);
 
-    ArtSetGuard selection;
+    artkit::ArtSetGuard selection;
     int32_t count = 0;
-    if (ErrorCode err = CollectSelectedArtByKind(&selection.set, kArtKindPath, &count, 0)) return err;
+    if (ErrorCode err = artkit::CollectSelectedArtByKind(&selection.set, artkit::kArtKindPath, &count, 0)) return err;
     const double threshold = WorkingThreshold(parameters);
 
     // Reading and joining change nothing; every record of the output is had

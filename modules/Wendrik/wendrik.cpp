@@ -1,6 +1,6 @@
 #include "wendrik.hpp"
 
-#include <geometry/area_calculation.hpp>
+#include <artkit/area_calculation.hpp>
 #include <messagelog/message_log.hpp>
 #include <shell/module.hpp>
 #include <shell/suite_table.hpp>
@@ -15,10 +15,10 @@ ErrorCode CalculateAreas(RunSummary* summary) {
     if (summary) *summary = done;
 
     ArtHandle container = nullptr;
-    if (ErrorCode err = PrepareCalculatedAreasLayer(&container)) return err;
+    if (ErrorCode err = artkit::PrepareCalculatedAreasLayer(&container)) return err;
 
     SelectedAreas selected;
-    if (ErrorCode err = CollectSelectedAreas(selected)) return err;
+    if (ErrorCode err = artkit::CollectSelectedAreas(selected)) return err;
     done.compoundCount = selected.compoundCount;
     done.areaCount = static_cast<int32_t>(selected.outlines.size());
 
@@ -32,7 +32,7 @@ ErrorCode CalculateAreas(RunSummary* summary) {
     for (const AreaLabel& label : CombineAreaCompounds(selected, areas)) {
         char text[kLabelTextSize];
         FormatAreaLabel(label.area, text, sizeof text);
-        if (ErrorCode err = WriteAreaLabel(container, measured[label.record].label, text)) {
+        if (ErrorCode err = artkit::WriteAreaLabel(container, measured[label.record].label, text)) {
             if (summary) *summary = done;
             return err;
         }

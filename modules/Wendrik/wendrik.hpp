@@ -10,7 +10,7 @@
 
 #include "area_raster.hpp"
 
-#include <geometry/area_calculation.hpp>
+#include <artkit/area_calculation.hpp>
 #include <sdk/sdk.h>
 
 #include <cstddef>
@@ -18,7 +18,7 @@
 
 namespace wendrik {
 
-inline constexpr const char* kCalculatedAreasLayer = ::kCalculatedAreasLayer;
+inline constexpr const char* kCalculatedAreasLayer = artkit::kCalculatedAreasLayer;
 inline constexpr std::size_t kLabelTextSize = kAreaLabelTextSize;
 
 // The label text of an area a in mm²: above 1000 its whole part ("%8d"

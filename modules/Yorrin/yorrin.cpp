@@ -2,12 +2,12 @@
 // parameter dialog and the module's description for the shell.
 #include "yorrin.hpp"
 
-#include <geometry/layers.hpp>
-#include <geometry/selection.hpp>
+#include <artkit/layers.hpp>
+#include <artkit/selected_paths_dialog.hpp>
+#include <artkit/selection.hpp>
 #include <messagelog/message_log.hpp>
 #include <shell/filters.hpp>
 #include <shell/module.hpp>
-#include <shell/selected_paths_dialog.hpp>
 #include <shell/shell.hpp>
 #include <shell/suites.hpp>
 
@@ -92,12 +92,12 @@ ErrorCode IntersectSelection(const IntersectParameters& block, RunSummary* summa
     const bool split = parameters.splitPaths != 0;
     const auto precision = static_cast<int16_t>(parameters.bezierPrecision);
 
-    MatchGuard matches;
+    artkit::MatchGuard matches;
     int32_t matchCount = 0, segmentTotal = 0;
-    if (ErrorCode err = CollectSelectedPaths(&matches.handle, &matchCount, &segmentTotal, 0)) return err;
-    ArtSetGuard selected;
+    if (ErrorCode err = artkit::CollectSelectedPaths(&matches.handle, &matchCount, &segmentTotal, 0)) return err;
+    artkit::ArtSetGuard selected;
     int32_t count = 0;
-    if (ErrorCode err = CollectSelectedArtByKind(&selected.set, kArtKindPath, &count, 0)) return err;
+    if (ErrorCode err = artkit::CollectSelectedArtByKind(&selected.set, artkit::kArtKindPath, &count, 0)) return err;
 
     RunSummary result;
     std::vector<Target> changed;
@@ -111,7 +111,7 @@ ErrorCode IntersectSelection(const IntersectParameters& block, RunSummary* summa
         for (int32_t i = 0; i < count; ++i) {
             ArtHandle art = nullptr;
             if (ErrorCode err = sArtSet->IndexArtSet(selected.set, i, &art)) return err;
-            if (ErrorCode err = GetLayerTitleOfArt(art, title, static_cast<int32_t>(sizeof title))) return err;
+            if (ErrorCode err = artkit::GetLayerTitleOfArt(art, title, static_cast<int32_t>(sizeof title))) return err;
             bool closed = false;
             if (ErrorCode err = ReadPath(art, segments, closed)) return err;
             if (segments.size() < 2) continue;
@@ -190,11 +190,6 @@ ErrorCode InitIntersectDialog(DialogRef dialog) {
 
 namespace {
 
-ErrorCode RunFilter(FilterMessage* message) {
-    const auto parameters = shell::ParametersOrDefaults<IntersectParameters>(message, WriteDefaults);
-    return IntersectSelection(parameters);
-}
-
 constexpr shell::ModuleDescription kModule{
     .pluginName = "Yorrin",
     .suiteTable = shell::kStandardSuiteTable,
@@ -205,7 +200,10 @@ constexpr shell::ModuleDescription kModule{
                    .writeDefaults = WriteDefaults,
                    .dialogName = "Dellmor Plug-in Dialog",
                    .init = InitIntersectDialog},
-    .hooks = {.runParameterDialog = shell::RunParameterDialogForSelectedPaths, .runFilter = RunFilter},
+    .hooks = {.runParameterDialog = artkit::RunParameterDialogForSelectedPaths,
+              .runFilter = shell::RunOnParametersOrDefaults<
+                  IntersectParameters, WriteDefaults,
+                  [](const IntersectParameters& p) { return IntersectSelection(p); }>},
 };
 
 }  // namespace

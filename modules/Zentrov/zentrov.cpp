@@ -1,7 +1,7 @@
 #include "zentrov.hpp"
 
+#include <artkit/selection.hpp>
 #include <geometry/bezier.hpp>
-#include <geometry/selection.hpp>
 #include <messagelog/message_log.hpp>
 #include <shell/class/live_effect_shell.hpp>
 #include <shell/suites.hpp>
@@ -113,10 +113,10 @@ ErrorCode ConvertSelection(const ZentrovParameters& block, RunCounts* counts, Ca
     if (sPath == nullptr || sArt == nullptr || sArtSet == nullptr || sUser == nullptr) return kSuiteNotFound;
     const ZentrovParameters parameters = ClampedForRun(block);
 
-    ArtSetGuard objects;
+    artkit::ArtSetGuard objects;
     int32_t objectCount = 0;
     int32_t segmentTotal = 0;
-    if (ErrorCode err = CollectSelectionForRun(&objects.set, kArtKindPathsGroupsCompounds, &objectCount, &segmentTotal))
+    if (ErrorCode err = artkit::CollectSelectionForRun(&objects.set, artkit::kArtKindPathsGroupsCompounds, &objectCount, &segmentTotal))
         return err;
 
     // The table holds the records actually read: one per anchor, plus one

@@ -189,6 +189,44 @@ TEST_F(FilterTest, EnsureParameterBlockMakesTheDefaultsOnceAndAnswersAllocationE
     ReleaseSuiteTable(host.basic());
 }
 
+// The run hook that is only its operation on the parameters: the block the
+// message holds, else the defaults; the operation's result is the hook's.
+struct TwoCounts {
+    int32_t first;
+    int32_t second;
+};
+void WriteTwoCountDefaults(void* block) { *static_cast<TwoCounts*>(block) = {7, 9}; }
+TwoCounts gSeenCounts{};
+ErrorCode SeeCounts(const TwoCounts& counts) {
+    gSeenCounts = counts;
+    return counts.first == 7 ? kNoErr : kSelectionInvalid;
+}
+constexpr auto kRunOnCounts = RunOnParametersOrDefaults<TwoCounts, WriteTwoCountDefaults, SeeCounts>;
+
+TEST_F(FilterTest, RunOnParametersOrDefaultsHandsTheBlockOrTheDefaultsToTheOperation) {
+    ASSERT_EQ(AcquireSuiteTable(host.basic()), kNoErr);
+    FilterMessage none = FilterCall(reinterpret_cast<FilterHandle>(1));
+    EXPECT_EQ(kRunOnCounts(&none), kNoErr);
+    EXPECT_EQ(gSeenCounts.first, 7);
+    EXPECT_EQ(gSeenCounts.second, 9);
+
+    const TwoCounts stored{3, 4};
+    std::vector<unsigned char> bytes(sizeof stored);
+    std::memcpy(bytes.data(), &stored, sizeof stored);
+    FilterMessage held = FilterCall(reinterpret_cast<FilterHandle>(1), host.NewHandleFor(bytes));
+    EXPECT_EQ(kRunOnCounts(&held), kSelectionInvalid);
+    EXPECT_EQ(gSeenCounts.first, 3);
+    EXPECT_EQ(gSeenCounts.second, 4);
+    EXPECT_EQ(*host.bytesOf(held.parameters), bytes) << "the operation gets a copy";
+
+    FilterMessage shortBlock = FilterCall(reinterpret_cast<FilterHandle>(1), host.NewHandleFor({1, 2}));
+    EXPECT_EQ(kRunOnCounts(&shortBlock), kNoErr);
+    EXPECT_EQ(gSeenCounts.second, 9) << "a block too small for the record counts as none";
+    DisposeHandleIfSet(held.parameters);
+    DisposeHandleIfSet(shortBlock.parameters);
+    ReleaseSuiteTable(host.basic());
+}
+
 // ---- go -----------------------------------------------------------------------------------
 
 TEST_F(FilterTest, GoAnswersZeroWhateverTheOperationReturned) {

@@ -1,7 +1,7 @@
 // The selection routines against the fake host's flat list of art.
 #include "fake_host.hpp"
 
-#include <geometry/selection.hpp>
+#include <artkit/selection.hpp>
 #include <shell/suites.hpp>
 
 #include <gtest/gtest.h>
@@ -46,13 +46,13 @@ TEST_F(SelectionTest, NoSelectedPathIsSelectionInvalid) {
     AddPath(3, true, kGroupArt);
     MemHandle matches = reinterpret_cast<MemHandle>(0x1);
     int32_t count = -1, total = 12345;
-    EXPECT_EQ(CollectSelectedPaths(&matches, &count, &total, 0), kSelectionInvalid);
+    EXPECT_EQ(artkit::CollectSelectedPaths(&matches, &count, &total, 0), kSelectionInvalid);
     EXPECT_EQ(matches, nullptr);
     EXPECT_EQ(total, 12345);
     EXPECT_TRUE(host.liveHandles.empty());
 
     // The variant leaves the host's (empty) handle to the caller.
-    EXPECT_EQ(CollectSelectedPathsNoDispose(&matches, &count, &total, 0), kSelectionInvalid);
+    EXPECT_EQ(artkit::CollectSelectedPathsNoDispose(&matches, &count, &total, 0), kSelectionInvalid);
     EXPECT_EQ(host.liveHandles.size(), matches != nullptr ? 1u : 0u);
     if (matches != nullptr) sMdMemory->DisposeHandle(matches);
 }
@@ -64,11 +64,11 @@ TEST_F(SelectionTest, SumsSegmentsOfSelectedPathsAndType8) {
     AddPath(6);
     MemHandle matches = nullptr;
     int32_t count = 0, total = 0;
-    ASSERT_EQ(CollectSelectedPaths(&matches, &count, &total, 0), kNoErr);
+    ASSERT_EQ(artkit::CollectSelectedPaths(&matches, &count, &total, 0), kNoErr);
     EXPECT_EQ(count, 3);
     EXPECT_EQ(total, 15);
-    EXPECT_EQ(MatchedArt(matches, 1), host.artHandle(2));
-    EXPECT_EQ(MatchedArt(matches, 3), nullptr);
+    EXPECT_EQ(artkit::MatchedArt(matches, 1), host.artHandle(2));
+    EXPECT_EQ(artkit::MatchedArt(matches, 3), nullptr);
     ASSERT_EQ(host.matchRequests.size(), 1u);
     EXPECT_EQ(RequestedTypes(), (std::vector<int16_t>{kPathArt, kForeignPathArt}));
     for (const ArtMatchSpec& spec : host.matchRequests[0]) {
@@ -77,7 +77,7 @@ TEST_F(SelectionTest, SumsSegmentsOfSelectedPathsAndType8) {
     }
     sMdMemory->DisposeHandle(matches);
 
-    ASSERT_EQ(CollectSelectedPaths(&matches, &count, &total, 1), kNoErr);
+    ASSERT_EQ(artkit::CollectSelectedPaths(&matches, &count, &total, 1), kNoErr);
     EXPECT_EQ(count, 3);
     EXPECT_EQ(total, 4);
     sMdMemory->DisposeHandle(matches);
@@ -88,11 +88,11 @@ TEST_F(SelectionTest, SegmentCountErrorDisposesOnlyInTheDisposingForm) {
     host.art.push_back({kPathArt, true, 0, kLayerLockedOrHidden});
     MemHandle matches = nullptr;
     int32_t count = 0, total = 0;
-    EXPECT_EQ(CollectSelectedPaths(&matches, &count, &total, 0), kLayerLockedOrHidden);
+    EXPECT_EQ(artkit::CollectSelectedPaths(&matches, &count, &total, 0), kLayerLockedOrHidden);
     EXPECT_EQ(matches, nullptr);
     EXPECT_TRUE(host.liveHandles.empty());
 
-    EXPECT_EQ(CollectSelectedPathsNoDispose(&matches, &count, &total, 0), kLayerLockedOrHidden);
+    EXPECT_EQ(artkit::CollectSelectedPathsNoDispose(&matches, &count, &total, 0), kLayerLockedOrHidden);
     ASSERT_NE(matches, nullptr);
     EXPECT_EQ(host.liveHandles.size(), 1u);
     sMdMemory->DisposeHandle(matches);
@@ -113,7 +113,7 @@ TEST_F(SelectionTest, KindFlagsBuildTheirEntriesInOrder) {
         host.matchRequests.clear();
         ArtSetHandle set = nullptr;
         int32_t count = -1;
-        ASSERT_EQ(CollectSelectedArtByKind(&set, c.kinds, &count, 1), kNoErr);
+        ASSERT_EQ(artkit::CollectSelectedArtByKind(&set, c.kinds, &count, 1), kNoErr);
         EXPECT_EQ(RequestedTypes(), c.types) << c.kinds;
         EXPECT_EQ(set, nullptr);
         if (c.types.empty()) {
@@ -123,7 +123,7 @@ TEST_F(SelectionTest, KindFlagsBuildTheirEntriesInOrder) {
     host.matchRequests.clear();
     ArtSetHandle set = nullptr;
     int32_t count = 0;
-    ASSERT_EQ(CollectSelectedArtByExtendedKind(&set, 0x33, &count, 1), kNoErr);
+    ASSERT_EQ(artkit::CollectSelectedArtByExtendedKind(&set, 0x33, &count, 1), kNoErr);
     EXPECT_EQ(RequestedTypes(), (std::vector<int16_t>{kPathArt, kGroupArt, kCompoundPathArt, kSymbolArt}));
 }
 
@@ -134,13 +134,13 @@ TEST_F(SelectionTest, ArtSetsCountSelectedOrAllAndStayWithTheCallerWithoutDispos
     AddPath(0, true, kSymbolArt);
     ArtSetHandle set = nullptr;
     int32_t count = 0;
-    ASSERT_EQ(CollectSelectedArtByKind(&set, kArtKindPath | kArtKindGroup, &count, 0), kNoErr);
+    ASSERT_EQ(artkit::CollectSelectedArtByKind(&set, artkit::kArtKindPath | artkit::kArtKindGroup, &count, 0), kNoErr);
     EXPECT_EQ(count, 2);
     ASSERT_NE(set, nullptr);
     EXPECT_EQ(host.liveArtSets.size(), 1u);
     sArtSet->DisposeArtSet(&set);
 
-    ASSERT_EQ(CollectArtByKind(&set, kArtKindPath, &count, 1), kNoErr);
+    ASSERT_EQ(artkit::CollectArtByKind(&set, artkit::kArtKindPath, &count, 1), kNoErr);
     EXPECT_EQ(count, 2);
     EXPECT_EQ(set, nullptr);
     for (const ArtMatchSpec& spec : host.matchRequests.back()) {
@@ -148,7 +148,7 @@ TEST_F(SelectionTest, ArtSetsCountSelectedOrAllAndStayWithTheCallerWithoutDispos
         EXPECT_EQ(spec.attrs, 0u);
     }
 
-    ASSERT_EQ(CollectSelectedArtByExtendedKind(&set, kArtKindSymbol, &count, 1), kNoErr);
+    ASSERT_EQ(artkit::CollectSelectedArtByExtendedKind(&set, artkit::kArtKindSymbol, &count, 1), kNoErr);
     EXPECT_EQ(count, 1);
 }
 

@@ -4,7 +4,7 @@
 // samples of each against the other's polyline).
 #pragma once
 
-#include <sdk/types.h>
+#include <geometry/types.h>
 
 #include <algorithm>
 #include <cmath>

@@ -448,7 +448,7 @@ private:
     std::shared_ptr<SvgSource> src_ = std::make_shared<SvgSource>();
     pugi::xml_document& xml_ = src_->xml;
     std::unique_ptr<Document> doc_;
-    std::unordered_map<string_view, pugi::xml_node>& ids_ = src_->ids;
+    IdTable& ids_ = src_->ids;
     std::vector<pugi::xml_node> useStack_;
     // What the file holds and what its <use> copies add are counted apart,
     // each against its own limits.
@@ -539,7 +539,7 @@ void Reader::scanTree(const pugi::xml_node& root) {
                 }
                 if (startsWith(an, "xmlns") && trim(value()) == "http://www.w3.org/2001/XInclude")
                     fail("XInclude is not accepted");
-                if (an == "id" && !value().empty()) ids_.emplace(value(), n);
+                if (an == "id" && !value().empty()) ids_.insert(value(), n);
             }
             if (local == "style") styleElements_.push_back(n);
         }
@@ -851,9 +851,8 @@ bool Reader::gradientColor(string_view id, RGBColor& rgb) {
         return found;
     };
     for (int hops = 0; hops < 8; ++hops) {
-        auto it = ids_.find(id);
-        if (it == ids_.end()) return answer(false);
-        pugi::xml_node g = it->second;
+        pugi::xml_node g = ids_.find(id);
+        if (!g) return answer(false);
         string_view local = localName(g);
         if (local != "linearGradient" && local != "radialGradient") return answer(false);
         for (const pugi::xml_node& stop : g.children()) {
@@ -1096,9 +1095,8 @@ void Reader::common(Art* art, const pugi::xml_node& node, const Props& p, const 
     // An id belongs to the art made from its element in its own place, never
     // to a <use>'s copy of it.
     if (present(p.id) && !p.id.empty() && useStack_.empty()) {
-        auto it = ids_.find(p.id);
         // The first element of an id is read in its own place once.
-        if (it != ids_.end() && it->second == node) art->svgId = p.id;
+        if (ids_.find(p.id) == node) art->svgId = p.id;
     }
     // Members get their own bits as they are made (selection is inherited state).
     if (s.selected) art->attrs |= kArtSelected;
@@ -1305,8 +1303,7 @@ pugi::xml_node Reader::useTarget(const pugi::xml_node& node) const {
     if (!present(href)) href = view(node.attribute("xlink:href"));
     href = trim(href);
     if (href.size() < 2 || href[0] != '#') return {};
-    auto it = ids_.find(href.substr(1));
-    return it == ids_.end() ? pugi::xml_node() : it->second;
+    return ids_.find(href.substr(1));
 }
 
 void Reader::readUse(const pugi::xml_node& node, Art* art, const Inherited& s, const Props&, int depth) {

@@ -31,6 +31,67 @@ void adviseHuge([[maybe_unused]] char* data, [[maybe_unused]] size_t bytes) {
 
 }  // namespace
 
+uint64_t IdTable::hash(std::string_view id) {
+    // Eight bytes at a time, multiplied and folded; ids are short.
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ id.size();
+    size_t at = 0;
+    for (; at + 8 <= id.size(); at += 8) {
+        uint64_t word;
+        std::memcpy(&word, id.data() + at, 8);
+        h = (h ^ word) * 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 31;
+    }
+    if (at < id.size()) {
+        uint64_t word = 0;
+        std::memcpy(&word, id.data() + at, id.size() - at);
+        h = (h ^ word) * 0xBF58476D1CE4E5B9ull;
+    }
+    h ^= h >> 29;
+    h *= 0x94D049BB133111EBull;
+    return h ^ (h >> 32);
+}
+
+void IdTable::grow() {
+    std::vector<Slot> old(slots_.empty() ? 1024 : 2 * slots_.size());
+    old.swap(slots_);
+    const size_t mask = slots_.size() - 1;
+    for (const Slot& slot : old) {
+        if (!slot.data) continue;
+        size_t at = hash({slot.data, slot.size}) & mask;
+        while (slots_[at].data) at = (at + 1) & mask;
+        slots_[at] = slot;
+    }
+}
+
+void IdTable::insert(std::string_view id, pugi::xml_node node) {
+    if (4 * (size_ + 1) > 3 * slots_.size()) grow();
+    const uint64_t h = hash(id);
+    const auto check = static_cast<uint32_t>(h >> 32);
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = h & mask;; at = (at + 1) & mask) {
+        Slot& slot = slots_[at];
+        if (!slot.data) {
+            // A view of an empty id still needs a non-null pointer to mark the slot taken.
+            slot = {id.data() ? id.data() : "", static_cast<uint32_t>(id.size()), check, node};
+            ++size_;
+            return;
+        }
+        if (slot.check == check && std::string_view(slot.data, slot.size) == id) return;
+    }
+}
+
+pugi::xml_node IdTable::find(std::string_view id) const {
+    if (slots_.empty()) return {};
+    const uint64_t h = hash(id);
+    const auto check = static_cast<uint32_t>(h >> 32);
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = h & mask;; at = (at + 1) & mask) {
+        const Slot& slot = slots_[at];
+        if (!slot.data) return {};
+        if (slot.check == check && std::string_view(slot.data, slot.size) == id) return slot.node;
+    }
+}
+
 void reserveLarge(std::string& text, size_t bytes) {
     text.reserve(bytes);
     adviseHuge(text.data(), text.capacity());

@@ -72,13 +72,38 @@ struct SourceRecord {
     bool parentPlain = false;  // the element itself sees SVG's initial style
 };
 
+// The file's elements by id (the first element of each id), in one array
+// with open addressing: a sheet of many small paths has an id on every
+// element, and a node-based map cost one allocation and a cache miss per id.
+// Keys are views into the parsed text.
+class IdTable {
+public:
+    // Records node under id unless the id has an element already.
+    void insert(std::string_view id, pugi::xml_node node);
+    // The first element with id; null when none has it.
+    pugi::xml_node find(std::string_view id) const;
+    bool contains(std::string_view id) const { return static_cast<bool>(find(id)); }
+
+private:
+    struct Slot {
+        const char* data = nullptr;  // null: empty slot
+        uint32_t size = 0;
+        uint32_t check = 0;  // the hash's high bits, compared before the text
+        pugi::xml_node node;
+    };
+    static uint64_t hash(std::string_view id);
+    void grow();
+    std::vector<Slot> slots_;
+    size_t size_ = 0;
+};
+
 class SvgSource : public DocumentSource {
 public:
     SourceText text;  // the file, parsed in place: the nodes point into it
     pugi::xml_document xml;
     std::vector<SourceRecord> records{1};  // index 0: no source
     std::vector<Matrix> frames;            // frames[0]: the root's content
-    std::unordered_map<std::string_view, pugi::xml_node> ids;  // elements by id (views into text)
+    IdTable ids;
     std::string prefix;                    // "svg:" when the file names its elements so
     uint64_t documentHash = 0;             // dictionary and swatches as read
     FloatPoint rulerOrigin{0, 0};          // as read

@@ -401,7 +401,7 @@ std::string Writer::newId(const char* prefix) {
     uint64_t& next = nextId_[prefix];
     for (;;) {
         std::string id = prefix + std::to_string(++next);
-        if ((src_ && src_->ids.count(id)) || usedIds_.count(id)) continue;
+        if ((src_ && src_->ids.contains(id)) || usedIds_.count(id)) continue;
         usedIds_.insert(newIds_.emplace_back(std::move(id)));
         return newIds_.back();
     }
@@ -1239,8 +1239,7 @@ bool Writer::targetUnchanged(const pugi::xml_node& target, int depth) {
                 if (!href) href = n.attribute("xlink:href");
                 string_view h = trim(href.value());
                 if (h.size() > 1 && h[0] == '#') {
-                    auto t = src_->ids.find(h.substr(1));
-                    if (t != src_->ids.end()) ok = targetUnchanged(t->second, depth + 1);
+                    if (pugi::xml_node t = src_->ids.find(h.substr(1))) ok = targetUnchanged(t, depth + 1);
                 }
             }
         }
@@ -1692,8 +1691,8 @@ void Writer::writeSourced() {
             pugi::xml_attribute href = node.attribute("href");
             if (!href) href = node.attribute("xlink:href");
             string_view h = trim(href.value());
-            auto t = h.size() > 1 ? src_->ids.find(h.substr(1)) : src_->ids.end();
-            if (t == src_->ids.end() || targetUnchanged(t->second, 0)) continue;
+            pugi::xml_node t = h.size() > 1 ? src_->ids.find(h.substr(1)) : pugi::xml_node();
+            if (!t || targetUnchanged(t, 0)) continue;
             state_[i] = State::Regenerated;
             demote(use);
             changed = true;

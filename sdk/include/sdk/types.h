@@ -1,10 +1,14 @@
 /*
  * Basic types of the module/host contract: error codes, four-character
  * codes, points, path segments and the opaque handles that the host
- * hands out. C ABI: every module and the host include this header.
+ * hands out. C ABI: every module and the host include this header. The
+ * points, rectangles and path segments are geometry's plain value records
+ * (geometry/types.h), passed as they are.
  */
 #ifndef SDK_TYPES_H
 #define SDK_TYPES_H
+
+#include <geometry/types.h>
 
 #include <stdint.h>
 
@@ -42,28 +46,6 @@ enum {
     kNoDocument = SDK_FOURCC('D', 'O', 'C', '?'),      /* no document is open */
     kFileError = SDK_FOURCC('F', 'I', 'L', 'E')        /* a file could not be read or written */
 };
-
-/* A point in document points (1/72 inch), y up. */
-typedef struct FloatPoint {
-    float x;
-    float y;
-} FloatPoint;
-
-/* A rectangle in document points; top > bottom because y grows upward. */
-typedef struct FloatRect {
-    float left;
-    float top;
-    float right;
-    float bottom;
-} FloatRect;
-
-/* One segment of a path: the anchor, its two control points, the corner flag. */
-typedef struct PathSegment {
-    FloatPoint anchor;
-    FloatPoint in;
-    FloatPoint out;
-    uint8_t corner;
-} PathSegment;
 
 /* 2-D affine matrix: x' = a*x + c*y + tx, y' = b*x + d*y + ty. */
 typedef struct FloatMatrix {

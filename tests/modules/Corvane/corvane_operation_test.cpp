@@ -6,7 +6,7 @@
 
 #include "module_fixture.hpp"
 
-#include <geometry/symbol_occurrence.hpp>
+#include <artkit/symbol_occurrence.hpp>
 #include <host/model/document.hpp>
 #include <host/suites/handles.hpp>
 #include <host/svg/svg.hpp>
@@ -47,7 +47,7 @@ protected:
         EXPECT_NE(found, nullptr) << name;
         return *found;
     }
-    host::Layer* Occurrences() { return doc().layerByTitle(kSymbolOccurrenceLayerTitle); }
+    host::Layer* Occurrences() { return doc().layerByTitle(artkit::kSymbolOccurrenceLayerTitle); }
     std::string LogLine(int entry, int line) {
         const host::DictEntry* e =
             doc().dictionary->find("PlugInMessage" + std::to_string(line) + std::to_string(entry));
@@ -199,7 +199,7 @@ TEST_F(PlaceSymbolsTest, RefusalsChangeNothing) {
         {"no reference layer",
          0,
          [](host::Document& d) {
-             host::Layer* refs = d.layerByTitle(kSymbolReferenceLayerTitle);
+             host::Layer* refs = d.layerByTitle(artkit::kSymbolReferenceLayerTitle);
              refs->title = "Symbole";
          },
          kNotFound},

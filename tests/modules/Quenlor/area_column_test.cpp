@@ -8,7 +8,7 @@
 #include "diagram_test_support.hpp"
 #include "quenlor_test_support.hpp"
 
-#include <geometry/area_calculation.hpp>
+#include <artkit/area_calculation.hpp>
 #include <geometry/random.hpp>
 
 #include <gtest/gtest.h>
@@ -76,7 +76,7 @@ protected:
         return art;
     }
     std::vector<host::LogEntry> Log() { return host::readMessageLog(*doc().dictionary); }
-    const host::Layer* Labels() { return doc().layerByTitle(kCalculatedAreasLayer); }
+    const host::Layer* Labels() { return doc().layerByTitle(artkit::kCalculatedAreasLayer); }
     std::vector<const host::Art*> Texts() {
         std::vector<const host::Art*> texts;
         if (const host::Layer* layer = Labels())

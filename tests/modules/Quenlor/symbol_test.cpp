@@ -26,8 +26,8 @@ protected:
 };
 
 TEST_F(SymbolLayerTest, TheDiagramDefaultSymbol) {
-    SymbolLayerListing listing;
-    ASSERT_EQ(EnsureSymbolReferenceLayer(kScaledSymbolForm, listing), kNoErr);
+    artkit::SymbolLayerListing listing;
+    ASSERT_EQ(artkit::EnsureSymbolReferenceLayer(kScaledSymbolForm, listing), kNoErr);
     EXPECT_EQ(listing.names, std::vector<std::string>{"SYMBOL_1"});
     EXPECT_TRUE(listing.defaultMade);
     // Above all layers.
@@ -67,8 +67,8 @@ TEST_F(SymbolLayerTest, TheDiagramDefaultSymbol) {
 }
 
 TEST_F(SymbolLayerTest, TheClassSymbolCheckMakesAnEmptyLayerAndCountsNothing) {
-    SymbolLayerListing listing;
-    ASSERT_EQ(EnsureSymbolReferenceLayer(kClassSymbolCountForm, listing), kNoErr);
+    artkit::SymbolLayerListing listing;
+    ASSERT_EQ(artkit::EnsureSymbolReferenceLayer(kClassSymbolCountForm, listing), kNoErr);
     EXPECT_TRUE(listing.names.empty());
     EXPECT_TRUE(listing.layerInserted);
     ASSERT_EQ(doc().layers.front()->title, "VRO_SYMBOL_REFERENCES");

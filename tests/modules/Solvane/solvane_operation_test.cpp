@@ -7,7 +7,7 @@
 
 #include "module_fixture.hpp"
 
-#include <geometry/symbol_occurrence.hpp>
+#include <artkit/symbol_occurrence.hpp>
 #include <host/model/document.hpp>
 #include <host/svg/svg.hpp>
 #include <shell/suite_table.hpp>
@@ -38,7 +38,7 @@ protected:
         std::snprintf(p.fillLayerTitle, sizeof p.fillLayerTitle, "%s", "Flaechen");
         return p;
     }
-    host::Layer* Occurrences() { return doc().layerByTitle(kSymbolOccurrenceLayerTitle); }
+    host::Layer* Occurrences() { return doc().layerByTitle(artkit::kSymbolOccurrenceLayerTitle); }
     std::string Canonical() { return host::writeSvgString(doc()); }
 };
 

@@ -1,7 +1,7 @@
 // The symbol reference layer in every form the modules use, on the layer
 // states that tell the forms apart: what is created, which names are listed
 // and which group a position finds.
-#include <geometry/symbol_layer.hpp>
+#include <artkit/symbol_layer.hpp>
 
 #include <host/model/document.hpp>
 #include <module_fixture.hpp>
@@ -18,33 +18,33 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-constexpr SymbolLayerForm kDiagramForm{.creation = SymbolCreation::kWhenNoUsableSymbol,
-                                       .numbering = SymbolNumbering::kUsableGroups,
-                                       .shape = {.kind = DefaultSymbolShape::Kind::kCircle,
+constexpr artkit::SymbolLayerForm kDiagramForm{.creation = artkit::SymbolCreation::kWhenNoUsableSymbol,
+                                       .numbering = artkit::SymbolNumbering::kUsableGroups,
+                                       .shape = {.kind = artkit::DefaultSymbolShape::Kind::kCircle,
                                                  .centre = {14.173229f, 14.173229f},
                                                  .radius = 1.417322874069214},
                                        .strokeWidth = 0.08f,
                                        .selectLayerGroup = true};
-constexpr SymbolLayerForm kClassCountForm{.creation = SymbolCreation::kNever,
-                                          .numbering = SymbolNumbering::kUsableGroups,
+constexpr artkit::SymbolLayerForm kClassCountForm{.creation = artkit::SymbolCreation::kNever,
+                                          .numbering = artkit::SymbolNumbering::kUsableGroups,
                                           .shape = {},
                                           .strokeWidth = 0.0f,
                                           .selectLayerGroup = true};
-constexpr DefaultSymbolShape kSmallCircle{
-    .kind = DefaultSymbolShape::Kind::kCircle, .centre = {2.834647f, 2.834647f}, .radius = 1.4173235};
-constexpr SymbolLayerForm kPlaceForm{.creation = SymbolCreation::kWhenLayerMissing,
-                                     .numbering = SymbolNumbering::kAllGroups,
+constexpr artkit::DefaultSymbolShape kSmallCircle{
+    .kind = artkit::DefaultSymbolShape::Kind::kCircle, .centre = {2.834647f, 2.834647f}, .radius = 1.4173235};
+constexpr artkit::SymbolLayerForm kPlaceForm{.creation = artkit::SymbolCreation::kWhenLayerMissing,
+                                     .numbering = artkit::SymbolNumbering::kAllGroups,
                                      .shape = kSmallCircle,
                                      .strokeWidth = 0.08f,
                                      .selectLayerGroup = false};
-constexpr SymbolLayerForm kLinePatternForm{
-    .creation = SymbolCreation::kWhenLayerWithoutArt,
-    .numbering = SymbolNumbering::kAllGroups,
-    .shape = {.kind = DefaultSymbolShape::Kind::kTickBox, .centre = {0, 0}, .radius = 0},
+constexpr artkit::SymbolLayerForm kLinePatternForm{
+    .creation = artkit::SymbolCreation::kWhenLayerWithoutArt,
+    .numbering = artkit::SymbolNumbering::kAllGroups,
+    .shape = {.kind = artkit::DefaultSymbolShape::Kind::kTickBox, .centre = {0, 0}, .radius = 0},
     .strokeWidth = 0.25f,
     .selectLayerGroup = false};
-constexpr SymbolLayerForm kIrregularPatternForm{.creation = SymbolCreation::kWhenLayerWithoutArt,
-                                                .numbering = SymbolNumbering::kUsableGroups,
+constexpr artkit::SymbolLayerForm kIrregularPatternForm{.creation = artkit::SymbolCreation::kWhenLayerWithoutArt,
+                                                .numbering = artkit::SymbolNumbering::kUsableGroups,
                                                 .shape = kSmallCircle,
                                                 .strokeWidth = 0.08f,
                                                 .selectLayerGroup = false};
@@ -87,7 +87,7 @@ std::unique_ptr<host::Document> Document(LayerState state) {
     doc->layers.front()->title = "Karte";
     doc->appendChild(doc->layers.front()->root.get(), kPathArt)->name = "Strasse";
     if (state == LayerState::kMissing) return doc;
-    host::Layer* layer = doc->insertLayer(doc->layers.front().get(), kPlaceBelow, kSymbolReferenceLayerTitle);
+    host::Layer* layer = doc->insertLayer(doc->layers.front().get(), kPlaceBelow, artkit::kSymbolReferenceLayerTitle);
     host::Art* root = layer->root.get();
     const auto path = [&] { doc->appendChild(root, kPathArt)->name = "Pfad"; };
     switch (state) {
@@ -122,7 +122,7 @@ std::unique_ptr<host::Document> Document(LayerState state) {
 
 struct FormCase {
     const char* form;
-    const SymbolLayerForm* layerForm;
+    const artkit::SymbolLayerForm* layerForm;
     LayerState state;
     bool defaultMade;
     Names names;
@@ -173,7 +173,7 @@ const FormCase kFormCases[] = {
 class SymbolLayerTest : public testsupport::InProcessModuleTest<shell::kStandardSuiteTable> {
 protected:
     host::Layer& ReferenceLayer() {
-        host::Layer* layer = doc().layerByTitle(kSymbolReferenceLayerTitle);
+        host::Layer* layer = doc().layerByTitle(artkit::kSymbolReferenceLayerTitle);
         EXPECT_NE(layer, nullptr);
         return *layer;
     }
@@ -191,8 +191,8 @@ TEST_P(SymbolLayerForms, CreateListAndFindByPosition) {
     Open(Document(c.state));
     const std::size_t artBefore = doc().liveArtCount();
 
-    SymbolLayerListing listing;
-    ASSERT_EQ(EnsureSymbolReferenceLayer(*c.layerForm, listing), kNoErr);
+    artkit::SymbolLayerListing listing;
+    ASSERT_EQ(artkit::EnsureSymbolReferenceLayer(*c.layerForm, listing), kNoErr);
     EXPECT_EQ(listing.names, c.names);
     EXPECT_EQ(listing.defaultMade, c.defaultMade);
     EXPECT_EQ(listing.layerInserted, c.state == S::kMissing);
@@ -208,7 +208,7 @@ TEST_P(SymbolLayerForms, CreateListAndFindByPosition) {
     // Lookup under the same numbering finds the listed groups, and nothing beyond.
     for (std::size_t k = 0; k <= c.names.size(); ++k) {
         ArtHandle symbol = nullptr;
-        const ErrorCode found = FindReferenceSymbol(c.layerForm->numbering, static_cast<int32_t>(k), &symbol);
+        const ErrorCode found = artkit::FindReferenceSymbol(c.layerForm->numbering, static_cast<int32_t>(k), &symbol);
         if (k == c.names.size()) {
             EXPECT_EQ(found, kNotFound);
             EXPECT_EQ(symbol, nullptr);
@@ -219,8 +219,8 @@ TEST_P(SymbolLayerForms, CreateListAndFindByPosition) {
     }
     // The layer's contents: the same symbols in the same order, and the
     // group's first child whatever its kind.
-    SymbolLayerContents contents;
-    ASSERT_EQ(ReadSymbolLayerContents(c.layerForm->numbering, contents), kNoErr);
+    artkit::SymbolLayerContents contents;
+    ASSERT_EQ(artkit::ReadSymbolLayerContents(c.layerForm->numbering, contents), kNoErr);
     ASSERT_EQ(contents.symbols.size(), c.names.size());
     for (std::size_t k = 0; k < c.names.size(); ++k) EXPECT_EQ(NameOf(contents.symbols[k]), c.names[k]) << k;
     const auto& children = ReferenceLayer().root->children;
@@ -229,8 +229,8 @@ TEST_P(SymbolLayerForms, CreateListAndFindByPosition) {
         EXPECT_EQ(NameOf(contents.firstChild), children.front()->name);
     }
     // Calling again makes nothing more: the default, once there, is a symbol of every form.
-    SymbolLayerListing again;
-    ASSERT_EQ(EnsureSymbolReferenceLayer(*c.layerForm, again), kNoErr);
+    artkit::SymbolLayerListing again;
+    ASSERT_EQ(artkit::EnsureSymbolReferenceLayer(*c.layerForm, again), kNoErr);
     EXPECT_FALSE(again.defaultMade);
     EXPECT_EQ(again.names, c.names);
 }
@@ -239,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(AllForms, SymbolLayerForms, ::testing::ValuesIn(kFormCa
 
 TEST_F(SymbolLayerTest, TheLayerGroupIsSelectedOnlyWhenTheLayerWasThere) {
     struct Case {
-        const SymbolLayerForm* form;
+        const artkit::SymbolLayerForm* form;
         LayerState state;
         bool selected;
     };
@@ -248,27 +248,27 @@ TEST_F(SymbolLayerTest, TheLayerGroupIsSelectedOnlyWhenTheLayerWasThere) {
                           Case{&kClassCountForm, S::kMissing, false}, Case{&kPlaceForm, S::kMixed, false},
                           Case{&kIrregularPatternForm, S::kEmpty, false}}) {
         Open(Document(c.state));
-        SymbolLayerListing listing;
-        ASSERT_EQ(EnsureSymbolReferenceLayer(*c.form, listing), kNoErr);
+        artkit::SymbolLayerListing listing;
+        ASSERT_EQ(artkit::EnsureSymbolReferenceLayer(*c.form, listing), kNoErr);
         EXPECT_EQ((ReferenceLayer().root->attrs & kArtSelected) != 0, c.selected) << StateName(c.state);
     }
 }
 
 TEST_F(SymbolLayerTest, TheContentsOfAMissingLayerAreNotFound) {
     Open(Document(S::kMissing));
-    SymbolLayerContents contents;
-    EXPECT_EQ(ReadSymbolLayerContents(SymbolNumbering::kUsableGroups, contents), kNotFound);
+    artkit::SymbolLayerContents contents;
+    EXPECT_EQ(artkit::ReadSymbolLayerContents(artkit::SymbolNumbering::kUsableGroups, contents), kNotFound);
     EXPECT_EQ(contents.firstChild, nullptr);
     EXPECT_TRUE(contents.symbols.empty());
-    EXPECT_EQ(doc().layerByTitle(kSymbolReferenceLayerTitle), nullptr);
+    EXPECT_EQ(doc().layerByTitle(artkit::kSymbolReferenceLayerTitle), nullptr);
 }
 
 TEST_F(SymbolLayerTest, TheTickBoxSitsAtTheRulerOriginPlusTen) {
     auto document = Document(S::kEmpty);
     document->rulerOrigin = {100.0f, 50.0f};
     Open(std::move(document));
-    SymbolLayerListing listing;
-    ASSERT_EQ(EnsureSymbolReferenceLayer(kLinePatternForm, listing), kNoErr);
+    artkit::SymbolLayerListing listing;
+    ASSERT_EQ(artkit::EnsureSymbolReferenceLayer(kLinePatternForm, listing), kNoErr);
     const host::Art& box = *ReferenceLayer().root->children.front()->children.front();
     EXPECT_FALSE(box.closed);
     const FloatPoint expected[7] = {{110, 60}, {112, 60}, {112, 61}, {108, 61}, {108, 59}, {112, 59}, {112, 60}};
@@ -288,18 +288,18 @@ TEST_F(SymbolLayerTest, NamesAreCutAndNarrowedToTheLowByte) {
     AddGroup(*document, root, std::string(120, 'n'));
     AddGroup(*document, root, "Preis \xE2\x82\xAC");  // U+20AC gives 0xAC
     Open(std::move(document));
-    SymbolLayerListing listing;
-    ASSERT_EQ(EnsureSymbolReferenceLayer(kDiagramForm, listing), kNoErr);
+    artkit::SymbolLayerListing listing;
+    ASSERT_EQ(artkit::EnsureSymbolReferenceLayer(kDiagramForm, listing), kNoErr);
     EXPECT_EQ(listing.names, (Names{std::string(100, 'n'), "Preis \xAC"}));
 }
 
 TEST_F(SymbolLayerTest, ALockedLayerGivesTheHostsErrorWhereTheDefaultMustBeMade) {
-    for (const SymbolLayerForm* form : {&kDiagramForm, &kLinePatternForm, &kIrregularPatternForm, &kPlaceForm}) {
+    for (const artkit::SymbolLayerForm* form : {&kDiagramForm, &kLinePatternForm, &kIrregularPatternForm, &kPlaceForm}) {
         auto document = Document(S::kEmpty);
         document->layers.back()->editable = false;
         Open(std::move(document));
-        SymbolLayerListing listing;
-        const ErrorCode result = EnsureSymbolReferenceLayer(*form, listing);
+        artkit::SymbolLayerListing listing;
+        const ErrorCode result = artkit::EnsureSymbolReferenceLayer(*form, listing);
         // The place form makes a default only in a layer it inserts.
         EXPECT_EQ(result, form == &kPlaceForm ? kNoErr : kLayerLockedOrHidden);
         EXPECT_TRUE(ReferenceLayer().root->children.empty());

@@ -1,11 +1,14 @@
+#include <artkit/layers.hpp>
+#include <artkit/path_io.hpp>
+#include <artkit/symbol_layer.hpp>
 #include <geometry/geometry.hpp>
-#include <geometry/layers.hpp>
-#include <geometry/symbol_layer.hpp>
 
 #include <shell/suites.hpp>
 
 #include <cstddef>
 #include <cstdint>
+
+namespace artkit {
 
 namespace {
 
@@ -219,3 +222,5 @@ ErrorCode ReadSymbolLayerContents(SymbolNumbering numbering, SymbolLayerContents
         return kNoErr;
     });
 }
+
+}  // namespace artkit

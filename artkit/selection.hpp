@@ -17,12 +17,14 @@
 //
 // The routines call the host through the module's suite pointer variables
 // (shell/suites.hpp): sMatchingArt, sPath, sMdMemory and sArtSet.
-#ifndef CARTO_GEOMETRY_SELECTION_HPP
-#define CARTO_GEOMETRY_SELECTION_HPP
+#ifndef CARTO_ARTKIT_SELECTION_HPP
+#define CARTO_ARTKIT_SELECTION_HPP
 
 #include <sdk/types.h>
 
 #include <cstdint>
+
+namespace artkit {
 
 // Kind flags of the art-set routines, in the order the request entries are built.
 enum : uint32_t {
@@ -83,5 +85,7 @@ ErrorCode CollectSelectionForRun(ArtSetHandle* set, uint32_t kinds, int32_t* cou
 // The art handle at index of a match handle, or null when the index is
 // outside the matches the handle holds.
 ArtHandle MatchedArt(MemHandle matches, int32_t index);
+
+}  // namespace artkit
 
 #endif

@@ -24,17 +24,19 @@
 //
 // The routines call the host through the module's suite variables
 // (shell/suites.hpp): sLayer, sArt, sPath, sPathStyle, sUnicodeString and, for
-// the box, sDocument. Placing copies of the symbols: geometry/symbol_occurrence.hpp. Every failing host call ends them with its error; art
+// the box, sDocument. Placing copies of the symbols: artkit/symbol_occurrence.hpp. Every failing host call ends them with its error; art
 // made up to then stays in the document. A locked or hidden layer therefore
 // answers the host's kLayerLockedOrHidden when the default must be made in it.
-#ifndef CARTO_GEOMETRY_SYMBOL_LAYER_HPP
-#define CARTO_GEOMETRY_SYMBOL_LAYER_HPP
+#ifndef CARTO_ARTKIT_SYMBOL_LAYER_HPP
+#define CARTO_ARTKIT_SYMBOL_LAYER_HPP
 
 #include <sdk/types.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+namespace artkit {
 
 inline constexpr const char* kSymbolReferenceLayerTitle = "VRO_SYMBOL_REFERENCES";
 inline constexpr const char* kDefaultSymbolName = "SYMBOL_1";
@@ -115,5 +117,7 @@ ErrorCode ReadSymbolLayerContents(SymbolNumbering numbering, SymbolLayerContents
 // kNotFound when the layer is missing or has fewer symbols; other host
 // errors as they come.
 ErrorCode FindReferenceSymbol(SymbolNumbering numbering, int32_t position, ArtHandle* symbol);
+
+}  // namespace artkit
 
 #endif

@@ -1,6 +1,11 @@
-#include <geometry/path_io.hpp>
+#include <artkit/path_io.hpp>
 
+#include <geometry/geometry.hpp>
 #include <shell/suites.hpp>
+
+#include <array>
+
+namespace artkit {
 
 ErrorCode ReadPathSegments(ArtHandle path, std::vector<PathSegment>& segments, bool& closed) {
     if (sPath == nullptr) return kSuiteNotFound;
@@ -24,3 +29,13 @@ ErrorCode WritePathSegments(ArtHandle path, std::span<const PathSegment> segment
         if (ErrorCode err = sPath->SetPathSegments(path, 0, n, segments.data())) return err;
     return sPath->SetPathClosed(path, closed ? 1 : 0);
 }
+
+ErrorCode MakeCirclePath(const PathSuite& paths, ArtHandle path, float cx, float cy, double radius) {
+    const std::array<PathSegment, 4> segments = CircleSegments(cx, cy, radius);
+    for (int16_t i = 0; i < 4; ++i) {
+        if (ErrorCode err = paths.SetPathSegments(path, i, 1, &segments[i])) return err;
+    }
+    return paths.SetPathClosed(path, 1);
+}
+
+}  // namespace artkit

@@ -1,56 +1,12 @@
-// Point rotation and the four-segment circle path (against a recording
-// stand-in for the path suite).
-#include <geometry/geometry.hpp>
+// The four-segment circle path, against a recording stand-in for the path
+// suite.
+#include <artkit/path_io.hpp>
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace {
-
-struct RotateCase {
-    const char* name;
-    float x, y, cx, cy;
-    double angle;
-    float ex, ey;
-};
-
-TEST(RotatePoint, TurnsCounterClockwiseInDegrees) {
-    const RotateCase cases[] = {
-        {"quarter turn of (0,1)", 0, 1, 0, 0, 90, -1, 0},
-        {"no turn", 0, 1, 0, 0, 0, 0, 1},
-        {"full turn", 0, 1, 0, 0, 360, 0, 1},
-        {"half turn", 1, 0, 0, 0, 180, -1, 0},
-        {"left of the centre", -1, 0, 0, 0, 90, 0, -1},
-        {"below-left of the centre", -3, -4, 0, 0, 180, 3, 4},
-        {"about another centre", 12, 10, 10, 10, -90, 10, 8},
-        {"point on the centre", 7, -2, 7, -2, 123, 7, -2},
-    };
-    for (const RotateCase& c : cases) {
-        float ox = 0, oy = 0;
-        RotatePoint(c.x, c.y, ox, oy, c.cx, c.cy, c.angle);
-        EXPECT_NEAR(ox, c.ex, 1e-5) << c.name;
-        EXPECT_NEAR(oy, c.ey, 1e-5) << c.name;
-    }
-}
-
-TEST(RotatePoint, PointOnTheCentreStaysExactly) {
-    for (double angle : {0.0, 45.0, 90.0, 370.0, -1e6}) {
-        float ox = 1, oy = 1;
-        RotatePoint(3.25f, -8.5f, ox, oy, 3.25f, -8.5f, angle);
-        EXPECT_EQ(ox, 3.25f);
-        EXPECT_EQ(oy, -8.5f);
-    }
-}
-
-TEST(RotatePoint, OutputsMayBeTheInputs) {
-    float x = 0, y = 2;
-    RotatePoint(x, y, x, y, 0, 0, 90);
-    EXPECT_NEAR(x, -2, 1e-5);
-    EXPECT_NEAR(y, 0, 1e-5);
-}
-
-// ---- circle path ------------------------------------------------------
 
 // Records what the circle routine asks of the path suite; failAt makes the
 // call with that number (counted from 0) answer an error.
@@ -99,7 +55,7 @@ void ExpectPoint(FloatPoint p, float x, float y, const char* what) {
 
 TEST_F(MakeCirclePathTest, SetsFourCornerSegmentsClockwiseFromTheTopThenCloses) {
     // Radius 1.8 gives handles exactly 1 point long.
-    ASSERT_EQ(MakeCirclePath(suite, path, 10, 20, 1.8), 0);
+    ASSERT_EQ(artkit::MakeCirclePath(suite, path, 10, 20, 1.8), 0);
     ASSERT_EQ(recorder.sets.size(), 4u);
     for (int16_t i = 0; i < 4; ++i) {
         EXPECT_EQ(recorder.sets[i].first, i);
@@ -125,14 +81,14 @@ TEST_F(MakeCirclePathTest, SetsFourCornerSegmentsClockwiseFromTheTopThenCloses) 
 
 TEST_F(MakeCirclePathTest, StopsAtTheFirstError) {
     recorder.failAt = 2;  // the third segment
-    EXPECT_EQ(MakeCirclePath(suite, path, 0, 0, 5), kFakeError);
+    EXPECT_EQ(artkit::MakeCirclePath(suite, path, 0, 0, 5), kFakeError);
     EXPECT_EQ(recorder.sets.size(), 2u);
     EXPECT_TRUE(recorder.closed.empty());
 }
 
 TEST_F(MakeCirclePathTest, ReportsAnErrorOfTheClosing) {
     recorder.failAt = 4;
-    EXPECT_EQ(MakeCirclePath(suite, path, 0, 0, 5), kFakeError);
+    EXPECT_EQ(artkit::MakeCirclePath(suite, path, 0, 0, 5), kFakeError);
     EXPECT_EQ(recorder.sets.size(), 4u);
 }
 

@@ -1,9 +1,9 @@
 // Placing copies of a reference symbol: the occurrence layer made once above
 // all layers, the copy's structure, names, styles and closing, moved and
 // turned points, and the host's refusal on a locked occurrence layer.
+#include <artkit/symbol_layer.hpp>
+#include <artkit/symbol_occurrence.hpp>
 #include <geometry/geometry.hpp>
-#include <geometry/symbol_layer.hpp>
-#include <geometry/symbol_occurrence.hpp>
 
 #include <host/model/document.hpp>
 #include <host/suites/handles.hpp>
@@ -33,7 +33,7 @@ protected:
         auto doc = std::make_unique<host::Document>();
         doc->layers.front()->title = "Karte";
         doc->appendChild(doc->layers.front()->root.get(), kPathArt)->name = "Strasse";
-        host::Layer* layer = doc->insertLayer(doc->layers.front().get(), kPlaceBelow, kSymbolReferenceLayerTitle);
+        host::Layer* layer = doc->insertLayer(doc->layers.front().get(), kPlaceBelow, artkit::kSymbolReferenceLayerTitle);
         doc->appendChild(layer->root.get(), kPathArt)->name = "kein Symbol";
         reference = doc->appendChild(layer->root.get(), kGroupArt);
         reference->name = "Kirche \xE2\x80\xA0";  // a character beyond 8 bits is kept
@@ -51,15 +51,15 @@ protected:
         Open(std::move(doc));
     }
 
-    ReferenceSymbol ReadReference() {
+    artkit::ReferenceSymbol ReadReference() {
         ArtHandle group = nullptr;
-        EXPECT_EQ(FindReferenceSymbol(SymbolNumbering::kAllGroups, 0, &group), kNoErr);
-        ReferenceSymbol symbol;
-        EXPECT_EQ(ReadReferenceSymbol(group, symbol), kNoErr);
+        EXPECT_EQ(artkit::FindReferenceSymbol(artkit::SymbolNumbering::kAllGroups, 0, &group), kNoErr);
+        artkit::ReferenceSymbol symbol;
+        EXPECT_EQ(artkit::ReadReferenceSymbol(group, symbol), kNoErr);
         return symbol;
     }
 
-    host::Layer* OccurrenceLayer() { return doc().layerByTitle(kSymbolOccurrenceLayerTitle); }
+    host::Layer* OccurrenceLayer() { return doc().layerByTitle(artkit::kSymbolOccurrenceLayerTitle); }
 };
 
 TEST_F(SymbolOccurrenceTest, TheLayerIsInsertedOnceAboveAllAndTheCurrentLayerStays) {
@@ -67,7 +67,7 @@ TEST_F(SymbolOccurrenceTest, TheLayerIsInsertedOnceAboveAllAndTheCurrentLayerSta
     host::Layer* current = doc().currentLayer;
     ArtHandle group = nullptr;
     bool inserted = false;
-    ASSERT_EQ(FindOrInsertSymbolOccurrenceLayer(&group, &inserted), kNoErr);
+    ASSERT_EQ(artkit::FindOrInsertSymbolOccurrenceLayer(&group, &inserted), kNoErr);
     EXPECT_TRUE(inserted);
     ASSERT_NE(OccurrenceLayer(), nullptr);
     EXPECT_EQ(doc().layerIndex(OccurrenceLayer()), 0);
@@ -75,7 +75,7 @@ TEST_F(SymbolOccurrenceTest, TheLayerIsInsertedOnceAboveAllAndTheCurrentLayerSta
     EXPECT_EQ(doc().currentLayer, current);
 
     ArtHandle again = nullptr;
-    ASSERT_EQ(FindOrInsertSymbolOccurrenceLayer(&again, &inserted), kNoErr);
+    ASSERT_EQ(artkit::FindOrInsertSymbolOccurrenceLayer(&again, &inserted), kNoErr);
     EXPECT_FALSE(inserted);
     EXPECT_EQ(again, group);
     EXPECT_EQ(doc().layers.size(), 3u);
@@ -84,11 +84,11 @@ TEST_F(SymbolOccurrenceTest, TheLayerIsInsertedOnceAboveAllAndTheCurrentLayerSta
 TEST_F(SymbolOccurrenceTest, AnExistingLayerIsFoundWhereItIs) {
     auto document = std::make_unique<host::Document>();
     host::Layer* existing = document->insertLayer(document->layers.front().get(), kPlaceBelow,
-                                                  kSymbolOccurrenceLayerTitle);
+                                                  artkit::kSymbolOccurrenceLayerTitle);
     Open(std::move(document));
     ArtHandle group = nullptr;
     bool inserted = true;
-    ASSERT_EQ(FindOrInsertSymbolOccurrenceLayer(&group, &inserted), kNoErr);
+    ASSERT_EQ(artkit::FindOrInsertSymbolOccurrenceLayer(&group, &inserted), kNoErr);
     EXPECT_FALSE(inserted);
     EXPECT_EQ(group, host::suites::toHandle(existing->root.get()));
     EXPECT_EQ(doc().layerIndex(existing), 1);
@@ -96,7 +96,7 @@ TEST_F(SymbolOccurrenceTest, AnExistingLayerIsFoundWhereItIs) {
 
 TEST_F(SymbolOccurrenceTest, AReferenceIsReadWithItsPathChildrenOnly) {
     OpenMap();
-    const ReferenceSymbol symbol = ReadReference();
+    const artkit::ReferenceSymbol symbol = ReadReference();
     EXPECT_EQ(symbol.name, u"Kirche \u2020");
     // The bounds reach from the body's handles (8.5) to the cross's top (30).
     FloatRect bounds{};
@@ -112,13 +112,13 @@ TEST_F(SymbolOccurrenceTest, AReferenceIsReadWithItsPathChildrenOnly) {
 
 TEST_F(SymbolOccurrenceTest, CopiesAreMovedOrMovedAndTurnedAndStackedInOrder) {
     OpenMap();
-    ReferenceSymbol symbol = ReadReference();
+    artkit::ReferenceSymbol symbol = ReadReference();
     ArtHandle layerGroup = nullptr;
-    ASSERT_EQ(FindOrInsertSymbolOccurrenceLayer(&layerGroup), kNoErr);
+    ASSERT_EQ(artkit::FindOrInsertSymbolOccurrenceLayer(&layerGroup), kNoErr);
 
     const struct {
         const char* what;
-        SymbolPlacement placement;
+        artkit::SymbolPlacement placement;
     } cases[] = {
         {"moved", {.position = {100.5f, -40.25f}, .turnDegrees = std::nullopt, .selectPaths = false}},
         {"turned by 0 is still turned", {.position = {100.5f, -40.25f}, .turnDegrees = 0.0, .selectPaths = false}},
@@ -127,7 +127,7 @@ TEST_F(SymbolOccurrenceTest, CopiesAreMovedOrMovedAndTurnedAndStackedInOrder) {
     };
     for (const auto& c : cases) {
         ArtHandle placed = nullptr;
-        ASSERT_EQ(PlaceSymbolCopy(symbol, layerGroup, c.placement, &placed), kNoErr) << c.what;
+        ASSERT_EQ(artkit::PlaceSymbolCopy(symbol, layerGroup, c.placement, &placed), kNoErr) << c.what;
         const host::Art& group = *OccurrenceLayer()->root->children.front();
         EXPECT_EQ(host::suites::toHandle(const_cast<host::Art*>(&group)), placed) << c.what;
         EXPECT_EQ(group.type, kGroupArt);
@@ -135,7 +135,7 @@ TEST_F(SymbolOccurrenceTest, CopiesAreMovedOrMovedAndTurnedAndStackedInOrder) {
         ASSERT_EQ(group.children.size(), 2u) << c.what;
         for (std::size_t k = 0; k < 2; ++k) {
             const host::Art& copy = *group.children[k];
-            const ReferenceSymbol::Path& source = symbol.paths[k];
+            const artkit::ReferenceSymbol::Path& source = symbol.paths[k];
             EXPECT_EQ(copy.type, kPathArt);
             EXPECT_EQ(copy.closed, source.closed) << c.what << " " << k;
             EXPECT_FLOAT_EQ(copy.style->stroke.width, source.style.stroke.width) << c.what << " " << k;
@@ -172,11 +172,11 @@ TEST_F(SymbolOccurrenceTest, CopiesAreMovedOrMovedAndTurnedAndStackedInOrder) {
 
 TEST_F(SymbolOccurrenceTest, AReferenceWithoutPathsGivesAnEmptyNamedGroup) {
     OpenMap();
-    ReferenceSymbol symbol = ReadReference();
+    artkit::ReferenceSymbol symbol = ReadReference();
     symbol.paths.clear();
     ArtHandle layerGroup = nullptr;
-    ASSERT_EQ(FindOrInsertSymbolOccurrenceLayer(&layerGroup), kNoErr);
-    ASSERT_EQ(PlaceSymbolCopy(symbol, layerGroup, SymbolPlacement{.position = {1, 1}, .turnDegrees = std::nullopt, .selectPaths = false}), kNoErr);
+    ASSERT_EQ(artkit::FindOrInsertSymbolOccurrenceLayer(&layerGroup), kNoErr);
+    ASSERT_EQ(artkit::PlaceSymbolCopy(symbol, layerGroup, artkit::SymbolPlacement{.position = {1, 1}, .turnDegrees = std::nullopt, .selectPaths = false}), kNoErr);
     ASSERT_EQ(OccurrenceLayer()->root->children.size(), 1u);
     EXPECT_TRUE(OccurrenceLayer()->root->children.front()->children.empty());
     EXPECT_EQ(OccurrenceLayer()->root->children.front()->name, "Kirche \xE2\x80\xA0");
@@ -184,11 +184,11 @@ TEST_F(SymbolOccurrenceTest, AReferenceWithoutPathsGivesAnEmptyNamedGroup) {
 
 TEST_F(SymbolOccurrenceTest, ALockedOccurrenceLayerRefusesTheCopy) {
     OpenMap();
-    const ReferenceSymbol symbol = ReadReference();
+    const artkit::ReferenceSymbol symbol = ReadReference();
     ArtHandle layerGroup = nullptr;
-    ASSERT_EQ(FindOrInsertSymbolOccurrenceLayer(&layerGroup), kNoErr);
+    ASSERT_EQ(artkit::FindOrInsertSymbolOccurrenceLayer(&layerGroup), kNoErr);
     OccurrenceLayer()->editable = false;
-    EXPECT_EQ(PlaceSymbolCopy(symbol, layerGroup, SymbolPlacement{.position = {1, 1}, .turnDegrees = std::nullopt, .selectPaths = false}), kLayerLockedOrHidden);
+    EXPECT_EQ(artkit::PlaceSymbolCopy(symbol, layerGroup, artkit::SymbolPlacement{.position = {1, 1}, .turnDegrees = std::nullopt, .selectPaths = false}), kLayerLockedOrHidden);
     EXPECT_TRUE(OccurrenceLayer()->root->children.empty());
     EXPECT_EQ(host.counters().unicodeStrings, 0);
 }

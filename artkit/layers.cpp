@@ -1,6 +1,8 @@
-#include <geometry/layers.hpp>
+#include <artkit/layers.hpp>
 
 #include <shell/suites.hpp>
+
+namespace artkit {
 
 ErrorCode FindOrInsertLayer(const char* title, LayerHandle reference, int16_t paintOrder, LayerHandle* layer,
                             bool* inserted) {
@@ -49,3 +51,5 @@ ErrorCode FindNthLayerWithSelectedArt(int32_t entry, LayerHandle* layer) {
     }
     return err;
 }
+
+}  // namespace artkit

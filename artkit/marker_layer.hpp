@@ -2,13 +2,16 @@
 // that mark where they changed something draw into such a layer, and the
 // selection walks of several operations skip art on them, so that marks
 // never become the input of a later run.
-#ifndef CARTO_GEOMETRY_MARKER_LAYER_HPP
-#define CARTO_GEOMETRY_MARKER_LAYER_HPP
+#ifndef CARTO_ARTKIT_MARKER_LAYER_HPP
+#define CARTO_ARTKIT_MARKER_LAYER_HPP
 
+#include <sdk/suites.h>
 #include <sdk/types.h>
 
 #include <cstdint>
 #include <vector>
+
+namespace artkit {
 
 inline constexpr const char* kMarkerLayerPrefix = "MARKIERUNG";
 
@@ -46,5 +49,7 @@ struct PointMarkColours {
 // Stops at the first host error and returns it; marks made so far stay.
 ErrorCode MarkPointsWithCircles(const char* title, const std::vector<FloatPoint>& points,
                                 const PointMarkColours& colours, double radius);
+
+}  // namespace artkit
 
 #endif

@@ -1,6 +1,6 @@
 // Placing copies of reference symbols: the symbol-occurrence layer
 // "VRO_SYMBOL_OCCURRENCES" that receives them, a reference symbol read once
-// from its group in the reference layer (geometry/symbol_layer.hpp), and
+// from its group in the reference layer (artkit/symbol_layer.hpp), and
 // the copy of it at a point, moved and, where a module turns its symbols,
 // turned.
 //
@@ -16,19 +16,22 @@
 // The routines call the host through the module's suite variables
 // (shell/suites.hpp): sLayer, sArt, sPath, sPathStyle and sUnicodeString.
 // A failing host call ends them with its error; art made up to then stays.
-#ifndef CARTO_GEOMETRY_SYMBOL_OCCURRENCE_HPP
-#define CARTO_GEOMETRY_SYMBOL_OCCURRENCE_HPP
+#ifndef CARTO_ARTKIT_SYMBOL_OCCURRENCE_HPP
+#define CARTO_ARTKIT_SYMBOL_OCCURRENCE_HPP
 
+#include <sdk/suites.h>
 #include <sdk/types.h>
 
 #include <optional>
 #include <string>
 #include <vector>
 
+namespace artkit {
+
 inline constexpr const char* kSymbolOccurrenceLayerTitle = "VRO_SYMBOL_OCCURRENCES";
 // The symbol modules that read the selection skip art on layers whose title
 // begins with this (the reference and the occurrence layer among them);
-// test it with LayerTitleBeginsWith (geometry/marker_layer.hpp).
+// test it with LayerTitleBeginsWith (artkit/marker_layer.hpp).
 inline constexpr const char* kSymbolLayerPrefix = "VRO_SYMBOL";
 
 // The occurrence layer's group. The layer is looked up by its title and,
@@ -79,5 +82,7 @@ ErrorCode PlaceSymbolCopy(const ReferenceSymbol& symbol, ArtHandle occurrenceGro
 // nothing (placed stays null).
 ErrorCode PlaceSymbolCopyFlat(const ReferenceSymbol& symbol, ArtHandle occurrenceGroup,
                               const SymbolPlacement& placement, ArtHandle* placed = nullptr);
+
+}  // namespace artkit
 
 #endif

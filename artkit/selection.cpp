@@ -1,4 +1,4 @@
-#include <geometry/selection.hpp>
+#include <artkit/selection.hpp>
 
 #include <shell/suites.hpp>
 
@@ -6,6 +6,8 @@
 #include <array>
 #include <cstddef>
 #include <limits>
+
+namespace artkit {
 
 namespace {
 
@@ -140,3 +142,5 @@ ErrorCode CollectArtByKind(ArtSetHandle* set, uint32_t kinds, int32_t* count, in
 ErrorCode CollectSelectedArtByExtendedKind(ArtSetHandle* set, uint32_t kinds, int32_t* count, int32_t dispose) {
     return GatherArtByKind(set, kinds, count, dispose, Scope::Selected, true);
 }
+
+}  // namespace artkit

@@ -1,11 +1,13 @@
+#include <artkit/layers.hpp>
+#include <artkit/symbol_occurrence.hpp>
 #include <geometry/float_rounding.hpp>
 #include <geometry/geometry.hpp>
-#include <geometry/layers.hpp>
-#include <geometry/symbol_occurrence.hpp>
 
 #include <shell/suites.hpp>
 
 #include <cstdint>
+
+namespace artkit {
 
 namespace {
 
@@ -149,3 +151,5 @@ ErrorCode PlaceSymbolCopyFlat(const ReferenceSymbol& symbol, ArtHandle occurrenc
     if (placed) *placed = path;
     return NameArt(path, symbol.name);
 }
+
+}  // namespace artkit

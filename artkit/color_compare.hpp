@@ -3,10 +3,12 @@
 // (gray, the four process inks, or red, green and blue). A spot colour's
 // value holds its reference and tint, which such a comparison does not
 // look at: with spotsAlike every spot colour equals every other one.
-#ifndef CARTO_GEOMETRY_COLOR_COMPARE_HPP
-#define CARTO_GEOMETRY_COLOR_COMPARE_HPP
+#ifndef CARTO_ARTKIT_COLOR_COMPARE_HPP
+#define CARTO_ARTKIT_COLOR_COMPARE_HPP
 
 #include <sdk/suites.h>
+
+namespace artkit {
 
 inline bool SameColorComponents(const Color& a, const Color& b, bool spotsAlike) {
     if (a.kind != b.kind) return false;
@@ -25,5 +27,7 @@ inline bool SameColorComponents(const Color& a, const Color& b, bool spotsAlike)
         return true;  // no colour
     }
 }
+
+}  // namespace artkit
 
 #endif

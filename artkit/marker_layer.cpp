@@ -1,12 +1,15 @@
+#include <artkit/layers.hpp>
+#include <artkit/marker_layer.hpp>
+#include <artkit/path_io.hpp>
 #include <geometry/geometry.hpp>
-#include <geometry/layers.hpp>
-#include <geometry/marker_layer.hpp>
 
 #include <shell/suites.hpp>
 
 #include <cstddef>
 #include <cstring>
 #include <vector>
+
+namespace artkit {
 
 bool LayerTitleBeginsWith(LayerHandle layer, const char* prefix) {
     if (!sLayer || !sUnicodeString || !layer || !prefix) return false;
@@ -70,3 +73,5 @@ ErrorCode MarkPointsWithCircles(const char* title, const std::vector<FloatPoint>
     }
     return kNoErr;
 }
+
+}  // namespace artkit

@@ -1,12 +1,14 @@
 // Layers looked up by title, made when missing: the layers that operations
 // draw into ("calculated areas", the rock-band layers and "Maske", marker
 // layers) are found again by their titles on a later run.
-#ifndef CARTO_GEOMETRY_LAYERS_HPP
-#define CARTO_GEOMETRY_LAYERS_HPP
+#ifndef CARTO_ARTKIT_LAYERS_HPP
+#define CARTO_ARTKIT_LAYERS_HPP
 
 #include <sdk/types.h>
 
 #include <cstdint>
+
+namespace artkit {
 
 // The layer with this title; when there is none, a new layer placed by
 // paintOrder relative to reference (kPlaceAboveAll and kPlaceBelowAll need
@@ -25,5 +27,7 @@ ErrorCode GetLayerTitleOfArt(ArtHandle art, char* title, int32_t size);
 // layers number them; null when there are fewer. A failed layer walk is the
 // host's error.
 ErrorCode FindNthLayerWithSelectedArt(int32_t entry, LayerHandle* layer);
+
+}  // namespace artkit
 
 #endif
