@@ -370,7 +370,9 @@ public:
     // parallel to segments. Empty: every segment follows the art's selected
     // bit (anchor selected when the art is selected). Kept non-empty only for
     // a partial selection; see setSegmentSelection.
-    const std::vector<uint8_t>& segmentSelection() const { return extras_ ? extras_->segmentSelection : noExtras().segmentSelection; }
+    const std::vector<uint8_t>& segmentSelection() const {
+        return extras_ ? extras_->segmentSelection : noExtras().segmentSelection;
+    }
     std::vector<uint8_t>& editSegmentSelection() { return extras().segmentSelection; }
     void clearSegmentSelection() {
         if (extras_) extras_->segmentSelection.clear();
