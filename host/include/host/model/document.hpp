@@ -485,43 +485,49 @@ struct Swatch {
     uint64_t serial = 0;  // identity behind the swatch's handle
 };
 
-// A hash table of nonzero integer keys in one array (open addressing with
-// linear probing, at most three quarters full): no allocation per entry, so
-// that a sheet of many small paths does not pay one per art for the
-// document's indexes. Set, find and erase in constant expected time.
-template <class Value>
-class FlatTable {
+// Slots of an open-addressed hash table of nonzero integer keys in one
+// array (linear probing, at most three quarters full): no allocation per
+// entry, so that a sheet of many small paths does not pay one per art for
+// the document's indexes. KeyOf reads a slot's key, 0 for an empty slot (a
+// value-initialised Slot). Set, find and erase in constant expected time.
+template <class Slot, class KeyOf>
+class OpenSlots {
 public:
-    const Value* find(uint64_t key) const {
-        if (slots_.empty()) return nullptr;
+    // The slot of key; null when none has it.
+    const Slot* find(uint64_t key) const {
+        if (slots_.empty() || key == 0) return nullptr;
         for (size_t at = home(key);; at = next(at)) {
-            if (slots_[at].key == key) return &slots_[at].value;
-            if (slots_[at].key == 0) return nullptr;
+            const uint64_t here = KeyOf{}(slots_[at]);
+            if (here == key) return &slots_[at];
+            if (here == 0) return nullptr;
         }
     }
-    void set(uint64_t key, Value value) {
+    // Puts slot in, in the place of the slot of the same key if there is one.
+    void set(const Slot& slot) {
         if (4 * (size_ + 1) > 3 * slots_.size()) grow();
+        const uint64_t key = KeyOf{}(slot);
         size_t at = home(key);
-        for (; slots_[at].key != 0; at = next(at))
-            if (slots_[at].key == key) {
-                slots_[at].value = value;
+        for (uint64_t here; (here = KeyOf{}(slots_[at])) != 0; at = next(at))
+            if (here == key) {
+                slots_[at] = slot;
                 return;
             }
-        slots_[at] = {key, value};
+        slots_[at] = slot;
         ++size_;
     }
     bool erase(uint64_t key) {
-        if (slots_.empty()) return false;
+        if (slots_.empty() || key == 0) return false;
         size_t at = home(key);
-        for (; slots_[at].key != key; at = next(at))
-            if (slots_[at].key == 0) return false;
+        for (uint64_t here; (here = KeyOf{}(slots_[at])) != key; at = next(at))
+            if (here == 0) return false;
         // Shifts back the entries after it that would no longer be found.
         for (size_t gap = at, probe = next(at);; probe = next(probe)) {
-            if (slots_[probe].key == 0) {
-                slots_[gap] = {};
+            const uint64_t here = KeyOf{}(slots_[probe]);
+            if (here == 0) {
+                slots_[gap] = Slot{};
                 break;
             }
-            const size_t want = home(slots_[probe].key);
+            const size_t want = home(here);
             // The entry may fill the gap when its home is not between the gap and it.
             if (((probe - want) & mask()) >= ((probe - gap) & mask())) {
                 slots_[gap] = slots_[probe];
@@ -538,10 +544,6 @@ public:
     }
 
 private:
-    struct Slot {
-        uint64_t key = 0;
-        Value value{};
-    };
     size_t mask() const { return slots_.size() - 1; }
     size_t home(uint64_t key) const { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_); }
     size_t next(size_t at) const { return (at + 1) & mask(); }
@@ -550,9 +552,10 @@ private:
         old.swap(slots_);
         shift_ = 64 - static_cast<unsigned>(std::countr_zero(slots_.size()));
         for (const Slot& slot : old) {
-            if (slot.key == 0) continue;
-            size_t at = home(slot.key);
-            while (slots_[at].key != 0) at = next(at);
+            const uint64_t key = KeyOf{}(slot);
+            if (key == 0) continue;
+            size_t at = home(key);
+            while (KeyOf{}(slots_[at]) != 0) at = next(at);
             slots_[at] = slot;
         }
     }
@@ -561,79 +564,52 @@ private:
     unsigned shift_ = 64;
 };
 
+// A hash table from nonzero integer keys to values, in one array.
+template <class Value>
+class FlatTable {
+public:
+    const Value* find(uint64_t key) const {
+        const Slot* slot = slots_.find(key);
+        return slot ? &slot->value : nullptr;
+    }
+    void set(uint64_t key, Value value) { slots_.set({key, value}); }
+    bool erase(uint64_t key) { return slots_.erase(key); }
+    size_t size() const { return slots_.size(); }
+    void reserve(size_t n) { slots_.reserve(n); }
+
+private:
+    struct Slot {
+        uint64_t key = 0;
+        Value value{};
+    };
+    struct KeyOfSlot {
+        uint64_t operator()(const Slot& slot) const { return slot.key; }
+    };
+    OpenSlots<Slot, KeyOfSlot> slots_;
+};
+
 // A hash set of art in one array of pointers, found by a nonzero integer key
-// that KeyOf draws from the art (open addressing with linear probing, at
-// most three quarters full): no allocation per entry and a pointer's worth
-// per slot, so that a sheet of many small paths pays little for the
-// document's indexes. Add, find and erase in constant expected time. The key
-// is drawn from art only while it is in the set, so art leaves the set
-// before it goes.
+// that KeyOf draws from the art: a pointer's worth per slot, so that a sheet
+// of many small paths pays little for the document's indexes. The key is
+// drawn from art only while it is in the set, so art leaves the set before
+// it goes.
 template <class KeyOf>
 class FlatSet {
 public:
     Art* find(uint64_t key) const {
-        if (slots_.empty()) return nullptr;
-        for (size_t at = home(key);; at = next(at)) {
-            if (!slots_[at]) return nullptr;
-            if (KeyOf{}(slots_[at]) == key) return slots_[at];
-        }
+        Art* const* slot = slots_.find(key);
+        return slot ? *slot : nullptr;
     }
     // Adds art, or puts it in the place of the art of the same key.
-    void set(Art* art) {
-        if (4 * (size_ + 1) > 3 * slots_.size()) grow();
-        const uint64_t key = KeyOf{}(art);
-        size_t at = home(key);
-        for (; slots_[at]; at = next(at))
-            if (KeyOf{}(slots_[at]) == key) {
-                slots_[at] = art;
-                return;
-            }
-        slots_[at] = art;
-        ++size_;
-    }
-    bool erase(uint64_t key) {
-        if (slots_.empty()) return false;
-        size_t at = home(key);
-        for (;; at = next(at)) {
-            if (!slots_[at]) return false;
-            if (KeyOf{}(slots_[at]) == key) break;
-        }
-        // Shifts back the entries after it that would no longer be found.
-        for (size_t gap = at, probe = next(at);; probe = next(probe)) {
-            if (!slots_[probe]) {
-                slots_[gap] = nullptr;
-                break;
-            }
-            const size_t want = home(KeyOf{}(slots_[probe]));
-            // The entry may fill the gap when its home is not between the gap and it.
-            if (((probe - want) & mask()) >= ((probe - gap) & mask())) {
-                slots_[gap] = slots_[probe];
-                gap = probe;
-            }
-        }
-        --size_;
-        return true;
-    }
-    size_t size() const { return size_; }
+    void set(Art* art) { slots_.set(art); }
+    bool erase(uint64_t key) { return slots_.erase(key); }
+    size_t size() const { return slots_.size(); }
 
 private:
-    size_t mask() const { return slots_.size() - 1; }
-    size_t home(uint64_t key) const { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_); }
-    size_t next(size_t at) const { return (at + 1) & mask(); }
-    void grow() {
-        std::vector<Art*> old(slots_.empty() ? 16 : 2 * slots_.size(), nullptr);
-        old.swap(slots_);
-        shift_ = 64 - static_cast<unsigned>(std::countr_zero(slots_.size()));
-        for (Art* art : old) {
-            if (!art) continue;
-            size_t at = home(KeyOf{}(art));
-            while (slots_[at]) at = next(at);
-            slots_[at] = art;
-        }
-    }
-    std::vector<Art*> slots_;
-    size_t size_ = 0;
-    unsigned shift_ = 64;
+    struct KeyOfSlot {
+        uint64_t operator()(const Art* art) const { return art ? KeyOf{}(art) : 0; }
+    };
+    OpenSlots<Art*, KeyOfSlot> slots_;
 };
 
 // The whole document. Art and layer pointers stay valid until the art or
