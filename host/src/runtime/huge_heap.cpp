@@ -6,9 +6,11 @@
 #include <fstream>
 #include <string>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 #if defined(__linux__) && defined(__GLIBC__)
 #include <malloc.h>
-#include <sys/mman.h>
 #include <unistd.h>
 #endif
 
@@ -61,7 +63,19 @@ size_t preferHugePageHeap([[maybe_unused]] size_t bytes) {
     std::free(probe);
     mallopt(M_TOP_PAD, 128 << 10);  // glibc's default for later growth
     if (before == static_cast<uintptr_t>(-1) || after <= before) return 0;
-    const uintptr_t first = (before + kHuge - 1) & ~(kHuge - 1), last = after & ~(kHuge - 1);
+    return adviseHugePages(reinterpret_cast<void*>(before), after - before);
+#else
+    return 0;
+#endif
+}
+
+size_t adviseHugePages([[maybe_unused]] void* data, [[maybe_unused]] size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr uintptr_t kHuge = uintptr_t{2} << 20;
+    if (bytes < 4 * kHuge) return 0;
+    const auto begin = reinterpret_cast<uintptr_t>(data);
+    const uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
+    const uintptr_t last = (begin + bytes) & ~(kHuge - 1);
     if (last <= first || madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE) != 0) return 0;
     return last - first;
 #else

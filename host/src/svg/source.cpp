@@ -4,32 +4,12 @@
 #include "source.hpp"
 
 #include <host/model/live_effects.hpp>
+#include <host/runtime/huge_heap.hpp>
 
 #include <cstdint>
 #include <cstring>
 
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
-
 namespace host::inline svg {
-
-namespace {
-
-// Asks for huge pages behind the whole huge pages inside [data, data + bytes);
-// a hint, so failure is harmless.
-void adviseHuge([[maybe_unused]] char* data, [[maybe_unused]] size_t bytes) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr uintptr_t kHuge = uintptr_t{2} << 20;
-    if (bytes < 4 * kHuge) return;
-    const auto begin = reinterpret_cast<uintptr_t>(data);
-    const uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
-    const uintptr_t last = (begin + bytes) & ~(kHuge - 1);
-    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-#endif
-}
-
-}  // namespace
 
 uint64_t IdTable::hash(std::string_view id) {
     // Eight bytes at a time, multiplied and folded; ids are short.
@@ -94,14 +74,14 @@ pugi::xml_node IdTable::find(std::string_view id) const {
 
 void reserveLarge(std::string& text, size_t bytes) {
     text.reserve(bytes);
-    adviseHuge(text.data(), text.capacity());
+    adviseHugePages(text.data(), text.capacity());
 }
 
 SourceText SourceText::uninitialised(size_t bytes) {
     SourceText text;
     text.raw_.reset(new char[bytes == 0 ? 1 : bytes]);  // default-initialised: no pass over the pages
     text.rawSize_ = bytes;
-    adviseHuge(text.raw_.get(), bytes);
+    adviseHugePages(text.raw_.get(), bytes);
     return text;
 }
 

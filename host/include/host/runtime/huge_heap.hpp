@@ -19,4 +19,9 @@ namespace host::inline runtime {
 // Returns the bytes reserved and advised (0 for none).
 size_t preferHugePageHeap(size_t bytes);
 
+// Asks for huge pages behind the whole huge pages inside [data, data +
+// bytes) when the range holds at least four; a hint, so failure is
+// harmless. Returns the bytes advised (0 for none).
+size_t adviseHugePages(void* data, size_t bytes);
+
 }  // namespace host::runtime
