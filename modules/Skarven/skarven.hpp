@@ -45,7 +45,7 @@ bool SameLook(const PathLook& a, const PathLook& b);
 struct ConnectPath {
     std::vector<PathSegment> segments;  // at least 2
     PathLook look;
-    IndexBox box;                       // of its anchors
+    IndexBox box;                       // of its anchors (node forming needs none: it finds ends by a grid)
 };
 IndexBox AnchorBox(std::span<const PathSegment> segments);
 
