@@ -71,8 +71,8 @@ PathSegment NewAnchor(FloatPoint anchor, FloatPoint in, FloatPoint out) {
 
 // Twice the signed area of the triangle a, b, c: positive when c lies left
 // of the line from a to b. The differences of float coordinates are exact
-// in 64-bit floats (unless their magnitudes lie more than 29 binary places
-// apart), and the difference of the two products keeps the rounding error
+// in 64-bit floats (unless one coordinate is more than 2^28 times the
+// other), and the difference of the two products keeps the rounding error
 // of one of them (by a fused multiply-add), so the result is within a few
 // units of its last place, and its sign and a zero are exact.
 double Orientation(FloatPoint a, FloatPoint b, FloatPoint c) {
