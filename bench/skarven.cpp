@@ -9,7 +9,7 @@
 // grid, chains, joined segments) beside GEOS's line merger on the same
 // lines, which likewise merges lines through the points where exactly two
 // meet, and prints ours over theirs. BM_NodesPlainScan forms the nodes by
-// testing every later path, as the reference for the grid.
+// comparing the ends of every pair of paths, as the reference for the grid.
 #include "bench_support.hpp"
 #include "geos_lines.hpp"
 #include "skarven.hpp"
@@ -115,39 +115,52 @@ void BM_NodesAndChains(benchmark::State& state) {
 }
 BENCHMARK(BM_NodesAndChains)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Each free end against both ends of every later path whose box, grown by
-// the tolerance, touches.
+// Single linkage the plain way: the ends of every pair of paths whose
+// boxes, grown by the tolerance, touch (and a path's own two ends) are
+// compared and linked by union-find; then checked against the grid's nodes.
 void BM_NodesPlainScan(benchmark::State& state) {
     const auto& pieces = Pieces();
     const auto n = static_cast<int32_t>(pieces.size());
-    int64_t joined = 0;
+    std::vector<int32_t> parent;
+    auto root = [&](int32_t e) {
+        while (parent[static_cast<std::size_t>(e)] != e) e = parent[static_cast<std::size_t>(e)];
+        return e;
+    };
+    auto end = [&](int32_t e) {
+        const auto& s = pieces[static_cast<std::size_t>(e / 2)].segments;
+        return e % 2 ? s.back().anchor : s.front().anchor;
+    };
+    int64_t links = 0;
     for (auto _ : state) {
-        std::vector<int32_t> nodeOfEnd(static_cast<std::size_t>(n) * 2, -1);
-        int32_t nodes = 0;
-        joined = 0;
+        parent.resize(static_cast<std::size_t>(n) * 2);
+        for (std::size_t e = 0; e < parent.size(); ++e) parent[e] = static_cast<int32_t>(e);
+        links = 0;
         for (int32_t p = 0; p < n; ++p)
-            for (int32_t e = 0; e < 2; ++e) {
-                if (nodeOfEnd[static_cast<std::size_t>(p * 2 + e)] != -1) continue;
-                nodeOfEnd[static_cast<std::size_t>(p * 2 + e)] = nodes;
-                const auto& seed = pieces[static_cast<std::size_t>(p)];
-                const FloatPoint a = e ? seed.segments.back().anchor : seed.segments.front().anchor;
-                for (int32_t q = p + 1; q < n; ++q) {
-                    const auto& other = pieces[static_cast<std::size_t>(q)];
-                    if (!BoxesTouchWithin(seed.box, other.box, skarven::kEndTolerance)) continue;
-                    for (int32_t f = 0; f < 2; ++f) {
-                        const FloatPoint b = f ? other.segments.back().anchor : other.segments.front().anchor;
-                        if (nodeOfEnd[static_cast<std::size_t>(q * 2 + f)] == -1 &&
-                            std::fabs(double(b.x) - a.x) < 0.01 && std::fabs(double(b.y) - a.y) < 0.01) {
-                            nodeOfEnd[static_cast<std::size_t>(q * 2 + f)] = nodes;
-                            ++joined;
+            for (int32_t q = p; q < n; ++q) {
+                if (q != p && !BoxesTouchWithin(pieces[static_cast<std::size_t>(p)].box,
+                                                pieces[static_cast<std::size_t>(q)].box, skarven::kEndTolerance))
+                    continue;
+                for (int32_t e = p * 2; e < p * 2 + 2; ++e)
+                    for (int32_t f = std::max(q * 2, e + 1); f < q * 2 + 2; ++f) {
+                        const FloatPoint a = end(e), b = end(f);
+                        if (std::fabs(double(b.x) - a.x) < 0.01 && std::fabs(double(b.y) - a.y) < 0.01) {
+                            const int32_t r = root(e), s = root(f);
+                            if (r != s) parent[static_cast<std::size_t>(std::max(r, s))] = std::min(r, s);
+                            ++links;
                         }
                     }
-                }
-                ++nodes;
             }
-        benchmark::DoNotOptimize(nodeOfEnd.data());
+        benchmark::DoNotOptimize(parent.data());
     }
-    state.counters["partners"] = static_cast<double>(joined);
+    const skarven::ConnectNodes nodes = skarven::FormNodes(pieces, true);
+    bool same = true;
+    std::size_t clusters = 0;
+    for (int32_t e = 0; e < n * 2; ++e) {
+        clusters += root(e) == e;
+        same = same && nodes.nodeOfEnd[static_cast<std::size_t>(e)] == nodes.nodeOfEnd[static_cast<std::size_t>(root(e))];
+    }
+    state.counters["links"] = static_cast<double>(links);
+    state.counters["same_nodes"] = same && clusters == nodes.nodes.size() ? 1 : 0;
 }
 BENCHMARK(BM_NodesPlainScan)->Unit(benchmark::kMillisecond)->Iterations(1);
 

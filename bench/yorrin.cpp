@@ -183,7 +183,8 @@ void BM_CutTargetsPlain(benchmark::State& state) {
                     if (!BoxesTouchOrOverlap(cutters.cutterBoxes[static_cast<std::size_t>(piece.cutter)], box))
                         continue;
                     const int32_t added =
-                        yorrin::InsertCrossings(points, i, piece, static_cast<int32_t>(id), 1, counts);
+                        yorrin::InsertCrossings(points, i, yorrin::ReadSegmentOf(points, i), piece,
+                                                static_cast<int32_t>(id), 1, counts);
                     if (added > 0) {
                         crossings += added;
                         i = 0;

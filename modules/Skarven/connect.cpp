@@ -42,50 +42,76 @@ bool EndsMeet(const FloatPoint& a, const FloatPoint& b) {
 ConnectNodes FormNodes(std::span<const ConnectPath> paths, bool keepSeparate) {
     ConnectNodes result;
     const auto pathCount = static_cast<int32_t>(paths.size());
-    result.nodeOfEnd.assign(static_cast<std::size_t>(pathCount) * 2, -1);
+    const auto endCount = static_cast<std::size_t>(pathCount) * 2;
+    result.nodeOfEnd.assign(endCount, -1);
 
+    // End 2p is path p's first end, 2p + 1 its last.
+    auto anchorOf = [&](int32_t end) -> const FloatPoint& {
+        return EndAnchor(paths[static_cast<std::size_t>(end / 2)], (end & 1) != 0);
+    };
     std::vector<StaticPointGrid::Point> ends;
-    ends.reserve(result.nodeOfEnd.size());
-    for (int32_t p = 0; p < pathCount; ++p)
-        for (int32_t e = 0; e < 2; ++e) {
-            const FloatPoint& a = EndAnchor(paths[static_cast<std::size_t>(p)], e == 1);
-            ends.push_back({p * 2 + e, a.x, a.y});
-        }
+    ends.reserve(endCount);
+    for (int32_t end = 0; end < static_cast<int32_t>(endCount); ++end) {
+        const FloatPoint& a = anchorOf(end);
+        ends.push_back({end, a.x, a.y});
+    }
     const StaticPointGrid grid(1.0, ends);
 
-    std::vector<int32_t> candidates;
-    for (int32_t p = 0; p < pathCount; ++p) {
-        const ConnectPath& seedPath = paths[static_cast<std::size_t>(p)];
-        for (int32_t e = 0; e < 2; ++e) {
-            const int32_t seed = p * 2 + e;
-            if (result.nodeOfEnd[static_cast<std::size_t>(seed)] != -1) continue;
-            const FloatPoint& a = EndAnchor(seedPath, e == 1);
-            const auto node = static_cast<int32_t>(result.nodes.size());
-            ConnectNodes::Node record{static_cast<int32_t>(result.members.size()), 1, 0, 0};
-            result.members.push_back({p, e == 1});
-            result.nodeOfEnd[static_cast<std::size_t>(seed)] = node;
-
-            // Later paths in order, each first end before its last end.
-            candidates.clear();
-            grid.Candidates(a.x, a.y, kEndTolerance, candidates);
-            std::sort(candidates.begin(), candidates.end());
-            for (int32_t id : candidates) {
-                const int32_t q = id / 2;
-                const ConnectPath& other = paths[static_cast<std::size_t>(q)];
-                if (!keepSeparate && !SameLook(seedPath.look, other.look)) continue;
-                if (!EndsMeet(a, EndAnchor(other, (id & 1) != 0))) continue;
-                // Every end that could meet here counts towards a junction,
-                // also one of an earlier path, of the seed's own path, or
-                // already held by another node.
-                ++record.nearEnds;
-                if (q <= p || result.nodeOfEnd[static_cast<std::size_t>(id)] != -1) continue;
-                if (!BoxesTouchWithin(seedPath.box, other.box, kEndTolerance)) continue;
-                result.members.push_back({q, (id & 1) != 0});
-                result.nodeOfEnd[static_cast<std::size_t>(id)] = node;
-                ++record.memberCount;
-            }
-            result.nodes.push_back(record);
+    // Single linkage: every two ends that meet (and, with keepSeparate off,
+    // whose paths look alike) lie in one node, so a node is a connected
+    // group of ends, whatever the order of the paths. The groups are found
+    // by union-find over the pairs the grid offers; each group is
+    // represented by its lowest end.
+    std::vector<int32_t> parent(endCount);
+    for (std::size_t end = 0; end < endCount; ++end) parent[end] = static_cast<int32_t>(end);
+    auto root = [&](int32_t end) {
+        while (parent[static_cast<std::size_t>(end)] != end) {
+            int32_t& up = parent[static_cast<std::size_t>(end)];
+            up = parent[static_cast<std::size_t>(up)];  // halve the path
+            end = up;
         }
+        return end;
+    };
+    std::vector<int32_t> candidates;
+    for (int32_t end = 0; end < static_cast<int32_t>(endCount); ++end) {
+        const FloatPoint& a = anchorOf(end);
+        const PathLook& look = paths[static_cast<std::size_t>(end / 2)].look;
+        candidates.clear();
+        grid.Candidates(a.x, a.y, kEndTolerance, candidates);
+        for (int32_t other : candidates) {
+            if (other <= end) continue;  // each pair once
+            if (!keepSeparate && !SameLook(look, paths[static_cast<std::size_t>(other / 2)].look)) continue;
+            if (!EndsMeet(a, anchorOf(other))) continue;
+            const int32_t r = root(end), s = root(other);
+            if (r != s) parent[static_cast<std::size_t>(std::max(r, s))] = std::min(r, s);
+        }
+    }
+
+    // Nodes in the order of their lowest ends (each path's first, then last
+    // end that is in no node yet starts one); members by increasing end, so
+    // the first member is the node's lowest end.
+    for (int32_t end = 0; end < static_cast<int32_t>(endCount); ++end) {
+        const int32_t r = root(end);
+        int32_t& node = result.nodeOfEnd[static_cast<std::size_t>(end)];
+        if (r == end) {
+            node = static_cast<int32_t>(result.nodes.size());
+            result.nodes.push_back({0, 0, 0});
+        } else {
+            node = result.nodeOfEnd[static_cast<std::size_t>(r)];
+        }
+        ++result.nodes[static_cast<std::size_t>(node)].memberCount;
+    }
+    int32_t next = 0;
+    for (ConnectNodes::Node& node : result.nodes) {
+        node.firstMember = next;
+        next += node.memberCount;
+    }
+    result.members.resize(endCount);
+    std::vector<int32_t> filled(result.nodes.size(), 0);
+    for (int32_t end = 0; end < static_cast<int32_t>(endCount); ++end) {
+        const auto node = static_cast<std::size_t>(result.nodeOfEnd[static_cast<std::size_t>(end)]);
+        result.members[static_cast<std::size_t>(result.nodes[node].firstMember + filled[node]++)] =
+            PathEnd{end / 2, (end & 1) != 0};
     }
 
     if (keepSeparate)

@@ -45,7 +45,7 @@ bool SameLook(const PathLook& a, const PathLook& b);
 struct ConnectPath {
     std::vector<PathSegment> segments;  // at least 2
     PathLook look;
-    IndexBox box;                       // of its anchors
+    IndexBox box;                       // of its anchors (node forming needs none: it finds ends by a grid)
 };
 IndexBox AnchorBox(std::span<const PathSegment> segments);
 
@@ -63,32 +63,27 @@ struct ConnectNodes {
         int32_t firstMember = 0;
         int32_t memberCount = 0;
         int32_t mismatches = 0;  // members from the second on whose look differs from the first's
-        // Ends within the tolerance of the seed's point that could join it
-        // (with keepSeparate off, of the seed's look), the seed included,
-        // whichever node holds them: a short path near a junction may take
-        // an end into a node of its own, yet the junction still has three.
-        int32_t nearEnds = 0;
-        bool IsJunction() const { return nearEnds > 2 || memberCount > 2; }
+        bool IsJunction() const { return memberCount > 2; }
     };
     std::vector<Node> nodes;
     std::vector<PathEnd> members;
-    std::vector<int32_t> nodeOfEnd;  // per path 2 entries (first, last end); -1: none
+    std::vector<int32_t> nodeOfEnd;  // per path 2 entries (first, last end)
     std::span<const PathEnd> MembersOf(int32_t node) const {
         const Node& n = nodes[static_cast<std::size_t>(node)];
         return {members.data() + n.firstMember, static_cast<std::size_t>(n.memberCount)};
     }
 };
 
-// Node forming: each path's first, then last end that is in no node yet
-// seeds a node; every later path whose anchor box, grown by the tolerance,
-// touches the seed path's, when it has the same look or keepSeparate is set,
-// adds its first, then its last end when that end is in no node and lies
-// within the tolerance of the seed; a seed without partners is a node of one
-// (a free end). An end belongs to one node only, so that no chain comes back
-// to itself; but a node is a junction when more than two ends lie within the
-// tolerance of its seed, whichever node holds them. The mismatches are
-// counted when keepSeparate is set. The partners come from a grid of the
-// ends, taken in path order: the same nodes as testing every later path.
+// Node forming by single linkage: two ends that lie within the tolerance of
+// each other (with keepSeparate off, ends of paths of one look only) belong
+// to one node, and so does every end within the tolerance of any end of a
+// node, also the other end of the same path; an end near no other is a node
+// of one (a free end). So ends strung out at less than the tolerance from
+// each other form one junction, whatever the order of the paths. Nodes come
+// in the order of their lowest end (path by path, first end before last),
+// members by increasing end. The mismatches are counted when keepSeparate
+// is set. The pairs come from a grid of the ends: the same nodes as testing
+// every pair of ends.
 ConnectNodes FormNodes(std::span<const ConnectPath> paths, bool keepSeparate);
 
 // A chain to write: its paths in running order, each forward (from its

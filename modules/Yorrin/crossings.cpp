@@ -4,6 +4,7 @@
 
 #include <geometry/bezier.hpp>
 #include <geometry/corner.hpp>
+#include <geometry/float_rounding.hpp>
 #include <geometry/geometry.hpp>
 #include <geometry/ring_run.hpp>
 
@@ -68,10 +69,71 @@ PathSegment NewAnchor(FloatPoint anchor, FloatPoint in, FloatPoint out) {
     return s;
 }
 
+// Twice the signed area of the triangle a, b, c: positive when c lies left
+// of the line from a to b. The differences of float coordinates are exact
+// in 64-bit floats (unless one coordinate is more than 2^28 times the
+// other), and the difference of the two products keeps the rounding error
+// of one of them (by a fused multiply-add), so the result is within a few
+// units of its last place, and its sign and a zero are exact.
+double Orientation(FloatPoint a, FloatPoint b, FloatPoint c) {
+    const double abx = static_cast<double>(b.x) - a.x, aby = static_cast<double>(b.y) - a.y;
+    const double acx = static_cast<double>(c.x) - a.x, acy = static_cast<double>(c.y) - a.y;
+    const double w = aby * acx;
+    const double e = std::fma(-aby, acx, w);  // w - aby * acx, exactly
+    return std::fma(abx, acy, -w) + e;
+}
+
+// Whether p, on the line through a and b, lies between them.
+bool WithinSpan(FloatPoint p, FloatPoint a, FloatPoint b) {
+    return std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= p.y &&
+           p.y <= std::max(a.y, b.y);
+}
+
+// Where the cutter piece p-q meets the straight target segment a-b, on the
+// segments themselves: a crossing exists when they share a point (up to
+// the rounding of the orientations, far below a float's), and lies on both
+// lines up to the rounding to floats. An end of one segment on the other
+// is the crossing itself. Segments along one line give the piece's start
+// when it lies on the target, and nothing otherwise.
+bool StraightCrossing(FloatPoint p, FloatPoint q, FloatPoint a, FloatPoint b, FloatPoint& hit) {
+    const double dp = Orientation(a, b, p), dq = Orientation(a, b, q);
+    const double da = Orientation(p, q, a), db = Orientation(p, q, b);
+    if (!std::isfinite(dp) || !std::isfinite(dq) || !std::isfinite(da) || !std::isfinite(db)) return false;
+    auto apart = [](double u, double v) { return (u > 0.0 && v > 0.0) || (u < 0.0 && v < 0.0); };
+    if (apart(dp, dq) || apart(da, db)) return false;
+    if ((dp == 0.0 && dq == 0.0) || da == db) {
+        if (!WithinSpan(p, a, b)) return false;
+        hit = p;
+        return true;
+    }
+    if (dp == 0.0) {
+        hit = p;
+    } else if (dq == 0.0) {
+        hit = q;
+    } else {
+        // da and db differ in sign: no cancellation in the quotient.
+        const double s = da / (da - db);
+        hit = {RoundToFloat(a.x + (static_cast<double>(b.x) - a.x) * s),
+               RoundToFloat(a.y + (static_cast<double>(b.y) - a.y) * s)};
+    }
+    return true;
+}
+
 }  // namespace
 
-int32_t InsertCrossings(std::vector<TargetPoint>& points, int32_t i, const CutterSet::Piece& piece, int32_t pieceId,
-                        int16_t precision, CrossingCounts& counts) {
+ReadSegment ReadSegmentOf(std::span<const TargetPoint> points, int32_t i) {
+    auto from = static_cast<std::size_t>(i) - 1, to = static_cast<std::size_t>(i);
+    while (from > 0 && points[from].inserted) --from;
+    while (to + 1 < points.size() && points[to].inserted) ++to;
+    return ReadSegmentBetween(points[from], points[to]);
+}
+
+ReadSegment ReadSegmentBetween(const TargetPoint& from, const TargetPoint& to) {
+    return {from.segment.anchor, to.segment.anchor, OnAnchor(from.segment) && OnAnchor(to.segment)};
+}
+
+int32_t InsertCrossings(std::vector<TargetPoint>& points, int32_t i, const ReadSegment& read,
+                        const CutterSet::Piece& piece, int32_t pieceId, int16_t precision, CrossingCounts& counts) {
     const PathSegment& a = points[static_cast<std::size_t>(i) - 1].segment;
     const PathSegment& b = points[static_cast<std::size_t>(i)].segment;
     const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(points[static_cast<std::size_t>(i)].origin))
@@ -85,12 +147,21 @@ int32_t InsertCrossings(std::vector<TargetPoint>& points, int32_t i, const Cutte
     const int32_t origin = points[static_cast<std::size_t>(i)].origin;
 
     if (straight) {
-        double x = 0, y = 0;
-        if (IntersectSegments(piece.a.x, piece.a.y, piece.b.x, piece.b.y, a.anchor.x, a.anchor.y, b.anchor.x,
-                              b.anchor.y, x, y, 0.0) != 1)
-            return 0;
-        const FloatPoint h{static_cast<float>(x), static_cast<float>(y)};
+        // The segment lies in the read one, whose anchors are its own or
+        // were inserted on it (so lie on it up to the rounding): the
+        // crossing is the piece's with the read segment, taken where it lies
+        // between this segment's anchors along it.
+        const ReadSegment line = read.straight ? read : ReadSegment{a.anchor, b.anchor, true};
+        FloatPoint h{};
+        if (!StraightCrossing(piece.a, piece.b, line.from, line.to, h)) return 0;
         if (NearAnchor(h, a.anchor) || NearAnchor(h, b.anchor)) return 0;
+        const double dx = static_cast<double>(line.to.x) - line.from.x;
+        const double dy = static_cast<double>(line.to.y) - line.from.y;
+        auto along = [&](FloatPoint v) {
+            return (static_cast<double>(v.x) - line.from.x) * dx + (static_cast<double>(v.y) - line.from.y) * dy;
+        };
+        const double t = along(h), ta = along(a.anchor), tb = along(b.anchor);
+        if (t < std::min(ta, tb) || t > std::max(ta, tb)) return 0;
         points.insert(points.begin() + i, TargetPoint{NewAnchor(h, h, h), origin, true});
         counts[key] = taken + 1;
         return 1;
@@ -145,7 +216,7 @@ int32_t InsertCrossings(std::vector<TargetPoint>& points, int32_t i, const Cutte
 namespace {
 
 // Piece boxes and segment boxes are both widened by this much: a crossing
-// lies within both ranges, which the segment routine's nudges widen by 0.01.
+// lies within both boxes, a curve's up to 0.001 beyond the piece's ends.
 constexpr double kMargin = 0.02;
 constexpr int64_t kMaxCellsPerPiece = 64;
 constexpr int64_t kMaxCellsPerQuery = 4096;
@@ -230,6 +301,7 @@ int32_t CutTarget(std::vector<TargetPoint>& points, const IndexBox& targetBox, c
     std::vector<TargetPoint> window;
     for (std::size_t original = 1; original < points.size(); ++original) {
         window.assign({result.back(), points[original]});
+        const ReadSegment read = ReadSegmentBetween(window.front(), window.back());
         for (int32_t i = 1; i < static_cast<int32_t>(window.size());) {
             const PathSegment& a = window[static_cast<std::size_t>(i) - 1].segment;
             const PathSegment& b = window[static_cast<std::size_t>(i)].segment;
@@ -241,7 +313,7 @@ int32_t CutTarget(std::vector<TargetPoint>& points, const IndexBox& targetBox, c
             for (int32_t id : near) {
                 const CutterSet::Piece& piece = cutters.pieces[static_cast<std::size_t>(id)];
                 if (!touching[static_cast<std::size_t>(piece.cutter)]) continue;
-                added = InsertCrossings(window, i, piece, id, precision, counts);
+                added = InsertCrossings(window, i, read, piece, id, precision, counts);
                 if (added > 0) break;
             }
             // After an insertion the segment ending at the first new point is

@@ -76,15 +76,33 @@ IndexBox TargetBox(std::span<const TargetPoint> points);
 // without end.
 using CrossingCounts = std::unordered_map<uint64_t, int32_t>;
 
-// The segment from point i - 1 to point i against one cutter piece: a
-// straight segment (every handle of both anchors on its anchor) by
-// IntersectSegments, a curved one by IntersectLineBezier (a negative result
-// is no crossing). Crossings within the tolerance of either anchor are
-// dropped; the others are inserted before point i with the split handles
-// (handles on the anchor for a straight segment). Answers how many were
-// inserted.
-int32_t InsertCrossings(std::vector<TargetPoint>& points, int32_t i, const CutterSet::Piece& piece, int32_t pieceId,
-                        int16_t precision, CrossingCounts& counts);
+// The segment of the target as read that the points being cut lie in: its
+// two anchors. A straight segment's crossings are found on it, not on the
+// pieces that earlier crossings left, whose new ends are rounded to floats:
+// so a cutter ending on the segment meets it wherever other cutters cross
+// it too.
+struct ReadSegment {
+    FloatPoint from, to;
+    bool straight;  // every handle of both anchors on its anchor
+};
+// The read segment holding the segment from point i - 1 to point i: from
+// the nearest point before i to the nearest point from i on that the
+// operation did not insert.
+ReadSegment ReadSegmentOf(std::span<const TargetPoint> points, int32_t i);
+ReadSegment ReadSegmentBetween(const TargetPoint& from, const TargetPoint& to);
+
+// The segment from point i - 1 to point i, which lies in the read segment
+// `read`, against one cutter piece. A straight segment (every handle of
+// both anchors on its anchor) of a straight read segment: the piece's
+// crossing with the read segment, on the two segments themselves (where
+// they share a point; along one line, the piece's start when it lies on
+// the read segment), when it lies between points i - 1 and i. A curved one
+// by IntersectLineBezier (a negative result is no crossing). Crossings
+// within the tolerance of either anchor are dropped; the others are
+// inserted before point i with the split handles (handles on the anchor for
+// a straight segment). Answers how many were inserted.
+int32_t InsertCrossings(std::vector<TargetPoint>& points, int32_t i, const ReadSegment& read,
+                        const CutterSet::Piece& piece, int32_t pieceId, int16_t precision, CrossingCounts& counts);
 
 // Finds the cutter pieces near a segment: a grid of the pieces' boxes.
 class PieceIndex {

@@ -20,64 +20,91 @@ PathSegment Corner(float x, float y) { return PathSegment{{x, y}, {x, y}, {x, y}
 
 bool Near(FloatPoint a, FloatPoint b) { return std::fabs(double(b.x) - a.x) < 0.01 && std::fabs(double(b.y) - a.y) < 0.01; }
 
-// The plain method, without boxes: each end in no node yet seeds a node;
-// every later path, first end then last, joins when it is in no node and
-// within the tolerance. A node's near ends: every end of any path within
-// the tolerance of the seed (of the seed's look unless keepSeparate).
-ConnectNodes PlainNodes(const std::vector<ConnectPath>& paths, bool keepSeparate) {
-    ConnectNodes result;
-    const auto n = static_cast<int32_t>(paths.size());
-    result.nodeOfEnd.assign(static_cast<size_t>(n) * 2, -1);
-    auto anchor = [&](int32_t p, int32_t e) {
-        const auto& s = paths[static_cast<size_t>(p)].segments;
-        return e ? s.back().anchor : s.front().anchor;
-    };
-    for (int32_t p = 0; p < n; ++p)
-        for (int32_t e = 0; e < 2; ++e) {
-            if (result.nodeOfEnd[static_cast<size_t>(p * 2 + e)] != -1) continue;
-            const auto node = static_cast<int32_t>(result.nodes.size());
-            ConnectNodes::Node record{static_cast<int32_t>(result.members.size()), 1, 0, 0};
-            result.members.push_back({p, e == 1});
-            result.nodeOfEnd[static_cast<size_t>(p * 2 + e)] = node;
-            const FloatPoint a = anchor(p, e);
-            auto alike = [&](int32_t q) {
-                return keepSeparate ||
-                       skarven::SameLook(paths[static_cast<size_t>(p)].look, paths[static_cast<size_t>(q)].look);
-            };
-            for (int32_t q = 0; q < n; ++q)
-                for (int32_t f = 0; f < 2; ++f) record.nearEnds += alike(q) && Near(a, anchor(q, f));
-            for (int32_t q = p + 1; q < n; ++q) {
-                if (!alike(q)) continue;
-                for (int32_t f = 0; f < 2; ++f) {
-                    if (result.nodeOfEnd[static_cast<size_t>(q * 2 + f)] != -1) continue;
-                    if (Near(a, anchor(q, f))) {
-                        result.members.push_back({q, f == 1});
-                        result.nodeOfEnd[static_cast<size_t>(q * 2 + f)] = node;
-                        ++record.memberCount;
-                    }
-                }
-            }
-            result.nodes.push_back(record);
-        }
-    return result;
+ConnectPath MakePath(std::vector<FloatPoint> anchors, LayerHandle layer = nullptr) {
+    ConnectPath path;
+    for (const FloatPoint& a : anchors) path.segments.push_back(Corner(a.x, a.y));
+    path.look.layer = layer;
+    path.box = skarven::AnchorBox(path.segments);
+    return path;
 }
 
-TEST(ConnectNodes, TheGridFormsTheNodesOfThePlainMethod) {
-    // Ends on a coarse lattice, so that many meet exactly or within the
-    // tolerance, some just outside, and many of the paths that meet have
-    // boxes a few thousandths apart; two looks.
+// The plain single-linkage clustering of the ends, without boxes or grid:
+// two ends link when they lie within the tolerance of each other (with
+// keepSeparate off, only ends of paths of one look); a cluster is every end
+// reachable by links, found by a flood from its lowest end. Clusters in the
+// order of their lowest end, each as its ends in increasing order.
+std::vector<std::vector<int32_t>> PlainClusters(const std::vector<ConnectPath>& paths, bool keepSeparate) {
+    const auto ends = static_cast<int32_t>(paths.size() * 2);
+    auto anchor = [&](int32_t end) {
+        const auto& s = paths[static_cast<size_t>(end / 2)].segments;
+        return end % 2 ? s.back().anchor : s.front().anchor;
+    };
+    auto linked = [&](int32_t e, int32_t f) {
+        return Near(anchor(e), anchor(f)) &&
+               (keepSeparate || skarven::SameLook(paths[static_cast<size_t>(e / 2)].look,
+                                                  paths[static_cast<size_t>(f / 2)].look));
+    };
+    std::vector<char> taken(static_cast<size_t>(ends), 0);
+    std::vector<std::vector<int32_t>> clusters;
+    for (int32_t seed = 0; seed < ends; ++seed) {
+        if (taken[static_cast<size_t>(seed)]) continue;
+        std::vector<int32_t> cluster{seed};
+        taken[static_cast<size_t>(seed)] = 1;
+        for (size_t k = 0; k < cluster.size(); ++k)
+            for (int32_t f = 0; f < ends; ++f)
+                if (!taken[static_cast<size_t>(f)] && linked(cluster[k], f)) {
+                    taken[static_cast<size_t>(f)] = 1;
+                    cluster.push_back(f);
+                }
+        std::sort(cluster.begin(), cluster.end());
+        clusters.push_back(cluster);
+    }
+    return clusters;
+}
+
+// The module's nodes in the same form, after checking that they agree with
+// the members and the ends' node numbers.
+std::vector<std::vector<int32_t>> NodeClusters(const ConnectNodes& nodes) {
+    std::vector<std::vector<int32_t>> clusters;
+    for (int32_t n = 0; n < static_cast<int32_t>(nodes.nodes.size()); ++n) {
+        std::vector<int32_t> cluster;
+        for (const PathEnd& end : nodes.MembersOf(n)) {
+            const int32_t id = end.path * 2 + (end.last ? 1 : 0);
+            EXPECT_EQ(nodes.nodeOfEnd[static_cast<size_t>(id)], n);
+            cluster.push_back(id);
+        }
+        clusters.push_back(cluster);
+    }
+    return clusters;
+}
+
+TEST(ConnectNodes, NodesAreTheSingleLinkageClustersOfTheEnds) {
+    // Ends on a coarse lattice, jittered in steps of 0.004, so that many
+    // meet exactly or within the tolerance, some just outside, and many are
+    // strung out in chains of ends each within the tolerance of the next but
+    // not of the others; and ends along random walks of 0.002 to 0.012 per
+    // step, long clusters of single links. Two looks.
     LinearCongruentialGenerator random(7);
     const LayerHandle layers[2] = {reinterpret_cast<LayerHandle>(0x10), reinterpret_cast<LayerHandle>(0x20)};
-    for (int round = 0; round < 60; ++round) {
+    int strungOut = 0;
+    for (int round = 0; round < 120; ++round) {
         std::vector<ConnectPath> paths;
         const int count = 5 + random.Next() % 60;
+        FloatPoint walk{float(random.Next() % 6), float(random.Next() % 6)};
         auto lattice = [&] {
+            if (round % 2) {
+                const double step = 0.002 + 0.01 * random.NextUniform(), t = 6.2832 * random.NextUniform();
+                walk = {float(walk.x + step * std::cos(t)), float(walk.y + step * std::sin(t))};
+                if (random.Next() % 8 == 0) walk = {float(random.Next() % 6), float(random.Next() % 6)};
+                return walk;
+            }
             const float jitter = (random.Next() % 5) * 0.004f;
             return FloatPoint{float(random.Next() % 6) + jitter, float(random.Next() % 6) - jitter};
         };
         for (int i = 0; i < count; ++i) {
             ConnectPath path;
-            path.segments = {Corner(lattice().x, lattice().y)};
+            const FloatPoint first = lattice();
+            path.segments = {Corner(first.x, first.y)};
             const int inner = random.Next() % 3;
             for (int k = 0; k < inner; ++k)
                 path.segments.push_back(Corner(float(random.Next() % 600) / 100, float(random.Next() % 600) / 100));
@@ -88,15 +115,50 @@ TEST(ConnectNodes, TheGridFormsTheNodesOfThePlainMethod) {
             paths.push_back(path);
         }
         for (bool keepSeparate : {false, true}) {
-            const ConnectNodes plain = PlainNodes(paths, keepSeparate);
-            const ConnectNodes fast = skarven::FormNodes(paths, keepSeparate);
-            ASSERT_EQ(fast.nodes.size(), plain.nodes.size()) << round;
-            ASSERT_EQ(fast.members, plain.members) << round;
-            ASSERT_EQ(fast.nodeOfEnd, plain.nodeOfEnd) << round;
-            for (size_t k = 0; k < plain.nodes.size(); ++k) {
-                ASSERT_EQ(fast.nodes[k].memberCount, plain.nodes[k].memberCount) << round;
-                ASSERT_EQ(fast.nodes[k].nearEnds, plain.nodes[k].nearEnds) << round;
+            const auto plain = PlainClusters(paths, keepSeparate);
+            const ConnectNodes nodes = skarven::FormNodes(paths, keepSeparate);
+            ASSERT_EQ(NodeClusters(nodes), plain) << round;
+            for (const auto& cluster : plain) {
+                // A cluster with two ends that do not meet themselves.
+                bool apart = false;
+                for (int32_t e : cluster)
+                    for (int32_t f : cluster) {
+                        const auto& pe = paths[static_cast<size_t>(e / 2)].segments;
+                        const auto& pf = paths[static_cast<size_t>(f / 2)].segments;
+                        apart = apart || !Near(e % 2 ? pe.back().anchor : pe.front().anchor,
+                                               f % 2 ? pf.back().anchor : pf.front().anchor);
+                    }
+                strungOut += apart;
             }
+        }
+    }
+    EXPECT_GT(strungOut, 200);  // the fixture does what it is for
+}
+
+// Three ends at x = 700, 700.006 and 700.012 (each within the tolerance of
+// the next) in one node, whichever path comes first; a fourth end 0.009
+// beyond the last one joins them too, one 0.011 beyond stays a free end.
+TEST(ConnectNodes, EndsStrungOutWithinTheToleranceFormOneNode) {
+    for (const float fourth : {700.021f, 700.023f}) {
+        std::vector<ConnectPath> paths{MakePath({{690, 100}, {700, 100}}),
+                                       MakePath({{700.006f, 100}, {700.006f, 90}}),
+                                       MakePath({{700.012f, 100}, {710, 100}}),
+                                       MakePath({{fourth, 100}, {fourth, 120}})};
+        for (int order = 0; order < 4; ++order) {
+            const ConnectNodes nodes = skarven::FormNodes(paths, true);
+            EXPECT_EQ(NodeClusters(nodes), PlainClusters(paths, true));
+            // The node of b's first end, at 700.006.
+            const auto b = std::find_if(paths.begin(), paths.end(), [](const ConnectPath& p) {
+                return p.segments.front().anchor.x == 700.006f;
+            });
+            const int32_t node = nodes.nodeOfEnd[static_cast<size_t>(b - paths.begin()) * 2];
+            const int32_t expected = fourth < 700.022f ? 4 : 3;
+            EXPECT_EQ(nodes.nodes[static_cast<size_t>(node)].memberCount, expected) << fourth << " " << order;
+            EXPECT_TRUE(nodes.nodes[static_cast<size_t>(node)].IsJunction());
+            const skarven::ChainPlan plan = skarven::PlanChains(paths, nodes, true);
+            EXPECT_TRUE(plan.chains.empty());
+            EXPECT_EQ(plan.protectedNodes, 1);
+            std::rotate(paths.begin(), paths.begin() + 1, paths.end());
         }
     }
 }
@@ -171,14 +233,6 @@ std::vector<std::vector<int32_t>> PlannedChains(const std::vector<ConnectPath>& 
     }
     std::sort(chains.begin(), chains.end());
     return chains;
-}
-
-ConnectPath MakePath(std::vector<FloatPoint> anchors, LayerHandle layer = nullptr) {
-    ConnectPath path;
-    for (const FloatPoint& a : anchors) path.segments.push_back(Corner(a.x, a.y));
-    path.look.layer = layer;
-    path.box = skarven::AnchorBox(path.segments);
-    return path;
 }
 
 // A map-like network: junctions on a jittered lattice, arcs (straight or

@@ -169,9 +169,8 @@ TEST_F(Connect, SpotColoursAreAlikeProcessColoursAreNot) {
 }
 
 TEST_F(Connect, AnEndNearBothEndsOfAShortPathEndsTheChain) {
-    // "short" has both ends within 0.01 of a's end: a junction of three,
-    // whichever path comes first. Taken first, "short" seeds a node with
-    // a's end, and its other end, in a node of its own, is counted too.
+    // "short" has both ends within 0.01 of a's end: one junction of three
+    // ends, whichever path comes first.
     const std::string shortPath = Path("short", "M10,100 L10.004,100.004 10.008,100");
     const std::string a = Path("a", "M0,100 L10,100");
     for (const bool shortFirst : {false, true}) {
@@ -179,9 +178,32 @@ TEST_F(Connect, AnEndNearBothEndsOfAShortPathEndsTheChain) {
         Run(true);
         EXPECT_EQ(Names().size(), 2u) << shortFirst;
         EXPECT_EQ(Log("PlugInMessage10"), "Anzahl verbundener Paths: 0") << shortFirst;
-        EXPECT_EQ(Log("PlugInMessage20"), shortFirst ? "Anzahl geschuetzter Knoten: 2" : "Anzahl geschuetzter Knoten: 1")
-            << shortFirst;
+        EXPECT_EQ(Log("PlugInMessage20"), "Anzahl geschuetzter Knoten: 1") << shortFirst;
     }
+}
+
+TEST_F(Connect, EndsStrungOutWithinTheToleranceAreOneJunction) {
+    // Ends at x = 700, 700.006 and 700.012: each within 0.01 of the next,
+    // the outer two 0.012 apart. One node of three in every order of the
+    // paths: nothing is joined, one node is protected.
+    const std::string paths[] = {Path("a", "M690,100 L700,100"), Path("b", "M700.006,100 L700.006,90"),
+                                 Path("c", "M700.012,100 L710,100")};
+    int order[] = {0, 1, 2};
+    do {
+        std::string layer;
+        for (int k : order) layer += paths[k];
+        for (const bool keepSeparate : {true, false}) {
+            Open(Svg(Layer("Wege", layer)));
+            Run(keepSeparate);
+            const std::string trace = std::to_string(order[0]) + std::to_string(order[1]) + std::to_string(order[2]);
+            EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b", "c"})) << trace;
+            EXPECT_EQ(LogLines(), (std::vector<std::string>{"Skarven", "Anzahl verbundener Paths: 0",
+                                                            "Anzahl geschuetzter Knoten: 1",
+                                                            "Anzahl wegfallender Paths: 0",
+                                                            "Anzahl untersuchter Paths: 3"}))
+                << trace;
+        }
+    } while (std::next_permutation(order, order + 3));
 }
 
 TEST_F(Connect, ClosedPathsSingleSegmentsAndRingsStay) {

@@ -34,7 +34,8 @@ int32_t PlainCut(std::vector<TargetPoint>& points, const IndexBox& box, const Cu
             const CutterSet::Piece& piece = cutters.pieces[id];
             if (!BoxesTouchOrOverlap(cutters.cutterBoxes[static_cast<size_t>(piece.cutter)], box)) continue;
             const int32_t added =
-                yorrin::InsertCrossings(points, i, piece, static_cast<int32_t>(id), precision, counts);
+                yorrin::InsertCrossings(points, i, yorrin::ReadSegmentOf(points, i), piece,
+                                        static_cast<int32_t>(id), precision, counts);
             if (added > 0) {
                 total += added;
                 i = 0;  // from the first segment again
@@ -91,8 +92,8 @@ TEST(Crossings, TheIndexAndTheResumedScanGiveThePlainResult) {
 }
 
 // Random straight networks: the inserted points equal the crossings an
-// exact intersection finds, where the segment routine's numeric guards
-// cannot decide otherwise.
+// exact intersection finds, wherever the crossings lie clear of the ends,
+// of the anchors and of each other.
 TEST(Crossings, StraightNetworksGetEveryExactCrossing) {
     std::mt19937 random(17);
     std::uniform_real_distribution<float> coordinate(0, 200);
@@ -372,9 +373,8 @@ TEST(WrittenForms, SplitOpenTargetsInThreeClosedInTwoThroughTheFirstAnchor) {
     const auto pieces = yorrin::SplitTarget(open, false);
     ASSERT_EQ(pieces.size(), 3u);
     EXPECT_EQ(pieces[0].size(), 2u);  // (50,0) (70,0)
-    // The vertical cutters are nudged by 0.01 in x.
-    EXPECT_NEAR(pieces[1].front().anchor.x, 70.0f, 0.02);
-    EXPECT_NEAR(pieces[1].back().anchor.x, 30.0f, 0.02);
+    EXPECT_EQ(pieces[1].front().anchor.x, 70.0f);
+    EXPECT_EQ(pieces[1].back().anchor.x, 30.0f);
     EXPECT_EQ(pieces[2].back().anchor.x, 0.0f);
 
     const std::vector<TargetPoint> closed = CutSquare(true);

@@ -63,8 +63,8 @@ TEST_F(Intersect, OneCrossingGivesOneNewAnchorInADuplicateAboveTheTarget) {
     ASSERT_EQ(roads.size(), 1u);
     ASSERT_EQ(roads[0]->segments.size(), 3u);
     const PathSegment& crossing = roads[0]->segments[1];
-    EXPECT_NEAR(crossing.anchor.x, 50, 0.01);  // the level river is nudged by 0.01 over its length
-    EXPECT_NEAR(crossing.anchor.y, 100, 0.01);
+    EXPECT_EQ(crossing.anchor.x, 50);  // where the lines cross
+    EXPECT_EQ(crossing.anchor.y, 100);
     EXPECT_EQ(crossing.in.x, crossing.anchor.x);
     EXPECT_EQ(crossing.out.y, crossing.anchor.y);
     // In its place: below "above", which the file puts after it.
@@ -74,6 +74,22 @@ TEST_F(Intersect, OneCrossingGivesOneNewAnchorInADuplicateAboveTheTarget) {
     EXPECT_EQ(Named("dot")[0]->segments.size(), 1u);
     EXPECT_EQ(Log("PlugInMessage00"), "Intersection by linear Path Objects");
     EXPECT_EQ(Log("PlugInMessageN0"), "1");
+    EXPECT_EQ(Log("PlugInMessage10"), "Anzahl Schnittpunkte: 1");
+}
+
+TEST_F(Intersect, AStreamEndingOnASlantedRoadCutsItAtItsEnd) {
+    // The road falls by 0.1 per point; the plumb stream ends on it at
+    // (100, 142) in the file, (100, 58) on the page.
+    Open(Svg(Layer("Wasser", Path("stream", "M100,20 L100,142")) + Layer("Wege", Path("road", "M20,150 L180,134"))));
+    Run("Wasser", true);
+    const auto pieces = Named("road");
+    ASSERT_EQ(pieces.size(), 2u);
+    for (const host::Art* piece : pieces) {
+        ASSERT_EQ(piece->segments.size(), 2u);
+        const FloatPoint end = piece->segments[piece->segments[0].anchor.x == 100 ? 0 : 1].anchor;
+        EXPECT_EQ(end.x, 100);
+        EXPECT_EQ(end.y, 58);
+    }
     EXPECT_EQ(Log("PlugInMessage10"), "Anzahl Schnittpunkte: 1");
 }
 
