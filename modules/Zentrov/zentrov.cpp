@@ -152,24 +152,34 @@ ErrorCode ConvertSelection(const ZentrovParameters& block, RunCounts* counts, Ca
     std::vector<FloatPoint> points;
     points.reserve(static_cast<std::size_t>(std::max(capacities.pointListCapacity, 0)));
     int32_t written = 0;
+    int32_t converted = 0;
+    int32_t leftByFullList = 0;
     if (!stop) {
-        for (const CurvePathRecord& record : paths) {
+        for (std::size_t i = 0; i < paths.size(); ++i) {
             ErrorCode err = kNoErr;
             const ConversionResult result =
-                FilterAlgorithms::ConvertPathToPolyline(record, table, parameters.allowedDeviation, m, samples, points,
-                                                        capacities.pointListCapacity, written, &err);
+                FilterAlgorithms::ConvertPathToPolyline(paths[i], table, parameters.allowedDeviation, m, samples,
+                                                        points, capacities.pointListCapacity, written, &err);
             if (err != kNoErr) return err;
-            if (result == ConversionResult::kFull) break;
+            if (result == ConversionResult::kFull) {
+                // This path and every later one keep their geometry.
+                leftByFullList = static_cast<int32_t>(paths.size() - i);
+                break;
+            }
+            if (result == ConversionResult::kConverted) ++converted;
         }
     }
 
+    // The entry counts what the document shows: the paths that became polylines.
     MessageLogEntry entry("Bezier To Line");
-    entry.AddLine("Anzahl bearbeiteter Paths: %d", static_cast<int>(paths.size()));
+    entry.AddLine("Anzahl bearbeiteter Paths: %d", static_cast<int>(converted));
+    if (leftByFullList > 0)
+        entry.AddLine("davon wegen voller Punktliste unver\xE4" "ndert: %d", static_cast<int>(leftByFullList));
     entry.AddLine("Anzahl Bezier- Segmente: %d", segmentTotal);
     entry.AddLine("Anzahl interpolierter Punkte: %d", written);
     AppendMessageLogEntry(entry);
 
-    if (counts != nullptr) *counts = RunCounts{static_cast<int32_t>(paths.size()), segmentTotal, written};
+    if (counts != nullptr) *counts = RunCounts{converted, leftByFullList, segmentTotal, written};
     return kNoErr;
 }
 

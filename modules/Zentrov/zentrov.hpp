@@ -129,16 +129,20 @@ struct FilterAlgorithms {
                                                   int32_t& pointsWritten, ErrorCode* error);
 };
 
-// The counts of a filter run, as its message-log entry gives them.
+// The counts of a filter run, as its message-log entry gives them: the
+// paths rewritten as polylines, and of the paths read those left as they
+// were because the point list became full (that path and the later ones).
 struct RunCounts {
-    int32_t pathsRecorded = 0;
+    int32_t pathsConverted = 0;
+    int32_t pathsLeftByFullList = 0;
     int32_t segmentTotal = 0;
     int32_t pointsWritten = 0;
 };
 
 // The filter's operation on the current document's selection with the
 // given block (clamped with ClampedForRun). Appends the message-log entry
-// "Bezier To Line" after a completed run; '!sel' when no path is selected;
+// "Bezier To Line" after a completed run (the paths it converted, with a
+// line for those a full point list left unchanged when there are any); '!sel' when no path is selected;
 // 'STOP' when the user cancels while the paths are read (nothing changed).
 ErrorCode ConvertSelection(const ZentrovParameters& parameters, RunCounts* counts = nullptr,
                            Capacities capacities = {});

@@ -229,6 +229,13 @@ TEST(Batch, BadScriptsAreRefusedBeforeAnyStepRuns) {
          "key \"dialogs\": the dialog script is not valid JSON: line 1, column 3"},
         {"dialogs neither", R"({"filter": "Move Selection", "dialogs": 5})", "key \"dialogs\": is a list"},
         {"save into a missing folder", R"({"save": "nope/x.svg"})", "key \"save\": cannot write "},
+        // A folder cannot be saved over: said before the filter runs, not after.
+        {"save onto a folder",
+         R"({"steps": [{"open": "map.svg"}, {"filter": "Move Selection", "dialogs": "up.json"},)"
+         R"( {"save": "before.svg"}, {"save": "out"}]})",
+         "step 4 \"save\" (index 3), key \"save\": cannot write "},
+        {"save onto a folder, the reason", R"({"save": "out"})", "/out is a folder, not a file"},
+        {"save onto a folder by its slash", R"({"save": "out/"})", "/out/ is a folder, not a file"},
         {"export into a missing folder", R"({"export": {"format": "Test Points", "file": "nope/x.tpt"}})",
          "key \"export.file\": cannot write "},
         {"nothing open first", R"({"steps": [{"select": "all"}, {"save": "before.svg"}]})",
@@ -245,6 +252,8 @@ TEST(Batch, BadScriptsAreRefusedBeforeAnyStepRuns) {
         EXPECT_TRUE(contains(r.err, c.err)) << c.what << ": " << r.err;
         EXPECT_EQ(r.out, "") << c.what;
         EXPECT_FALSE(testsupport::fileExists(b.file("before.svg"))) << c.what;
+        EXPECT_EQ(testsupport::readFile(b.file("map.svg")), testsupport::readFile(fixture("map.svg"))) << c.what;
+        EXPECT_TRUE(std::filesystem::is_empty(b.file("out"))) << c.what;
     }
     // A script file that is not there.
     auto missing = runPlughost({"batch", "/nonexistent/batch.json", "--plugins", e2e::testPluginsDir()});

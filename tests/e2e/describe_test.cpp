@@ -9,10 +9,12 @@
 #include <host/runtime/host.hpp>
 #include <host/runtime/registry.hpp>
 #include <host/runtime/runtime.hpp>
+#include <host/svg/svg.hpp>
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -162,6 +164,83 @@ TEST(Describe, TestPluginFilterAsItsInitLeftIt) {
     auto unknown = runPlughost({"describe", "--effect", "Nope", "--plugins", e2e::testPluginsDir()});
     EXPECT_EQ(unknown.status, 64);
     EXPECT_TRUE(contains(unknown.err, "no live effect \"Nope\"")) << unknown.err;
+}
+
+// describe --effect on art that carries the effect: its dialog opens on the
+// stored parameters, and the printed script, run as printed, leaves them as
+// they are. A stored value with more decimals than the field shows gets no
+// action, so that OK keeps it.
+TEST(Describe, AnEffectOnArtThatCarriesItShowsItsStoredValues) {
+    struct Case {
+        float deviation;     // points
+        std::string item4;   // what the description says of item 4
+    };
+    const Case cases[] = {
+        {static_cast<float>(0.3 * 2.834647), "{\"set\": 4, \"value\": \"0.30\"},  // item 4: numeric, millimetres"},
+        {0.5f, "    // item 4: numeric, millimetres, 0.00 to 35.28, 2 decimals, value \"0.18\", holding more "
+               "decimals than it shows: no action, so that OK keeps them\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.deviation);
+        testsupport::TempDir dir;
+        std::string error;
+        auto doc = host::readSvgFile(exampleMap(), error);
+        ASSERT_TRUE(doc) << error;
+        host::Art* river = nullptr;
+        doc->walk([&](host::Art* a) {
+            if (!river && a->type == kPathArt && a->layer && a->layer->title == "Gew\u00e4sser") river = a;
+        });
+        ASSERT_TRUE(river);
+        river->name = "Probe";
+        auto stored = std::make_shared<host::Dictionary>();
+        stored->set("abweichung") = host::DictEntry{kRealEntry, 0, c.deviation, {}};
+        stored->set("points") = host::DictEntry{kIntegerEntry, 7, 0.0f, {}};
+        stored->set("dummy") = host::DictEntry{kIntegerEntry, 12345, 0.0f, {}};
+        stored->set("effects") = host::DictEntry{kIntegerEntry, 1, 0.0f, {}};
+        river->editEffects().push_back({"Zentrov", stored});
+        ASSERT_TRUE(host::writeSvgFile(*doc, dir.file("carried.svg"), error)) << error;
+
+        const std::vector<std::string> common = {"--in", dir.file("carried.svg"), "--select", "none", "--select",
+                                                 "name:Probe", "--plugins", testsupport::pluginsDir(),
+                                                 "--no-preferences"};
+        std::vector<std::string> args = {"describe", "--effect", "Zentrov"};
+        args.insert(args.end(), common.begin(), common.end());
+        const auto described = runPlughost(args);
+        ASSERT_EQ(described.status, 0) << described.err;
+        EXPECT_TRUE(contains(described.out, c.item4)) << described.out;
+        EXPECT_TRUE(contains(described.out, "{\"set\": 5, \"value\": \"7\"},")) << described.out;
+        testsupport::writeFile(dir.file("described.json"), described.out);
+
+        std::vector<std::string> run = {"effect", "--effect", "Zentrov", "--out", dir.file("out.svg"), "--dialogs",
+                                        dir.file("described.json")};
+        run.insert(run.end(), common.begin(), common.end());
+        const auto applied = runPlughost(run);
+        ASSERT_EQ(applied.status, 0) << applied.err;
+        EXPECT_FALSE(contains(applied.err, "[dialog script]")) << applied.err;
+        // The parameters as the saved files hold them, before and after.
+        auto parametersIn = [&](const std::string& file) {
+            std::vector<std::pair<std::string, host::DictEntry>> entries;
+            auto read = host::readSvgFile(file, error);
+            EXPECT_TRUE(read) << error;
+            if (read)
+                read->walk([&](host::Art* a) {
+                    if (a->name == "Probe" && a->effects().size() == 1 && a->effects()[0].parameters)
+                        entries = a->effects()[0].parameters->entries;
+                });
+            return entries;
+        };
+        const auto before = parametersIn(dir.file("carried.svg"));
+        const auto kept = parametersIn(dir.file("out.svg"));
+        ASSERT_EQ(before.size(), 4u);
+        EXPECT_EQ(before[0].second.real, c.deviation);
+        ASSERT_EQ(kept.size(), before.size());
+        for (size_t i = 0; i < kept.size(); ++i) {
+            EXPECT_EQ(kept[i].first, before[i].first);
+            EXPECT_EQ(kept[i].second.type, before[i].second.type) << kept[i].first;
+            EXPECT_EQ(kept[i].second.integer, before[i].second.integer) << kept[i].first;
+            EXPECT_EQ(kept[i].second.real, before[i].second.real) << kept[i].first;
+        }
+    }
 }
 
 }  // namespace

@@ -317,12 +317,28 @@ TEST(Plughost, QuietVersionAndMistypedWords) {
 }
 
 // What is refused before the modules start: an --out folder that is
-// missing or cannot be written, a missing plug-ins folder.
+// missing or cannot be written, an --out that names a folder, a missing
+// plug-ins folder. No module runs (it would show its dialog) and the input
+// stays as it was.
 TEST(Plughost, FoldersAreCheckedBeforeTheRun) {
     testsupport::TempDir dir;
-    const std::string map = fixture("map.svg");
+    std::filesystem::copy_file(fixture("map.svg"), dir.file("map.svg"));
+    const std::string map = dir.file("map.svg");
     testsupport::writeFile(dir.file("file"), "");
-    const std::pair<std::vector<std::string>, const char*> cases[] = {
+    std::filesystem::create_directory(dir.file("maps"));
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"run", "--filter", "Move Selection", "--in", map, "--out", dir.file("maps"), "--plugins",
+          e2e::testPluginsDir()},
+         "cannot write " + dir.file("maps") + ": " + dir.file("maps") + " is a folder, not a file"},
+        {{"run", "--filter", "Move Selection", "--in", map, "--out", dir.file("maps/"), "--plugins",
+          e2e::testPluginsDir()},
+         " is a folder, not a file"},
+        {{"effect", "--effect", "Move Selection", "--in", map, "--out", dir.path(), "--plugins",
+          e2e::testPluginsDir()},
+         " is a folder, not a file"},
+        {{"run", "--filter", "Move Selection", "--in", map, "--out", dir.file("new/"), "--plugins",
+          e2e::testPluginsDir()},
+         "it names a folder, not a file"},
         {{"run", "--filter", "Move Selection", "--in", map, "--out", dir.file("missing/out.svg"), "--plugins",
           e2e::testPluginsDir()},
          "the folder " },
@@ -342,9 +358,13 @@ TEST(Plughost, FoldersAreCheckedBeforeTheRun) {
         auto r = runPlughost(args);
         EXPECT_EQ(r.status, 64) << args.back();
         EXPECT_TRUE(contains(r.err, err)) << r.err;
+        EXPECT_FALSE(contains(r.err, "change")) << "no summary: nothing ran\n" << r.err;
         EXPECT_EQ(r.out, "");
     }
     EXPECT_FALSE(testsupport::fileExists(dir.file("out.svg")));
+    EXPECT_FALSE(testsupport::fileExists(dir.file("new")));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.file("maps")));
+    EXPECT_EQ(testsupport::readFile(map), testsupport::readFile(fixture("map.svg")));
 }
 
 // Files in the plug-ins folder that are no modules are named with --verbose only.

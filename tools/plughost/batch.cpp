@@ -364,6 +364,7 @@ public:
         : h_(h), runtime_(runtime), report_(report), progress_(progress) {}
 
     host::RunResult run(const Step& step) {
+        selected_.reset();
         switch (step.kind) {
             case StepKind::Open: {
                 if (!step.svg) return runtime_.openFile(*step.format, step.file);
@@ -410,6 +411,7 @@ private:
     template <class Operation>
     host::RunResult summarised(Operation operation) {
         const DocumentState before(h_.document());
+        selected_ = before.selectedCount();
         const HostCallFailures failures(h_);
         host::RunResult result = operation();
         progress_.finish();
@@ -426,6 +428,7 @@ private:
         auto target = runtime_.findPalette(step.name, error);
         if (!target) return {kNotFound, error};
         DocumentState before(h_.document());
+        selected_ = before.selectedCount();
         const HostCallFailures all(h_);
         HostCallFailures failures(h_);
         h_.dialogs().setFloatingActionObserver([&](const host::DialogScriptAction& action) {
@@ -461,10 +464,17 @@ private:
         return withHostCallFailures(result, all.count());
     }
 
+public:
+    // The art selected when the last step's operation began, for the steps
+    // that work on the selection.
+    std::optional<size_t> selectedAtStart() const { return selected_; }
+
+private:
     host::Host& h_;
     host::Runtime& runtime_;
     Reporter& report_;
     ProgressLine& progress_;
+    std::optional<size_t> selected_;
 };
 
 // The script's text, bounded like every script; nullopt with the cause.
@@ -547,7 +557,8 @@ int runBatch(const Options& o, std::istream& in, Reporter& report, std::ostream&
         progress.finish();
         if (step.dialogs) h.dialogs().reportUnusedScriptEntries();
         report.transcript(h.transcript(), mark);
-        status = finish(result, report);
+        status = finish(result, report,
+                        result.code == kCancelled ? ownStop(h, mark, batch.selectedAtStart()) : std::string());
         if (status != kExitOk) break;
     }
     report.setPrefix("");

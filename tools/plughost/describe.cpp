@@ -28,6 +28,8 @@ std::string about(const host::DialogItemView& item) {
                 (item.maximum ? number(*item.maximum, item.precision) : std::string("any"));
     if (field && item.numeric) text += ", " + std::to_string(item.precision) + " decimals";
     if (field && (!item.enabled || !item.visible)) text += ", value " + quote(item.text);  // no action shows it
+    if (field && item.enabled && item.visible && !item.typesBack)
+        text += ", value " + quote(item.text) + ", holding more decimals than it shows: no action, so that OK keeps them";
     if (item.kind == kItemCheckBox || item.kind == kItemRadioButton) text += item.on ? ", on" : ", off";
     if (!item.entries.empty()) {
         text += ", entries";
@@ -51,7 +53,10 @@ std::string action(const host::DialogItemView& item) {
     const std::string id = std::to_string(item.id);
     switch (item.kind) {
         case kItemEditText:
-        case kItemNumericEdit: return "{\"set\": " + id + ", \"value\": " + quote(item.text) + "}";
+        case kItemNumericEdit:
+            // Typing the text would round away what the field holds beyond it.
+            if (!item.typesBack) return {};
+            return "{\"set\": " + id + ", \"value\": " + quote(item.text) + "}";
         case kItemCheckBox: return "{\"check\": " + id + ", \"on\": " + (item.on ? "true" : "false") + "}";
         case kItemRadioButton: return item.on ? "{\"check\": " + id + ", \"on\": true}" : std::string();
         case kItemPopupList:
@@ -67,6 +72,24 @@ std::string action(const host::DialogItemView& item) {
     }
 }
 
+// A script action as the script writes it.
+std::string scriptAction(const host::DialogScriptAction& a) {
+    using Verb = host::DialogScriptAction::Verb;
+    const std::string id = std::to_string(a.item);
+    std::string text;
+    switch (a.verb) {
+        case Verb::Set: text = "{\"set\": " + id + ", \"value\": " + quote(a.value); break;
+        case Verb::Check: text = "{\"check\": " + id + ", \"on\": " + (a.on ? "true" : "false"); break;
+        case Verb::Pick:
+            text = "{\"pick\": " + id +
+                   (a.position ? ", \"position\": " + std::to_string(*a.position) : ", \"text\": " + quote(*a.text));
+            break;
+        case Verb::Press: text = "{\"press\": " + id; break;
+    }
+    if (a.modifiers) text += ", \"modifiers\": " + std::to_string(a.modifiers);
+    return text + "}";
+}
+
 }  // namespace
 
 std::string describeDialogs(const std::string& heading, const std::vector<DescribedDialog>& dialogs) {
@@ -77,15 +100,20 @@ std::string describeDialogs(const std::string& heading, const std::vector<Descri
         const host::DialogView& v = dialogs[d].view;
         out += d ? ",\n" : "\n";
         out += "  // dialog resource " + std::to_string(v.resourceId) +
-               (v.caption.empty() ? "" : ", caption " + quote(v.caption)) +
-               (v.modal ? "" : ", floating") + ", as its init left it\n";
+               (v.caption.empty() ? "" : ", caption " + quote(v.caption)) + (v.modal ? "" : ", floating") +
+               (v.scripted ? ", as the script ran it" : ", as its init left it") + "\n";
         out += "  {\"dialog\": " + quote(v.name) + ", \"resource\": " + std::to_string(v.resourceId);
         if (!dialogs[d].module.empty()) out += ", \"module\": " + quote(dialogs[d].module);
         out += ", \"actions\": [\n";
         // Each line: an action with its comment, or a comment alone; commas between actions only.
         std::vector<std::pair<std::string, std::string>> lines;
-        for (const auto& item : v.items) lines.emplace_back(action(item), about(item));
-        if (v.modal) {
+        if (v.scripted) {
+            // The script's own actions: run as printed, the dialog does what it did.
+            for (const auto& a : v.scripted->actions) lines.emplace_back(scriptAction(a), std::string());
+        } else {
+            for (const auto& item : v.items) lines.emplace_back(action(item), about(item));
+        }
+        if (v.modal && !v.scripted) {
             const host::DialogItemView* ok = nullptr;
             for (const auto& item : v.items)
                 if (item.id == v.defaultItem) ok = &item;
@@ -99,8 +127,9 @@ std::string describeDialogs(const std::string& heading, const std::vector<Descri
         for (size_t i = 0; i < lines.size(); ++i) {
             const auto& [act, comment] = lines[i];
             out += "    ";
-            if (!act.empty()) out += act + (i == last ? "" : ",") + "  ";
-            out += "// " + comment + "\n";
+            if (!act.empty()) out += act + (i == last ? "" : ",") + (comment.empty() ? "" : "  ");
+            if (!comment.empty()) out += "// " + comment;
+            out += "\n";
         }
         out += "  ]}";
     }

@@ -65,8 +65,8 @@ void Reporter::transcript(const host::Transcript& transcript, size_t from) {
         const auto kind = events[i].kind;
         if (kind == host::TranscriptEvent::Kind::ScriptProblem)
             warning(events[i].text());
-        else if (quiet_ && (kind == host::TranscriptEvent::Kind::Alert || kind == host::TranscriptEvent::Kind::ErrorBox))
-            lines(err_, "", events[i].text());  // errors are errors: quiet keeps them, on standard error
+        else if (quiet_ && events[i].notice)
+            lines(err_, "", events[i].text());  // what the module tells the user: quiet keeps it, on standard error
         else
             result(events[i].text());
     }
@@ -134,14 +134,29 @@ std::string withSuggestion(const std::string& error, host::Host& h, const host::
     return error + didYouMean(name, names);
 }
 
-int finish(const host::RunResult& result, Reporter& report) {
+std::string ownStop(host::Host& h, size_t fromEvent, std::optional<size_t> selected) {
+    const host::UserServices& user = h.user();
+    if (user.cancelAfter >= 0 && user.polls >= user.cancelAfter) return {};
+    const auto& events = h.transcript().events();
+    const host::TranscriptEvent* notice = nullptr;
+    for (size_t i = fromEvent; i < events.size(); ++i) {
+        if (events[i].cancelled) return {};
+        if (events[i].notice && !events[i].message.empty()) notice = &events[i];
+    }
+    std::string text = "the module stopped ('STOP')";
+    if (selected) text += *selected == 0 ? " with nothing selected" : " with " + std::to_string(*selected) + " art selected";
+    if (notice) text += std::string(selected ? "," : "") + " after its notice \"" + notice->message + "\"";
+    return text + "; nothing was cancelled";
+}
+
+int finish(const host::RunResult& result, Reporter& report, const std::string& ownStop) {
     if (result.refusedByHost()) {
         report.error(result.problem);
         return kExitFailed;
     }
     if (result.code == kNoErr) return kExitOk;
     if (result.code == kCancelled) {
-        report.error("cancelled ('STOP')");
+        report.error(ownStop.empty() ? "cancelled ('STOP')" : ownStop);
         return kExitCancelled;
     }
     report.error("the module answered '" + host::errorCodeText(result.code) + "'");
@@ -149,9 +164,18 @@ int finish(const host::RunResult& result, Reporter& report) {
 }
 
 bool writableFolderFor(const std::string& file, std::string& error) {
+    std::error_code ec;
+    // A folder cannot be written over: said before anything runs, not after.
+    if (fs::is_directory(file, ec)) {
+        error = "cannot write " + file + ": " + file + " is a folder, not a file";
+        return false;
+    }
+    if (!fs::path(file).has_filename()) {
+        error = "cannot write " + file + ": it names a folder, not a file";
+        return false;
+    }
     fs::path folder = fs::path(file).parent_path();
     if (folder.empty()) folder = ".";
-    std::error_code ec;
     if (!fs::is_directory(folder, ec)) {
         // The nearest part of the path that exists says why.
         fs::path existing = folder;
@@ -524,6 +548,10 @@ int run(const Options& o, std::istream& in, std::ostream& out, std::ostream& err
 
     std::string usage;  // a name the command line gave that names nothing
     host::RunResult result;
+    // Where the operation began: the transcript's first event of it and the
+    // art it found selected (for a stop that is the module's own).
+    size_t operationEvents = 0;
+    std::optional<size_t> operationSelected;
     // Memory that runs out anywhere in the operation, its summary or the
     // save ends the command: nothing is saved.
     try {
@@ -553,6 +581,8 @@ int run(const Options& o, std::istream& in, std::ostream& out, std::ostream& err
                     before = DocumentState(h.document());
                     failed += failures.count();
                     failures.restart();
+                    operationEvents = h.transcript().events().size();
+                    operationSelected = before.selectedCount();
                     result = runtime.runFilter(*f);
                     if (!result.refusedByHost()) summarise();
                 }
@@ -560,6 +590,7 @@ int run(const Options& o, std::istream& in, std::ostream& out, std::ostream& err
             break;
         case Command::Effect:
             if (host::LiveEffectRecord* e = runtime.findLiveEffect(o.name, usage)) {
+                operationSelected = before.selectedCount();
                 result = runtime.applyLiveEffect(*e);
                 if (!result.refusedByHost()) summarise();
             }
@@ -584,6 +615,7 @@ int run(const Options& o, std::istream& in, std::ostream& out, std::ostream& err
             break;
         case Command::Tool:
             if (host::ToolRecord* t = runtime.findTool(o.name, usage)) {
+                operationSelected = before.selectedCount();
                 result = runtime.dragTool(*t, points);
                 if (!result.refusedByHost()) summarise();
             }
@@ -627,7 +659,8 @@ int run(const Options& o, std::istream& in, std::ostream& out, std::ostream& err
         report.error(usage);
         return kExitUsage;
     }
-    return finish(result, report);
+    return finish(result, report,
+                  result.code == kCancelled ? ownStop(h, operationEvents, operationSelected) : std::string());
 }
 
 }  // namespace plughost

@@ -12,6 +12,7 @@
 
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,8 @@ namespace plughost {
 
 // Where messages go: results to out, the rest to err, each line after the
 // prefix (a batch step's "[3] "). Quiet keeps errors and summaries only,
-// and the module's error boxes and alerts, which then go to err.
+// and what the modules showed to be read (alerts, error boxes, notices:
+// every modal dialog that offers nothing to set), which then go to err.
 class Reporter {
 public:
     Reporter(std::ostream& out, std::ostream& err, bool quiet) : out_(out), err_(err), quiet_(quiet) {}
@@ -85,11 +87,21 @@ host::RunResult outOfMemory();
 // The host options of the command line's options (preferences file made ready).
 host::HostOptions hostOptions(const Options& options);
 
-// What a command came to, as an exit status with its message.
-int finish(const host::RunResult& result, Reporter& report);
+// Why an operation that answered 'STOP' stopped, when nobody cancelled it:
+// no dialog from the transcript's event fromEvent on ended with its cancel
+// item, no question was answered no and the cancel check never answered
+// yes. Then the stop is the module's own: "the module stopped ('STOP') with
+// nothing selected, after its notice "..."; nothing was cancelled", with the
+// selection the operation started from (when it works on one) and the texts
+// of the last notice it showed. Empty when somebody cancelled.
+std::string ownStop(host::Host& h, size_t fromEvent, std::optional<size_t> selected);
 
-// Whether the folder that a file would be written to exists and can be
-// written; false with the reason.
+// What a command came to, as an exit status with its message: for 'STOP',
+// ownStop when the module stopped on its own, else "cancelled ('STOP')".
+int finish(const host::RunResult& result, Reporter& report, const std::string& ownStop = {});
+
+// Whether a file can be written: it names no folder, and the folder it
+// would be written to exists and can be written; false with the reason.
 bool writableFolderFor(const std::string& file, std::string& error);
 
 // Whether a file of the plug-ins folder that did not load is worth a

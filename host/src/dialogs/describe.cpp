@@ -52,6 +52,7 @@ DialogView DialogManager::State::view(const Dialog& d) const {
         if (i->minValue) item.minimum = toDisplay(i->units, *i->minValue);
         if (i->maxValue) item.maximum = toDisplay(i->units, *i->maxValue);
         item.precision = i->precision;
+        item.typesBack = typesBack(*i);
         item.on = i->on;
         item.enabled = i->enabled;
         item.visible = i->visible;

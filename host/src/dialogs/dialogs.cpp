@@ -210,11 +210,46 @@ void DialogManager::State::problem(const Dialog* d, const std::string& text) {
     host.transcript().add(std::move(e));
 }
 
+namespace {
+
+// Items a person sets something in; the others (texts, pictures, frames,
+// buttons) only show or end the dialog.
+bool setsSomething(const Item& item) {
+    switch (item.kind) {
+        case kItemEditText:
+        case kItemNumericEdit:
+        case kItemCheckBox:
+        case kItemRadioButton:
+        case kItemPopupList:
+        case kItemListBox:
+        case kItemMenuButton: return item.visible;
+        default: return false;
+    }
+}
+
+// The texts a notice shows, in item order, on one line.
+std::string noticeMessage(const Dialog& d) {
+    std::string text;
+    for (const auto& i : d.items) {
+        if (i->kind != kItemStaticText || !i->visible || i->text.empty()) continue;
+        if (!text.empty()) text += ' ';
+        for (char c : i->text) text += c == '\n' || c == '\r' ? ' ' : c;
+    }
+    return text;
+}
+
+}  // namespace
+
 void DialogManager::State::record(const Dialog& d, const std::string& result) {
     TranscriptEvent e;
     e.title = title(d);
     e.resourceId = d.resourceId;
     e.result = result;
+    if (d.modal) {
+        e.notice = std::none_of(d.items.begin(), d.items.end(), [](const auto& i) { return setsSomething(*i); });
+        if (e.notice) e.message = noticeMessage(d);
+        e.cancelled = d.ended && d.result == d.cancelItem && d.cancelItem != d.defaultItem;
+    }
     if (d.modal && d.name == kErrorDialogName) {
         e.kind = TranscriptEvent::Kind::ErrorBox;
         for (int32_t id : {2, 3})
@@ -276,6 +311,12 @@ int32_t DialogManager::State::runModal(PluginRef plugin, const char* name, int32
     if (!dialog.ended && !scripted && describeObserver) {
         describeAndCancel(dialog);
     } else if (!dialog.ended) {
+        if (scripted && describeObserver) {
+            DialogView v = view(dialog);
+            v.scripted = *scripted;
+            DescribeObserver observer = describeObserver;  // the observer may set another one
+            observer(v);
+        }
         if (DialogScriptEntry* entry = scripted) {
             for (size_t i = 0; i < entry->actions.size(); ++i) {
                 if (dialog.ended) {
@@ -465,12 +506,7 @@ void DialogManager::State::apply(Dialog& d, const DialogScriptAction& a) {
                     cannot("not a number");
                     return;
                 }
-                // What the field shows: the typed number with the field's decimals.
-                double shown = *typed;
-                int p = std::clamp(item->precision, 0, 15);
-                double scale = std::pow(10.0, p);
-                if (std::fabs(shown * scale) < 1e15) shown = std::round(shown * scale) / scale;
-                double held = toHeld(item->units, shown);
+                double held = typedToHeld(*item, *typed);
                 double clamped = clampToLimits(*item, held);
                 setItemFloat(*item, clamped);
                 if (clamped != held)
@@ -558,6 +594,9 @@ void DialogManager::State::alert(const std::string& kind, const std::string& tex
     e.title = kind;
     e.fields.emplace_back("", text);
     e.result = result;
+    e.notice = true;
+    e.message = text;
+    e.cancelled = result == "no";
     host.transcript().add(std::move(e));
 }
 

@@ -142,6 +142,12 @@ double toHeld(int32_t units, double display);
 std::string formatNumber(int32_t units, int32_t precision, double held);
 // Clamps to the item's limits.
 double clampToLimits(const Item& item, double held);
+// The value a typed number puts into a number field, before its limits:
+// rounded to the field's decimals, in held units.
+double typedToHeld(const Item& item, double typed);
+// Whether typing the field's text gives the number it holds (false when it
+// holds more decimals than it shows).
+bool typesBack(const Item& item);
 
 // Item values as the suites read and write them.
 float itemFloat(const Item& item);

@@ -86,6 +86,21 @@ double clampToLimits(const Item& item, double held) {
     return held;
 }
 
+double typedToHeld(const Item& item, double typed) {
+    // What the field shows: the typed number with the field's decimals.
+    double shown = typed;
+    const int p = std::clamp(item.precision, 0, 15);
+    const double scale = std::pow(10.0, p);
+    if (std::fabs(shown * scale) < 1e15) shown = std::round(shown * scale) / scale;
+    return toHeld(item.units, shown);
+}
+
+bool typesBack(const Item& item) {
+    if (!item.held || !item.numeric()) return true;
+    const auto typed = parseNumber(item.text);
+    return typed && static_cast<float>(clampToLimits(item, typedToHeld(item, *typed))) == *item.held;
+}
+
 bool Item::numeric() const {
     return kind == kItemNumericEdit || units != kUnitsNone || minValue || maxValue || held;
 }

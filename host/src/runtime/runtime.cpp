@@ -91,6 +91,40 @@ Record* pickOne(const Registry& registry, const std::vector<Record*>& found, con
     return nullptr;
 }
 
+// The art an effect goes on: the outermost selected art of the kinds it takes.
+std::vector<Art*> effectTargets(Document& doc, const LiveEffectRecord& effect) {
+    const int32_t takes = effect.prefersAsInput ? effect.prefersAsInput
+                                                : (kEffectInputGroup | kEffectInputPath | kEffectInputCompound);
+    std::vector<Art*> targets;
+    doc.walk([&](Art* a) {
+        if (!(a->attrs & kArtSelected)) return;
+        for (Art* p = a->parent; p && p->parent; p = p->parent)
+            if (p->attrs & kArtSelected) return;  // inside selected art that is a target or holds one
+        const int32_t bit = a->type == kGroupArt           ? kEffectInputGroup
+                            : a->type == kPathArt          ? kEffectInputPath
+                            : a->type == kCompoundPathArt ? kEffectInputCompound
+                                                           : 0;
+        if (bit & takes) targets.push_back(a);
+    });
+    return targets;
+}
+
+// The art's instance of the effect, or null.
+EffectInstance* instanceOn(Art& art, const LiveEffectRecord& effect) {
+    if (art.effects().empty()) return nullptr;
+    for (EffectInstance& e : art.editEffects())
+        if (e.effectName == effect.name && e.parameters) return &e;
+    return nullptr;
+}
+
+// The parameters of the first target that carries the effect: what its
+// dialog opens on. Null when no target carries it (a new instance).
+const Dictionary* storedParameters(const std::vector<Art*>& targets, const LiveEffectRecord& effect) {
+    for (Art* art : targets)
+        if (const EffectInstance* existing = instanceOn(*art, effect)) return existing->parameters.get();
+    return nullptr;
+}
+
 }  // namespace
 
 // ---- message log ----------------------------------------------------------
@@ -437,48 +471,24 @@ RunResult Runtime::applyLiveEffect(LiveEffectRecord& effect) {
     if (!m) return {kBadParameter, "the effect's module is not running"};
     Document* doc = host_.document();
     if (!doc) return {kNoDocument, "no document is open"};
-    // The effect goes on the outermost selected art of the kinds it takes.
-    const int32_t takes = effect.prefersAsInput ? effect.prefersAsInput
-                                                : (kEffectInputGroup | kEffectInputPath | kEffectInputCompound);
-    std::vector<Art*> targets;
-    doc->walk([&](Art* a) {
-        if (!(a->attrs & kArtSelected)) return;
-        for (Art* p = a->parent; p && p->parent; p = p->parent)
-            if (p->attrs & kArtSelected) return;  // inside selected art that is a target or holds one
-        const int32_t bit = a->type == kGroupArt           ? kEffectInputGroup
-                            : a->type == kPathArt          ? kEffectInputPath
-                            : a->type == kCompoundPathArt ? kEffectInputCompound
-                                                           : 0;
-        if (bit & takes) targets.push_back(a);
-    });
+    const std::vector<Art*> targets = effectTargets(*doc, effect);
     if (targets.empty()) return {kSelectionInvalid, "nothing is selected that the effect takes"};
 
     // Art that carries the effect already has its instance edited: the
     // dialog starts from the first such instance's parameters, and OK
     // replaces the parameters of each instance instead of adding another.
-    auto instanceOn = [&](Art* art) -> EffectInstance* {
-        if (art->effects().empty()) return nullptr;
-        for (EffectInstance& e : art->editEffects())
-            if (e.effectName == effect.name && e.parameters) return &e;
-        return nullptr;
-    };
     auto parameters = std::make_shared<Dictionary>();
-    bool isNew = true;
-    for (Art* art : targets) {
-        if (EffectInstance* existing = instanceOn(art)) {
-            parameters->entries = existing->parameters->entries;
-            isNew = false;
-            break;
-        }
-    }
-    if (const ErrorCode result = editEffect(*m, effect, parameters, isNew); result != kNoErr) return {result, {}};
+    const Dictionary* stored = storedParameters(targets, effect);
+    if (stored) parameters->entries = stored->entries;
+    if (const ErrorCode result = editEffect(*m, effect, parameters, stored == nullptr); result != kNoErr)
+        return {result, {}};
 
     for (Art* art : targets) {
         Document* current = host_.document();
         if (!current || !current->isLive(art)) continue;  // the module removed it meanwhile
         auto own = std::make_shared<Dictionary>();
         own->entries = parameters->entries;
-        if (EffectInstance* existing = instanceOn(art))
+        if (EffectInstance* existing = instanceOn(*art, effect))
             existing->parameters = own;
         else
             art->editEffects().push_back({effect.name, own});
@@ -606,7 +616,13 @@ ErrorCode Runtime::editEffect(Module& module, LiveEffectRecord& effect, const st
 RunResult Runtime::editEffectParameters(LiveEffectRecord& effect) {
     Module* m = startedModule(effect.plugin);
     if (!m) return {kBadParameter, "the effect's module is not running"};
-    return {editEffect(*m, effect, std::make_shared<Dictionary>(), true), {}};
+    // On a copy of what the selected art carries, as applyLiveEffect would
+    // edit it; the art keeps its own.
+    auto parameters = std::make_shared<Dictionary>();
+    const Dictionary* stored = nullptr;
+    if (Document* doc = host_.document()) stored = storedParameters(effectTargets(*doc, effect), effect);
+    if (stored) parameters->entries = stored->entries;
+    return {editEffect(*m, effect, parameters, stored == nullptr), {}};
 }
 
 RunResult Runtime::fileFormatCalls(FileFormatRecord& format, int32_t option, const std::string& path, bool check) {

@@ -112,7 +112,8 @@ TEST_F(ModalTest, WithoutScriptOkKeepsWhatTheInitProcedureSet) {
 // is cancelled as a person would; the script is not touched.
 // Describing, a dialog without a script entry is handed over as its init
 // left it and cancelled; one the script names runs as scripted (the way to
-// the dialogs that open after another's OK) and is not described.
+// the dialogs that open after another's OK) and is handed over with its
+// entry.
 TEST_F(ModalTest, DescribedDialogsAreCancelledAfterTheirInit) {
     script(R"({"dialogs": [{"dialog": "Anderer Dialog", "actions": [{"set": 8, "value": "3"}]}]})");
     std::vector<host::DialogView> seen;
@@ -150,7 +151,16 @@ TEST_F(ModalTest, DescribedDialogsAreCancelledAfterTheirInit) {
     script(R"({"dialogs": [{"dialog": "Quarvik Plug-in Dialog", "actions": [{"set": 8, "value": "3"}]}]})");
     EXPECT_EQ(run(p), kDialogOK);
     EXPECT_EQ(p.tolerance, static_cast<float>(3 * 2.834647));
-    EXPECT_EQ(seen.size(), 1u);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_FALSE(seen[0].scripted);
+    ASSERT_TRUE(seen[1].scripted);
+    ASSERT_EQ(seen[1].scripted->actions.size(), 1u);
+    EXPECT_EQ(seen[1].scripted->actions[0].value, "3");
+    for (const auto& i : seen[1].items) {
+        if (i.id == 8) {
+            EXPECT_EQ(i.text, "0.010");  // as its init left it
+        }
+    }
     EXPECT_TRUE(host.dialogs().scriptEntries()[0].used);
     host.dialogs().setDescribeModal({});
 }
@@ -367,6 +377,33 @@ TEST_F(ModalTest, ErrorBoxIsRecordedWithMessageAndCode) {
                                    {"2", "Die Auswahl enthält keine Flächen."}, {"3", "!sel"}}));
     EXPECT_EQ(boxes[0].result, "1");
     EXPECT_TRUE(events(TranscriptEvent::Kind::Dialog).empty());
+}
+
+// Whatever its name, a modal dialog of texts, pictures and buttons only is
+// a notice with its texts on one line; a dialog with something to set is
+// not. Cancel marks the dialog cancelled, OK does not.
+TEST_F(ModalTest, DialogsThatOfferNothingToSetAreNotices) {
+    ErrorRecord r{};
+    std::strcpy(r.message, "Bitte nur ein\nPath selektieren!");
+    std::strcpy(r.code, "");
+    EXPECT_EQ(sDialog->Modal(plugin, "", 16051, kDialogModal, InitErrorDialog, &r, 0), kDialogOK);
+    script(R"({"dialogs": [{"dialog": "Quarvik Plug-in Dialog", "actions": [{"press": 2}]}]})");
+    Params p;
+    EXPECT_EQ(run(p), kDialogCancel);
+    EXPECT_EQ(run(p), kDialogOK);
+
+    auto dialogs = events(TranscriptEvent::Kind::Dialog);
+    ASSERT_EQ(dialogs.size(), 3u);
+    EXPECT_EQ(dialogs[0].title, "dialog 16051 \"Plug-in Error\"");
+    EXPECT_TRUE(dialogs[0].notice);
+    EXPECT_EQ(dialogs[0].message, "Bitte nur ein Path selektieren!");
+    EXPECT_FALSE(dialogs[0].cancelled);
+    for (size_t i : {1u, 2u}) {
+        EXPECT_FALSE(dialogs[i].notice) << i;
+        EXPECT_EQ(dialogs[i].message, "") << i;
+    }
+    EXPECT_TRUE(dialogs[1].cancelled);
+    EXPECT_FALSE(dialogs[2].cancelled);
 }
 
 // A notice: the init procedure hooks an item the dialog lacks; the null

@@ -240,7 +240,10 @@ TEST(DiagramDialogPlughost, DescribeListsTheMainDialogAndEachTypesSubDialog) {
         ASSERT_EQ(sub.status, 0) << sub.err;
         EXPECT_TRUE(Contains(sub.out, "{\"dialog\": \"" + std::string(c.subDialog) + "\", \"resource\": 161")) << sub.out;
         EXPECT_TRUE(Contains(sub.out, "{\"press\": " + std::to_string(c.okItem) + "}  // OK")) << sub.out;
-        EXPECT_FALSE(Contains(sub.out, kMain)) << "scripted, not described: " << sub.out;
+        // The main dialog ran as scripted: printed with the script's actions, not described.
+        EXPECT_TRUE(Contains(sub.out, "caption \"Diagramme\", as the script ran it\n  " + kMain)) << sub.out;
+        EXPECT_FALSE(Contains(sub.out, kMain + R"(, "module": "Quenlor.so", "actions": [
+    // item)")) << sub.out;
         EXPECT_FALSE(Contains(sub.err, "[dialog script]")) << sub.err;
     }
 

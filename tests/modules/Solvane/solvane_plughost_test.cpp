@@ -146,7 +146,9 @@ TEST(SolvaneDialog, SharesAndSpacingChecksAfterOk) {
                 << run.out;
         }
         if (!c.logged) {
-            EXPECT_TRUE(Contains(run.out, "cancelled ('STOP')")) << c.name << "\n" << run.out;
+            // Nobody cancelled: the module stopped after its notice.
+            EXPECT_TRUE(Contains(run.out, "plughost: the module stopped ('STOP') with ")) << c.name << "\n" << run.out;
+            EXPECT_TRUE(Contains(run.out, "; nothing was cancelled\n")) << c.name << "\n" << run.out;
         }
     }
 }

@@ -193,7 +193,7 @@ TEST_P(ZentrovAgainstSourceCurves, OutputPointsLieOnTheCurveWithinTheBound) {
 
     RunCounts counts;
     ASSERT_EQ(zentrov::ConvertSelection(Parameters(c.deviation, c.points), &counts), kNoErr);
-    EXPECT_EQ(counts.pathsRecorded, static_cast<int32_t>(sources.size()));
+    EXPECT_EQ(counts.pathsConverted, static_cast<int32_t>(sources.size()));
 
     double worstRatio = 0;
     for (size_t k = 0; k < sources.size(); ++k) {
@@ -322,7 +322,9 @@ TEST_F(ZentrovInProcess, EmptyPathsAndLoneOpenAnchorsStayAsTheyAre) {
     EXPECT_TRUE(SameSegments(loneOpen->segments, lone));
     EXPECT_GT(loneClosed->segments.size(), 2u);
     EXPECT_TRUE(loneClosed->closed);
-    EXPECT_EQ(counts.pathsRecorded, 4);
+    // The entry counts the one path that became a polyline.
+    EXPECT_EQ(counts.pathsConverted, 1);
+    EXPECT_EQ(LogLine(1), "Anzahl bearbeiteter Paths: 1");
     EXPECT_EQ(counts.pointsWritten, static_cast<int32_t>(loneClosed->segments.size()));
 
     zentrov::EffectRun run(Parameters(zentrov::kDefaultDeviation, 10));
@@ -343,7 +345,7 @@ TEST_F(ZentrovInProcess, ManyPathsAreEachConvertedFromTheirOwnAnchors) {
     }
     RunCounts counts;
     ASSERT_EQ(zentrov::ConvertSelection(Parameters(0.0f, 1), &counts), kNoErr);
-    EXPECT_EQ(counts.pathsRecorded, kPaths);
+    EXPECT_EQ(counts.pathsConverted, kPaths);
     EXPECT_EQ(counts.pointsWritten, 3 * kPaths);
     for (int i = 0; i < kPaths; ++i) {
         const float x = static_cast<float>(i % 500), y = static_cast<float>(i / 500) * 3;
@@ -383,11 +385,16 @@ TEST_F(ZentrovInProcess, AFullPointListKeepsThatPathAndTheLaterOnes) {
     EXPECT_EQ(fits->segments.size(), 9978u);
     EXPECT_TRUE(SameSegments(full->segments, fullSource));
     EXPECT_TRUE(SameSegments(later->segments, laterSource));
-    EXPECT_EQ(counts.pathsRecorded, 3);
+    // The entry counts what the document shows: one polyline, two paths
+    // left as they were.
+    EXPECT_EQ(counts.pathsConverted, 1);
+    EXPECT_EQ(counts.pathsLeftByFullList, 2);
     EXPECT_EQ(counts.segmentTotal, 908 + 909 + 3);
-    EXPECT_EQ(LogLine(1), "Anzahl bearbeiteter Paths: 3");
-    EXPECT_EQ(LogLine(2), "Anzahl Bezier- Segmente: 1820");
-    EXPECT_EQ(LogLine(3), "Anzahl interpolierter Punkte: 9978");
+    EXPECT_EQ(LogLine(1), "Anzahl bearbeiteter Paths: 1");
+    EXPECT_EQ(LogLine(2), "davon wegen voller Punktliste unver\xE4" "ndert: 2");
+    EXPECT_EQ(LogLine(3), "Anzahl Bezier- Segmente: 1820");
+    EXPECT_EQ(LogLine(4), "Anzahl interpolierter Punkte: 9978");
+    EXPECT_EQ(LogLine(5), "");
 
     // The effect: the walk goes on without writing.
     host::Art* first = AddPath(Wave(3, 3000), false, false);
@@ -414,8 +421,10 @@ TEST_F(ZentrovInProcess, TheAnchorLimitLeavesEveryPathButWritesTheEntry) {
                                         Capacities{.anchorLimit = 11}),
               kNoErr);
     for (size_t i = 0; i < arts.size(); ++i) EXPECT_TRUE(SameSegments(arts[i]->segments, sources[i])) << i;
-    EXPECT_EQ(counts.pathsRecorded, 2);
-    EXPECT_EQ(LogLine(1), "Anzahl bearbeiteter Paths: 2");
+    // Two paths were read, none was converted.
+    EXPECT_EQ(counts.pathsConverted, 0);
+    EXPECT_EQ(counts.pathsLeftByFullList, 0);
+    EXPECT_EQ(LogLine(1), "Anzahl bearbeiteter Paths: 0");
     EXPECT_EQ(LogLine(2), "Anzahl Bezier- Segmente: 12");
     EXPECT_EQ(LogLine(3), "Anzahl interpolierter Punkte: 0");
 
@@ -423,7 +432,7 @@ TEST_F(ZentrovInProcess, TheAnchorLimitLeavesEveryPathButWritesTheEntry) {
     ASSERT_EQ(zentrov::ConvertSelection(Parameters(zentrov::kDefaultDeviation, 10), &counts,
                                         Capacities{.anchorLimit = 12}),
               kNoErr);
-    EXPECT_EQ(counts.pathsRecorded, 3);
+    EXPECT_EQ(counts.pathsConverted, 3);
     EXPECT_EQ(counts.pointsWritten, 3 * 34);
 }
 

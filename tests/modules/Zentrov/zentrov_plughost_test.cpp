@@ -149,11 +149,11 @@ TEST(ZentrovFilter, ConvertsTheSelectionAtTheDefaults) {
     EXPECT_TRUE(SameGeometry(Named(*doc, "punkt"), Named(*source, "punkt")));
     EXPECT_TRUE(SameGeometry(Named(*doc, "frei"), Named(*source, "frei")));
 
-    // 10 paths (the lone anchor counted), 24 segments (anchors), and the
-    // points written: 3 + 23 + 23 + ring + 3 x 12 + 2 x 12.
+    // 9 paths converted (the lone anchor stays as it was), 24 segments
+    // (anchors), and the points written: 3 + 23 + 23 + ring + 3 x 12 + 2 x 12.
     const int points = static_cast<int>(3 + 23 + 23 + ring->segments.size() + 3 * 12 + 2 * 12);
     const std::string entry = "[message log] Bezier To Line\n"
-                              "    Anzahl bearbeiteter Paths: 10\n"
+                              "    Anzahl bearbeiteter Paths: 9\n"
                               "    Anzahl Bezier- Segmente: 24\n"
                               "    Anzahl interpolierter Punkte: " +
                               std::to_string(points) + "\n";

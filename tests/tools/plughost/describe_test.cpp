@@ -90,4 +90,82 @@ TEST(Describe, EveryItemInScriptForm) {
     ASSERT_TRUE(h.dialogs().loadScript(empty, error)) << error;
 }
 
+// A dialog that ran by the given script is printed with the script's own
+// actions; a field holding more decimals than it shows gets no action. The
+// host reads the whole script back with the same actions.
+TEST(Describe, ScriptedDialogsAndFieldsThatDoNotTypeBack) {
+    host::DialogView first;
+    first.name = "Erster Dialog";
+    first.resourceId = 16100;
+    first.caption = "Erster";
+    first.defaultItem = 1;
+    first.items.push_back(item(1, kItemButton, "OK"));
+    host::DialogScriptEntry entry;
+    entry.dialog = "Erster Dialog";
+    host::DialogScriptAction set;
+    set.verb = host::DialogScriptAction::Verb::Set;
+    set.item = 4;
+    set.value = "2,5";
+    host::DialogScriptAction pick;
+    pick.verb = host::DialogScriptAction::Verb::Pick;
+    pick.item = 5;
+    pick.text = "Linien \"fein\"";
+    host::DialogScriptAction byPosition;
+    byPosition.verb = host::DialogScriptAction::Verb::Pick;
+    byPosition.item = 6;
+    byPosition.position = 2;
+    host::DialogScriptAction check;
+    check.verb = host::DialogScriptAction::Verb::Check;
+    check.item = 7;
+    check.on = false;
+    host::DialogScriptAction press;
+    press.item = 1;
+    press.modifiers = 128;
+    entry.actions = {set, pick, byPosition, check, press};
+    first.scripted = entry;
+
+    host::DialogView second;
+    second.name = "Zweiter Dialog";
+    second.resourceId = 16101;
+    second.defaultItem = 1;
+    second.items.push_back(item(1, kItemButton, "OK"));
+    auto field = item(4, kItemNumericEdit, "0.18");
+    field.units = kUnitsMillimetres;
+    field.numeric = true;
+    field.precision = 2;
+    field.typesBack = false;
+    second.items.push_back(field);
+
+    const std::string text = plughost::describeDialogs("Probe.so, filter \"Probe\"", {{first, "Probe.so"}, {second, ""}});
+    EXPECT_EQ(text,
+              "// Probe.so, filter \"Probe\"\n"
+              "{\"dialogs\": [\n"
+              "  // dialog resource 16100, caption \"Erster\", as the script ran it\n"
+              "  {\"dialog\": \"Erster Dialog\", \"resource\": 16100, \"module\": \"Probe.so\", \"actions\": [\n"
+              "    {\"set\": 4, \"value\": \"2,5\"},\n"
+              "    {\"pick\": 5, \"text\": \"Linien \\\"fein\\\"\"},\n"
+              "    {\"pick\": 6, \"position\": 2},\n"
+              "    {\"check\": 7, \"on\": false},\n"
+              "    {\"press\": 1, \"modifiers\": 128}\n"
+              "  ]},\n"
+              "  // dialog resource 16101, as its init left it\n"
+              "  {\"dialog\": \"Zweiter Dialog\", \"resource\": 16101, \"actions\": [\n"
+              "    // item 1: button \"OK\"\n"
+              "    // item 4: numeric, millimetres, 2 decimals, value \"0.18\", holding more decimals than it shows: "
+              "no action, so that OK keeps them\n"
+              "    {\"press\": 1}  // OK: the dialog ends with these values\n"
+              "  ]}\n"
+              "]}\n");
+
+    host::Host h;
+    std::string error;
+    ASSERT_TRUE(h.dialogs().loadScript(text, error)) << error;
+    ASSERT_EQ(h.dialogs().scriptEntries().size(), 2u);
+    const auto& read = h.dialogs().scriptEntries()[0].actions;
+    ASSERT_EQ(read.size(), entry.actions.size());
+    for (size_t i = 0; i < read.size(); ++i) EXPECT_EQ(read[i].describe(), entry.actions[i].describe()) << i;
+    EXPECT_EQ(read[4].modifiers, 128);
+    EXPECT_EQ(h.dialogs().scriptEntries()[1].actions.size(), 1u);
+}
+
 }  // namespace

@@ -40,6 +40,9 @@
 //   bar), top and bottom alike, so its size is what was set.
 // - The error box (modal "Error Dialog") is recorded as Kind::ErrorBox with
 //   the texts of items 2 and 3; the modal "About Dialog" as Kind::AboutBox.
+//   Every modal dialog that offers nothing to set (only texts, pictures,
+//   frames and buttons), whatever its name, and every alert is marked a
+//   notice in the transcript, with its texts on one line.
 #pragma once
 
 #include <sdk/sdk.h>
@@ -112,6 +115,7 @@ struct DialogItemView {
     std::optional<double> maximum;
     int32_t precision = 0;       // decimals of number fields
     bool numeric = false;        // the field reads and types numbers
+    bool typesBack = true;       // typing text gives the number the field holds
     bool on = false;             // check boxes and radio buttons
     bool enabled = true;
     bool visible = true;
@@ -133,6 +137,9 @@ struct DialogView {
     int32_t defaultItem = 0;
     int32_t cancelItem = 0;
     std::vector<DialogItemView> items;  // in resource order
+    // Describing: the script entry the dialog ran by instead of being
+    // described and cancelled.
+    std::optional<DialogScriptEntry> scripted;
 };
 
 // A JSON syntax error as "line L, column C: reason", from the text, the
@@ -202,7 +209,8 @@ public:
     // it: its Cancel button pressed when it has an enabled one, else closed
     // with the cancel item's id. A dialog that the script has an unused
     // entry for is run by that entry instead, as without an observer, so a
-    // script can lead to the dialogs that open only after another's OK.
+    // script can lead to the dialogs that open only after another's OK; the
+    // observer gets it too, with the entry in DialogView::scripted.
     using DescribeObserver = std::function<void(const DialogView&)>;
     void setDescribeModal(DescribeObserver observer);
     // Destroys (destroy procedures called) the floating dialogs of one module,

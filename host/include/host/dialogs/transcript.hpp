@@ -18,6 +18,14 @@ struct TranscriptEvent {
     std::string result;                                 // e.g. the item that ended the dialog
     std::string text() const;                           // one readable block
     int32_t resourceId = 0;                             // dialogs: the dialog resource shown
+    // Shown to be read, not to set anything: an alert, or a modal dialog
+    // whose items are only texts, pictures, frames and buttons (error
+    // boxes, notices, About boxes), whatever its name.
+    bool notice = false;
+    std::string message;  // a notice's texts, in item order, on one line
+    // A person said no: a modal dialog ended by its cancel item, or a
+    // question answered no.
+    bool cancelled = false;
     // The text of the field with that label (a dialog's item id), or null.
     const std::string* field(const std::string& label) const;
 };

@@ -154,8 +154,11 @@ public:
     // command line makes itself (a move) calls it. Answers the first Go
     // answer that was not 0.
     ErrorCode runLiveEffects();
-    // "AI Live Effect Edit Parameters" on a new instance's empty parameters
-    // (isNew 1); nothing is applied and no art is needed (what describe shows).
+    // "AI Live Effect Edit Parameters" as applyLiveEffect would call it:
+    // on a copy of the parameters of the first selected art that carries
+    // the effect (isNew 0), else on a new instance's empty parameters
+    // (isNew 1); nothing is applied, the art keeps its parameters and no
+    // art is needed (what describe shows).
     RunResult editEffectParameters(LiveEffectRecord& effect);
     // "AI Check", a new document, then "AI Get Parameters" and "AI Go" with
     // kFileFormatOpen. A check answering 0 or 1 goes on; any other answer stops.
