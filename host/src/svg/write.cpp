@@ -1255,7 +1255,13 @@ void Writer::plan(const Art& art, const Context& ctx) {
     artOf_[i] = &art;
     setNow(i, fingerprint(art, r->kind == SourceKind::Use));
     const bool same = sameContext(*r, ctx);
-    const bool unchanged = same && !changedAt_[i] && placement(art) == Affine{};
+    // Art whose container carries its move shows as read.
+    auto movedOnly = [&] {
+        Fingerprint f = now(i);
+        f.geometry = r->read.geometry;
+        return f == r->read && followsMove(art, now(i));
+    };
+    const bool unchanged = same && placement(art) == Affine{} && (!changedAt_[i] || movedOnly());
     if (r->kind == SourceKind::Element && r->node && isContainerElement(r->node)) {
         State s = unchanged ? State::Verbatim : same ? State::Kept : State::Regenerated;
         Context inner = same ? ctx.inside(r->node, r->frame, r->plain, selected)

@@ -7,7 +7,9 @@
 // sodipodi:namedview's inkscape:current-layer names, when it is visible and
 // not locked, else the topmost visible unlocked layer, else the top; the
 // layer's opacity is its root group's); runs of other top-level drawable
-// elements go into layers of their own titled "Layer N". A layer inside a
+// elements go into layers of their own titled "Layer N" (as an untitled
+// layer is), N the smallest number whose title no layer of the file has;
+// such art is written back where it stood. A layer inside a
 // layer is a group of the model. <g>, <a>, <switch> and nested <svg> become groups; <path>
 // becomes a path (one subpath) or a compound path (one member path per
 // subpath); <rect>, <circle>, <ellipse>, <line>, <polyline>, <polygon>
@@ -175,7 +177,7 @@ namespace host::inline svg {
 // count as segments and entries), so that a small file cannot expand into a
 // large one, while a map that really holds its objects meets only the
 // literal limits. The limits apply to the document as the host writes it:
-// top-level art outside layers is written inside a layer's <g> (one level
+// top-level art outside layers may be written inside a layer's <g> (one level
 // deeper), text of several lines as <tspan>s (one level), and art's
 // dictionary or effects as <metadata><carto:dictionary><carto:entry>
 // (three levels below the art), so what is read can always be read again.
