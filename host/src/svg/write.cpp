@@ -1186,10 +1186,12 @@ std::string Writer::placedTransform(const Affine& t, const pugi::xml_node& kept,
 // container it stands in (whose element carries that one): the identity
 // for art that no move reached.
 Affine Writer::placement(const Art& art) const {
-    if (!record(art)) return {};
+    const SourceRecord* r = record(art);
+    // An inline symbol instance moves with its content written anew.
+    if (!r || (art.hidesContent() && r->kind != SourceKind::Use)) return {};
     const Affine& m = art.moved;
     const Art* parent = art.parent;
-    if (!parent || !record(*parent) || parent->moved.get() == Affine{}) return m;
+    if (!parent || !record(*parent) || parent->hidesContent() || parent->moved.get() == Affine{}) return m;
     const Affine& p = parent->moved;
     const double det = p.a * p.d - p.b * p.c;
     if (!(det != 0) || !std::isfinite(det)) return m;

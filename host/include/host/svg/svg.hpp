@@ -219,7 +219,10 @@ std::unique_ptr<Document> readSvgString(const std::string& text, std::string& er
 // file keeps its contents. A document that would not read again within
 // limits (more objects, segments, elements, attributes, text, entries, bytes
 // or nesting than the reader takes) is refused with one line naming the
-// limit and the count, and nothing is written.
+// limit and the count, and nothing is written. A document that is still
+// what was read from its file (nothing changed, the selection included) is
+// saved as that file's bytes, read again, and not written at all over the
+// file itself, while the file stands as it was read.
 bool writeSvgFile(const Document& document, const std::string& path, std::string& error,
                   const SvgReadLimits& limits = {});
 std::string writeSvgString(const Document& document);
