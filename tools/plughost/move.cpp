@@ -1,6 +1,6 @@
 #include "move.hpp"
 
-#include <host/svg/svg.hpp>
+#include <host/svg/move.hpp>
 
 #include <functional>
 #include <vector>

@@ -556,7 +556,6 @@ std::unique_ptr<Art> deepCopy(const Art& src, bool keepIds = false) {
     if (src.dictionary) copy->dictionary = std::make_shared<Dictionary>(*src.dictionary);
     copy->text = src.text;
     copy->moved = src.moved;
-    if (const Art::MoveTrace* trace = src.moveTrace()) copy->setMoveTrace(*trace);
     for (const auto& e : src.effects())
         copy->editEffects().push_back(
             {e.effectName, e.parameters ? std::make_shared<Dictionary>(*e.parameters) : nullptr});

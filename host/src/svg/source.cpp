@@ -3,7 +3,7 @@
 // same file give the same hash.
 #include "source.hpp"
 
-#include <host/svg/svg.hpp>
+#include <host/svg/move.hpp>
 
 #include <host/model/live_effects.hpp>
 #include <host/runtime/huge_heap.hpp>
@@ -361,8 +361,9 @@ void moveWhole(Document& document, Art& art, FloatPoint by) {
     bool pure = false;
     if (r) {
         const uint64_t before = fingerprint(art, isUse).geometry;
-        const Art::MoveTrace* trace = art.moveTrace();
-        pure = trace ? trace->pure && before == trace->after : before == r->read.geometry;
+        const auto trace = src->moveTraces.find(art.sourceIndex);
+        pure = trace != src->moveTraces.end() ? trace->second.pure && before == trace->second.after
+                                              : before == r->read.geometry;
     }
     for (PathSegment& s : art.segments)
         for (FloatPoint* p : {&s.anchor, &s.in, &s.out}) {
@@ -376,7 +377,7 @@ void moveWhole(Document& document, Art& art, FloatPoint by) {
     for (const auto& c : art.children) moveWhole(document, *c, by);
     if (!r) return;
     art.moved = Affine{1, 0, 0, 1, by.x, by.y} * art.moved;
-    art.setMoveTrace({fingerprint(art, isUse).geometry, pure});
+    src->moveTraces[art.sourceIndex] = {fingerprint(art, isUse).geometry, pure};
 }
 
 uint64_t documentHash(const Document& document) {

@@ -121,6 +121,16 @@ public:
     size_t layersRead = 0;                 // the layers of the document as read
     uint64_t madeLayer = 0;                // serial of the layer made for a file without any
     uint64_t currentLayer = 0;             // serial of the current layer as read
+    // Art moved whole (moveWhole), by source index: its geometry's hash
+    // after the last move, and whether it was the geometry read, moved,
+    // then (Art::moved tells how), so that the writer keeps the element's
+    // geometry as read wherever nothing else changed it. Notes on the model
+    // beside what was read, shared by the document's copies (undo).
+    struct MoveTrace {
+        uint64_t after = 0;
+        bool pure = false;
+    };
+    mutable std::unordered_map<uint32_t, MoveTrace> moveTraces;
     // The properties the file's style sheets set (and set !important): the
     // writer puts what it writes of them into style="", which beats a sheet.
     std::set<std::string, std::less<>> sheetProperties, sheetImportant;

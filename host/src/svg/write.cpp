@@ -1203,8 +1203,8 @@ Affine Writer::placement(const Art& art) const {
 // Whether art's geometry is the geometry read, moved whole and changed no
 // other way since.
 bool Writer::followsMove(const Art& art, const Fingerprint& now) const {
-    const Art::MoveTrace* trace = art.moveTrace();
-    return trace && trace->pure && now.geometry == trace->after;
+    const auto trace = src_->moveTraces.find(art.sourceIndex);
+    return trace != src_->moveTraces.end() && trace->second.pure && now.geometry == trace->second.after;
 }
 
 void Writer::writeNewChildren(const Art& art, const Context& inner) {

@@ -394,22 +394,9 @@ public:
         if (output || extras_) extras().effectOutput = std::move(output);
     }
     std::string svgId;                       // id read from the file, kept when unique
-    // A symbol instance: how it was moved since it was made or read (its
-    // content moved with it), so that its element can be placed anew. Other
-    // art read from a file: how it was moved whole since it was read
-    // (host::svg::moveWhole), so that its element is placed anew with all
-    // it refers to in its own coordinates.
+    // A symbol instance (or art moved whole, host::moveWhole): how it was moved since it was made or read (its
+    // content moved with it), so that its element can be placed anew.
     OutOfLine<Affine> moved;
-    // Art read from a file and moved whole: its geometry's hash as the SVG
-    // writer takes it after the last move, and whether it was the geometry
-    // read, moved, then (moved tells how), so that the writer keeps the
-    // element's geometry as read wherever nothing else changed it.
-    struct MoveTrace {
-        uint64_t after = 0;
-        bool pure = false;
-    };
-    const MoveTrace* moveTrace() const { return extras_ && extras_->moveTrace ? &*extras_->moveTrace : nullptr; }
-    void setMoveTrace(const MoveTrace& trace) { extras().moveTrace = trace; }
 
     uint64_t serial = 0;    // identity behind the art's handle; given when the art joins a document
 
@@ -458,7 +445,6 @@ private:
         std::vector<uint8_t> segmentSelection;
         std::vector<EffectInstance> effects;
         std::shared_ptr<const EffectOutput> effectOutput;
-        std::optional<MoveTrace> moveTrace;
     };
     Extras& extras() {
         if (!extras_) extras_ = std::make_unique<Extras>();

@@ -7,9 +7,7 @@
 // sodipodi:namedview's inkscape:current-layer names, when it is visible and
 // not locked, else the topmost visible unlocked layer, else the top; the
 // layer's opacity is its root group's); runs of other top-level drawable
-// elements go into layers of their own titled "Layer N" (as an untitled
-// layer is), N the smallest number whose title no layer of the file has;
-// such art is written back where it stood. A layer inside a
+// elements go into layers of their own titled "Layer N" (N the smallest number whose title no layer of the file has; written back where it stood). A layer inside a
 // layer is a group of the model. <g>, <a>, <switch> and nested <svg> become groups; <path>
 // becomes a path (one subpath) or a compound path (one member path per
 // subpath); <rect>, <circle>, <ellipse>, <line>, <polyline>, <polygon>
@@ -219,23 +217,9 @@ std::unique_ptr<Document> readSvgString(const std::string& text, std::string& er
 // file keeps its contents. A document that would not read again within
 // limits (more objects, segments, elements, attributes, text, entries, bytes
 // or nesting than the reader takes) is refused with one line naming the
-// limit and the count, and nothing is written. A document that is still
-// what was read from its file (nothing changed, the selection included) is
-// saved as that file's bytes, read again, and not written at all over the
-// file itself, while the file stands as it was read.
+// limit and the count, and nothing is written. A document still as read from its file is saved as that file's bytes (not written at all over the file itself).
 bool writeSvgFile(const Document& document, const std::string& path, std::string& error,
                   const SvgReadLimits& limits = {});
 std::string writeSvgString(const Document& document);
-
-// Moves art whole by `by` (points, y up): its points, its text's anchor and
-// everything it holds, as one piece (a symbol instance as
-// Document::transform moves it). Art read from a file keeps the move in
-// Art::moved with its trace, so that the writer places its element anew by
-// a translation before its own transform instead of writing its geometry
-// anew: what the element refers to in its own coordinates (gradients and
-// patterns in user space, clip paths, masks, a flowed text's shape) and the
-// lines of a text move with it, and the geometry as read is kept wherever
-// nothing else changed it since.
-void moveWhole(Document& document, Art& art, FloatPoint by);
 
 }  // namespace host::svg
