@@ -1,5 +1,8 @@
 #include "move.hpp"
 
+#include <host/svg/move.hpp>
+
+#include <functional>
 #include <vector>
 
 namespace plughost {
@@ -22,30 +25,61 @@ bool insideSelected(const host::Art& a) {
 size_t moveSelection(host::Host& host, FloatPoint by) {
     host::Document* doc = host.document();
     if (!doc) return 0;
-    std::vector<host::Art*> moving;
-    doc->walk([&](host::Art* a) {
-        if (a->isContainer() || !doc->isEditable(a)) return;
-        if ((a->attrs & kArtSelected) || insideSelected(*a)) moving.push_back(a);
-    });
-    host.beginUndoableAction();
-    for (host::Art* a : moving) {
-        if (a->hidesContent()) {  // a symbol instance moves whole, with its content
-            host::Document::transform(*a, FloatMatrix{1, 0, 0, 1, by.x, by.y});
-            continue;
+    // What moves whole: selected art and art inside a selected container,
+    // unless only some anchors of a path are selected. A container whose
+    // every leaf moves whole moves as one piece (its element placed anew, so
+    // that what it refers to follows); a leaf that moves whole, likewise.
+    auto wholeLeaf = [&](const host::Art& a) {
+        if (!doc->isEditable(&a) || !((a.attrs & kArtSelected) || insideSelected(a))) return false;
+        return a.hidesContent() || !a.partlySelected() || insideSelected(a);
+    };
+    std::vector<host::Art*> pieces;  // moved whole, none inside another
+    std::vector<host::Art*> partly;  // paths of which only selected anchors move
+    size_t moved = 0;
+    // Answers whether the art moves whole; adds the pieces below it that do
+    // when it does not.
+    std::function<bool(host::Art&, std::vector<host::Art*>&)> collect = [&](host::Art& a,
+                                                                           std::vector<host::Art*>& below) {
+        if (!a.isContainer()) {
+            if (wholeLeaf(a)) {
+                ++moved;
+                below.push_back(&a);
+                return true;
+            }
+            if (doc->isEditable(&a) && (a.attrs & kArtSelected)) {
+                ++moved;
+                partly.push_back(&a);
+            }
+            if (!a.hidesContent())  // art of another kind that holds art
+                for (const auto& c : a.children) collect(*c, below);
+            return false;
         }
-        const bool whole = !a->partlySelected() || insideSelected(*a);
+        std::vector<host::Art*> inside;
+        bool whole = !a.children.empty();
+        for (const auto& c : a.children) whole = collect(*c, inside) && whole;
+        if (whole && doc->isEditable(&a)) {
+            below.push_back(&a);
+            return true;
+        }
+        below.insert(below.end(), inside.begin(), inside.end());
+        return false;
+    };
+    for (const auto& layer : doc->layers)
+        for (const auto& c : layer->root->children) collect(*c, pieces);
+    host.beginUndoableAction();
+    for (host::Art* a : pieces) host::moveWhole(*doc, *a, by);
+    for (host::Art* a : partly) {
         for (size_t i = 0; i < a->segments.size(); ++i) {
             PathSegment& s = a->segments[i];
-            const int16_t state = whole ? int16_t{kSegmentAnchorSelected} : a->segmentSelectionAt(i);
+            const int16_t state = a->segmentSelectionAt(i);
             if (state == kSegmentAnchorSelected) shift(s.anchor, by);
             if (state == kSegmentAnchorSelected || state == kSegmentInSelected || state == kSegmentInOutSelected)
                 shift(s.in, by);
             if (state == kSegmentAnchorSelected || state == kSegmentOutSelected || state == kSegmentInOutSelected)
                 shift(s.out, by);
         }
-        if (a->text && whole) shift(a->text->anchor, by);
     }
-    return moving.size();
+    return moved;
 }
 
 }  // namespace plughost

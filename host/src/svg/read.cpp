@@ -388,6 +388,7 @@ public:
           markupBytes_(fileBytes),
           attributes_(attributes) {}
     std::unique_ptr<Document> read(SourceText&& text);
+    void setFile(SourceFile file) { src_->file = std::move(file); }
 
 private:
     void checkPrologue();
@@ -1572,9 +1573,27 @@ std::unique_ptr<Document> Reader::read(SourceText&& text) {
     string_view namedId;
     for (const pugi::xml_node& c : root.children("sodipodi:namedview"))
         if (!present(namedId)) namedId = trim(view(c.attribute("inkscape:current-layer")));
+    // The titles the file gives its layers: a layer the host names (loose
+    // art's, an untitled layer's) takes none of them, so that art is never
+    // taken for being on a layer of the file it is not on.
+    std::unordered_set<std::string> titles;
+    for (const pugi::xml_node& c : root.children()) {
+        if (c.type() != pugi::node_element || localName(c) != "g") continue;
+        Props props;
+        collectProps(c, props, sheet());
+        if (trim(props.groupmode) != "layer") continue;
+        string_view title = present(props.label) ? props.label : present(props.dataName) ? props.dataName : props.id;
+        if (present(title)) titles.emplace(title);
+    }
+    auto hostTitle = [&](int number) {
+        std::string title = "Layer " + std::to_string(number);
+        while (titles.count(title)) title = "Layer " + std::to_string(++number);
+        titles.insert(title);
+        return title;
+    };
     auto flushLoose = [&]() {
         if (loose.empty()) return;
-        Layer* layer = doc_->insertLayer(nullptr, kPlaceAboveAll, "Layer " + std::to_string(++looseLayers));
+        Layer* layer = doc_->insertLayer(nullptr, kPlaceAboveAll, hostTitle(++looseLayers));
         record(layer->root.get(), pugi::xml_node(), SourceKind::LooseLayer, base, base);
         // Written inside the layer's <g>: one level deeper than in the file.
         for (auto it = loose.rbegin(); it != loose.rend(); ++it) readElement(*it, layer->root.get(), base, 3);
@@ -1592,7 +1611,7 @@ std::unique_ptr<Document> Reader::read(SourceText&& text) {
         if (local == "g" && trim(props.groupmode) == "layer") {
             flushLoose();
             string_view title = present(props.label) ? props.label : present(props.dataName) ? props.dataName : props.id;
-            std::string name = present(title) ? std::string(title) : "Layer " + std::to_string(doc_->layers.size() + 1);
+            std::string name = present(title) ? std::string(title) : hostTitle(static_cast<int>(doc_->layers.size() + 1));
             addText(name.size());
             Layer* layer = doc_->insertLayer(nullptr, kPlaceAboveAll, name);
             layer->visible = !(present(props.display) && trim(props.display) == "none");
@@ -1616,8 +1635,10 @@ std::unique_ptr<Document> Reader::read(SourceText&& text) {
     // Selection marks on locked or hidden art (or inside such art or
     // layers) are dropped: the host never has that art selected.
     doc_->normaliseSelection();
-    if (doc_->layers.empty()) doc_->insertLayer(nullptr, kPlaceAboveAll, "Layer 1");
+    if (doc_->layers.empty()) src_->madeLayer = doc_->insertLayer(nullptr, kPlaceAboveAll, "Layer 1")->serial;
     doc_->currentLayer = currentLayer(*doc_, current, named);
+    src_->layersRead = doc_->layers.size();
+    src_->currentLayer = doc_->currentLayer ? doc_->currentLayer->serial : 0;
     fingerprintAll();
     showEffectsAsDrawn();
     doc_->source = std::move(src_);
@@ -1710,12 +1731,14 @@ size_t checkMarkupCounts(const SourceText& text, const SvgReadLimits& limits) {
     return eq;
 }
 
-std::unique_ptr<Document> readBuffer(SourceText&& buffer, std::string& error, const SvgReadLimits& limits) {
+std::unique_ptr<Document> readBuffer(SourceText&& buffer, std::string& error, const SvgReadLimits& limits,
+                                     std::optional<SourceFile> file = std::nullopt) {
     try {
         if (buffer.size() > limits.maxFileBytes)
             fail("file too large (more than " + std::to_string(limits.maxFileBytes) + " bytes)");
         const size_t attributes = checkMarkupCounts(buffer, limits);
         Reader reader(limits, buffer.size(), attributes);
+        if (file) reader.setFile(std::move(*file));
         return reader.read(std::move(buffer));
     } catch (const ReadError& e) {
         error = e.message;
@@ -1754,6 +1777,7 @@ std::unique_ptr<Document> readSvgFile(const std::string& path, std::string& erro
                                    : cause);
         return nullptr;
     }
+    std::optional<SourceFile> file = sourceFileOf(fd, path);
     SourceText buffer;
     try {
         buffer = SourceText::uninitialised(size);
@@ -1780,7 +1804,9 @@ std::unique_ptr<Document> readSvgFile(const std::string& path, std::string& erro
         return nullptr;
     }
     std::string reason;
-    auto doc = readBuffer(std::move(buffer), reason, limits);
+    // Read as it stood when it was opened: a file that changed meanwhile is not given back as read.
+    if (file && file->size != got) file.reset();
+    auto doc = readBuffer(std::move(buffer), reason, limits, std::move(file));
     if (!doc) {
         error = path + ": " + reason;
         return nullptr;

@@ -3,6 +3,8 @@
 // same file give the same hash.
 #include "source.hpp"
 
+#include <host/svg/move.hpp>
+
 #include <host/model/live_effects.hpp>
 #include <host/runtime/huge_heap.hpp>
 
@@ -346,6 +348,36 @@ Fingerprint fingerprint(const Art& art, bool isUse) {
         f.children = children.value();
     }
     return f;
+}
+
+void moveWhole(Document& document, Art& art, FloatPoint by) {
+    if (art.hidesContent()) {
+        Document::transform(art, FloatMatrix{1, 0, 0, 1, by.x, by.y});
+        return;
+    }
+    const auto* src = dynamic_cast<const SvgSource*>(document.source.get());
+    const SourceRecord* r = src ? src->record(art) : nullptr;
+    const bool isUse = r && r->kind == SourceKind::Use;
+    bool pure = false;
+    if (r) {
+        const uint64_t before = fingerprint(art, isUse).geometry;
+        const auto trace = src->moveTraces.find(art.sourceIndex);
+        pure = trace != src->moveTraces.end() ? trace->second.pure && before == trace->second.after
+                                              : before == r->read.geometry;
+    }
+    for (PathSegment& s : art.segments)
+        for (FloatPoint* p : {&s.anchor, &s.in, &s.out}) {
+            p->x += by.x;
+            p->y += by.y;
+        }
+    if (art.text) {
+        art.text->anchor.x += by.x;
+        art.text->anchor.y += by.y;
+    }
+    for (const auto& c : art.children) moveWhole(document, *c, by);
+    if (!r) return;
+    art.moved = Affine{1, 0, 0, 1, by.x, by.y} * art.moved;
+    src->moveTraces[art.sourceIndex] = {fingerprint(art, isUse).geometry, pure};
 }
 
 uint64_t documentHash(const Document& document) {

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -97,6 +98,14 @@ private:
     size_t size_ = 0;
 };
 
+// The file a document was read from, as it stood when it was read.
+struct SourceFile {
+    std::string path;
+    uint64_t device = 0, inode = 0, size = 0;
+    int64_t seconds = 0, nanoseconds = 0;  // last modified
+    bool operator==(const SourceFile&) const = default;
+};
+
 class SvgSource : public DocumentSource {
 public:
     SourceText text;  // the file, parsed in place: the nodes point into it
@@ -108,6 +117,20 @@ public:
     uint64_t documentHash = 0;             // dictionary and swatches as read
     FloatPoint rulerOrigin{0, 0};          // as read
     bool rootPlain = true;                 // the root's content sees SVG's initial style
+    std::optional<SourceFile> file;        // read from a file: which, as it stood
+    size_t layersRead = 0;                 // the layers of the document as read
+    uint64_t madeLayer = 0;                // serial of the layer made for a file without any
+    uint64_t currentLayer = 0;             // serial of the current layer as read
+    // Art moved whole (moveWhole), by source index: its geometry's hash
+    // after the last move, and whether it was the geometry read, moved,
+    // then (Art::moved tells how), so that the writer keeps the element's
+    // geometry as read wherever nothing else changed it. Notes on the model
+    // beside what was read, shared by the document's copies (undo).
+    struct MoveTrace {
+        uint64_t after = 0;
+        bool pure = false;
+    };
+    mutable std::unordered_map<uint32_t, MoveTrace> moveTraces;
     // The properties the file's style sheets set (and set !important): the
     // writer puts what it writes of them into style="", which beats a sheet.
     std::set<std::string, std::less<>> sheetProperties, sheetImportant;
@@ -122,5 +145,21 @@ public:
 Fingerprint fingerprint(const Art& art, bool isUse = false);
 // The document's own data that the root's <metadata> keeps.
 uint64_t documentHash(const Document& document);
+
+// A save of a document that is still what was read from its file: how it
+// goes (see fileAsRead).
+enum class AsRead {
+    No,        // changed (or not read from a file, or the file changed since): written as usual
+    SameFile,  // to be saved over the file it was read from: nothing to write
+    Bytes,     // to be saved elsewhere: the file's bytes, read again
+};
+// Whether the document is what was read from its file (art, selection,
+// layers, the current layer, the document's dictionary, swatches and ruler
+// origin), and that file still stands as it was read; for a save to path.
+// With Bytes, bytes holds the file's text, read again (the reader parsed
+// its own copy in place). A file that cannot be read again gives No.
+AsRead fileAsRead(const Document& document, const std::string& path, std::string& bytes);
+// How a file stands now; nullopt when it cannot be looked at.
+std::optional<SourceFile> sourceFileOf(int fd, const std::string& path);
 
 }  // namespace host::svg

@@ -308,7 +308,10 @@ private:
     void writeNewChildren(const Art& art, const Context& inner);
     enum class Placement { Rectangle, Transform, AsRead };
     Placement imagePlacement(const Art& art, const pugi::xml_node& kept, const Frame& frame, std::string& out);
-    std::string placedTransform(const Art& art, const pugi::xml_node& kept, const Frame& frame) const;
+    std::string placedTransform(const Affine& move, const pugi::xml_node& kept, const Frame& frame) const;
+    Affine placement(const Art& art) const;
+    bool followsMove(const Art& art, const Fingerprint& now) const;
+    std::string placed_;  // the transform of an element placed anew (kPlaced)
     void collectMembers(const Art& art, std::vector<const Art*>& members) const;
     void writeNewLayer(const Layer& layer, bool markCurrent);
 
@@ -872,6 +875,7 @@ void Writer::writeText(const Art& art, const Context& ctx, const pugi::xml_node&
         attr("id", keepsId_.count(&art) ? art.svgId : newId("text"));
         writeMadeClass(art);
     }
+    if (aspects & kPlaced) attr("transform", placed_);
     if (aspects & kName) attr("data-name", xmlSafeUtf8(art.name));
     if (aspects & kSelection) writeSelected(art, ctx.selected);
     if (aspects & kFlags) writeFlags(art);
@@ -959,7 +963,7 @@ void Writer::writeArt(const Art& art, const Context& ctx, const pugi::xml_node& 
         attr("id", keepsId_.count(&art) ? art.svgId : newId(art.type == kCompoundPathArt ? "compound" : "path"));
         writeMadeClass(art);
     }
-    if (aspects & kPlaced) attr("transform", placedTransform(art, kept, frame));
+    if (aspects & kPlaced) attr("transform", placed_);
     if (aspects & kName) attr("data-name", xmlSafeUtf8(art.name));
     if (aspects & kSelection) writeSelected(art, ctx.selected);
     if (aspects & kFlags) writeFlags(art);
@@ -1105,22 +1109,61 @@ Writer::Placement Writer::imagePlacement(const Art& art, const pugi::xml_node& k
     return Placement::Transform;
 }
 
-// The transform of a symbol instance's <use> that moved: how it moved,
-// seen in the frame the <use> stands in, before the transform it had.
-std::string Writer::placedTransform(const Art& art, const pugi::xml_node& kept, const Frame& frame) const {
-    const Affine& t = art.moved;
+// The translation a transform list starts with, its arguments in x and y;
+// false when it starts otherwise. On success the list is left with the rest.
+bool leadingTranslation(string_view& list, double& x, double& y) {
+    string_view rest = trim(list.substr(std::string_view("translate").size()));
+    if (rest.empty() || rest[0] != '(') return false;
+    const size_t close = rest.find(')');
+    if (close == string_view::npos) return false;
+    string_view args = rest.substr(1, close - 1);
+    double v[2] = {0, 0};
+    int n = 0;
+    while (n < 3) {
+        while (!args.empty() && (isSvgSpace(args[0]) || args[0] == ',')) args.remove_prefix(1);
+        if (args.empty()) break;
+        if (n == 2) return false;
+        const char* end = args.data() + args.size();
+        auto [ptr, ec] = std::from_chars(args.data(), end, v[n]);
+        if (ec != std::errc() || !std::isfinite(v[n])) return false;
+        args.remove_prefix(static_cast<size_t>(ptr - args.data()));
+        ++n;
+    }
+    if (n == 0) return false;
+    x = v[0];
+    y = v[1];
+    list = trim(rest.substr(close + 1));
+    if (!list.empty() && list[0] == ',') list = trim(list.substr(1));
+    return true;
+}
+
+// The transform of an element placed anew (a symbol instance's <use>, art
+// moved whole): how it moved, seen in the frame it stands in, before the
+// transform it had. A shift merges with a translation that the transform
+// starts with, so that moves in a row leave one translation.
+std::string Writer::placedTransform(const Affine& t, const pugi::xml_node& kept, const Frame& frame) const {
     const Matrix& inv = frame.toLocal;
     std::string out;
     auto number = [&](double v) {
         char buf[32];
         out.append(buf, std::to_chars(buf, buf + sizeof buf, v == 0 ? 0.0 : v).ptr);
     };
+    // A transform that did not parse placed nothing when read, and goes.
+    string_view own = trim(kept.attribute("transform").value());
+    Matrix parsed;
+    if (!own.empty() && !parseTransform(own, parsed)) own = {};
     if (t.a == 1 && t.b == 0 && t.c == 0 && t.d == 1) {
         // A shift stays a shift (the frame's own offset cancels).
+        double x = inv.a * t.e + inv.c * t.f, y = inv.b * t.e + inv.d * t.f;
+        double tx = 0, ty = 0;
+        if (startsWith(own, "translate") && leadingTranslation(own, tx, ty)) {
+            x += tx;
+            y += ty;
+        }
         out = "translate(";
-        number(inv.a * t.e + inv.c * t.f);
+        number(x);
         out += ' ';
-        number(inv.b * t.e + inv.d * t.f);
+        number(y);
     } else {
         const Matrix m = inv * Matrix{t.a, t.b, t.c, t.d, t.e, t.f} * frame.toModel;
         out = "matrix(";
@@ -1132,14 +1175,36 @@ std::string Writer::placedTransform(const Art& art, const pugi::xml_node& kept, 
         }
     }
     out += ')';
-    // A transform that did not parse placed nothing when read, and goes.
-    const string_view own = trim(kept.attribute("transform").value());
-    Matrix parsed;
-    if (!own.empty() && parseTransform(own, parsed)) {
+    if (!own.empty()) {
         out += ' ';
         out += own;
     }
     return out;
+}
+
+// How art was moved whole since it was read, beyond the move of the
+// container it stands in (whose element carries that one): the identity
+// for art that no move reached.
+Affine Writer::placement(const Art& art) const {
+    const SourceRecord* r = record(art);
+    // An inline symbol instance moves with its content written anew.
+    if (!r || (art.hidesContent() && r->kind != SourceKind::Use)) return {};
+    const Affine& m = art.moved;
+    const Art* parent = art.parent;
+    if (!parent || !record(*parent) || parent->hidesContent() || parent->moved.get() == Affine{}) return m;
+    const Affine& p = parent->moved;
+    const double det = p.a * p.d - p.b * p.c;
+    if (!(det != 0) || !std::isfinite(det)) return m;
+    const Affine inv{p.d / det, -p.b / det, -p.c / det, p.a / det, (p.c * p.f - p.d * p.e) / det,
+                     (p.b * p.e - p.a * p.f) / det};
+    return inv * m;
+}
+
+// Whether art's geometry is the geometry read, moved whole and changed no
+// other way since.
+bool Writer::followsMove(const Art& art, const Fingerprint& now) const {
+    const auto trace = src_->moveTraces.find(art.sourceIndex);
+    return trace != src_->moveTraces.end() && trace->second.pure && now.geometry == trace->second.after;
 }
 
 void Writer::writeNewChildren(const Art& art, const Context& inner) {
@@ -1192,7 +1257,13 @@ void Writer::plan(const Art& art, const Context& ctx) {
     artOf_[i] = &art;
     setNow(i, fingerprint(art, r->kind == SourceKind::Use));
     const bool same = sameContext(*r, ctx);
-    const bool unchanged = same && !changedAt_[i];
+    // Art whose container carries its move shows as read.
+    auto movedOnly = [&] {
+        Fingerprint f = now(i);
+        f.geometry = r->read.geometry;
+        return f == r->read && followsMove(art, now(i));
+    };
+    const bool unchanged = same && placement(art) == Affine{} && (!changedAt_[i] || movedOnly());
     if (r->kind == SourceKind::Element && r->node && isContainerElement(r->node)) {
         State s = unchanged ? State::Verbatim : same ? State::Kept : State::Regenerated;
         Context inner = same ? ctx.inside(r->node, r->frame, r->plain, selected)
@@ -1207,7 +1278,8 @@ void Writer::plan(const Art& art, const Context& ctx) {
     // A clone that shows something else is written as a group of it; a
     // symbol instance only moves, and stays a <use> where it stands.
     const bool regroup =
-        r->kind == SourceKind::Use && (!same || (!art.hidesContent() && now(i).geometry != r->read.geometry));
+        r->kind == SourceKind::Use &&
+        (!same || (!art.hidesContent() && now(i).geometry != r->read.geometry && !followsMove(art, now(i))));
     state_[i] = unchanged ? State::Verbatim : regroup ? State::Regenerated : State::Kept;
     if (r->kind == SourceKind::Use) {
         uses_.push_back(&art);
@@ -1316,7 +1388,10 @@ void Writer::writeKept(const Art& art, const SourceRecord& r, const Context& ctx
         // The <use> with its own attributes brought up to date; a symbol
         // instance that moved stays a <use> placed anew.
         if (now.style != r.read.style) aspects |= kOpacity;
-        if (art.hidesContent() && now.geometry != r.read.geometry) aspects |= kPlaced;
+        if (const Affine move = placement(art); move != Affine{}) {
+            aspects |= kPlaced;
+            placed_ = placedTransform(move, r.node, frames_[ctx.frame]);
+        }
         writeArt(art, ctx, r.node, aspects);
         return;
     }
@@ -1327,14 +1402,28 @@ void Writer::writeKept(const Art& art, const SourceRecord& r, const Context& ctx
         // servers, stroke widths and the cascade render as before. Art moved
         // into another context, and art whose transform cannot be undone,
         // are written whole in the context's coordinates.
-        if (now.geometry != r.read.geometry) aspects |= kGeometry;
+        // Art moved whole is placed anew by a translation before its own
+        // transform, so that what it refers to in its own coordinates moves
+        // with it; its geometry is written anew (inside that placement)
+        // only where something else changed it.
+        if (now.geometry != r.read.geometry && !followsMove(art, now)) aspects |= kGeometry;
         aspects |= changedStyle(now.style, r.read.style);
         Context own = ctx;
+        const bool image = localName(r.node) == "image";
+        const Affine move = placement(art);
         if (!sameContext(r, ctx)) {
             aspects |= kGeometry | kStyle;
+        } else if (move != Affine{} && !(image && (aspects & kGeometry)) &&
+                   (!r.node.attribute("transform") || ownFrame(r, ctx, own.frame))) {
+            aspects |= kPlaced;
+            placed_ = placedTransform(move, r.node, frames_[ctx.frame]);
+            frames_.emplace_back(Matrix{move.a, move.b, move.c, move.d, move.e, move.f} * frames_[own.frame].toModel);
+            own.frame = static_cast<uint32_t>(frames_.size() - 1);
         } else if ((aspects & (kGeometry | kStyle)) && r.node.attribute("transform")) {
-            if (localName(r.node) != "image" && ownFrame(r, ctx, own.frame)) aspects |= kOwnFrame;
-            else if (localName(r.node) != "image") aspects |= kGeometry | kStyle;
+            if (!image && ownFrame(r, ctx, own.frame)) aspects |= kOwnFrame;
+            else if (!image) aspects |= kGeometry | kStyle;
+        } else if (move != Affine{}) {
+            aspects |= kGeometry | kStyle;
         }
         writeArt(art, own, r.node, aspects);
         return;
@@ -1344,11 +1433,20 @@ void Writer::writeKept(const Art& art, const SourceRecord& r, const Context& ctx
         aspects |= kOpacity | (art.type != kGroupArt ? kGroupShape : 0);
     const bool same = s != State::Regenerated;
     if (!same) aspects |= kTransform;
+    // A container moved whole: its element placed anew, its content as it stands in it.
+    uint32_t content = r.frame;
+    if (const Affine move = placement(art); same && move != Affine{}) {
+        aspects |= kPlaced;
+        placed_ = placedTransform(move, r.node, frames_[ctx.frame]);
+        frames_.emplace_back(Matrix{move.a, move.b, move.c, move.d, move.e, move.f} * frames_[r.frame].toModel);
+        content = static_cast<uint32_t>(frames_.size() - 1);
+    }
     const Frame& frame = frames_[ctx.frame];
     out_ += '<';
     out_ += r.node.name();
     beginStyle();
     keptAttributes(r.node, aspects);
+    if (aspects & kPlaced) attr("transform", placed_);
     if (aspects & kName) attr("data-name", xmlSafeUtf8(art.name));
     if (aspects & kSelection) writeSelected(art, ctx.selected);
     if (aspects & kFlags) writeFlags(art);
@@ -1360,7 +1458,7 @@ void Writer::writeKept(const Art& art, const SourceRecord& r, const Context& ctx
         return;
     }
     out_ += '>';
-    Context inner = same ? ctx.inside(r.node, r.frame, r.plain, selected)
+    Context inner = same ? ctx.inside(r.node, content, r.plain, selected)
                          : ctx.inside({}, ctx.frame, ctx.plain && r.plain, selected);
     std::vector<const Art*> items;
     for (auto it = art.children.rbegin(); it != art.children.rend(); ++it) items.push_back(it->get());
@@ -1988,6 +2086,13 @@ bool writeSvgFile(const Document& document, const std::string& path, std::string
         error = path + ": not a file name";
         return false;
     }
+    // A document nobody changed is its file as it was: nothing is written
+    // over that file, and elsewhere its bytes go.
+    const std::unique_ptr<Document> shown = documentAsShown(document);
+    const Document& written = shown ? *shown : document;
+    std::string data, late;
+    const AsRead asRead = fileAsRead(written, path, data);
+    if (asRead == AsRead::SameFile) return true;
     std::string tmp = (dir == "/" ? std::string("/") : dir + "/") + "." + base + ".XXXXXX";
     int fd = mkstemp(tmp.data());
     if (fd < 0) {
@@ -2002,11 +2107,8 @@ bool writeSvgFile(const Document& document, const std::string& path, std::string
         error = path + ": " + what + ": " + std::strerror(saved);
         return false;
     };
-    const std::unique_ptr<Document> shown = documentAsShown(document);
-    const Document& written = shown ? *shown : document;
-    std::string data, late;
     size_t lateAt = 0;
-    try {
+    if (asRead == AsRead::No) try {
         Writer writer(written);
         writer.streamTo(fd);
         data = writer.write();
@@ -2029,9 +2131,9 @@ bool writeSvgFile(const Document& document, const std::string& path, std::string
         done += static_cast<size_t>(n);
     }
     if (!late.empty() && !insertIntoFile(fd, lateAt, late)) return abandon("cannot write");
-    // Nothing is saved that the host would refuse to open.
+    // Nothing is saved that the host would refuse to open (the file as read opened).
     std::string unreadable;
-    if (!readsAgain(written, fd, tmp, limits, unreadable)) {
+    if (asRead == AsRead::No && !readsAgain(written, fd, tmp, limits, unreadable)) {
         close(fd);
         unlink(tmp.c_str());
         error = path + ": " + unreadable;

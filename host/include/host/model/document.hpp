@@ -394,7 +394,7 @@ public:
         if (output || extras_) extras().effectOutput = std::move(output);
     }
     std::string svgId;                       // id read from the file, kept when unique
-    // A symbol instance: how it was moved since it was made or read (its
+    // A symbol instance (or art moved whole, host::moveWhole): how it was moved since it was made or read (its
     // content moved with it), so that its element can be placed anew.
     OutOfLine<Affine> moved;
 

@@ -7,7 +7,7 @@
 // sodipodi:namedview's inkscape:current-layer names, when it is visible and
 // not locked, else the topmost visible unlocked layer, else the top; the
 // layer's opacity is its root group's); runs of other top-level drawable
-// elements go into layers of their own titled "Layer N". A layer inside a
+// elements go into layers of their own titled "Layer N" (N the smallest number whose title no layer of the file has; written back where it stood). A layer inside a
 // layer is a group of the model. <g>, <a>, <switch> and nested <svg> become groups; <path>
 // becomes a path (one subpath) or a compound path (one member path per
 // subpath); <rect>, <circle>, <ellipse>, <line>, <polyline>, <polygon>
@@ -175,7 +175,7 @@ namespace host::inline svg {
 // count as segments and entries), so that a small file cannot expand into a
 // large one, while a map that really holds its objects meets only the
 // literal limits. The limits apply to the document as the host writes it:
-// top-level art outside layers is written inside a layer's <g> (one level
+// top-level art outside layers may be written inside a layer's <g> (one level
 // deeper), text of several lines as <tspan>s (one level), and art's
 // dictionary or effects as <metadata><carto:dictionary><carto:entry>
 // (three levels below the art), so what is read can always be read again.
@@ -217,7 +217,7 @@ std::unique_ptr<Document> readSvgString(const std::string& text, std::string& er
 // file keeps its contents. A document that would not read again within
 // limits (more objects, segments, elements, attributes, text, entries, bytes
 // or nesting than the reader takes) is refused with one line naming the
-// limit and the count, and nothing is written.
+// limit and the count, and nothing is written. A document still as read from its file is saved as that file's bytes (not written at all over the file itself).
 bool writeSvgFile(const Document& document, const std::string& path, std::string& error,
                   const SvgReadLimits& limits = {});
 std::string writeSvgString(const Document& document);
