@@ -142,15 +142,14 @@ void collectProps(const pugi::xml_node& node, Props& p, const Namespaces& ns, co
         else if (name == "transform") p.transform = value();
         else if (name == "xml:space") p.xmlSpace = value();
         else if (name == "id") p.id = value();
-        else if (const size_t colon = name.find(':'); colon != string_view::npos) {
-            // Layer marks and the lock, under whatever prefix the file binds
-            // to their namespaces.
-            const string_view local = name.substr(colon + 1);
-            if (local == "label" || local == "groupmode") {
-                if (ns.ofAttribute(node, name) == Namespace::Inkscape) (local == "label" ? p.label : p.groupmode) = value();
-            } else if (local == "insensitive" && ns.ofAttribute(node, name) == Namespace::Sodipodi) {
-                p.insensitive = value();
-            }
+        // Layer marks and the lock, under whatever prefix the file binds to
+        // their namespaces.
+        else if (name.ends_with(":label")) {
+            if (ns.ofAttribute(node, name) == Namespace::Inkscape) p.label = value();
+        } else if (name.ends_with(":groupmode")) {
+            if (ns.ofAttribute(node, name) == Namespace::Inkscape) p.groupmode = value();
+        } else if (name.ends_with(":insensitive")) {
+            if (ns.ofAttribute(node, name) == Namespace::Sodipodi) p.insensitive = value();
         }
     }
     static thread_local css::Matched matched;
