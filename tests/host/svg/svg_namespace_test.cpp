@@ -113,13 +113,15 @@ TEST(SvgNamespaces, APrefixMeansWhatItsScopeBindsItTo) {
         "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:carto=\"" + foreign + "\" xmlns:inkscape=\"" + foreign +
         "\" viewBox=\"0 0 200 100\"><metadata><carto:swatch name=\"Foreign\" color=\"#ff0000\"/>"
         "<c:swatch xmlns:c=\"urn:x-carto-host:svg\" name=\"Ours\" color=\"#0000ff\"/>"
-        "<c:swatch xmlns:c=\"" + foreign + "\" name=\"NotOurs\" color=\"#00ff00\"/></metadata>"
+        "<c:swatch xmlns:c=\"" + foreign + "\" name=\"NotOurs\" color=\"#00ff00\"/>"
+        "<swatch xmlns=\"urn:x-carto-host:svg\" name=\"Default\" color=\"#000080\"/></metadata>"
         "<g inkscape:groupmode=\"layer\" inkscape:label=\"NotALayer\"><path d=\"M0 0 L1 1\"/></g>"
         "<g xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\" inkscape:groupmode=\"layer\" "
         "inkscape:label=\"Layer\"><path d=\"M0 0 L1 1\"/></g></svg>");
     ASSERT_TRUE(doc);
-    ASSERT_EQ(doc->swatches.size(), 1u);
+    ASSERT_EQ(doc->swatches.size(), 2u);
     EXPECT_EQ(doc->swatches[0].name, "Ours");
+    EXPECT_EQ(doc->swatches[1].name, "Default");  // the host's namespace as the default one
     std::vector<std::string> titles;
     for (const auto& l : doc->layers) titles.push_back(l->title);
     // The group that is no layer is loose art, in a layer of its own below.
@@ -134,11 +136,12 @@ TEST(SvgNamespaces, APrefixMeansWhatItsScopeBindsItTo) {
     EXPECT_EQ(count(saved, "<carto:swatch name=\"Foreign\""), 1u) << saved;
     EXPECT_EQ(count(saved, "name=\"NotOurs\""), 1u) << saved;
     EXPECT_EQ(count(saved, "name=\"Ours\""), 1u) << saved;
+    EXPECT_EQ(count(saved, "name=\"Default\""), 1u) << saved;
     auto back = readOk(saved);
     ASSERT_TRUE(back);
-    ASSERT_EQ(back->swatches.size(), 2u);
+    ASSERT_EQ(back->swatches.size(), 3u);
     EXPECT_EQ(back->swatches[0].name, "Ours");
-    EXPECT_EQ(back->swatches[1].name, "Added");
+    EXPECT_EQ(back->swatches[2].name, "Added");
 }
 
 // A file whose metadata and layers use other prefixes, changed and saved:
