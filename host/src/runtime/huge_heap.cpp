@@ -1,6 +1,7 @@
 #include <host/runtime/huge_heap.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -36,7 +37,16 @@ namespace {
 
 }  // namespace
 
+bool hugePagesTurnedOff() {
+    const char* value = std::getenv("PLUGHOST_HUGE_PAGES");
+    if (!value) return false;
+    std::string v(value);
+    for (char& c : v) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return v == "0" || v == "off" || v == "no" || v == "false";
+}
+
 size_t preferHugePageHeap([[maybe_unused]] size_t bytes) {
+    if (hugePagesTurnedOff()) return 0;
 #if defined(__linux__) && defined(__GLIBC__) && defined(MADV_HUGEPAGE) && !defined(CARTO_SANITIZED_HEAP)
     // "always [madvise] never": huge pages are given where asked for (or
     // everywhere); "[never]" or no such file: none to ask for.
@@ -72,7 +82,7 @@ size_t preferHugePageHeap([[maybe_unused]] size_t bytes) {
 size_t adviseHugePages([[maybe_unused]] void* data, [[maybe_unused]] size_t bytes) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     constexpr uintptr_t kHuge = uintptr_t{2} << 20;
-    if (bytes < 4 * kHuge) return 0;
+    if (bytes < 4 * kHuge || hugePagesTurnedOff()) return 0;
     const auto begin = reinterpret_cast<uintptr_t>(data);
     const uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
     const uintptr_t last = (begin + bytes) & ~(kHuge - 1);

@@ -99,7 +99,7 @@ string_view* presentation(Props& p, string_view name) {
 // The element's properties in the cascade's order: presentation
 // attributes, then the style sheets' rules (by specificity and order), then
 // style="", then the sheets' !important rules, then style="" !important.
-void collectProps(const pugi::xml_node& node, Props& p, const css::StyleSheet* sheet = nullptr) {
+void collectProps(const pugi::xml_node& node, Props& p, const Namespaces& ns, const css::StyleSheet* sheet = nullptr) {
     string_view style;
     for (const pugi::xml_attribute& a : node.attributes()) {
         string_view name = a.name();
@@ -141,10 +141,16 @@ void collectProps(const pugi::xml_node& node, Props& p, const css::StyleSheet* s
         if (name == "style") style = value();
         else if (name == "transform") p.transform = value();
         else if (name == "xml:space") p.xmlSpace = value();
-        else if (name == "inkscape:label") p.label = value();
         else if (name == "id") p.id = value();
-        else if (name == "sodipodi:insensitive") p.insensitive = value();
-        else if (name == "inkscape:groupmode") p.groupmode = value();
+        // Layer marks and the lock, under whatever prefix the file binds to
+        // their namespaces.
+        else if (name.ends_with(":label")) {
+            if (ns.ofAttribute(node, name) == Namespace::Inkscape) p.label = value();
+        } else if (name.ends_with(":groupmode")) {
+            if (ns.ofAttribute(node, name) == Namespace::Inkscape) p.groupmode = value();
+        } else if (name.ends_with(":insensitive")) {
+            if (ns.ofAttribute(node, name) == Namespace::Sodipodi) p.insensitive = value();
+        }
     }
     static thread_local css::Matched matched;
     if (sheet) {
@@ -450,6 +456,7 @@ private:
     pugi::xml_document& xml_ = src_->xml;
     std::unique_ptr<Document> doc_;
     IdTable& ids_ = src_->ids;
+    Namespaces& namespaces_ = src_->namespaces;
     std::vector<pugi::xml_node> useStack_;
     // What the file holds and what its <use> copies add are counted apart,
     // each against its own limits.
@@ -538,8 +545,10 @@ void Reader::scanTree(const pugi::xml_node& root) {
                         fail("external reference not accepted: " + std::string(an) + "=\"" + shortened(v) + "\" on <" +
                              shortened(name) + ">");
                 }
-                if (startsWith(an, "xmlns") && trim(value()) == "http://www.w3.org/2001/XInclude")
-                    fail("XInclude is not accepted");
+                if (startsWith(an, "xmlns")) {
+                    if (trim(value()) == "http://www.w3.org/2001/XInclude") fail("XInclude is not accepted");
+                    if (an.size() == 5 || an[5] == ':') namespaces_.declare(an, value(), n == root);
+                }
                 if (an == "id" && !value().empty()) ids_.insert(value(), n);
             }
             if (local == "style") styleElements_.push_back(n);
@@ -675,7 +684,8 @@ void mergeEntries(Dictionary& into, std::vector<std::pair<std::string, DictEntry
 
 void Reader::readDictionary(const pugi::xml_node& node, Dictionary& dictionary) {
     std::vector<std::pair<std::string, DictEntry>> read;
-    for (const pugi::xml_node& e : node.children("carto:entry")) {
+    for (const pugi::xml_node& e : node.children()) {
+        if (!namespaces_.is(e, Namespace::Carto, "entry")) continue;
         string_view key = view(e.attribute("key"));
         string_view type = view(e.attribute("type"));
         string_view value = view(e.attribute("value"));
@@ -715,15 +725,17 @@ void Reader::readDictionary(const pugi::xml_node& node, Dictionary& dictionary) 
 // <metadata> of the document (dictionary, swatches) or of art (dictionary, effects).
 void Reader::readMetadata(const pugi::xml_node& metadata, Dictionary* dictionary, Art* art) {
     for (const pugi::xml_node& c : metadata.children()) {
-        string_view name = c.name();
-        if (name == "carto:dictionary") {
+        if (c.type() != pugi::node_element || namespaces_.ofElement(c) != Namespace::Carto) continue;
+        const string_view qualified = c.name();
+        const string_view name = qualified.substr(qualified.find(':') + 1);  // the whole name without a prefix
+        if (name == "dictionary") {
             if (art) {
                 if (!art->dictionary) art->dictionary = std::make_shared<Dictionary>();
                 readDictionary(c, *art->dictionary);
             } else if (dictionary) {
                 readDictionary(c, *dictionary);
             }
-        } else if (name == "carto:effect" && art) {
+        } else if (name == "effect" && art) {
             EffectInstance effect;
             effect.effectName = xmlSafeUtf8(view(c.attribute("name")));
             addText(effect.effectName.size());
@@ -731,9 +743,9 @@ void Reader::readMetadata(const pugi::xml_node& metadata, Dictionary* dictionary
             effect.parameters = std::make_shared<Dictionary>();
             readDictionary(c, *effect.parameters);
             art->editEffects().push_back(std::move(effect));
-        } else if (name == "carto:drawn" && art && !expanding()) {
+        } else if (name == "drawn" && art && !expanding()) {
             readDrawn(c, art);
-        } else if (name == "carto:swatch" && !art) {
+        } else if (name == "swatch" && !art) {
             // Swatches in the file replace the new document's defaults.
             if (!swatchesRead_) doc_->swatches.clear();
             swatchesRead_ = true;
@@ -760,7 +772,7 @@ void Reader::readDrawn(const pugi::xml_node& node, Art* art) {
     bool whole = true;
     for (const pugi::xml_node& p : node.children()) {
         if (p.type() != pugi::node_element) continue;
-        if (string_view(p.name()) != "carto:path") {
+        if (!namespaces_.is(p, Namespace::Carto, "path")) {
             whole = false;
             continue;
         }
@@ -872,7 +884,7 @@ bool Reader::gradientColor(string_view id, RGBColor& rgb) {
             if (present(color)) parseColor(color, rgb);
             return answer(true);
         }
-        string_view href = view(g.attribute("xlink:href"));
+        string_view href = view(namespaces_.attribute(g, Namespace::Xlink, "href"));
         if (!present(href)) href = view(g.attribute("href"));
         href = trim(href);
         if (href.empty() || href[0] != '#') return answer(false);
@@ -1239,7 +1251,7 @@ void Reader::collectText(const pugi::xml_node& node, bool preserve, TextCollecto
         if (local != "tspan" && local != "a" && local != "textPath") continue;
         if (expanding()) chargeCopy(c, false);
         bool startsLine = c.attribute("x") || c.attribute("y") || c.attribute("dy") ||
-                          string_view(c.attribute("sodipodi:role").value()) == "line";
+                          string_view(namespaces_.attribute(c, Namespace::Sodipodi, "role").value()) == "line";
         if (startsLine && tc.seen) tc.lines.emplace_back();
         tc.seen = true;
         bool childPreserve = preserve;
@@ -1300,9 +1312,7 @@ Matrix Reader::viewBoxMatrix(const pugi::xml_node& node, double width, double he
 
 // The element a <use> names in this file (null when it names none).
 pugi::xml_node Reader::useTarget(const pugi::xml_node& node) const {
-    string_view href = view(node.attribute("href"));
-    if (!present(href)) href = view(node.attribute("xlink:href"));
-    href = trim(href);
+    string_view href = trim(view(namespaces_.href(node)));
     if (href.size() < 2 || href[0] != '#') return {};
     return ids_.find(href.substr(1));
 }
@@ -1324,7 +1334,7 @@ void Reader::readUse(const pugi::xml_node& node, Art* art, const Inherited& s, c
         chargeBytes(std::strlen(target.name()));
         chargeCopy(target, false);
         Props tp;
-        collectProps(target, tp, sheet());
+        collectProps(target, tp, namespaces_, sheet());
         Inherited inner = derive(placed, tp);
         inner.ctm = inner.ctm * viewBoxMatrix(target, length(node, "width", s.fontSize), length(node, "height", s.fontSize));
         readChildren(target, art, inner, depth);
@@ -1396,7 +1406,7 @@ void Reader::readElement(const pugi::xml_node& node, Art* parent, const Inherite
     const bool shape = kind == Kind::Path || kind == Kind::Polyline || kind == Kind::Polygon;
     if (expanding()) chargeCopy(node, shape);
     Props props;
-    collectProps(node, props, sheet());
+    collectProps(node, props, namespaces_, sheet());
     if (sheet_.tests() > limits_.maxSelectorTests)
         fail("style sheets too costly to apply (more than " + std::to_string(limits_.maxSelectorTests) +
              " selector tests)");
@@ -1558,7 +1568,7 @@ std::unique_ptr<Document> Reader::read(SourceText&& text) {
     Inherited base;
     readPage(root, base);
     Props rootProps;
-    collectProps(root, rootProps, sheet());
+    collectProps(root, rootProps, namespaces_, sheet());
     rootProps.selected = {};
     base = derive(base, rootProps);
     src_->frames.push_back(base.ctm);
@@ -1571,8 +1581,9 @@ std::unique_ptr<Document> Reader::read(SourceText&& text) {
     Layer* current = nullptr;  // the topmost layer marked data-current
     Layer* named = nullptr;    // the layer the file's view names
     string_view namedId;
-    for (const pugi::xml_node& c : root.children("sodipodi:namedview"))
-        if (!present(namedId)) namedId = trim(view(c.attribute("inkscape:current-layer")));
+    for (const pugi::xml_node& c : root.children())
+        if (!present(namedId) && namespaces_.is(c, Namespace::Sodipodi, "namedview"))
+            namedId = trim(view(namespaces_.attribute(c, Namespace::Inkscape, "current-layer")));
     // The titles the file gives its layers: a layer the host names (loose
     // art's, an untitled layer's) takes none of them, so that art is never
     // taken for being on a layer of the file it is not on.
@@ -1607,7 +1618,7 @@ std::unique_ptr<Document> Reader::read(SourceText&& text) {
             continue;
         }
         Props props;
-        collectProps(c, props, sheet());
+        collectProps(c, props, namespaces_, sheet());
         if (local == "g" && trim(props.groupmode) == "layer") {
             flushLoose();
             string_view title = present(props.label) ? props.label : present(props.dataName) ? props.dataName : props.id;

@@ -9,6 +9,7 @@
 #include <host/model/document.hpp>
 
 #include "internal.hpp"
+#include "namespaces.hpp"
 
 #include <pugixml.hpp>
 
@@ -114,6 +115,7 @@ public:
     std::vector<Matrix> frames;            // frames[0]: the root's content
     IdTable ids;
     std::string prefix;                    // "svg:" when the file names its elements so
+    Namespaces namespaces;                 // what the file's prefixes stand for
     uint64_t documentHash = 0;             // dictionary and swatches as read
     FloatPoint rulerOrigin{0, 0};          // as read
     bool rootPlain = true;                 // the root's content sees SVG's initial style

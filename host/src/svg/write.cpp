@@ -204,9 +204,14 @@ bool isContainerElement(const pugi::xml_node& n) {
     return l == "g" || l == "a" || l == "switch" || l == "svg";
 }
 
-bool isCartoMetadata(const pugi::xml_node& n) {
-    string_view name = n.name();
-    return name == "carto:dictionary" || name == "carto:effect" || name == "carto:drawn" || name == "carto:swatch";
+// The host's elements in a <metadata>, under whatever prefix the file binds
+// to the host's namespace.
+bool isCartoMetadata(const Namespaces& ns, const pugi::xml_node& n) {
+    if (n.type() != pugi::node_element) return false;
+    const string_view name = n.name();
+    const string_view local = name.substr(name.find(':') + 1);  // the whole name without a prefix
+    return (local == "dictionary" || local == "effect" || local == "drawn" || local == "swatch") &&
+           ns.ofElement(n) == Namespace::Carto;
 }
 
 // Source indexes by element, built on first use.
@@ -376,12 +381,25 @@ private:
     int streamError_ = 0;
     void stream();
     bool usesInkscape_ = false, usesSodipodi_ = false, usesCarto_ = false;
+    // The prefixes the host's names are written with ("carto:"): the usual
+    // ones unless the file binds them to other namespaces.
+    std::string carto_ = "carto:", inkscape_ = "inkscape:", sodipodi_ = "sodipodi:";
+    bool isCartoMetadata(const pugi::xml_node& n) const { return svg::isCartoMetadata(src_->namespaces, n); }
+    void cartoTag(string_view local, bool end) {
+        out_ += end ? "</" : "<";
+        out_ += carto_;
+        out_ += local;
+        out_ += '>';
+    }
 };
 
 Writer::Writer(const Document& doc) : doc_(doc), src_(dynamic_cast<const SvgSource*>(doc.source.get())) {
     if (src_ && !src_->xml.document_element()) src_ = nullptr;
     if (src_) {
         prefix_ = src_->prefix;
+        carto_ = src_->namespaces.writePrefix(Namespace::Carto) + ':';
+        inkscape_ = src_->namespaces.writePrefix(Namespace::Inkscape) + ':';
+        sodipodi_ = src_->namespaces.writePrefix(Namespace::Sodipodi) + ':';
         for (const Matrix& m : src_->frames) frames_.emplace_back(m);
     } else {
         frames_.push_back(Frame::flipped(flipBase(doc.pageSize.y)));
@@ -435,8 +453,8 @@ void Writer::attr(string_view name, string_view value) {
     out_ += "=\"";
     appendAttributeEscaped(out_, value);
     out_ += '"';
-    if (startsWith(name, "inkscape:")) usesInkscape_ = true;
-    else if (startsWith(name, "sodipodi:")) usesSodipodi_ = true;
+    if (startsWith(name, inkscape_)) usesInkscape_ = true;
+    else if (startsWith(name, sodipodi_)) usesSodipodi_ = true;
 }
 
 void Writer::attrFloat(string_view name, float value) {
@@ -540,9 +558,10 @@ void Writer::verbatim(const pugi::xml_node& node) {
 
 // The element's attributes as read, less those of the aspects written anew.
 void Writer::keptAttributes(const pugi::xml_node& node, unsigned aspects) {
+    std::string known;
     for (const pugi::xml_attribute& a : node.attributes()) {
         string_view name = a.name();
-        if (ownedAttribute(name, aspects)) continue;
+        if (ownedAttribute(src_->namespaces.canonical(node, name, known), aspects)) continue;
         if (name == "style") {
             std::string style = filteredStyle(a.value(), aspects);
             if (collectStyle_) pendingStyle_ = std::move(style);  // written with the host's declarations
@@ -658,7 +677,9 @@ void Writer::writeEntries(const Dictionary& dictionary, int depth, bool pretty) 
             default: continue;
         }
         if (pretty) indent(depth);
-        out_ += "<carto:entry";
+        out_ += '<';
+        out_ += carto_;
+        out_ += "entry";
         attr("key", encodeBytes(key));
         attr("type", type);
         attr("value", value);
@@ -675,31 +696,35 @@ void Writer::writeCartoMetadata(const Art& art, int depth, bool pretty) {
     usesCarto_ = true;
     if (art.dictionary && !art.dictionary->entries.empty()) {
         if (pretty) indent(depth);
-        out_ += "<carto:dictionary>";
+        cartoTag("dictionary", false);
         writeEntries(*art.dictionary, depth + 1, pretty);
         if (pretty) indent(depth);
-        out_ += "</carto:dictionary>";
+        cartoTag("dictionary", true);
     }
     for (const EffectInstance& effect : art.effects()) {
         if (pretty) indent(depth);
-        out_ += "<carto:effect";
+        out_ += '<';
+        out_ += carto_;
+        out_ += "effect";
         attr("name", xmlSafeUtf8(effect.effectName));
         out_ += '>';
         if (effect.parameters) writeEntries(*effect.parameters, depth + 1, pretty);
         if (pretty) indent(depth);
-        out_ += "</carto:effect>";
+        cartoTag("effect", true);
     }
     // The art as drawn beside what the element shows (documentAsShown turned them round).
     if (art.effectOutput()) {
         std::vector<const Art*> shown;
         effectPaths(art, shown);
         if (pretty) indent(depth);
-        out_ += "<carto:drawn>";
+        cartoTag("drawn", false);
         std::string text;
         for (size_t i = 0; i < shown.size() && i < art.effectOutput()->paths.size(); ++i) {
             const PathGeometry& drawn = art.effectOutput()->paths[i];
             if (pretty) indent(depth + 1);
-            out_ += "<carto:path";
+            out_ += '<';
+            out_ += carto_;
+            out_ += "path";
             if (drawn.closed) attr("closed", "true");
             text.clear();
             appendSegmentsText(text, drawn.segments, true);
@@ -710,7 +735,7 @@ void Writer::writeCartoMetadata(const Art& art, int depth, bool pretty) {
             out_ += "/>";
         }
         if (pretty) indent(depth);
-        out_ += "</carto:drawn>";
+        cartoTag("drawn", true);
     }
 }
 
@@ -743,7 +768,7 @@ void Writer::writeSelected(const Art& art, bool inherited) {
 }
 
 void Writer::writeFlags(const Art& art) {
-    if (art.attrs & kArtLocked) attr("sodipodi:insensitive", "true");
+    if (art.attrs & kArtLocked) attr(sodipodi_ + "insensitive", "true");
     if (art.attrs & kArtHidden) attr("display", "none");
 }
 
@@ -1215,11 +1240,11 @@ void Writer::writeNewLayer(const Layer& layer, bool markCurrent) {
     indent(1);
     out_ += '<';
     out_ += elementName("g");
-    out_ += " inkscape:groupmode=\"layer\"";
-    attr("inkscape:label", xmlSafeUtf8(layer.title));
+    attr(inkscape_ + "groupmode", "layer");
+    attr(inkscape_ + "label", xmlSafeUtf8(layer.title));
     attr("id", newId("layer"));
     attr("style", layer.visible ? "display:inline" : "display:none");
-    if (!layer.editable) attr("sodipodi:insensitive", "true");
+    if (!layer.editable) attr(sodipodi_ + "insensitive", "true");
     if (markCurrent) attr("data-current", "true");
     const Art& root = *layer.root;
     if (root.opacity != 1.0f) attrFloat("opacity", root.opacity);
@@ -1307,9 +1332,7 @@ bool Writer::targetUnchanged(const pugi::xml_node& target, int depth) {
                 ok = artOf_[r] && state_[r] == State::Verbatim;
                 descend = false;  // written as read, members included
             } else if (localName(n) == "use") {
-                pugi::xml_attribute href = n.attribute("href");
-                if (!href) href = n.attribute("xlink:href");
-                string_view h = trim(href.value());
+                string_view h = trim(src_->namespaces.href(n).value());
                 if (h.size() > 1 && h[0] == '#') {
                     if (pugi::xml_node t = src_->ids.find(h.substr(1))) ok = targetUnchanged(t, depth + 1);
                 }
@@ -1682,15 +1705,17 @@ void Writer::writeDocumentEntries(int depth) {
     usesCarto_ = true;
     if (!doc_.dictionary->entries.empty()) {
         indent(depth);
-        out_ += "<carto:dictionary>";
+        cartoTag("dictionary", false);
         writeEntries(*doc_.dictionary, depth + 1, true);
         indent(depth);
-        out_ += "</carto:dictionary>";
+        cartoTag("dictionary", true);
     }
     if (sameSwatches(doc_.swatches, Document::defaultSwatches())) return;
     for (const Swatch& s : doc_.swatches) {
         indent(depth);
-        out_ += "<carto:swatch";
+        out_ += '<';
+        out_ += carto_;
+        out_ += "swatch";
         attr("name", xmlSafeUtf8(s.name));
         writePaint("color", true, s.color, 0);
         out_ += "/>";
@@ -1707,10 +1732,10 @@ void Writer::writeLayerElement(const Layer& layer, const SourceRecord& r, bool m
     out_ += '<';
     out_ += r.node.name();
     keptAttributes(r.node, aspects);
-    if (aspects & kTitle) attr("inkscape:label", xmlSafeUtf8(layer.title));
+    if (aspects & kTitle) attr(inkscape_ + "label", xmlSafeUtf8(layer.title));
     if (aspects & kFlags) {
         if (!layer.visible) attr("display", "none");
-        if (!layer.editable) attr("sodipodi:insensitive", "true");
+        if (!layer.editable) attr(sodipodi_ + "insensitive", "true");
     }
     if ((aspects & kCurrent) && markCurrent) attr("data-current", "true");
     if ((aspects & kOpacity) && root.opacity != 1.0f) attrFloat("opacity", root.opacity);
@@ -1786,9 +1811,7 @@ void Writer::writeSourced() {
             uint32_t i = use->sourceIndex;
             if (state_[i] == State::Regenerated) continue;
             pugi::xml_node node = src_->records[i].node;
-            pugi::xml_attribute href = node.attribute("href");
-            if (!href) href = node.attribute("xlink:href");
-            string_view h = trim(href.value());
+            string_view h = trim(src_->namespaces.href(node).value());
             pugi::xml_node t = h.size() > 1 ? src_->ids.find(h.substr(1)) : pugi::xml_node();
             if (!t || targetUnchanged(t, 0)) continue;
             state_[i] = State::Regenerated;
@@ -1802,8 +1825,9 @@ void Writer::writeSourced() {
     Layer* marked = nullptr;
     Layer* named = nullptr;
     string_view namedId;
-    for (const pugi::xml_node& c : root.children("sodipodi:namedview"))
-        if (namedId.empty()) namedId = trim(c.attribute("inkscape:current-layer").value());
+    for (const pugi::xml_node& c : root.children())
+        if (namedId.empty() && src_->namespaces.is(c, Namespace::Sodipodi, "namedview"))
+            namedId = trim(src_->namespaces.attribute(c, Namespace::Inkscape, "current-layer").value());
     for (const auto& layer : doc_.layers) {
         const SourceRecord* r = record(*layer->root);
         if (r && r->kind == SourceKind::Layer) {
@@ -1921,13 +1945,13 @@ void Writer::writeSourcedRoot(const pugi::xml_node& root, const std::vector<uint
 
     // Namespaces of what the host wrote that the file did not declare.
     std::string missing;
-    auto declare = [&](bool used, const char* prefix, const char* uri) {
-        if (used && !root.attribute((std::string("xmlns:") + prefix).c_str()))
-            missing += std::string(" xmlns:") + prefix + "=\"" + uri + "\"";
+    auto declare = [&](bool used, const std::string& prefix, Namespace ns) {
+        const std::string name = "xmlns:" + prefix.substr(0, prefix.size() - 1);
+        if (used && !root.attribute(name.c_str())) missing += ' ' + name + "=\"" + std::string(namespaceUri(ns)) + '"';
     };
-    declare(usesInkscape_, "inkscape", "http://www.inkscape.org/namespaces/inkscape");
-    declare(usesSodipodi_, "sodipodi", "http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd");
-    declare(usesCarto_, "carto", "urn:x-carto-host:svg");
+    declare(usesInkscape_, inkscape_, Namespace::Inkscape);
+    declare(usesSodipodi_, sodipodi_, Namespace::Sodipodi);
+    declare(usesCarto_, carto_, Namespace::Carto);
     if (!missing.empty()) {
         if (streamed_) {
             lateDeclarations_ = missing;

@@ -17,7 +17,15 @@ namespace host::inline runtime {
 // refuses them, commits address space strictly (so that a reservation would
 // cost real memory), or a sanitizer supplies the allocator, nothing changes.
 // Returns the bytes reserved and advised (0 for none).
+//
+// PLUGHOST_HUGE_PAGES=0 (or off, no, false) in the environment turns huge
+// pages off: the heap stays as the C library makes it and no range is
+// advised, for a machine where huge pages cost more memory than they save
+// time.
 size_t preferHugePageHeap(size_t bytes);
+
+// Whether the environment turns huge pages off (above).
+bool hugePagesTurnedOff();
 
 // Asks for huge pages behind the whole huge pages inside [data, data +
 // bytes) when the range holds at least four; a hint, so failure is

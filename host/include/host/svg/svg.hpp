@@ -22,6 +22,13 @@
 // filters and markers are not applied (the file keeps
 // them, see writing).
 //
+// Names of the host's namespaces (its metadata, urn:x-carto-host:svg, the
+// layers' and the lock's, xlink) are matched by namespace, whatever prefix
+// the file binds to it; a usual prefix used undeclared means its usual
+// namespace. What the host writes uses the usual prefixes unless the file
+// binds one to another namespace (then a prefix the root binds to the
+// host's namespace, else a new one such as "carto1").
+//
 // Geometry: the model is in points, y up from the page's lower left corner.
 // A root whose width and height both carry a unit (mm, cm, in, pt, pc, px
 // at 96 to the inch) has that page size; its viewBox maps user units onto

@@ -1,0 +1,197 @@
+// The host's metadata, layers, locks and references are found by their
+// namespace, whatever prefix the file binds to it, and a saved file holds
+// the host's metadata once.
+#include "svg_test_util.hpp"
+
+#include <string>
+#include <vector>
+
+using namespace svgtest;
+
+namespace {
+
+constexpr const char* kCarto = "urn:x-carto-host:svg";
+constexpr const char* kInkscape = "http://www.inkscape.org/namespaces/inkscape";
+constexpr const char* kSodipodi = "http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd";
+constexpr const char* kXlink = "http://www.w3.org/1999/xlink";
+
+// How often needle stands in text.
+size_t count(const std::string& text, const std::string& needle) {
+    size_t n = 0;
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
+    return n;
+}
+
+std::string quoted(const char* uri) { return std::string("\"") + uri + "\""; }
+
+// One file in several spellings: prefixes for the host's namespace (c),
+// the layers' (i), the lock's (s) and references' (x), each declared on
+// the root, or (declareOnUse) on the element that uses it.
+struct Spelling {
+    const char* name;
+    std::string c, i, s, x;
+    bool declareOnUse;
+};
+
+std::string file(const Spelling& sp) {
+    auto decl = [](const std::string& prefix, const char* uri) { return " xmlns:" + prefix + "=" + quoted(uri); };
+    const std::string root = sp.declareOnUse ? "" : decl(sp.c, kCarto) + decl(sp.i, kInkscape) + decl(sp.s, kSodipodi) + decl(sp.x, kXlink);
+    auto local = [&](const std::string& prefix, const char* uri) { return sp.declareOnUse ? decl(prefix, uri) : ""; };
+    const std::string c = sp.c + ":", i = sp.i + ":", s = sp.s + ":", x = sp.x + ":";
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\"" + root + " viewBox=\"0 0 200 100\">"
+           "<metadata>"
+           "<" + c + "dictionary" + local(sp.c, kCarto) + "><" + c + "entry key=\"K\" type=\"integer\" value=\"7\"/></" + c + "dictionary>"
+           "<" + c + "swatch" + local(sp.c, kCarto) + " name=\"[None]\" color=\"none\"/>"
+           "<" + c + "swatch" + local(sp.c, kCarto) + " name=\"Moor\" color=\"#336699\"/>"
+           "</metadata>"
+           "<" + s + "namedview" + local(sp.s, kSodipodi) + local(sp.i, kInkscape) + " " + i + "current-layer=\"lr\"/>"
+           "<defs><linearGradient id=\"base\"><stop stop-color=\"#00ff00\"/></linearGradient>"
+           "<linearGradient id=\"grad\"" + local(sp.x, kXlink) + " " + x + "href=\"#base\"/>"
+           "<path id=\"shape\" d=\"M0 0 L10 0 L10 10 Z\"/></defs>"
+           "<g id=\"lb\"" + local(sp.i, kInkscape) + local(sp.s, kSodipodi) + " " + i + "groupmode=\"layer\" " + i + "label=\"Bottom\" " + s + "insensitive=\"true\">"
+           "<path d=\"M0 0 L5 5\" data-name=\"low\"/></g>"
+           "<g id=\"lr\"" + local(sp.i, kInkscape) + " " + i + "groupmode=\"layer\" " + i + "label=\"Rivers\">"
+           "<path d=\"M0 0 L5 5\" data-name=\"river\" fill=\"url(#grad)\"/>"
+           "<path d=\"M1 1 L6 6\" data-name=\"locked\"" + local(sp.s, kSodipodi) + " " + s + "insensitive=\"true\"/>"
+           "<use data-name=\"copy\"" + local(sp.x, kXlink) + " " + x + "href=\"#shape\" x=\"50\"/>"
+           "<path d=\"M2 2 L7 7\" data-name=\"effected\"><metadata><" + c + "effect" + local(sp.c, kCarto) +
+           " name=\"Zentrov\"><" + c + "entry key=\"n\" type=\"integer\" value=\"3\"/></" + c + "effect></metadata></path>"
+           "</g></svg>";
+}
+
+const Spelling kSpellings[] = {
+    {"usual prefixes", "carto", "inkscape", "sodipodi", "xlink", false},
+    {"other prefixes on the root", "c", "ns1", "ns2", "ns3", false},
+    {"other prefixes on the elements", "c", "ns1", "ns2", "ns3", true},
+    {"the usual prefixes on the elements", "carto", "inkscape", "sodipodi", "xlink", true},
+};
+
+TEST(SvgNamespaces, TheHostsNamesAreFoundUnderAnyPrefix) {
+    for (const Spelling& sp : kSpellings) {
+        SCOPED_TRACE(sp.name);
+        auto doc = readOk(file(sp));
+        ASSERT_TRUE(doc);
+        // Layers (bottom "Bottom", locked), the current layer the view names.
+        ASSERT_EQ(doc->layers.size(), 2u);
+        EXPECT_EQ(doc->layers[0]->title, "Rivers");
+        EXPECT_EQ(doc->layers[1]->title, "Bottom");
+        EXPECT_FALSE(doc->layers[1]->editable);
+        EXPECT_TRUE(doc->layers[0]->editable);
+        EXPECT_EQ(doc->currentLayer, doc->layers[0].get());
+        // Swatches replace the defaults; the document dictionary.
+        ASSERT_EQ(doc->swatches.size(), 2u);
+        EXPECT_EQ(doc->swatches[1].name, "Moor");
+        EXPECT_EQ(doc->swatches[1].color.kind, kRGBColor);
+        EXPECT_NEAR(doc->swatches[1].color.rgb.blue, 0x99 / 255.0, 1e-6);
+        ASSERT_EQ(doc->dictionary->entries.size(), 1u);
+        EXPECT_EQ(doc->dictionary->entries[0].first, "K");
+        // Art: the lock, a gradient through its reference, a clone, an effect.
+        Art* locked = byName(*doc, "locked");
+        ASSERT_TRUE(locked);
+        EXPECT_TRUE(locked->attrs & kArtLocked);
+        Art* river = byName(*doc, "river");
+        ASSERT_TRUE(river);
+        EXPECT_EQ(river->style->fill.color.kind, kRGBColor);
+        EXPECT_EQ(river->style->fill.color.rgb.green, 1.0f);
+        Art* copy = byName(*doc, "copy");
+        ASSERT_TRUE(copy);
+        ASSERT_FALSE(copy->children.empty());
+        EXPECT_POINT_NEAR(copy->children[0]->segments[0].anchor, 50, 100, 1e-4);
+        Art* effected = byName(*doc, "effected");
+        ASSERT_TRUE(effected);
+        ASSERT_EQ(effected->effects().size(), 1u);
+        EXPECT_EQ(effected->effects()[0].effectName, "Zentrov");
+    }
+}
+
+// A usual prefix that the file binds to another namespace names nothing of
+// the host's, wherever it is bound; one prefix bound to the host's
+// namespace in one place and to another in the next is read place by place.
+TEST(SvgNamespaces, APrefixMeansWhatItsScopeBindsItTo) {
+    const std::string foreign = "http://example.com/other";
+    auto doc = readOk(
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:carto=\"" + foreign + "\" xmlns:inkscape=\"" + foreign +
+        "\" viewBox=\"0 0 200 100\"><metadata><carto:swatch name=\"Foreign\" color=\"#ff0000\"/>"
+        "<c:swatch xmlns:c=\"urn:x-carto-host:svg\" name=\"Ours\" color=\"#0000ff\"/>"
+        "<c:swatch xmlns:c=\"" + foreign + "\" name=\"NotOurs\" color=\"#00ff00\"/>"
+        "<swatch xmlns=\"urn:x-carto-host:svg\" name=\"Default\" color=\"#000080\"/></metadata>"
+        "<g inkscape:groupmode=\"layer\" inkscape:label=\"NotALayer\"><path d=\"M0 0 L1 1\"/></g>"
+        "<g xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\" inkscape:groupmode=\"layer\" "
+        "inkscape:label=\"Layer\"><path d=\"M0 0 L1 1\"/></g></svg>");
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(doc->swatches.size(), 2u);
+    EXPECT_EQ(doc->swatches[0].name, "Ours");
+    EXPECT_EQ(doc->swatches[1].name, "Default");  // the host's namespace as the default one
+    std::vector<std::string> titles;
+    for (const auto& l : doc->layers) titles.push_back(l->title);
+    // The group that is no layer is loose art, in a layer of its own below.
+    EXPECT_EQ(titles, (std::vector<std::string>{"Layer", "Layer 1"}));
+
+    // Saved, the host's swatches go in with a prefix of their own, declared
+    // on the root, and read again; the foreign elements stay as they were.
+    doc->swatches.push_back(doc->swatches[0]);
+    doc->swatches.back().name = "Added";
+    const std::string saved = writeSvgString(*doc);
+    EXPECT_NE(saved.find("xmlns:carto1=\"urn:x-carto-host:svg\""), std::string::npos) << saved;
+    EXPECT_EQ(count(saved, "<carto:swatch name=\"Foreign\""), 1u) << saved;
+    EXPECT_EQ(count(saved, "name=\"NotOurs\""), 1u) << saved;
+    EXPECT_EQ(count(saved, "name=\"Ours\""), 1u) << saved;
+    EXPECT_EQ(count(saved, "name=\"Default\""), 1u) << saved;
+    auto back = readOk(saved);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->swatches.size(), 3u);
+    EXPECT_EQ(back->swatches[0].name, "Ours");
+    EXPECT_EQ(back->swatches[2].name, "Added");
+}
+
+// A file whose metadata and layers use other prefixes, changed and saved:
+// the host's metadata stands in the file once (the elements as read give
+// way to the new ones), a renamed or locked layer carries one label and one
+// lock, and everything reads back.
+TEST(SvgNamespaces, ASavedFileHoldsTheHostsMetadataOnce) {
+    for (const Spelling& sp : kSpellings) {
+        SCOPED_TRACE(sp.name);
+        auto doc = readOk(file(sp));
+        ASSERT_TRUE(doc);
+        doc->swatches[1].name = "Wiese";
+        doc->dictionary->entries[0].second.integer = 8;
+        Art* effected = byName(*doc, "effected");
+        ASSERT_TRUE(effected);
+        (*effected->editEffects()[0].parameters).entries[0].second.integer = 5;
+        doc->layers[0]->title = "Flüsse";
+        doc->layers[0]->editable = false;
+        // New art in the current layer.
+        Art* added = doc->newArt(kPathArt, kPlaceInsideOnTop, doc->layers[0]->root.get());
+        added->segments = {PathSegment{{1, 1}, {1, 1}, {1, 1}, 0}, PathSegment{{9, 9}, {9, 9}, {9, 9}, 0}};
+        added->name = "new";
+
+        const std::string saved = writeSvgString(*doc);
+        EXPECT_EQ(count(saved, ":swatch "), 2u) << saved;
+        EXPECT_EQ(count(saved, ":dictionary>"), 2u) << saved;  // start and end tag
+        EXPECT_EQ(count(saved, ":effect "), 1u) << saved;
+        EXPECT_EQ(count(saved, "name=\"Moor\""), 0u) << saved;
+        EXPECT_EQ(count(saved, ":label="), 2u) << saved;  // one per layer
+        EXPECT_EQ(count(saved, ":insensitive="), 3u) << saved;  // two layers and the locked path
+
+        auto back = readOk(saved);
+        ASSERT_TRUE(back);
+        ASSERT_EQ(back->swatches.size(), 2u);
+        EXPECT_EQ(back->swatches[1].name, "Wiese");
+        ASSERT_EQ(back->dictionary->entries.size(), 1u);
+        EXPECT_EQ(back->dictionary->entries[0].second.integer, 8);
+        Art* e = byName(*back, "effected");
+        ASSERT_TRUE(e);
+        ASSERT_EQ(e->effects().size(), 1u);
+        EXPECT_EQ(e->effects()[0].parameters->entries[0].second.integer, 5);
+        ASSERT_EQ(back->layers.size(), 2u);
+        EXPECT_EQ(back->layers[0]->title, "Flüsse");
+        EXPECT_FALSE(back->layers[0]->editable);
+        Art* n = byName(*back, "new");
+        ASSERT_TRUE(n);
+        EXPECT_EQ(n->layer, back->layers[0].get());
+        // Saved again unchanged, the file stays as it is.
+        EXPECT_EQ(writeSvgString(*back), saved);
+    }
+}
+
+}  // namespace
