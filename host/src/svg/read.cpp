@@ -1591,7 +1591,7 @@ std::unique_ptr<Document> Reader::read(SourceText&& text) {
     for (const pugi::xml_node& c : root.children()) {
         if (c.type() != pugi::node_element || localName(c) != "g") continue;
         Props props;
-        collectProps(c, props, sheet());
+        collectProps(c, props, namespaces_, sheet());
         if (trim(props.groupmode) != "layer") continue;
         string_view title = present(props.label) ? props.label : present(props.dataName) ? props.dataName : props.id;
         if (present(title)) titles.emplace(title);
