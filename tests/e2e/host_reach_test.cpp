@@ -62,12 +62,12 @@ struct LongPathMap {
     }
 };
 
-struct Run {
+struct ModuleRun {
     testsupport::ProcessResult process;
     std::string saved;
 };
 
-Run runOn(const TempDir& dir, const std::string& input, const std::string& filter, const std::string& actions,
+ModuleRun runOn(const TempDir& dir, const std::string& input, const std::string& filter, const std::string& actions,
           const std::vector<std::string>& selection) {
     testsupport::writeFile(dir.file("in.svg"), input);
     testsupport::writeFile(dir.file("dialogs.json"),
@@ -76,13 +76,13 @@ Run runOn(const TempDir& dir, const std::string& input, const std::string& filte
                                      dir.file("out.svg"), "--dialogs", dir.file("dialogs.json"), "--plugins",
                                      testsupport::pluginsDir(), "--no-preferences", "--select", "none"};
     for (const std::string& s : selection) args.insert(args.end(), {"--select", s});
-    Run run{runPlughost(args), {}};
+    ModuleRun run{runPlughost(args), {}};
     if (testsupport::fileExists(dir.file("out.svg"))) run.saved = testsupport::readFile(dir.file("out.svg"));
     return run;
 }
 
-// Path elements of the saved file by their ids' start ("road" counts
-// "road", "road-2" ... but not "road2").
+// Path elements of the saved file with this id or name (pieces of a cut
+// path keep its name).
 size_t pieces(const std::string& svg, const std::string& id) {
     pugi::xml_document doc;
     if (!doc.load_string(svg.c_str())) return 0;
@@ -90,7 +90,7 @@ size_t pieces(const std::string& svg, const std::string& id) {
     for (const pugi::xpath_node& p : doc.select_nodes("//*[local-name()='path']")) {
         const std::string pid = p.node().attribute("id").value();
         const std::string name = p.node().attribute("data-name").value();
-        n += pid == id || name == id || (pid.rfind(id + "-", 0) == 0);
+        n += pid == id || name == id;
     }
     return n;
 }
@@ -121,7 +121,7 @@ TEST(HostReach, APathTooLongForTheModulesIsNeverHandedToOne) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.filter);
         TempDir dir;
-        const Run run = runOn(dir, map.text, c.filter, c.actions, c.selection);
+        const ModuleRun run = runOn(dir, map.text, c.filter, c.actions, c.selection);
         ASSERT_EQ(run.process.status, 0) << run.process.out << run.process.err;
         EXPECT_TRUE(contains(run.process.err, warning)) << run.process.err;
         EXPECT_TRUE(contains(run.process.out, c.entry)) << run.process.out;
@@ -132,7 +132,7 @@ TEST(HostReach, APathTooLongForTheModulesIsNeverHandedToOne) {
     }
     // What the modules did to the small paths beside it.
     TempDir dir;
-    const Run cut = runOn(dir, map.text, "Intersection by linear Path Objects",
+    const ModuleRun cut = runOn(dir, map.text, "Intersection by linear Path Objects",
                           R"({"pick":8,"text":"Fluss"},{"check":7,"on":true},{"press":1})", roads);
     EXPECT_EQ(pieces(cut.saved, "road"), 2u);
     EXPECT_EQ(pieces(cut.saved, "zickzack"), 1u);
@@ -143,7 +143,7 @@ TEST(HostReach, APathTooLongForTheModulesIsNeverHandedToOne) {
 TEST(HostReach, ATargetWhoseResultWouldBeTooLongStaysAndIsNamed) {
     const LongPathMap map;
     TempDir dir;
-    const Run run = runOn(dir, map.text, "Intersection by linear Path Objects",
+    const ModuleRun run = runOn(dir, map.text, "Intersection by linear Path Objects",
                           R"({"pick":8,"text":"Fluss"},{"check":7,"on":false},{"press":1})",
                           {"name:saege", "name:level", "name:road", "name:river"});
     ASSERT_EQ(run.process.status, 0) << run.process.out << run.process.err;
@@ -160,10 +160,12 @@ TEST(HostReach, ATargetWhoseResultWouldBeTooLongStaysAndIsNamed) {
     pugi::xml_document saved;
     ASSERT_TRUE(saved.load_string(run.saved.c_str()));
     const pugi::xml_node road = saved.find_node([](const pugi::xml_node& n) {
-        return std::string(n.attribute("id").value()) == "road";
+        return std::string(n.name()) == "path" && (std::string(n.attribute("id").value()) == "road" ||
+                                                   std::string(n.attribute("data-name").value()) == "road");
     });
     ASSERT_TRUE(road);
-    EXPECT_TRUE(contains(road.attribute("d").value(), "200")) << road.attribute("d").value();
+    EXPECT_EQ(std::string(road.attribute("d").value()).find(" L200"), std::string(road.attribute("d").value()).find(" L"))
+        << road.attribute("d").value();
 }
 
 // ---- locked and hidden art ---------------------------------------------
@@ -171,7 +173,7 @@ TEST(HostReach, ATargetWhoseResultWouldBeTooLongStaysAndIsNamed) {
 // A generated map for "Select Inside Areas": an area over everything on the
 // layer "Gemeinden", and layers of paths and groups (nested up to two
 // deep), each layer, group and path locked, hidden or open at random, some
-// paths marked selected in the file. The oracle counts a path selectable
+// open paths marked selected in the file. The oracle counts a path selectable
 // when neither it, nor a group around it, nor its layer is locked or hidden.
 struct LockedMap {
     std::string text;
@@ -199,8 +201,11 @@ struct LockedMap {
             const std::string id = "p" + std::to_string(next++);
             const double x = 40 + static_cast<double>(random() % 900), y = 40 + static_cast<double>(random() % 900);
             std::string p = "<path id=\"" + id + "\" d=\"M" + fixed(x) + " " + fixed(y) + " L" + fixed(x + 5) + " " +
-                            fixed(y + 3) + "\"" + flags(own, 15, 10) + (chance(20) ? R"( data-selected="true")" : "") +
-                            "/>";
+                            fixed(y + 3) + "\"" + flags(own, 15, 10);
+            // Some open paths come selected (a mark on locked or hidden art
+            // would be written back as read, and read as no selection).
+            if (!own && chance(20)) p += R"( data-selected="true")";
+            p += "/>";
             if (!own) selectable.insert(id);
             return p;
         };
@@ -255,7 +260,7 @@ TEST(HostReach, ModulesNeverSelectLockedOrHiddenArt) {
         SCOPED_TRACE(seed);
         const LockedMap map(seed);
         TempDir dir;
-        const Run run = runOn(dir, map.text, "Select Inside Areas",
+        const ModuleRun run = runOn(dir, map.text, "Select Inside Areas",
                               R"({"pick":8,"text":"Gemeinden"},{"pick":9,"text":"mindestens mit einem Punkt"},{"press":1})",
                               {"name:gebiet"});
         ASSERT_EQ(run.process.status, 0) << run.process.out << run.process.err;
