@@ -95,7 +95,7 @@ TEST_F(Reach, APathTooLongForTheModulesIsPassedBy) {
     ASSERT_EQ(art->GetArtPriorSibling(a, &a), kNoErr);
     EXPECT_EQ(nameOf(a), "first");
 
-    const ArtMatchSpec paths{kPathArt, 0, 0}, compounds{kCompoundPathArt, 0, 0};
+    const ArtMatchSpec paths{kPathArt, 0, 0, 0}, compounds{kCompoundPathArt, 0, 0, 0};
     MemHandle matches = nullptr;
     int32_t count = -1;
     ASSERT_EQ(matching->GetMatchingArt(&paths, 1, &matches, &count), kNoErr);
@@ -119,7 +119,7 @@ TEST_F(Reach, APathTooLongForTheModulesIsPassedBy) {
     EXPECT_EQ(art->SetArtUserAttr(toHandle(g), kArtSelected, 0), kNoErr);
     EXPECT_NE(longPath->attrs & kArtSelected, 0);
     EXPECT_EQ(compound->attrs & kArtSelected, 0);
-    EXPECT_EQ(art->DeselectAll(), kNoErr);
+    EXPECT_EQ(matching->DeselectAll(), kNoErr);
     EXPECT_NE(longPath->attrs & kArtSelected, 0);
 }
 
