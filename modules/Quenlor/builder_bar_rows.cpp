@@ -111,6 +111,12 @@ struct BarSize {
     double magnitude, sign, size;
 };
 
+// A bar's outline width: the size law's width between the outline limits,
+// taken against the locations' totals. A bar's sum can lie far below the
+// smallest total, where the law's line runs below zero; the outline is then
+// a stroke of no width (a negative width is no stroke at all).
+double BarOutlineWidth(const RowRun& run, double size) { return std::max(run.law.OutlineWidth(size), 0.0); }
+
 BarSize MeasureBar(RowRun& run, double value) {
     const BarSize bar{std::fabs(value), value < 0.0 ? -1.0 : 1.0, run.law.Size(std::fabs(value))};
     run.CountBar(bar.magnitude);
@@ -294,7 +300,7 @@ ErrorCode DrawSubdividedBar(RowRun& run, Row& row, int32_t j, int32_t nval, BarP
             value = 0.0;
         }
     const auto nz = std::count_if(v.begin(), v.end(), [](double value) { return value != 0.0; });
-    const double width = run.law.OutlineWidth(s);
+    const double width = BarOutlineWidth(run, s);
     run.lastWidth = width;
     const double signedSum = sigma * e;
     if (s < run.t2 || nz < 2) {
@@ -386,7 +392,7 @@ ErrorCode DrawWholeBar(RowRun& run, Row& row, int32_t j) {
     if (!(s > run.t1)) return kNoErr;
 
     ++run.drawnBars;
-    const double width = run.law.OutlineWidth(s);
+    const double width = BarOutlineWidth(run, s);
     run.lastWidth = width;
     if (ErrorCode err = EnsureDiagramGroup(run, row)) return err;
     ArtHandle barGroup = nullptr;

@@ -136,7 +136,13 @@ ErrorCode IntersectSelection(const IntersectParameters& block, RunSummary* summa
             const bool fits = std::all_of(target.paths.begin(), target.paths.end(), [](const auto& path) {
                 return path.size() <= static_cast<std::size_t>(kMaxPathSegments);
             });
-            if (fits) changed.push_back(std::move(target));
+            if (fits) {
+                changed.push_back(std::move(target));
+            } else {
+                char name[256] = {};
+                sArt->GetArtName(art, name, static_cast<int32_t>(sizeof name), nullptr);
+                result.targetsTooLong.emplace_back(name);
+            }
         }
     } catch (const std::bad_alloc&) {
         return kOutOfMemory;
@@ -151,6 +157,11 @@ ErrorCode IntersectSelection(const IntersectParameters& block, RunSummary* summa
 
     MessageLogEntry entry("Intersection by linear Path Objects");
     entry.AddLine("Anzahl Schnittpunkte: %d", result.crossings);
+    // A target whose result would hold more segments than a path can stays
+    // as it is, named here.
+    for (const std::string& name : result.targetsTooLong)
+        entry.AddLineText(("unveraendert, mehr als 32767 Segmente: " + (name.empty() ? std::string("(ohne Namen)") : name))
+                              .c_str());
     AppendMessageLogEntry(entry);
     if (summary) *summary = result;
     return kNoErr;

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -140,6 +141,9 @@ std::vector<std::vector<PathSegment>> SplitTarget(std::span<const TargetPoint> p
 struct RunSummary {
     int32_t crossings = 0;
     int32_t targetsChanged = 0;
+    // Targets left unchanged because a result path would hold more segments
+    // than a path can, by name (8-bit, as the host gives it); the log names them.
+    std::vector<std::string> targetsTooLong;
 };
 
 ErrorCode IntersectSelection(const IntersectParameters& parameters, RunSummary* summary = nullptr);

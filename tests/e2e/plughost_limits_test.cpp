@@ -1,7 +1,7 @@
 // A run whose module answered 0 although host calls failed for want of
 // memory (here the document's limit on objects, lowered with --max-objects)
-// is no success: the summary line says how many calls failed, the command
-// exits 1 and the output is not written.
+// is no success: the summary line says how many calls failed, a line names
+// what the host refused, the command exits 1 and the output is not written.
 #include "e2e_support.hpp"
 
 #include <gtest/gtest.h>
@@ -37,6 +37,10 @@ TEST(PlughostLimits, HostCallsThatFailedEndTheRunUnsaved) {
     EXPECT_EQ(cut.status, 1) << cut.err;
     EXPECT_TRUE(contains(cut.err, "; 1 host call failed: out of memory\n")) << cut.err;
     EXPECT_TRUE(contains(cut.err, "plughost: the module answered 0, but 1 host call failed: out of memory"))
+        << cut.err;
+    // What the host refused, in words: the limit and the count.
+    EXPECT_TRUE(contains(cut.err, "plughost: the host refused NewArt ('!MEM'): too many objects (limit 400): the "
+                                  "document holds 400 and was to take 1 more\n"))
         << cut.err;
     EXPECT_EQ(testsupport::readFile(dir.file("cut.svg")), "old");
 }

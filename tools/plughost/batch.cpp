@@ -548,6 +548,7 @@ int runBatch(const Options& o, std::istream& in, Reporter& report, std::ostream&
         else
             h.dialogs().clearScript();
         host::RunResult result;
+        const uint64_t refusalsBefore = h.refusalCount();
         try {
             result = batch.run(step);
         } catch (const std::bad_alloc&) {
@@ -557,6 +558,7 @@ int runBatch(const Options& o, std::istream& in, Reporter& report, std::ostream&
         progress.finish();
         if (step.dialogs) h.dialogs().reportUnusedScriptEntries();
         report.transcript(h.transcript(), mark);
+        reportHostRefusal(h, refusalsBefore, result, report);
         status = finish(result, report,
                         result.code == kCancelled ? ownStop(h, mark, batch.selectedAtStart()) : std::string());
         if (status != kExitOk) break;

@@ -554,6 +554,7 @@ int run(const Options& o, std::istream& in, std::ostream& out, std::ostream& err
     std::optional<size_t> operationSelected;
     // Memory that runs out anywhere in the operation, its summary or the
     // save ends the command: nothing is saved.
+    const uint64_t refusalsBefore = h.refusalCount();
     try {
     // The change summary of an operation on the document, with the host
     // calls that failed for want of memory meanwhile.
@@ -653,6 +654,7 @@ int run(const Options& o, std::istream& in, std::ostream& out, std::ostream& err
     runtime.shutdown();
     if (!o.dialogs.empty()) h.dialogs().reportUnusedScriptEntries();
     report.transcript(h.transcript(), 0);
+    reportHostRefusal(h, refusalsBefore, result, report);
     warnAboutModules();
 
     if (!usage.empty()) {

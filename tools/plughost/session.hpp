@@ -75,6 +75,14 @@ private:
 // reports, so the run fails (exit 1, nothing saved).
 host::RunResult withHostCallFailures(host::RunResult result, size_t failed);
 
+// After a step that ended in a host error (a module answering the code a
+// host call gave it, or the memory error a run went on after): one error
+// line naming the latest call since the refusal count stood at `since` that
+// answered that code, with what it refused (the limit and the count, or the
+// call and the cause). Nothing for success, cancel or a code no host call
+// answered.
+void reportHostRefusal(const host::Host& h, uint64_t since, const host::RunResult& result, Reporter& report);
+
 // An error for a name that names nothing ('no filter "X" ...', 'no palette
 // "X" ...', also live effects, tools and file formats) with the name a user
 // types (a menu title, a palette's window-menu item) nearest to X; other

@@ -496,7 +496,7 @@ Art* Document::newArt(int16_t type, int16_t paintOrder, Art* prep) {
     Art* parent = nullptr;
     ArtChildren::const_iterator before;
     if (!placement(*this, paintOrder, prep, parent, before)) return nullptr;
-    if (live_.size() >= maxArt) throw std::bad_alloc();
+    if (live_.size() >= maxArt) throw TooManyObjects(maxArt, live_.size(), 1);
     auto art = std::make_unique<Art>();
     art->type = type;
     // New art shares the current style while it stays the same.
@@ -579,8 +579,19 @@ Art* Document::duplicateArt(const Art* art, int16_t paintOrder, Art* prep) {
     ArtChildren::const_iterator before;
     if (!placement(*this, paintOrder, prep, parent, before)) return nullptr;
     const size_t copies = treeSize(*art);
-    if (copies > maxArt || live_.size() > maxArt - copies) throw std::bad_alloc();
+    if (copies > maxArt || live_.size() > maxArt - copies) throw TooManyObjects(maxArt, live_.size(), copies);
     return adopt(deepCopy(*art), parent, before, parent->layer);
+}
+
+std::string groupedNumber(size_t n) {
+    std::string digits = std::to_string(n);
+    for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<size_t>(i), ",");
+    return digits;
+}
+
+std::string TooManyObjects::words() const {
+    return "too many objects (limit " + groupedNumber(limit) + "): the document holds " + groupedNumber(held) +
+           " and was to take " + groupedNumber(adding) + " more";
 }
 
 bool Document::isEditable(const Art* art) const {
@@ -593,6 +604,7 @@ bool Document::isEditable(const Art* art) const {
 
 namespace {
 void visitTree(Art* art, const std::function<void(Art*)>& visit, bool content) {
+    if (!content && art->outOfReach()) return;
     visit(art);
     if (!content && art->hidesContent()) return;
     for (auto& c : art->children) visitTree(c.get(), visit, content);
@@ -741,7 +753,38 @@ bool Document::bounds(const Art* art, FloatRect& out) const {
     return any;
 }
 
+bool Art::outOfReach() const {
+    if (type == kPathArt || type == kForeignPathArt) return segments.size() > kMaxModuleSegments;
+    if (type == kCompoundPathArt)
+        for (const auto& member : children)
+            if (member->segments.size() > kMaxModuleSegments) return true;
+    return false;
+}
+
+namespace {
+// Selects art and what it holds, leaving out locked or hidden members and
+// what they hold (art itself is known to be selectable).
+void selectOpen(Art* art) {
+    if (art->outOfReach()) return;
+    art->clearSegmentSelection();
+    art->attrs |= kArtSelected;
+    if (art->hidesContent()) {
+        Document::setSelected(art, true);  // a symbol instance's content follows it
+        return;
+    }
+    for (auto& c : art->children)
+        if (!(c->attrs & (kArtLocked | kArtHidden))) selectOpen(c.get());
+}
+}  // namespace
+
+bool Document::selectEditable(Art* art) const {
+    if (!isEditable(art) || art->outOfReach()) return false;
+    selectOpen(art);
+    return true;
+}
+
 void Document::setSelected(Art* art, bool selected) {
+    if (art->outOfReach()) return;
     art->clearSegmentSelection();
     if (selected)
         art->attrs |= kArtSelected;

@@ -107,6 +107,26 @@ ErrorCode Host::suiteCallFault(const char* function) {
     return code;
 }
 
+void Host::noteRefusal(const char* function, ErrorCode code) {
+    ++refusalCount_;
+    HostRefusal refusal{function, code, std::move(refusalCause_)};
+    refusalCause_.clear();
+    for (NumberedRefusal& r : latestRefusals_)
+        if (r.refusal.code == code) {
+            r = {std::move(refusal), refusalCount_};
+            return;
+        }
+    latestRefusals_.push_back({std::move(refusal), refusalCount_});
+}
+
+const HostRefusal* Host::latestRefusal(ErrorCode code, uint64_t since) const {
+    const NumberedRefusal* found = nullptr;
+    for (const NumberedRefusal& r : latestRefusals_)
+        if (r.number > since && (code == kNoErr || r.refusal.code == code) && (!found || r.number > found->number))
+            found = &r;
+    return found ? &found->refusal : nullptr;
+}
+
 void Host::beginUndoableAction() {
     undoSnapshot_ = document_ ? document_->clone() : nullptr;
     undoDocument_ = document_ ? document_->serial : 0;

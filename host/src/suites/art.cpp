@@ -9,7 +9,9 @@
 // layer does not read as locked itself), except that a layer's root group
 // reads and sets its layer's lock and visibility.
 //
-// Selection: selecting art selects everything inside it; deselecting art
+// Selection: selecting art selects everything inside it that is neither
+// locked nor hidden, and art that is locked or hidden itself, or on a
+// locked or hidden layer or in such a container, stays unselected; deselecting art
 // deselects everything inside it and the containers around it, which then
 // are no longer wholly selected. kArtFullySelected reads as kArtSelected,
 // except on a path with only some of its segments selected (the path
@@ -19,6 +21,8 @@
 // layers top first, each tree in pre-order, a container before its members;
 // root groups are never matched. Hidden and locked art (and art on hidden or
 // locked layers) is matched like any other; callers test those attributes.
+// A path too long for the modules (Art::outOfReach) is never handed to
+// them: walks from art to art, matches, art sets and the selection pass it by.
 // A symbol instance is one object: matched only by its own type, with its
 // content's bounds, moved whole, and without members to reach.
 #include "internal.hpp"
@@ -98,10 +102,17 @@ ErrorCode GetArtParent(ArtHandle handle, ArtHandle* parent) {
     return readArt(handle, parent, [](Document&, Art& a) { return toHandle(a.parent); });
 }
 
+// Art out of reach of the modules (Art::outOfReach) is passed by: from art
+// on, the first in the given direction that a module may have.
+Art* reachable(Art* art, bool next) {
+    while (art && art->outOfReach()) art = next ? art->nextSibling() : art->previousSibling();
+    return art;
+}
+
 ErrorCode GetArtFirstChild(ArtHandle handle, ArtHandle* child) {
     return readArt(handle, child, [](Document&, Art& a) {
         // A symbol instance's content is not art of the document.
-        return a.children.empty() || a.hidesContent() ? nullptr : toHandle(a.children.front().get());
+        return a.children.empty() || a.hidesContent() ? nullptr : toHandle(reachable(a.children.front().get(), true));
     });
 }
 
@@ -111,7 +122,8 @@ ErrorCode siblingAt(ArtHandle handle, bool next, ArtHandle* out) {
         Art* art;
         if (ErrorCode err = resolveArt(handle, doc, art)) return err;
         if (!out) return kBadParameter;
-        *out = toHandle(next ? art->nextSibling() : art->previousSibling());  // a root group has no siblings
+        // A root group has no siblings.
+        *out = toHandle(reachable(next ? art->nextSibling() : art->previousSibling(), next));
         return kNoErr;
     });
 }
@@ -192,8 +204,11 @@ ErrorCode SetArtUserAttr(ArtHandle handle, int32_t whichAttr, int32_t attr) {
         if (ErrorCode err = resolveArt(handle, doc, art)) return err;
         constexpr int32_t kSelection = kArtSelected | kArtFullySelected;
         if (whichAttr & kSelection) {
+            // Art a person could not select (locked or hidden, itself or
+            // through its layer or a container) stays unselected, as the
+            // reader reads such marks in a file.
             if (attr & whichAttr & kSelection)
-                Document::setSelected(art, true);
+                doc->selectEditable(art);
             else
                 deselect(art);
         }
@@ -728,7 +743,7 @@ ErrorCode SetPathStyle(ArtHandle handle, const PathStyle* style) {
         Document* doc;
         Art* art;
         if (ErrorCode err = editableArt(handle, doc, art)) return err;
-        if (!style || !validStyle(*style)) return kBadParameter;
+        if (!acceptedStyle(style)) return kBadParameter;
         art->style = sanitizedStyle(*style);
         // New art given its style after it read a source's style is made from that source.
         const Document::StyleRead& read = doc->lastStyleRead;
@@ -747,7 +762,7 @@ ErrorCode SetCurrentPathStyle(const PathStyle* style) {
     return guarded([&]() -> ErrorCode {
         Document* doc;
         if (ErrorCode err = currentDocument(doc)) return err;
-        if (!style || !validStyle(*style)) return kBadParameter;
+        if (!acceptedStyle(style)) return kBadParameter;
         doc->currentStyle = sanitizedStyle(*style);
         return kNoErr;
     });
@@ -794,15 +809,31 @@ ErrorCode placementTarget(ArtHandle prepHandle, int16_t& paintOrder, Document*& 
     return kNoErr;
 }
 
-bool validStyle(const PathStyle& s) {
-    if (!validColor(s.fill.color) || !validColor(s.stroke.color)) return false;
+std::string styleProblem(const PathStyle& s) {
+    if (!validColor(s.fill.color)) return "a fill colour of no known kind or out of range";
+    if (!validColor(s.stroke.color)) return "a stroke colour of no known kind or out of range";
     const StrokeStyle& k = s.stroke;
-    if (!std::isfinite(k.width) || k.width < 0.0f || !std::isfinite(k.miterLimit)) return false;
-    if (k.cap < kButtCap || k.cap > kProjectingCap || k.join < kMiterJoin || k.join > kBevelJoin) return false;
-    if (k.dash.length < 0 || k.dash.length > 6 || !std::isfinite(k.dash.offset)) return false;
+    if (!std::isfinite(k.width) || k.width < 0.0f) return "a stroke width of " + std::to_string(k.width);
+    if (!std::isfinite(k.miterLimit)) return "a miter limit that is no number";
+    if (k.cap < kButtCap || k.cap > kProjectingCap) return "no line cap " + std::to_string(k.cap);
+    if (k.join < kMiterJoin || k.join > kBevelJoin) return "no line join " + std::to_string(k.join);
+    if (k.dash.length < 0 || k.dash.length > 6) return std::to_string(k.dash.length) + " dash lengths (at most 6)";
+    if (!std::isfinite(k.dash.offset)) return "a dash offset that is no number";
     for (int i = 0; i < k.dash.length; ++i)
-        if (!std::isfinite(k.dash.array[i]) || k.dash.array[i] < 0.0f) return false;
-    return true;
+        if (!std::isfinite(k.dash.array[i]) || k.dash.array[i] < 0.0f)
+            return "a dash length of " + std::to_string(k.dash.array[i]);
+    return {};
+}
+
+bool validStyle(const PathStyle& s) { return styleProblem(s).empty(); }
+
+// Whether a style a module hands in may be set; the host is told why not.
+bool acceptedStyle(const PathStyle* style) {
+    if (!style) return false;
+    std::string problem = styleProblem(*style);
+    if (problem.empty()) return true;
+    if (Host* h = Host::currentOrNull()) h->setRefusalCause("the style has " + std::move(problem));
+    return false;
 }
 
 PathStyle sanitizedStyle(const PathStyle& style) {

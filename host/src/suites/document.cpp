@@ -207,6 +207,7 @@ ErrorCode LayerHasSelectedArt(LayerHandle handle, int32_t* hasSelected) {
         while (!pending.empty()) {
             const Art* art = pending.back();
             pending.pop_back();
+            if (art->outOfReach()) continue;  // never handed to a module
             if (art->attrs & kArtSelected) {
                 *hasSelected = 1;
                 break;

@@ -71,6 +71,9 @@ template <class F>
 ErrorCode guarded(F&& body) noexcept {
     try {
         return body();
+    } catch (const TooManyObjects& limit) {
+        if (Host* h = Host::currentOrNull()) h->setRefusalCause(limit.words());
+        return kOutOfMemory;
     } catch (const std::bad_alloc&) {
         return kOutOfMemory;
     } catch (...) {
@@ -100,7 +103,9 @@ struct FunctionName {
 // (Host::failSuiteCall): functions answering an error code first ask the
 // current host whether this call is to fail; other functions are entered as
 // they are. Every answer of the host's memory error is counted
-// (Host::outOfMemoryAnswers), so that a run that went on after one is told.
+// (Host::outOfMemoryAnswers), so that a run that went on after one is told,
+// and every error answered is noted with its cause (Host::noteRefusal), so
+// that the user learns what the host refused.
 template <FunctionName Name, auto Fn>
 struct Faultable {
     static constexpr auto call = Fn;
@@ -109,9 +114,13 @@ template <FunctionName Name, class... Args, ErrorCode (*Fn)(Args...)>
 struct Faultable<Name, Fn> {
     static ErrorCode call(Args... args) {
         Host* h = Host::currentOrNull();
+        if (h) h->clearRefusalCause();
         ErrorCode result = h ? h->suiteCallFault(Name.text) : kNoErr;
         if (result == kNoErr) result = Fn(args...);
-        if (h && result == kOutOfMemory) h->noteOutOfMemory();
+        if (h && result != kNoErr) {
+            if (result == kOutOfMemory) h->noteOutOfMemory();
+            h->noteRefusal(Name.text, result);
+        }
         return result;
     }
 };
@@ -176,6 +185,11 @@ ErrorCode readLayer(LayerHandle handle, T* out, Read read) {
 // Validates a style that a module hands in (colour kinds, widths, dash
 // entries); the spot names are terminated on the copy.
 bool validStyle(const PathStyle& style);
+// Why a style is not valid, in words (empty when it is).
+std::string styleProblem(const PathStyle& style);
+// Whether a style a module hands in is there and valid; when not, the
+// current host is told why (Host::setRefusalCause).
+bool acceptedStyle(const PathStyle* style);
 PathStyle sanitizedStyle(const PathStyle& style);
 
 // The suite tables, for registerDocumentSuites.

@@ -479,6 +479,11 @@ private:
     size_t copyBytes_ = 0;
     size_t copyAttributes_ = 0;
     bool swatchesRead_ = false;
+    // Paths too long for the modules (Art::outOfReach): how many, and the
+    // first one's name and segment count, for the one warning about them.
+    size_t outOfReach_ = 0;
+    std::string firstOutOfReach_;
+    size_t firstOutOfReachSegments_ = 0;
     // What a referenced element's copies share, read once: its path data
     // (parsed, by element) and its metadata (by <metadata> element).
     struct Shape {
@@ -1538,6 +1543,12 @@ void Reader::readElement(const pugi::xml_node& node, Art* parent, const Inherite
         }
     }
     if (builder.exhausted()) failSegments();
+    if (art && art->outOfReach() && outOfReach_++ == 0) {
+        firstOutOfReach_ = art->name.empty() ? std::string("a path") : "path \"" + art->name + "\"";
+        size_t segments = art->segments.size();
+        for (const auto& member : art->children) segments = std::max(segments, member->segments.size());
+        firstOutOfReachSegments_ = segments;
+    }
 }
 
 std::unique_ptr<Document> Reader::read(SourceText&& text) {
@@ -1646,6 +1657,12 @@ std::unique_ptr<Document> Reader::read(SourceText&& text) {
     // Selection marks on locked or hidden art (or inside such art or
     // layers) are dropped: the host never has that art selected.
     doc_->normaliseSelection();
+    if (outOfReach_ > 0)
+        doc_->warnings.push_back(
+            firstOutOfReach_ + " has " + groupedNumber(firstOutOfReachSegments_) +
+            " segments, more than a module can take (" + groupedNumber(Art::kMaxModuleSegments) +
+            "): it is kept as read and no module is handed it" +
+            (outOfReach_ > 1 ? "; so are " + std::to_string(outOfReach_ - 1) + " more such paths" : std::string()));
     if (doc_->layers.empty()) src_->madeLayer = doc_->insertLayer(nullptr, kPlaceAboveAll, "Layer 1")->serial;
     doc_->currentLayer = currentLayer(*doc_, current, named);
     src_->layersRead = doc_->layers.size();

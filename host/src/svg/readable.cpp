@@ -43,11 +43,7 @@ void count(const Art& art, int depth, Totals& t) {
     for (const auto& c : art.children) count(*c, depth + 1, t);
 }
 
-std::string number(size_t n) {
-    std::string digits = std::to_string(n);
-    for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<size_t>(i), ",");
-    return digits;
-}
+std::string number(size_t n) { return groupedNumber(n); }
 
 std::string beyond(const char* what, size_t count, size_t limit) {
     return "too many " + std::string(what) + " to read again: " + number(count) + " (at most " + number(limit) + ")";

@@ -132,10 +132,12 @@ TEST_F(Matching, SelectionSpreadsDownAndDeselectionClearsContainers) {
     EXPECT_EQ(match({selected(kPathArt), selected(kGroupArt), selected(kCompoundPathArt)}),
               (Names{"a", "c2"}));
 
-    ASSERT_EQ(art->SetArtUserAttr(toHandle(g2), kArtSelected, kArtSelected), kNoErr);  // locked layer
-    int32_t attr = 0;
+    // On a locked layer the selection does not take, as a person could not
+    // select there either.
+    ASSERT_EQ(art->SetArtUserAttr(toHandle(g2), kArtSelected, kArtSelected), kNoErr);
+    int32_t attr = -1;
     ASSERT_EQ(art->GetArtUserAttr(toHandle(b2), kArtSelected | kArtLocked, &attr), kNoErr);
-    EXPECT_EQ(attr, kArtSelected);
+    EXPECT_EQ(attr, 0);
 }
 
 TEST_F(Matching, ArtSetsKeepMembersOnceAndReplaceInPlace) {

@@ -21,6 +21,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -405,6 +406,14 @@ public:
     ArtChildren children{this};  // top first
 
     bool isContainer() const { return type == kGroupArt || type == kCompoundPathArt; }
+    // The most segments a path holds for the modules (their segment counts
+    // and indexes are 16-bit).
+    static constexpr size_t kMaxModuleSegments = 32767;
+    // Art that no module is handed: a path read with more segments than a
+    // module can take, or a compound path with such a member. It stays where
+    // it is, keeps its selection as read and is written as read; walks,
+    // selections and matches pass it by (the modules cannot make such art).
+    bool outOfReach() const;
     // Art whose children are content no walk reaches (a symbol instance).
     bool hidesContent() const { return type == kSymbolArt; }
     // Selection state of segment index (no range check beyond answering 0).
@@ -612,6 +621,21 @@ private:
     OpenSlots<Art*, KeyOfSlot> slots_;
 };
 
+// n with its digits in groups of three ("4,000,000").
+std::string groupedNumber(size_t n);
+
+// What newArt and duplicateArt throw at the document's limit on art
+// (Document::maxArt): the host's memory error, knowing the limit and the
+// count so that the refusal can be told in words.
+struct TooManyObjects : std::bad_alloc {
+    TooManyObjects(size_t limit, size_t held, size_t adding) : limit(limit), held(held), adding(adding) {}
+    const char* what() const noexcept override { return "too many objects"; }
+    // "too many objects (limit 4,000,000): the document holds 4,000,000 and
+    // was to take 1 more"
+    std::string words() const;
+    size_t limit, held, adding;
+};
+
 // The whole document. Art and layer pointers stay valid until the art or
 // layer is disposed; isLive() tells whether a pointer still names live art.
 class Document {
@@ -701,7 +725,8 @@ public:
     bool isEditable(const Art* art) const;
 
     // Pre-order walk of every art below the layers' root groups, layers top
-    // first; a symbol instance is visited, its content is not.
+    // first; a symbol instance is visited, its content is not, and art out
+    // of reach (Art::outOfReach) is passed by.
     void walk(const std::function<void(Art*)>& visit) const;
     // The same walk over one layer.
     static void walkLayer(const Layer& layer, const std::function<void(Art*)>& visit);
@@ -712,8 +737,15 @@ public:
     // Bounds of art (control points included for paths; union for containers).
     bool bounds(const Art* art, FloatRect& out) const;
 
-    // Sets or clears the selected bit on art and all of its descendants.
+    // Sets or clears the selected bit on art and all of its descendants,
+    // except art out of reach, which keeps its selection as read.
     static void setSelected(Art* art, bool selected);
+    // Selects art and its descendants as a person could: nothing when art is
+    // not editable (isEditable: locked or hidden itself, on a locked or
+    // hidden layer, or in locked or hidden art), and no member that is
+    // locked or hidden or sits in such a member. False when art stays
+    // unselected.
+    bool selectEditable(Art* art) const;
     // Brings the selection to what the host can hold: art that is not
     // editable (isEditable) is not selected, and a symbol instance's content
     // follows the instance.

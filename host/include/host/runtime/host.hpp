@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace host::inline loading {
 class PluginManager;
@@ -54,6 +55,15 @@ struct SuiteFault {
     std::string function;  // the function's name in its suite struct, such as "NewArt"
     int64_t callsLeft = 0; // the call that fails when this reaches 1; 0: nothing armed
     ErrorCode code = kNoErr;
+};
+
+// A host call that answered an error: the suite function, its code and,
+// where the host can say it, what it refused in words (the limit and the
+// count, the value and why).
+struct HostRefusal {
+    const char* function = nullptr;  // its field name in the suite struct, such as "NewArt"
+    ErrorCode code = kNoErr;
+    std::string cause;  // empty: the code alone says it
 };
 
 struct HostOptions {
@@ -123,6 +133,19 @@ public:
     // or the document's limit on art) since the host was made.
     uint64_t outOfMemoryAnswers() const { return outOfMemoryAnswers_; }
     void noteOutOfMemory() { ++outOfMemoryAnswers_; }
+    // Every error a suite function answered, in order of calls: how many
+    // since the host was made, and the latest of each code (at most a
+    // handful of codes occur). The suites name the cause of a refusal with
+    // setRefusalCause before they answer; noteRefusal takes it.
+    uint64_t refusalCount() const { return refusalCount_; }
+    // The latest refusal with code, or of any code when code is kNoErr;
+    // null when there was none since the count stood at `since`.
+    const HostRefusal* latestRefusal(ErrorCode code, uint64_t since) const;
+    void setRefusalCause(std::string cause) { refusalCause_ = std::move(cause); }
+    void clearRefusalCause() {
+        if (!refusalCause_.empty()) refusalCause_.clear();
+    }
+    void noteRefusal(const char* function, ErrorCode code);
     const std::string& undoText() const { return undoText_; }
     const std::string& redoText() const { return redoText_; }
 
@@ -136,6 +159,13 @@ private:
     std::unique_ptr<Preferences> preferences_;
     std::string preferencesProblem_;
     uint64_t outOfMemoryAnswers_ = 0;
+    uint64_t refusalCount_ = 0;
+    struct NumberedRefusal {
+        HostRefusal refusal;
+        uint64_t number = 0;  // refusalCount_ after it
+    };
+    std::vector<NumberedRefusal> latestRefusals_;  // one per code
+    std::string refusalCause_;
     std::unique_ptr<PluginManager> plugins_;
     Transcript transcript_;
     UserServices user_;
