@@ -108,6 +108,8 @@ Reference BuildReference(std::span<const PathSegment> segments, bool closed, dou
     if (closed && !vertices.empty()) vertices.push_back(vertices.front());
     std::vector<SubdivisionPoint> records;
     for (std::size_t i = 0; i + 1 < vertices.size(); ++i) {
+        const auto piece = static_cast<int32_t>(i);
+        ref.vertices.push_back(static_cast<int32_t>(ref.points.size()));
         const PathSegment& a = vertices[i];
         const PathSegment& b = vertices[i + 1];
         int32_t m = 0;
@@ -120,12 +122,14 @@ Reference BuildReference(std::span<const PathSegment> segments, bool closed, dou
             SubdivideBezier(BezierPieceOf(a, b), records, m);
             records[0].P01 = records[0].P23 = a.anchor;
         }
-        for (std::size_t k = 0; k < records.size(); ++k) ref.points.push_back(ReferencePoint{records[k], k != 0});
+        for (std::size_t k = 0; k < records.size(); ++k) ref.points.push_back(ReferencePoint{records[k], k != 0, piece});
     }
+    const auto pieces = static_cast<int32_t>(ref.vertices.size());
+    ref.vertices.push_back(static_cast<int32_t>(ref.points.size()));
     if (closed)
-        ref.points.push_back(ref.points.front());
+        ref.points.push_back(ReferencePoint{ref.points.front().point, false, pieces});
     else if (!vertices.empty())
-        ref.points.push_back(ReferencePoint{RecordOf(vertices.back()), false});
+        ref.points.push_back(ReferencePoint{RecordOf(vertices.back()), false, pieces});
     return ref;
 }
 
@@ -228,7 +232,7 @@ std::vector<WorkPoint> DensifyPath(std::span<const PathSegment> segments, bool c
     }
     const int32_t last = closed ? 0 : n - 1;
     const PathSegment& l = segments[static_cast<std::size_t>(last)];
-    points.push_back(WorkPoint{l.in, l.anchor, l.out, closed ? n : n - 1, 0.0, last, -1});
+    points.push_back(WorkPoint{l.in, l.anchor, l.out, closed ? n : n - 1, 0.0, last, -1, -1});
     return points;
 }
 
@@ -246,6 +250,12 @@ public:
     std::vector<WorkPoint> Run(std::vector<WorkPoint>& path) {
         refMatch_ = &matcher_.MatchReference(path);
         matcher_.MatchPath(path, lo_, ring_ > 0 ? std::min(hi_, ring_) : hi_);
+        // On a curved reference, a vertex that the first of two passes wrote
+        // keeps its place: taken into a run of the second half, the piece
+        // written across it would leave the reference.
+        if (lo_ > 0 && ref_.hasHandles)
+            for (WorkPoint& p : path)
+                if (p.reference >= 0 && !At(p.reference).inserted) p.match = -1;
         out_.clear();
         const std::size_t n = path.size();
         std::size_t i = 0;
@@ -301,7 +311,7 @@ private:
     int32_t RefMatch(int32_t r) const { return (*refMatch_)[static_cast<std::size_t>(r)]; }
 
     void Emit(int32_t r, const FloatPoint& in, const FloatPoint& out) {
-        out_.push_back(WorkPoint{in, At(r).point.anchor, out, -1, 0.0, -1, -1});
+        out_.push_back(WorkPoint{in, At(r).point.anchor, out, -1, 0.0, -1, -1, r});
     }
 
     // A run from reference position start, pos steps on (negative: backwards).
@@ -381,6 +391,51 @@ void SubPieceHandles(const BezierPiece& c, double a, double b, const FloatPoint&
     in = FloatPoint{static_cast<float>(to.x - f * dx), static_cast<float>(to.y - f * dy)};
 }
 
+// The handles of the piece of a curved reference from reference point
+// `from` to reference point `to`, either way along it, when both lie on one
+// of its pieces (a closed reference's point 0 also ends its last piece): out
+// for the point at `from`, in for the point at `to`, split from the piece at
+// their parameters. Where one of them is a vertex these are the handles its
+// subdivision stored. Answers false and writes nothing when they lie on no
+// one piece.
+bool ReferencePieceHandles(const Reference& ref, int32_t from, int32_t to, FloatPoint& out, FloatPoint& in) {
+    const auto onePiece = [&](int32_t lo, int32_t hi) {
+        const int32_t j = ref.points[static_cast<std::size_t>(lo)].piece;
+        return lo < hi && static_cast<std::size_t>(j) + 1 < ref.vertices.size() &&
+               hi <= ref.vertices[static_cast<std::size_t>(j) + 1];
+    };
+    if (!onePiece(std::min(from, to), std::max(from, to))) {
+        const auto last = static_cast<int32_t>(ref.points.size()) - 1;
+        if (!ref.closed || (from != 0 && to != 0)) return false;
+        (from == 0 ? from : to) = last;
+        if (!onePiece(std::min(from, to), std::max(from, to))) return false;
+    }
+    const int32_t lo = std::min(from, to), hi = std::max(from, to);
+    const auto j = static_cast<std::size_t>(ref.points[static_cast<std::size_t>(lo)].piece);
+    const int32_t v = ref.vertices[j], w = ref.vertices[j + 1];
+    const SubdivisionPoint& a = ref.points[static_cast<std::size_t>(v)].point;
+    const SubdivisionPoint& b = ref.points[static_cast<std::size_t>(w)].point;
+    const SubdivisionPoint& l = ref.points[static_cast<std::size_t>(lo)].point;
+    const SubdivisionPoint& h = ref.points[static_cast<std::size_t>(hi)].point;
+    FloatPoint loOut{}, hiIn{};
+    if (lo == v && hi == w) {
+        loOut = a.out, hiIn = b.in;
+    } else if (lo == v) {
+        loOut = h.P01, hiIn = h.in;
+    } else if (hi == w) {
+        loOut = l.out, hiIn = l.P23;
+    } else {
+        const double m = w - v;
+        SubPieceHandles(BezierPiece{a.in, a.anchor, a.out, b.in, b.anchor, b.out}, (lo - v) / m, (hi - v) / m, l.anchor,
+                        h.anchor, loOut, hiIn);
+    }
+    if (from < to)
+        out = loOut, in = hiIn;
+    else
+        out = hiIn, in = loOut;
+    return true;
+}
+
 }  // namespace
 
 AdaptedPath AdaptPath(const Reference& ref, std::span<const PathSegment> segments, bool closed, double t,
@@ -457,6 +512,18 @@ AdaptedPath AdaptPath(const Reference& ref, std::span<const PathSegment> segment
         return result;
     }
 
+    const std::size_t pairs = closed ? count : count - 1;
+    // Neighbouring points written from one piece of a curved reference get
+    // that piece's handles between them: within a run, where the runs of
+    // two passes meet, and between a closed path's last and first point.
+    if (ref.hasHandles) {
+        for (std::size_t i = 0; i < pairs; ++i) {
+            WorkPoint& a = points[i];
+            WorkPoint& b = points[(i + 1) % count];
+            if (a.reference >= 0 && b.reference >= 0) ReferencePieceHandles(ref, a.reference, b.reference, a.out, b.in);
+        }
+    }
+
     // Neighbouring points that both come from one curved segment of the path
     // get the handles of the piece of that segment between them.
     const auto pieceOf = [&](int32_t s) {
@@ -468,7 +535,6 @@ AdaptedPath AdaptPath(const Reference& ref, std::span<const PathSegment> segment
         return Reach(p.in, p.anchor) > kHandleReach || Reach(p.out, p.anchor) > kHandleReach ||
                Reach(c.in, c.anchor) > kHandleReach || Reach(c.out, c.anchor) > kHandleReach;
     };
-    const std::size_t pairs = closed ? count : count - 1;
     for (std::size_t i = 0; i < pairs; ++i) {
         WorkPoint& a = points[i];
         WorkPoint& b = points[(i + 1) % count];

@@ -74,10 +74,12 @@ struct Box {
 struct ReferencePoint {
     SubdivisionPoint point;
     bool inserted = false;  // false: a vertex of the reference as drawn
+    int32_t piece = 0;      // the piece it lies on (a vertex: the piece it begins; the last point: the piece count)
 };
 
 struct Reference {
     std::vector<ReferencePoint> points;  // Q points; a closed reference ends with point 0 again
+    std::vector<int32_t> vertices;       // positions of its vertices, the last point included: piece j runs from vertices[j] to vertices[j + 1]
     bool closed = false;
     bool hasHandles = false;
     Box box;
@@ -99,6 +101,7 @@ struct WorkPoint {
     double t = 0;          // its parameter on that segment
     int32_t vertex = -1;   // the path's vertex it is, or -1
     int32_t match = -1;    // index of the nearest point of the other side within t, or -1
+    int32_t reference = -1;  // the reference point it was written as, or -1
 };
 
 // The two nearest-point searches of a pass. Distances are ComputeDistance's;

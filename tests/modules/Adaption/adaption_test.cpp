@@ -3,9 +3,12 @@
 // back, the pieces written on a curved reference in both directions, a run
 // across a closed reference's seam, stretches off the reference keeping
 // their shape, paths that start on a curved reference (hand cases and
-// seeded random rivers) following it from their first piece, results
-// without handles as they were written before; and the grid searches
-// against the plain scans.
+// seeded random rivers) following it from their first piece, pieces
+// written along a curved reference lying on it everywhere (where the two
+// passes over a path that meets both its ends join, shared by two meadows,
+// into a closed path's first point, across a closed reference's seam),
+// results without handles as they were written before; and the grid
+// searches against the plain scans.
 #include "adaption.hpp"
 #include "adaption_plain.hpp"
 
@@ -16,8 +19,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <numbers>
+#include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -348,9 +354,10 @@ TEST(AdaptPath, AClosedPathStartingOnACurvedReferenceFollowsItThere) {
 }
 
 // Seeded smooth curves like rivers and contour lines: 3 to 6 cubic pieces
-// whose handles lie on one line through each vertex.
-std::vector<PathSegment> RandomRiver(LinearCongruentialGenerator& random) {
-    const int n = 4 + static_cast<int>(random.Next() % 4);
+// (or as many as asked for) whose handles lie on one line through each vertex.
+// With pieces > 0, that many pieces.
+std::vector<PathSegment> RandomRiver(LinearCongruentialGenerator& random, int pieces = 0) {
+    const int n = pieces > 0 ? pieces + 1 : 4 + static_cast<int>(random.Next() % 4);
     std::vector<PathSegment> river;
     double x = 0, y = 0;
     for (int i = 0; i < n; ++i) {
@@ -383,6 +390,203 @@ TEST(AdaptPath, PathsAlongRandomCurvedReferencesFollowThemBothWays) {
         ASSERT_TRUE(a.written) << round;
         for (const PathSegment& s : a.segments) ASSERT_LT(DistanceToCurve(river, s.anchor), 1e-3) << round;
         EXPECT_LT(FarthestFromCurve(a.segments, river, 0, a.segments.size() - 1), 0.05) << round;
+    }
+}
+
+// ---- pieces along a curved reference wherever they are written ---------------------
+
+// The point and the unit normal (to the left) of the curve at u (the whole
+// part of u picks the piece), in doubles.
+void PointAndNormal(const std::vector<PathSegment>& curve, double u, double& x, double& y, double& nx, double& ny) {
+    const auto piece = std::min(static_cast<std::size_t>(u), curve.size() - 2);
+    const BezierPiece c = BezierPieceOf(curve[piece], curve[piece + 1]);
+    const double t = u - static_cast<double>(piece), v = 1 - t;
+    const double px[4] = {c.anchor0.x, c.out0.x, c.in1.x, c.anchor1.x}, py[4] = {c.anchor0.y, c.out0.y, c.in1.y, c.anchor1.y};
+    x = v * v * v * px[0] + 3 * v * v * t * px[1] + 3 * v * t * t * px[2] + t * t * t * px[3];
+    y = v * v * v * py[0] + 3 * v * v * t * py[1] + 3 * v * t * t * py[2] + t * t * t * py[3];
+    const double dx = 3 * (v * v * (px[1] - px[0]) + 2 * v * t * (px[2] - px[1]) + t * t * (px[3] - px[2]));
+    const double dy = 3 * (v * v * (py[1] - py[0]) + 2 * v * t * (py[2] - py[1]) + t * t * (py[3] - py[2]));
+    const double length = std::hypot(dx, dy);
+    nx = -dy / length, ny = dx / length;
+}
+
+// An edge digitised beside the curve from u0 to u1 (either way), each point
+// 0.4 to 0.6 points off it on the given side (+1 left, -1 right).
+std::vector<PathSegment> Digitised(const std::vector<PathSegment>& curve, double u0, double u1, int count, int side,
+                                   LinearCongruentialGenerator& random) {
+    std::vector<PathSegment> p;
+    for (int k = 0; k <= count; ++k) {
+        double x = 0, y = 0, nx = 0, ny = 0;
+        PointAndNormal(curve, u0 + (u1 - u0) * k / count, x, y, nx, ny);
+        const double off = side * (0.4 + 0.2 * random.NextUniform());
+        p.push_back(Corner(static_cast<float>(x + off * nx), static_cast<float>(y + off * ny)));
+    }
+    return p;
+}
+
+// The pieces of a written path that lie along the curve (both ends within
+// 1e-3 of it, the closing piece of a closed path included): how many, and
+// the largest distance from the curve of 48 samples along each.
+struct AlongCurve {
+    int pieces = 0;
+    double farthest = 0;
+    std::size_t worst = 0;  // the piece that comes farthest
+};
+
+AlongCurve PiecesAlong(const std::vector<PathSegment>& written, bool closed, const std::vector<PathSegment>& curve) {
+    AlongCurve a;
+    const std::size_t n = written.size();
+    for (std::size_t i = 0; i < (closed ? n : n - 1); ++i) {
+        const PathSegment& s = written[i];
+        const PathSegment& e = written[(i + 1) % n];
+        if (DistanceToCurve(curve, s.anchor) > 1e-3 || DistanceToCurve(curve, e.anchor) > 1e-3) continue;
+        ++a.pieces;
+        const BezierPiece c = BezierPieceOf(s, e);
+        for (int k = 0; k <= 48; ++k) {
+            const double d = DistanceToCurve(curve, OnCubic(c, k / 48.0));
+            if (d > a.farthest) a.farthest = d, a.worst = i;
+        }
+    }
+    return a;
+}
+
+std::string PieceText(const std::vector<PathSegment>& w, std::size_t i) {
+    const PathSegment& s = w[i];
+    const PathSegment& e = w[(i + 1) % w.size()];
+    char text[200];
+    std::snprintf(text, sizeof text, "M%g,%g C%g,%g %g,%g %g,%g", s.anchor.x, s.anchor.y, s.out.x, s.out.y, e.in.x, e.in.y,
+                  e.anchor.x, e.anchor.y);
+    return text;
+}
+
+// Rivers of five cubic pieces, matching radius 2 points. On river 210 the
+// vertex before the middle of the reference list lies within t of it.
+constexpr double kRiverT = 2.0;
+constexpr uint32_t kRiverSeeds[] = {23, 71, 210};
+
+TEST(AdaptPath, APathCoveringBothEndsOfACurvedReferenceFollowsItWhereThePassesMeet) {
+    for (const uint32_t seed : kRiverSeeds) {
+        LinearCongruentialGenerator random(seed);
+        const std::vector<PathSegment> river = RandomRiver(random, 5);
+        const Reference ref = adaption::BuildReference(river, false, kRiverT);
+        for (const int side : {1, -1}) {
+            // From beyond the river's start to beyond its end, and back the other way.
+            std::vector<PathSegment> edge = Digitised(river, 0, 5, 160, side, random);
+            for (const bool back : {false, true}) {
+                std::vector<PathSegment> path = back ? Reversed(edge) : edge;
+                const AdaptedPath a = Adapt(ref, path, false, kRiverT);
+                ASSERT_TRUE(a.written);
+                const AlongCurve along = PiecesAlong(a.segments, false, river);
+                EXPECT_GE(along.pieces, 5) << seed;
+                EXPECT_LT(along.farthest, 1e-3) << "seed " << seed << " side " << side << " back " << back << ": "
+                                                 << PieceText(a.segments, along.worst);
+            }
+        }
+    }
+}
+
+// The pieces of a written path that lie along the curve, each from its
+// lower end (by x, then y), as text.
+std::vector<std::string> PiecesAlongAsText(const std::vector<PathSegment>& written, const std::vector<PathSegment>& curve) {
+    std::vector<std::string> pieces;
+    const std::size_t n = written.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        PathSegment s = written[i], e = written[(i + 1) % n];
+        if (DistanceToCurve(curve, s.anchor) > 1e-3 || DistanceToCurve(curve, e.anchor) > 1e-3) continue;
+        if (std::make_pair(e.anchor.x, e.anchor.y) < std::make_pair(s.anchor.x, s.anchor.y)) {
+            std::swap(s, e);
+            std::swap(s.in, s.out);
+            std::swap(e.in, e.out);
+        }
+        pieces.push_back(PieceText(std::vector<PathSegment>{s, e}, 0));
+    }
+    std::sort(pieces.begin(), pieces.end());
+    return pieces;
+}
+
+// A meadow beside the whole river on one side: its edge along the river
+// (left: downstream, right: upstream), closed 30 points away from it.
+std::vector<PathSegment> Meadow(const std::vector<PathSegment>& river, int side, LinearCongruentialGenerator& random) {
+    std::vector<PathSegment> meadow = side > 0 ? Digitised(river, 0, 5, 160, side, random) : Digitised(river, 5, 0, 160, side, random);
+    for (const double u : side > 0 ? std::vector<double>{5, 0} : std::vector<double>{0, 5}) {
+        double x = 0, y = 0, nx = 0, ny = 0;
+        PointAndNormal(river, u, x, y, nx, ny);
+        meadow.push_back(Corner(static_cast<float>(x + side * 30 * nx), static_cast<float>(y + side * 30 * ny)));
+    }
+    return meadow;
+}
+
+TEST(AdaptPath, TwoMeadowsOnACurvedReferenceShareItsPiecesAlongItsWholeLength) {
+    for (const uint32_t seed : kRiverSeeds) {
+        LinearCongruentialGenerator random(seed);
+        const std::vector<PathSegment> river = RandomRiver(random, 5);
+        const Reference ref = adaption::BuildReference(river, false, kRiverT);
+        adaption::GridMatcher matcher(ref, kRiverT);
+        const AdaptedPath left = adaption::AdaptPath(ref, Meadow(river, 1, random), true, kRiverT, matcher);
+        const AdaptedPath right = adaption::AdaptPath(ref, Meadow(river, -1, random), true, kRiverT, matcher);
+        ASSERT_TRUE(left.written && right.written) << seed;
+        for (const AdaptedPath* a : {&left, &right}) {
+            const AlongCurve along = PiecesAlong(a->segments, true, river);
+            EXPECT_GE(along.pieces, 5) << seed;
+            EXPECT_LT(along.farthest, 1e-3) << "seed " << seed << ": " << PieceText(a->segments, along.worst);
+        }
+        EXPECT_EQ(PiecesAlongAsText(left.segments, river), PiecesAlongAsText(right.segments, river)) << seed;
+    }
+}
+
+TEST(AdaptPath, AClosedPathWhoseFirstVertexLiesOnACurvedReferenceFollowsItIntoThatVertex) {
+    for (const uint32_t seed : kRiverSeeds) {
+        LinearCongruentialGenerator random(seed);
+        const std::vector<PathSegment> river = RandomRiver(random, 5);
+        const Reference ref = adaption::BuildReference(river, false, kRiverT);
+        for (const int side : {1, -1}) {
+            // From a point on the river along it, away, back to it and along it into the first point.
+            double x = 0, y = 0, nx = 0, ny = 0;
+            PointAndNormal(river, 2.5, x, y, nx, ny);
+            std::vector<PathSegment> area{Corner(static_cast<float>(x), static_cast<float>(y))};
+            const std::vector<PathSegment> out = Digitised(river, 2.5, 3.6, 40, side, random);
+            area.insert(area.end(), out.begin() + 1, out.end());
+            for (const double u : {3.6, 1.4}) {
+                PointAndNormal(river, u, x, y, nx, ny);
+                area.push_back(Corner(static_cast<float>(x + side * 30 * nx), static_cast<float>(y + side * 30 * ny)));
+            }
+            const std::vector<PathSegment> back = Digitised(river, 1.4, 2.5, 40, side, random);
+            area.insert(area.end(), back.begin(), back.end() - 1);
+            const AdaptedPath a = Adapt(ref, area, true, kRiverT);
+            ASSERT_TRUE(a.written);
+            ASSERT_LT(DistanceToCurve(river, a.segments.front().anchor), 1e-3) << seed;
+            ASSERT_LT(DistanceToCurve(river, a.segments.back().anchor), 1e-3) << seed;  // the closing piece lies along it
+            const AlongCurve along = PiecesAlong(a.segments, true, river);
+            EXPECT_LT(along.farthest, 1e-3) << "seed " << seed << " side " << side << ": " << PieceText(a.segments, along.worst);
+        }
+    }
+}
+
+TEST(AdaptPath, PathsAcrossTheSeamOfAClosedCurvedReferenceFollowIt) {
+    // A lake of four cubic pieces (a circle of radius 40 round (50, 50),
+    // its seam at (90, 50)) and, 0.4 to 0.6 points outside it, an open path
+    // across the seam both ways, and a closed path once round it.
+    const float k = 40 * 0.5523f;
+    const std::vector<PathSegment> lake = {Smooth({90, 50}, {90, 50 - k}, {90, 50 + k}), Smooth({50, 90}, {50 + k, 90}, {50 - k, 90}),
+                                           Smooth({10, 50}, {10, 50 + k}, {10, 50 - k}), Smooth({50, 10}, {50 - k, 10}, {50 + k, 10})};
+    std::vector<PathSegment> curve = lake;
+    curve.push_back(lake.front());
+    const Reference ref = adaption::BuildReference(lake, true, kRiverT);
+    LinearCongruentialGenerator random(9);
+    const auto joined = [](std::vector<PathSegment> a, const std::vector<PathSegment>& b) {
+        a.insert(a.end(), b.begin() + 1, b.end());
+        return a;
+    };
+    const std::vector<PathSegment> across = joined(Digitised(curve, 3.3, 4, 30, -1, random), Digitised(curve, 0, 0.7, 30, -1, random));
+    std::vector<PathSegment> round = joined(Digitised(curve, 0.5, 4, 140, -1, random), Digitised(curve, 0, 0.5, 20, -1, random));
+    round.pop_back();
+    for (const auto& [what, path, closed] : std::vector<std::tuple<const char*, std::vector<PathSegment>, bool>>{
+             {"across", across, false}, {"across backwards", Reversed(across), false}, {"round", round, true}}) {
+        const AdaptedPath a = Adapt(ref, path, closed, kRiverT);
+        ASSERT_TRUE(a.written) << what;
+        const AlongCurve along = PiecesAlong(a.segments, closed, curve);
+        EXPECT_GE(along.pieces, 2) << what;
+        EXPECT_LT(along.farthest, 1e-3) << what << ": " << PieceText(a.segments, along.worst);
     }
 }
 
