@@ -97,7 +97,8 @@ string_view localName(const pugi::xml_node& node) {
 bool matchesCompound(const Compound& c, const pugi::xml_node& node, ElementClasses& classes) {
     if (node.type() != pugi::node_element) return false;
     if (!c.type.empty() && localName(node) != c.type) return false;
-    if (!c.id.empty() && string_view(node.attribute("id").value()) != c.id) return false;
+    // Read no further than the selector's id: a long id costs no more.
+    if (!c.id.empty() && std::strncmp(node.attribute("id").value(), c.id.c_str(), c.id.size() + 1) != 0) return false;
     for (const std::string& cls : c.classes)
         if (!classes.has(node, cls)) return false;
     return true;
@@ -196,7 +197,9 @@ bool parseSelector(string_view text, Selector& out) {
     return true;
 }
 
-const std::vector<string_view>& ElementClasses::list(const pugi::xml_node& element, string_view attribute) {
+bool ElementClasses::isLong(const char* attribute) { return strnlen(attribute, kScanned + 1) > kScanned; }
+
+const std::vector<string_view>& ElementClasses::list(const pugi::xml_node& element, const char* attribute) {
     auto [it, made] = lists_.try_emplace(element.internal_object());
     if (made) {
         std::vector<string_view>& classes = it->second;
@@ -210,8 +213,8 @@ const std::vector<string_view>& ElementClasses::list(const pugi::xml_node& eleme
 }
 
 bool ElementClasses::has(const pugi::xml_node& element, string_view cls) {
-    const string_view attribute = element.attribute("class").value();
-    if (attribute.size() > kScanned) {
+    const char* attribute = element.attribute("class").value();
+    if (isLong(attribute)) {
         ++steps_;
         const std::vector<string_view>& classes = list(element, attribute);
         return std::binary_search(classes.begin(), classes.end(), cls);

@@ -58,7 +58,9 @@ public:
 
 private:
     static constexpr size_t kScanned = 64;  // attributes up to this length are scanned
-    const std::vector<std::string_view>& list(const pugi::xml_node& element, std::string_view attribute);
+    // Whether the attribute is long, measured no further than that.
+    static bool isLong(const char* attribute);
+    const std::vector<std::string_view>& list(const pugi::xml_node& element, const char* attribute);
     std::unordered_map<const void*, std::vector<std::string_view>> lists_;
     size_t steps_ = 0;
 };
@@ -123,8 +125,8 @@ void forEachToken(std::string_view list, F&& f) {
 
 template <class F>
 void ElementClasses::forEach(const pugi::xml_node& element, F&& f) {
-    const std::string_view attribute = element.attribute("class").value();
-    if (attribute.size() > kScanned) {
+    const char* attribute = element.attribute("class").value();
+    if (isLong(attribute)) {
         for (std::string_view cls : list(element, attribute)) f(cls);
         return;
     }
