@@ -89,8 +89,13 @@ std::string FormatStatisticData(const LocationTable& table);
 
 // Writes a new file beside path with write (false: it failed) and renames it
 // into place; on any failure the file at path is left as it was, nothing
-// else is left behind and the answer is kFileError.
+// else is left behind and the answer is kFileError. The new file is created
+// exclusively under a fresh random name (never through a link planted
+// there), and a target that is not a regular file is never replaced.
 ErrorCode ReplaceFile(const std::string& path, const std::function<bool(std::ostream&)>& write);
+// The same with the names to try given (at most 100 are tried).
+ErrorCode ReplaceFile(const std::string& path, const std::function<bool(std::ostream&)>& write,
+                      const std::function<std::string()>& names);
 
 // The whole export: markers, moves, the file, then the message-log entry.
 // A host error while walking the markers writes nothing and changes nothing.

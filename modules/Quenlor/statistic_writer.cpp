@@ -6,11 +6,18 @@
 #include <shell/suites.hpp>
 
 #include <algorithm>
+#include <cerrno>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <random>
+#include <streambuf>
 #include <system_error>
 
 namespace quenlor {
@@ -103,26 +110,78 @@ void ApplyMarkerMoves(LocationTable& table, const std::vector<MarkerMove>& moves
     header.values[kHeaderMaxY] = maxY;
 }
 
+namespace {
+
+// An output buffer over a C stream, filled in pieces of 64 KB.
+class FileBuffer : public std::streambuf {
+public:
+    explicit FileBuffer(std::FILE* file) : file_(file) { setp(buffer_, buffer_ + sizeof buffer_); }
+
+protected:
+    int_type overflow(int_type c) override {
+        if (sync() != 0) return traits_type::eof();
+        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+        *pptr() = traits_type::to_char_type(c);
+        pbump(1);
+        return c;
+    }
+    int sync() override {
+        const auto pending = static_cast<std::size_t>(pptr() - pbase());
+        if (pending > 0 && std::fwrite(pbase(), 1, pending, file_) != pending) return -1;
+        setp(buffer_, buffer_ + sizeof buffer_);
+        return 0;
+    }
+
+private:
+    std::FILE* file_;
+    char buffer_[1 << 16];
+};
+
+// Fresh names beside the target: its name, ".part" and 16 random hex digits.
+std::function<std::string()> RandomNames(const std::string& path) {
+    auto engine = std::make_shared<std::mt19937_64>(std::random_device{}());
+    return [path, engine] {
+        static const char kHex[] = "0123456789abcdef";
+        uint64_t bits = (*engine)();
+        std::string name = path + ".part";
+        for (int i = 0; i < 16; ++i, bits >>= 4) name += kHex[bits & 15];
+        return name;
+    };
+}
+
+}  // namespace
+
 ErrorCode ReplaceFile(const std::string& path, const std::function<bool(std::ostream&)>& write) {
+    return ReplaceFile(path, write, RandomNames(path));
+}
+
+ErrorCode ReplaceFile(const std::string& path, const std::function<bool(std::ostream&)>& write,
+                      const std::function<std::string()>& names) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    // A name beside the target that no file has yet.
+    // What is not a regular file (a device, a FIFO, a folder) is never replaced.
+    const fs::file_status status = fs::status(path, ec);
+    if (fs::exists(status) && !fs::is_regular_file(status)) return kFileError;
+    // A new file of a name no one holds: created exclusively, so that a
+    // link planted at the name is never followed, nor another export's file
+    // shared.
     std::string temporary;
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        temporary = path + ".part" + std::to_string(attempt);
-        if (!fs::exists(temporary, ec) && !ec) break;
-        temporary.clear();
+    std::FILE* file = nullptr;
+    for (int attempt = 0; attempt < 100 && !file; ++attempt) {
+        temporary = names();
+        file = std::fopen(temporary.c_str(), "wx");
+        if (!file && errno != EEXIST) return kFileError;
     }
-    if (temporary.empty()) return kFileError;
+    if (!file) return kFileError;
     bool written = false;
     {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (out) {
-            written = write(out);
-            out.close();
-            written = written && !out.fail();
-        }
+        FileBuffer buffer(file);
+        std::ostream out(&buffer);
+        written = write(out);
+        out.flush();
+        written = written && !out.fail() && std::fflush(file) == 0 && !std::ferror(file);
     }
+    written = std::fclose(file) == 0 && written;
     if (written) {
         fs::rename(temporary, path, ec);
         if (!ec) return kNoErr;

@@ -139,20 +139,24 @@ TEST(PlughostInputs, AFileWhereTheOutputFolderShouldBeIsNamed) {
     EXPECT_TRUE(contains(missing.err, "the folder " + dir.file("none") + " does not exist")) << missing.err;
 }
 
-// A statistic data file is read up to 256 MB: a larger (here sparse) one is
-// refused at once instead of being read to the end.
-TEST(PlughostInputs, StatisticDataIsBoundedTo256MB) {
+// A statistic data file or rename table is read up to 256 MB: a larger
+// (here sparse) one is refused at once, with the file and the cause,
+// instead of being read to the end.
+TEST(PlughostInputs, StatisticDataAndRenameTablesAreBoundedTo256MB) {
     testsupport::TempDir dir;
-    const std::string data = dir.file("huge.vro");
-    testsupport::writeFile(data, "1\n");
-    fs::resize_file(data, (size_t{256} << 20) + 1);
-    auto r = runPlughost({"place", "--format", "Tab separated Excel text file", "--file", data, "--in",
-                          fixture("map.svg"), "--out", dir.file("out.svg"), "--plugins", testsupport::pluginsDir(),
-                          "--no-preferences"},
-                         {.timeoutSeconds = kHangGuardSeconds});
-    EXPECT_FALSE(r.timedOut);
-    EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_FALSE(testsupport::fileExists(dir.file("out.svg")));
+    for (const char* format : {"Tab separated Excel text file", "Tab separated Excel ASCII text file"}) {
+        SCOPED_TRACE(format);
+        const std::string data = dir.file("huge.txt");
+        testsupport::writeFile(data, "1\n");
+        fs::resize_file(data, (size_t{256} << 20) + 1);
+        auto r = runPlughost({"place", "--format", format, "--file", data, "--in", fixture("map.svg"), "--out",
+                              dir.file("out.svg"), "--plugins", testsupport::pluginsDir(), "--no-preferences"},
+                             {.timeoutSeconds = kHangGuardSeconds});
+        EXPECT_FALSE(r.timedOut);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_TRUE(contains(r.err, "cannot read " + data + ": larger than 256 MB")) << r.err;
+        EXPECT_FALSE(testsupport::fileExists(dir.file("out.svg")));
+    }
 }
 
 }  // namespace

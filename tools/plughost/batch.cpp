@@ -507,7 +507,7 @@ int runBatch(const Options& o, std::istream& in, Reporter& report, std::ostream&
         return kExitUsage;
     }
 
-    host::Host h(hostOptions(o));
+    host::Host h(hostOptions(o, report));
     if (!h.preferencesProblem().empty()) {
         report.error(h.preferencesProblem());
         return kExitFailed;

@@ -11,6 +11,7 @@
 #include <host/runtime/host.hpp>
 #include <host/runtime/registry.hpp>
 #include <host/runtime/runtime.hpp>
+#include <host/runtime/stream_target.hpp>
 #include <host/svg/svg.hpp>
 
 #include <unistd.h>
@@ -88,8 +89,9 @@ void ProgressLine::finish() {
     shown_ = false;
 }
 
-host::HostOptions hostOptions(const Options& o) {
+host::HostOptions hostOptions(const Options& o, Reporter& report) {
     host::HostOptions options;
+    options.warn = [&report](const std::string& text) { report.warning(text); };
     options.pluginsDir = o.pluginsDir;
     if (o.maxObjects > 0) options.maxArt = o.maxObjects;
     if (!o.noPreferences) {
@@ -174,6 +176,8 @@ bool writableFolderFor(const std::string& file, std::string& error) {
         error = "cannot write " + file + ": it names a folder, not a file";
         return false;
     }
+    // A device or FIFO is written to as it is, from the temporary folder.
+    if (host::isStreamTarget(file)) return true;
     fs::path folder = fs::path(file).parent_path();
     if (folder.empty()) folder = ".";
     if (!fs::is_directory(folder, ec)) {
@@ -489,7 +493,7 @@ int run(const Options& o, std::istream& in, std::ostream& out, std::ostream& err
         for (const std::string& w : input->warnings) report.warning(o.in + ": " + w);
     }
 
-    host::Host h(hostOptions(o));
+    host::Host h(hostOptions(o, report));
     if (!h.preferencesProblem().empty()) {
         report.error(h.preferencesProblem());
         return kExitFailed;

@@ -92,8 +92,9 @@ std::string withSuggestion(const std::string& error, host::Host& h, const host::
 // The result of a step that ran out of memory in the host or in plughost.
 host::RunResult outOfMemory();
 
-// The host options of the command line's options (preferences file made ready).
-host::HostOptions hostOptions(const Options& options);
+// The host options of the command line's options (preferences file made
+// ready); the host's warnings go to report.
+host::HostOptions hostOptions(const Options& options, Reporter& report);
 
 // Why an operation that answered 'STOP' stopped, when nobody cancelled it:
 // no dialog from the transcript's event fromEvent on ended with its cancel

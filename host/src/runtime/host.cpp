@@ -58,7 +58,7 @@ Host::Host(HostOptions options) : options_(std::move(options)) {
     gCurrent = this;
     memory_ = std::make_unique<MemoryManager>(counters_);
     suites_ = std::make_unique<SuiteServer>(*this);
-    preferences_ = std::make_unique<Preferences>(options_.preferencesFile);
+    preferences_ = std::make_unique<Preferences>(options_.preferencesFile, options_.warn);
     preferences_->load(preferencesProblem_);  // an unreadable store starts empty
     registry_ = std::make_unique<Registry>(*this);
     dialogs_ = std::make_unique<DialogManager>(*this);

@@ -37,7 +37,8 @@ private:
 std::string joinKey(const std::string& prefix, const std::string& suffix) { return prefix + "/" + suffix; }
 }  // namespace
 
-Preferences::Preferences(std::string path) : path_(std::move(path)) {}
+Preferences::Preferences(std::string path, std::function<void(const std::string&)> warn)
+    : path_(std::move(path)), warn_(std::move(warn)) {}
 
 bool Preferences::load(std::string& error) {
     entries_.clear();
@@ -139,8 +140,11 @@ const Preferences::Value* Preferences::get(const std::string& prefix, const std:
 
 void Preferences::put(const std::string& prefix, const std::string& suffix, Value value) {
     entries_[joinKey(prefix, suffix)] = std::move(value);
-    std::string ignored;
-    save(ignored);
+    std::string error;
+    if (!save(error) && !warned_ && warn_) {
+        warned_ = true;
+        warn_("preferences not saved: " + error);
+    }
 }
 
 }  // namespace host::runtime

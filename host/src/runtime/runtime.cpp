@@ -9,13 +9,20 @@
 #include <host/runtime/input_file.hpp>
 #include <host/runtime/memory.hpp>
 #include <host/runtime/runtime.hpp>
+#include <host/runtime/stream_target.hpp>
+#include <host/runtime/temporary_files.hpp>
 #include <host/model/text_encoding.hpp>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <fstream>
+#include <optional>
 #include <unordered_map>
+#include <unistd.h>
 
 namespace host::inline runtime {
 
@@ -631,20 +638,33 @@ RunResult Runtime::fileFormatCalls(FileFormatRecord& format, int32_t option, con
     const char* verb = option == kFileFormatOpen ? "open" : option == kFileFormatPlace ? "place" : "export";
     if (!(format.options & option))
         return {kBadParameter, "the file format \"" + displayText(format.name) + "\" cannot " + verb + " files"};
-    // Only a regular file is handed to a module, checked without blocking
-    // (a FIFO with no writer would hold the run); the module reads it with
-    // its own limit.
+    // Only a regular file of at most kMaxFormatFileBytes is handed to a
+    // module, checked without blocking (a FIFO with no writer would hold the
+    // run); the module reads it with its own limit.
     std::string cause;
-    if (option != kFileFormatExport &&
-        openInputFile(path, std::numeric_limits<size_t>::max(), cause) != InputStatus::Ok)
+    if (option != kFileFormatExport && openInputFile(path, kMaxFormatFileBytes, cause) != InputStatus::Ok)
         return {kFileError, "cannot read " + path + ": " + cause};
 
-    FilePathHandle file = newFilePath(path);
+    // An existing device or FIFO is never renamed over: the module writes a
+    // file in the temporary folder whose bytes are then copied to it.
+    std::string standIn;
+    std::optional<PendingTemporaryFile> pending;
+    if (option == kFileFormatExport && isStreamTarget(path)) {
+        standIn = streamTemporaryPattern(path);
+        const int fd = mkstemp(standIn.data());
+        if (fd < 0)
+            return {kFileError, "cannot write " + path + ": cannot create a file in the temporary folder: " +
+                                    std::strerror(errno)};
+        ::close(fd);
+        pending.emplace(standIn);
+    }
+    const std::string& written = standIn.empty() ? path : standIn;
+    FilePathHandle file = newFilePath(written);
     auto message = [&] {
         FileFormatMessage msg{};
         msg.fileFormat = Registry::handle(&format);
         msg.option = option;
-        msg.filePath = path.c_str();
+        msg.filePath = written.c_str();
         msg.file = file;
         msg.parameters = format.parameters;
         return msg;
@@ -673,6 +693,12 @@ RunResult Runtime::fileFormatCalls(FileFormatRecord& format, int32_t option, con
         keep(go);
     }
     disposeFilePath(file);
+    if (!standIn.empty()) {
+        std::string error;
+        const bool copied = result != kNoErr || copyToStreamTarget(standIn, path, error);
+        ::unlink(standIn.c_str());
+        if (!copied) return {kFileError, "cannot write " + error};
+    }
     if (option != kFileFormatExport) runLiveEffects();
     return {result, {}};
 }

@@ -10,7 +10,7 @@ namespace {
 
 using std::string_view;
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+using detail::isSpace;
 
 string_view trimmed(string_view s) {
     while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
@@ -94,24 +94,13 @@ string_view localName(const pugi::xml_node& node) {
     return name;
 }
 
-bool hasClass(const pugi::xml_node& node, string_view cls) {
-    string_view list = node.attribute("class").value();
-    size_t i = 0;
-    while (i < list.size()) {
-        while (i < list.size() && isSpace(list[i])) ++i;
-        size_t start = i;
-        while (i < list.size() && !isSpace(list[i])) ++i;
-        if (i > start && list.substr(start, i - start) == cls) return true;
-    }
-    return false;
-}
-
-bool matchesCompound(const Compound& c, const pugi::xml_node& node) {
+bool matchesCompound(const Compound& c, const pugi::xml_node& node, ElementClasses& classes) {
     if (node.type() != pugi::node_element) return false;
     if (!c.type.empty() && localName(node) != c.type) return false;
-    if (!c.id.empty() && string_view(node.attribute("id").value()) != c.id) return false;
+    // Read no further than the selector's id: a long id costs no more.
+    if (!c.id.empty() && std::strncmp(node.attribute("id").value(), c.id.c_str(), c.id.size() + 1) != 0) return false;
     for (const std::string& cls : c.classes)
-        if (!hasClass(node, cls)) return false;
+        if (!classes.has(node, cls)) return false;
     return true;
 }
 
@@ -122,10 +111,11 @@ pugi::xml_node parentElement(const pugi::xml_node& node) {
 
 // Compounds [first, last] joined by child combinators, the last one on
 // node: the element the first one matched, or null.
-pugi::xml_node matchChain(const Selector& s, size_t first, size_t last, pugi::xml_node node, size_t& tests) {
+pugi::xml_node matchChain(const Selector& s, size_t first, size_t last, pugi::xml_node node, size_t& tests,
+                          ElementClasses& classes) {
     for (size_t i = last + 1; i-- > first;) {
         ++tests;
-        if (!node || !matchesCompound(s.compounds[i], node)) return {};
+        if (!node || !matchesCompound(s.compounds[i], node, classes)) return {};
         if (i == first) return node;
         node = parentElement(node);
     }
@@ -207,9 +197,41 @@ bool parseSelector(string_view text, Selector& out) {
     return true;
 }
 
-bool matches(const Selector& s, const pugi::xml_node& element, size_t* counter) {
+bool ElementClasses::isLong(const char* attribute) { return strnlen(attribute, kScanned + 1) > kScanned; }
+
+const std::vector<string_view>& ElementClasses::list(const pugi::xml_node& element, const char* attribute) {
+    auto [it, made] = lists_.try_emplace(element.internal_object());
+    if (made) {
+        std::vector<string_view>& classes = it->second;
+        detail::forEachToken(attribute, [&](string_view cls) { classes.push_back(cls); });
+        steps_ += classes.size();
+        std::sort(classes.begin(), classes.end());
+        classes.erase(std::unique(classes.begin(), classes.end()), classes.end());
+        classes.shrink_to_fit();
+    }
+    return it->second;
+}
+
+bool ElementClasses::has(const pugi::xml_node& element, string_view cls) {
+    const char* attribute = element.attribute("class").value();
+    if (isLong(attribute)) {
+        ++steps_;
+        const std::vector<string_view>& classes = list(element, attribute);
+        return std::binary_search(classes.begin(), classes.end(), cls);
+    }
+    bool found = false;
+    detail::forEachToken(attribute, [&](string_view c) {
+        ++steps_;
+        found = found || c == cls;
+    });
+    return found;
+}
+
+bool matches(const Selector& s, const pugi::xml_node& element, size_t* counter, ElementClasses* known) {
     size_t ignored = 0;
     size_t& tests = counter ? *counter : ignored;
+    ElementClasses local;
+    ElementClasses& classes = known ? *known : local;
     // The selector in runs of child combinators separated by descendant
     // ones. The rightmost run must end on the element; each run further left
     // is matched on the nearest ancestor where it fits: a nearer match never
@@ -218,14 +240,14 @@ bool matches(const Selector& s, const pugi::xml_node& element, size_t* counter) 
     size_t last = s.compounds.size() - 1;
     size_t first = last;
     while (first > 0 && s.combinators[first - 1] == '>') --first;
-    pugi::xml_node top = matchChain(s, first, last, element, tests);
+    pugi::xml_node top = matchChain(s, first, last, element, tests, classes);
     if (!top) return false;
     while (first > 0) {
         last = first - 1;
         first = last;
         while (first > 0 && s.combinators[first - 1] == '>') --first;
         pugi::xml_node found;
-        for (pugi::xml_node a = parentElement(top); a && !found; a = parentElement(a)) found = matchChain(s, first, last, a, tests);
+        for (pugi::xml_node a = parentElement(top); a && !found; a = parentElement(a)) found = matchChain(s, first, last, a, tests, classes);
         if (!found) return false;
         top = found;
     }
@@ -354,21 +376,17 @@ void StyleSheet::match(const pugi::xml_node& element, Matched& out) const {
         if (it != index.end()) candidates.insert(candidates.end(), it->second.begin(), it->second.end());
     };
     take(byId_, element.attribute("id").value());
-    string_view list = element.attribute("class").value();
-    for (size_t i = 0; i < list.size();) {
-        while (i < list.size() && isSpace(list[i])) ++i;
-        size_t start = i;
-        while (i < list.size() && !isSpace(list[i])) ++i;
-        if (i > start) take(byClass_, list.substr(start, i - start));
-    }
+    // Each class once, however often the attribute names it: a rule is
+    // indexed under one key, so no rule is found twice.
+    if (!byClass_.empty()) classes_.forEach(element, [&](string_view cls) { take(byClass_, cls); });
     take(byType_, localName(element));
     candidates.insert(candidates.end(), universal_.begin(), universal_.end());
-    // A class named twice in the attribute finds its rules twice.
+    tests_ += candidates.size();
+    // In the order of the sheets.
     std::sort(candidates.begin(), candidates.end());
-    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
     std::vector<size_t> matched;
     for (size_t r : candidates)
-        if (matches(rules_[r].selector, element, &tests_)) matched.push_back(r);
+        if (matches(rules_[r].selector, element, &tests_, &classes_)) matched.push_back(r);
     // Rules are numbered in the order of the sheets: a stable sort by
     // specificity keeps that order among equals.
     std::stable_sort(matched.begin(), matched.end(), [&](size_t a, size_t b) {

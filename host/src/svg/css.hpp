@@ -42,10 +42,35 @@ struct Selector {
 
 // Reads one selector (no list); false for what this subset cannot match.
 bool parseSelector(std::string_view text, Selector& out);
+
+// The classes of elements as selectors test them. A short class attribute
+// is scanned; a long one is made once into a sorted list of its distinct
+// classes, kept for the element, so that a test costs the selector's classes
+// however many the attribute holds, and a class named many times counts once.
+class ElementClasses {
+public:
+    bool has(const pugi::xml_node& element, std::string_view cls);
+    // Calls f once with each distinct class of the element.
+    template <class F>
+    void forEach(const pugi::xml_node& element, F&& f);
+    // Classes compared or looked up so far, and those put in lists.
+    size_t steps() const { return steps_; }
+
+private:
+    static constexpr size_t kScanned = 64;  // attributes up to this length are scanned
+    // Whether the attribute is long, measured no further than that.
+    static bool isLong(const char* attribute);
+    const std::vector<std::string_view>& list(const pugi::xml_node& element, const char* attribute);
+    std::unordered_map<const void*, std::vector<std::string_view>> lists_;
+    size_t steps_ = 0;
+};
+
 // Whether the selector matches the element, in time linear in the depth
 // of the element times the selector's length.
-// tests, when given, counts the compound selectors tried.
-bool matches(const Selector& selector, const pugi::xml_node& element, size_t* tests = nullptr);
+// tests, when given, counts the compound selectors tried; classes, when
+// given, keeps the class lists of long attributes across calls.
+bool matches(const Selector& selector, const pugi::xml_node& element, size_t* tests = nullptr,
+             ElementClasses* classes = nullptr);
 
 // What one element gets from the sheets, in cascade order.
 struct Matched {
@@ -64,8 +89,9 @@ public:
     // The properties some rule declares, and those declared !important somewhere.
     const std::set<std::string, std::less<>>& properties() const { return properties_; }
     const std::set<std::string, std::less<>>& importantProperties() const { return important_; }
-    // The compound selectors tried so far by match(): what the sheets cost.
-    size_t tests() const { return tests_; }
+    // The rules considered and compound selectors tried so far by match(),
+    // and the classes it compared or looked up: what the sheets cost.
+    size_t tests() const { return tests_ + classes_.steps(); }
 
 private:
     struct Rule {
@@ -80,7 +106,40 @@ private:
     std::vector<size_t> universal_;
     std::set<std::string, std::less<>> properties_, important_;
     mutable size_t tests_ = 0;
+    mutable ElementClasses classes_;
 };
+
+namespace detail {
+inline bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+// Calls f with each class of the list, in order, repeats included.
+template <class F>
+void forEachToken(std::string_view list, F&& f) {
+    for (size_t i = 0; i < list.size();) {
+        while (i < list.size() && isSpace(list[i])) ++i;
+        const size_t start = i;
+        while (i < list.size() && !isSpace(list[i])) ++i;
+        if (i > start) f(list.substr(start, i - start));
+    }
+}
+}  // namespace detail
+
+template <class F>
+void ElementClasses::forEach(const pugi::xml_node& element, F&& f) {
+    const char* attribute = element.attribute("class").value();
+    if (isLong(attribute)) {
+        for (std::string_view cls : list(element, attribute)) f(cls);
+        return;
+    }
+    // At most a few dozen classes: each compared with those before it.
+    std::string_view seen[kScanned / 2 + 1];
+    size_t count = 0;
+    detail::forEachToken(attribute, [&](std::string_view cls) {
+        for (size_t i = 0; i < count; ++i, ++steps_)
+            if (seen[i] == cls) return;
+        seen[count++] = cls;
+        f(cls);
+    });
+}
 
 // Declarations of a style="" attribute or a rule's block, in order.
 std::vector<Declaration> parseDeclarations(std::string_view block);

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -514,11 +515,27 @@ private:
     size_t styleCount_ = 0;
 };
 
+// A DOCTYPE that only names a DTD (a public or system identifier, which is
+// never fetched) declares nothing and is read; one with an internal subset
+// ("[ ... ]") can declare entities and is refused.
 void Reader::checkPrologue() {
     for (const pugi::xml_node& n : xml_.children()) {
-        if (n.type() == pugi::node_doctype)
-            fail("DOCTYPE declarations are not accepted (they can declare entities that expand without limit "
-                 "or load external files)");
+        if (n.type() != pugi::node_doctype) continue;
+        string_view text = n.value();
+        bool subset = false;
+        for (size_t i = 0; i < text.size() && !subset; ++i) {
+            if (text[i] == '"' || text[i] == '\'') {
+                const size_t end = text.find(text[i], i + 1);
+                // An identifier left open takes the rest: a '[' in it still counts.
+                if (end == string_view::npos) subset = text.find('[', i) != string_view::npos;
+                i = end == string_view::npos ? text.size() : end;
+            } else {
+                subset = text[i] == '[';
+            }
+        }
+        if (subset)
+            fail("DOCTYPE declarations with an internal subset are not accepted (they can declare entities "
+                 "that expand without limit or load external files)");
     }
 }
 
@@ -1561,6 +1578,7 @@ std::unique_ptr<Document> Reader::read(SourceText&& text) {
         xml_.load_buffer_inplace(src_->text.data(), src_->text.size(), options, pugi::encoding_auto);
     if (!result) {
         if (result.status == pugi::status_no_document_element) fail("not an SVG document (no root element)");
+        if (result.status == pugi::status_out_of_memory) throw std::bad_alloc();
         fail(std::string("not well-formed XML: ") + result.description() + " at byte " +
              std::to_string(result.offset));
     }

@@ -36,13 +36,20 @@ uint64_t IdTable::hash(std::string_view id) {
 void IdTable::grow() {
     std::vector<Slot> old(slots_.empty() ? 1024 : 2 * slots_.size());
     old.swap(slots_);
+    for (const Slot& slot : old)
+        if (slot.data) place(slot, hash({slot.data, slot.size}));
+}
+
+void IdTable::place(const Slot& slot, uint64_t h) {
     const size_t mask = slots_.size() - 1;
-    for (const Slot& slot : old) {
-        if (!slot.data) continue;
-        size_t at = hash({slot.data, slot.size}) & mask;
-        while (slots_[at].data) at = (at + 1) & mask;
-        slots_[at] = slot;
+    size_t at = h & mask;
+    for (size_t probe = 0; probe < kMaxProbes; ++probe, at = (at + 1) & mask) {
+        if (!slots_[at].data) {
+            slots_[at] = slot;
+            return;
+        }
     }
+    far_.emplace(std::string_view(slot.data, slot.size), slot.node);
 }
 
 void IdTable::insert(std::string_view id, pugi::xml_node node) {
@@ -50,9 +57,12 @@ void IdTable::insert(std::string_view id, pugi::xml_node node) {
     const uint64_t h = hash(id);
     const auto check = static_cast<uint32_t>(h >> 32);
     const size_t mask = slots_.size() - 1;
-    for (size_t at = h & mask;; at = (at + 1) & mask) {
+    size_t at = h & mask;
+    for (size_t probe = 0; probe < kMaxProbes; ++probe, at = (at + 1) & mask) {
+        ++probes_;
         Slot& slot = slots_[at];
         if (!slot.data) {
+            if (!far_.empty() && far_.count(id)) return;
             // A view of an empty id still needs a non-null pointer to mark the slot taken.
             slot = {id.data() ? id.data() : "", static_cast<uint32_t>(id.size()), check, node};
             ++size_;
@@ -60,6 +70,7 @@ void IdTable::insert(std::string_view id, pugi::xml_node node) {
         }
         if (slot.check == check && std::string_view(slot.data, slot.size) == id) return;
     }
+    if (far_.emplace(id.data() ? id : std::string_view(""), node).second) ++size_;
 }
 
 pugi::xml_node IdTable::find(std::string_view id) const {
@@ -67,11 +78,16 @@ pugi::xml_node IdTable::find(std::string_view id) const {
     const uint64_t h = hash(id);
     const auto check = static_cast<uint32_t>(h >> 32);
     const size_t mask = slots_.size() - 1;
-    for (size_t at = h & mask;; at = (at + 1) & mask) {
+    size_t at = h & mask;
+    for (size_t probe = 0; probe < kMaxProbes; ++probe, at = (at + 1) & mask) {
+        ++probes_;
         const Slot& slot = slots_[at];
-        if (!slot.data) return {};
+        if (!slot.data) break;
         if (slot.check == check && std::string_view(slot.data, slot.size) == id) return slot.node;
     }
+    if (far_.empty()) return {};
+    auto it = far_.find(id);
+    return it == far_.end() ? pugi::xml_node() : it->second;
 }
 
 void reserveLarge(std::string& text, size_t bytes) {

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -78,13 +79,21 @@ struct SourceRecord {
 // with open addressing: a sheet of many small paths has an id on every
 // element, and a node-based map cost one allocation and a cache miss per id.
 // Keys are views into the parsed text.
+// The hash is fixed, so a file can choose ids that collide: no id is kept
+// further than kMaxProbes slots from where its hash puts it, one that would
+// be goes into an ordered map instead, so that every insert and find costs
+// at most kMaxProbes slots and a logarithmic search.
 class IdTable {
 public:
+    static constexpr size_t kMaxProbes = 32;
+
     // Records node under id unless the id has an element already.
     void insert(std::string_view id, pugi::xml_node node);
     // The first element with id; null when none has it.
     pugi::xml_node find(std::string_view id) const;
     bool contains(std::string_view id) const { return static_cast<bool>(find(id)); }
+    // Slots looked at so far by insert and find: what the table cost.
+    size_t probes() const { return probes_; }
 
 private:
     struct Slot {
@@ -95,8 +104,13 @@ private:
     };
     static uint64_t hash(std::string_view id);
     void grow();
+    // Puts an id that no slot or the map holds into a free slot within
+    // reach, else into the map.
+    void place(const Slot& slot, uint64_t hash);
     std::vector<Slot> slots_;
     size_t size_ = 0;
+    std::map<std::string_view, pugi::xml_node> far_;  // ids whose slots were out of reach
+    mutable size_t probes_ = 0;
 };
 
 // The file a document was read from, as it stood when it was read.

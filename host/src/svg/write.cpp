@@ -11,6 +11,7 @@
 #include <host/svg/svg.hpp>
 #include <host/model/live_effects.hpp>
 #include <host/runtime/temporary_files.hpp>
+#include <host/runtime/stream_target.hpp>
 
 #include "internal.hpp"
 #include "readable.hpp"
@@ -2117,10 +2118,14 @@ bool writeSvgFile(const Document& document, const std::string& path, std::string
     std::string data, late;
     const AsRead asRead = fileAsRead(written, path, data);
     if (asRead == AsRead::SameFile) return true;
-    std::string tmp = (dir == "/" ? std::string("/") : dir + "/") + "." + base + ".XXXXXX";
+    // A device or FIFO is written to as it is, from a file in the temporary folder.
+    const bool stream = isStreamTarget(path);
+    std::string tmp = stream ? streamTemporaryPattern(path)
+                             : (dir == "/" ? std::string("/") : dir + "/") + "." + base + ".XXXXXX";
     int fd = mkstemp(tmp.data());
     if (fd < 0) {
-        error = path + ": cannot create a file in " + dir + ": " + std::strerror(errno);
+        error = path + ": cannot create a file in " + (stream ? tmp.substr(0, tmp.rfind('/')) : dir) + ": " +
+                std::strerror(errno);
         return false;
     }
     const PendingTemporaryFile pending(tmp);
@@ -2162,6 +2167,14 @@ bool writeSvgFile(const Document& document, const std::string& path, std::string
         unlink(tmp.c_str());
         error = path + ": " + unreadable;
         return false;
+    }
+    if (stream) {
+        // The checked file's bytes go to the device or FIFO.
+        bool copied = close(fd) == 0;
+        if (!copied) error = path + ": cannot write: " + std::strerror(errno);
+        else copied = copyToStreamTarget(tmp, path, error);
+        unlink(tmp.c_str());
+        return copied;
     }
     struct stat st {};
     mode_t mode = stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? (st.st_mode & 07777) : newFileMode();

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 using namespace host;
@@ -101,6 +102,25 @@ TEST_F(Services, MemoryHandlesAndBlocksAreCounted) {
     ASSERT_EQ(blocks->FreeBlock(block), kNoErr);
     EXPECT_EQ(blocks->FreeBlock(block), kBadParameter);
     expectCountersClear();
+}
+
+// A store that cannot be saved (here its folder is missing) is named once,
+// however many entries are put; the entries stay for the run.
+TEST(ServicePreferences, AStoreThatCannotBeSavedIsNamedOnce) {
+    const std::string file = (std::filesystem::temp_directory_path() /
+                              ("no_such_folder_" + std::to_string(::getpid())) / "preferences.json")
+                                 .string();
+    std::vector<std::string> warnings;
+    HostOptions options{"", file};
+    options.warn = [&](const std::string& text) { warnings.push_back(text); };
+    Host h(options);
+    const PreferenceSuite* prefs = nullptr;
+    ASSERT_EQ(h.basicServices()->AcquireSuite(kPreferenceSuite, 4, reinterpret_cast<const void**>(&prefs)), kNoErr);
+    for (int32_t i = 0; i < 3; ++i) ASSERT_EQ(prefs->PutIntegerPreference("Darkune", "code", i), kNoErr);
+    ASSERT_EQ(h.basicServices()->ReleaseSuite(kPreferenceSuite, 4), kNoErr);
+    EXPECT_EQ(warnings, std::vector<std::string>{"preferences not saved: cannot write " + file +
+                                                 ": No such file or directory"});
+    EXPECT_EQ(std::get<int32_t>(*h.preferences().get("Darkune", "code")), 2);
 }
 
 // Preferences persist across host runs; an absent entry leaves the caller's default.

@@ -139,6 +139,11 @@ TEST(SvgCss, MatchingAgreesWithBacktrackingOnRandomTrees) {
             std::string cls;
             for (const char* c : classes)
                 if (next(3) == 0) cls += std::string(cls.empty() ? "" : " ") + c;
+            // Some class lists are long (looked up in a sorted list), with repeats.
+            if (next(6) == 0) {
+                for (int f = 0; f < 30; ++f) cls += " filler" + std::to_string(f);
+                cls += " " + cls;
+            }
             if (!cls.empty()) n.append_attribute("class") = cls.c_str();
             n.append_attribute("id") = ("n" + std::to_string(next(20))).c_str();
             nodes.push_back(n);
@@ -284,4 +289,63 @@ TEST(SvgCss, CostlySheetsAreRefused) {
     auto doc = readSvgString(page("<style>" + rules + "</style>" + body), error, limits);
     EXPECT_FALSE(doc);
     EXPECT_NE(error.find("style sheets too costly"), std::string::npos) << error;
+}
+
+namespace {
+
+// What the sheet does to the first <path> of the text: the declarations'
+// values in cascade order, and what matching cost.
+struct SheetRun {
+    std::vector<std::string> values;
+    size_t tests = 0;
+    size_t bytes = 0;
+};
+
+SheetRun applySheet(const std::string& sheetText, const std::string& element) {
+    css::StyleSheet sheet;
+    sheet.add(sheetText);
+    pugi::xml_document doc;
+    EXPECT_TRUE(doc.load_string(element.c_str()));
+    css::Matched matched;
+    sheet.match(doc.child("path"), matched);
+    SheetRun run;
+    for (const css::Declaration* d : matched.normal) run.values.push_back(d->value);
+    run.tests = sheet.tests();
+    run.bytes = sheetText.size() + element.size();
+    return run;
+}
+
+}  // namespace
+
+// Hostile sheets cost what the file holds, counted in selector tests and
+// class comparisons (a plain bound: a few per byte of sheet and element),
+// at two sizes ten times apart; the cascade is what a plain reading gives.
+TEST(SvgCss, HostileSheetsCostWhatTheFileHolds) {
+    for (size_t n : {1'000u, 10'000u}) {
+        // One class named n times, against a thousand rules of that class:
+        // each rule applies once, in the sheet's order.
+        std::string rules;
+        for (int r = 0; r < 1000; ++r) rules += ".c{stroke-width:" + std::to_string(r) + "}";
+        std::string list;
+        for (size_t i = 0; i < n; ++i) list += "c ";
+        SheetRun repeated = applySheet(rules, "<path class=\"" + list + "\"/>");
+        ASSERT_EQ(repeated.values.size(), 1000u);
+        for (size_t r = 0; r < 1000; ++r) ASSERT_EQ(repeated.values[r], std::to_string(r));
+        EXPECT_LE(repeated.tests, 4 * repeated.bytes) << n << " repeats";
+
+        // A selector of n classes against an element of the same n classes
+        // (in the opposite order), and one that lacks the last of them.
+        std::string compound, classes;
+        for (size_t i = 0; i < n; ++i) {
+            compound += ".k" + std::to_string(i);
+            classes = "k" + std::to_string(i) + " " + classes;
+        }
+        SheetRun long_ = applySheet(compound + "{fill:red}", "<path class=\"" + classes + "\"/>");
+        EXPECT_EQ(long_.values, std::vector<std::string>{"red"});
+        EXPECT_LE(long_.tests, 4 * long_.bytes) << n << " classes";
+        SheetRun lacking =
+            applySheet(compound + ".k" + std::to_string(n) + "{fill:red}", "<path class=\"" + classes + "\"/>");
+        EXPECT_TRUE(lacking.values.empty());
+        EXPECT_LE(lacking.tests, 4 * lacking.bytes) << n << " classes";
+    }
 }

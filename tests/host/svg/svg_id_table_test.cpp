@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -54,3 +55,60 @@ TEST(SvgIdTable, AgreesWithAStandardMapOnRandomIds) {
 }
 
 }  // namespace
+
+namespace {
+
+// Ids of 16 bytes a pair whose hashes are all equal, whatever the table's
+// size: flipping the top bit of a pair's first eight bytes changes the
+// running hash in bits 63 and 32 only, which the same flip in the next
+// eight bytes (and of their bit 32) undoes. n ids from n bits of choice.
+std::vector<std::string> collidingIds(size_t count) {
+    size_t pairs = 0;
+    while ((size_t{1} << pairs) < count) ++pairs;
+    std::vector<std::string> ids;
+    for (size_t k = 0; k < count; ++k) {
+        std::string id;
+        for (size_t p = 0; p < pairs; ++p) {
+            std::string pair = "county-borderXYZ";
+            if (k >> p & 1) {
+                pair[7] = static_cast<char>(pair[7] ^ 0x80);
+                pair[15] = static_cast<char>(pair[15] ^ 0x80);
+                pair[12] = static_cast<char>(pair[12] ^ 0x01);
+            }
+            id += pair;
+        }
+        ids.push_back(std::move(id));
+    }
+    return ids;
+}
+
+}  // namespace
+
+// Ids chosen to collide cost each insert and find a bounded number of
+// slots (a run that grows long goes to an ordered map), and the table still
+// agrees with a standard map. Ten times the ids cost ten times the slots,
+// not a hundred.
+TEST(SvgIdTable, CollidingIdsCostLinearTime) {
+    pugi::xml_document xml;
+    pugi::xml_node root = xml.append_child("svg");
+    for (size_t count : {1'000u, 10'000u}) {
+        // The first count ids are kept; the next hundred collide too and are absent.
+        const std::vector<std::string> ids = collidingIds(count + 100);
+        host::svg::IdTable table;
+        std::map<std::string_view, pugi::xml_node> plain;
+        std::vector<pugi::xml_node> nodes;
+        for (size_t i = 0; i < count; ++i) {
+            nodes.push_back(root.append_child("path"));
+            table.insert(ids[i], nodes.back());
+            plain.emplace(ids[i], nodes.back());
+        }
+        table.insert(ids[0], root);  // a repeated id keeps its first element
+        size_t operations = count + 1;
+        for (size_t i = 0; i < ids.size(); ++i, ++operations) {
+            auto it = plain.find(ids[i]);
+            ASSERT_EQ(table.find(ids[i]), it == plain.end() ? pugi::xml_node() : it->second) << i;
+        }
+        ASSERT_EQ(table.find(ids[0]), nodes[0]);
+        EXPECT_LE(table.probes(), 64 * (operations + 1)) << count << " ids";
+    }
+}

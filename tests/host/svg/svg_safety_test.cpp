@@ -1,6 +1,9 @@
 // Files that are not SVG, broken or hostile: one clear error, no document.
 #include "svg_test_util.hpp"
 
+#include <pugixml.hpp>
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -197,4 +200,65 @@ TEST(SvgSafety, FileErrorsNameTheFile) {
     EXPECT_FALSE(readSvgFile(file.string(), error));
     EXPECT_EQ(error.rfind(file.string() + ": not well-formed XML", 0), 0u) << error;
     fs::remove(file);
+}
+
+// A DOCTYPE that names a DTD without an internal subset declares nothing:
+// the file is read (the identifiers are never fetched); one with an
+// internal subset is refused, whatever it holds.
+TEST(SvgSafety, ADoctypeWithoutInternalSubsetIsRead) {
+    // The head of a plotting library's figure.
+    const std::string plotted =
+        "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\n"
+        "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\"\n  \"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\">\n"
+        "<svg xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"460.8pt\" height=\"345.6pt\" "
+        "viewBox=\"0 0 460.8 345.6\" xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\">\n"
+        " <defs>\n  <style type=\"text/css\">*{stroke-linejoin: round; stroke-linecap: butt}</style>\n </defs>\n"
+        " <g id=\"figure_1\">\n  <g id=\"patch_1\">\n   <path d=\"M 0 345.6 L 460.8 345.6 L 460.8 0 L 0 0 z\" "
+        "style=\"fill: #ffffff\"/>\n  </g>\n </g>\n</svg>\n";
+    const std::string accepted[] = {
+        plotted,
+        "<!DOCTYPE svg SYSTEM \"http://example.com/[odd].dtd\">" + page("<path id=\"p\" d=\"M0 0 L1 1\"/>"),
+        "<!DOCTYPE svg>" + page("<path id=\"p\" d=\"M0 0 L1 1\"/>"),
+    };
+    for (const std::string& text : accepted) {
+        std::string error;
+        auto doc = readSvgString(text, error);
+        ASSERT_TRUE(doc) << error;
+        size_t paths = 0;
+        doc->walk([&](host::Art* a) { paths += a->type == kPathArt; });
+        EXPECT_EQ(paths, 1u);
+        // Saved and read again.
+        auto again = readSvgString(writeSvgString(*doc), error);
+        EXPECT_TRUE(again) << error;
+    }
+    const std::string refused[] = {
+        "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" \"svg11.dtd\" []>" + page(""),
+        "<!DOCTYPE svg [<!ENTITY a \"b\">]>" + page(""),
+        "<!DOCTYPE svg SYSTEM 'x.dtd' [<!ATTLIST svg a CDATA \"x\">]>" + page(""),
+    };
+    for (const std::string& text : refused) expectRejected(text, "DOCTYPE declarations with an internal subset");
+}
+
+// The parser's own allocation failing is reported as running out of memory,
+// as the reader's allocations are, not as a syntax error.
+TEST(SvgSafety, TheParserRunningOutOfMemoryIsSaidSo) {
+    std::string body;
+    for (int i = 0; i < 20000; ++i) body += "<path d=\"M0 0 L1 1\"/>";
+    const std::string text = page(body);
+    static size_t budget = 0;
+    const auto allocate = pugi::get_memory_allocation_function();
+    const auto deallocate = pugi::get_memory_deallocation_function();
+    pugi::set_memory_management_functions(
+        [](size_t size) -> void* {
+            if (size > budget) return nullptr;
+            budget -= size;
+            return std::malloc(size);
+        },
+        [](void* p) { std::free(p); });
+    budget = size_t{1} << 18;
+    std::string error;
+    auto doc = readSvgString(text, error);
+    pugi::set_memory_management_functions(allocate, deallocate);
+    EXPECT_FALSE(doc);
+    EXPECT_EQ(error, "out of memory while reading the document");
 }

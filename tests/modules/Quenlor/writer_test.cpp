@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <clocale>
 #include <cstring>
@@ -228,6 +230,62 @@ TEST_F(WriterTest, AFileThatCannotBeWrittenIsLeftAsItWas) {
     }
     EXPECT_EQ(files, 1u);  // the folder
     EXPECT_TRUE(Log().empty());
+}
+
+// A link planted at a name the export could write through is never
+// followed: the name is passed over, the link's target is untouched, and
+// where every name the export could use holds a link nothing is written.
+TEST_F(WriterTest, LinksPlantedBesideTheTargetAreNeverFollowed) {
+    namespace fs = std::filesystem;
+    const std::string target = dir.file("out.vro");
+    const std::string victim = dir.file("victim");
+    testsupport::writeFile(victim, "untouched\n");
+    auto lines = [](std::ostream& out) {
+        out << "new\n";
+        return true;
+    };
+    // Names from a list of 100, each holding a link to the victim.
+    std::vector<std::string> names;
+    for (int i = 0; i < 100; ++i) {
+        names.push_back(dir.file("name" + std::to_string(i)));
+        fs::create_symlink(victim, names.back());
+    }
+    size_t asked = 0;
+    auto linked = [&] { return names[asked++ % names.size()]; };
+    testsupport::writeFile(target, "old\n");
+    EXPECT_EQ(ReplaceFile(target, lines, linked), kFileError);
+    EXPECT_EQ(testsupport::readFile(target), "old\n");
+    EXPECT_FALSE(fs::is_symlink(target));
+    EXPECT_EQ(testsupport::readFile(victim), "untouched\n");
+
+    // Links on the first names only: the next free one is written and renamed.
+    asked = 0;
+    const std::string free = dir.file("free");
+    auto someLinked = [&] { return asked < 5 ? names[asked++] : free; };
+    EXPECT_EQ(ReplaceFile(target, lines, someLinked), kNoErr);
+    EXPECT_EQ(testsupport::readFile(target), "new\n");
+    EXPECT_FALSE(fs::is_symlink(target));
+    EXPECT_FALSE(fs::exists(free));
+    EXPECT_EQ(testsupport::readFile(victim), "untouched\n");
+    for (const std::string& name : names) EXPECT_TRUE(fs::is_symlink(name));
+
+    // The export's own names: links at the names of every earlier scheme
+    // (".part0" to ".part999") are passed over too.
+    for (int i = 0; i < 1000; ++i) fs::create_symlink(victim, target + ".part" + std::to_string(i));
+    auto table = Table(kFile, 1.0, 0, 0);
+    ASSERT_EQ(WriteStatisticData(*table, target.c_str()), kNoErr);
+    EXPECT_FALSE(fs::is_symlink(target));
+    EXPECT_EQ(SplitLines(testsupport::readFile(target)).size(), 3u);
+    EXPECT_EQ(testsupport::readFile(victim), "untouched\n");
+}
+
+// A target that is not a regular file is never replaced by one.
+TEST_F(WriterTest, AFifoIsNeverReplaced) {
+    const std::string fifo = dir.file("fifo.vro");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto table = Table(kFile, 1.0, 0, 0);
+    EXPECT_EQ(WriteStatisticData(*table, fifo.c_str()), kFileError);
+    EXPECT_EQ(std::filesystem::status(fifo).type(), std::filesystem::file_type::fifo);
 }
 
 // The plain method: n times the location not yet taken with the smallest

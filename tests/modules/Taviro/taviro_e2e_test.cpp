@@ -111,17 +111,16 @@ TEST(TaviroPlughost, WithoutAPlacedTableNothingIsRenamed) {
 
 TEST(TaviroPlughost, FailuresAreReported) {
     TempDir dir;
-    // A file that the module cannot read (beyond its limit; sparse, so it
-    // costs no disk): the error box with the code, no filter run, no output.
+    // A file beyond the limit (sparse, so it costs no disk): the host names
+    // the file and the cause before the module sees it; no filter run, no output.
     const std::string huge = dir.file("huge.txt");
     std::ofstream(huge) << "a\tb\n";
     fs::resize_file(huge, taviro::kMaxRenameTableBytes + 1);
     const Outcome tooLarge = Plughost({"run", "--filter", "Change Names", "--in", kFixture, "--out",
                                        dir.file("out.svg"), "--place", std::string(kFormat) + "=" + huge});
     EXPECT_EQ(tooLarge.status, 1);
-    EXPECT_TRUE(Contains(tooLarge.out, "[error box]")) << tooLarge.out;
-    EXPECT_TRUE(Contains(tooLarge.out, "FILE")) << tooLarge.out;
-    EXPECT_TRUE(Contains(tooLarge.err, "'FILE'")) << tooLarge.err;
+    EXPECT_TRUE(Contains(tooLarge.err, "cannot read " + huge + ": larger than 256 MB")) << tooLarge.err;
+    EXPECT_FALSE(Contains(tooLarge.out, "[error box]")) << tooLarge.out;
     EXPECT_FALSE(Contains(tooLarge.out, "Change Names")) << tooLarge.out;
     EXPECT_FALSE(fs::exists(dir.file("out.svg")));
 

@@ -69,6 +69,9 @@ struct HostRefusal {
 struct HostOptions {
     std::string pluginsDir;       // where the plug-in manager looks for modules
     std::string preferencesFile;  // empty: no persistence
+    // Where the host's warnings go (preferences that could not be saved);
+    // none: they are dropped.
+    std::function<void(const std::string&)> warn = nullptr;
     // The most art a document the host holds may take (Document::maxArt);
     // at most, and by default, Document::kMaxArt.
     size_t maxArt = Document::kMaxArt;

@@ -5,6 +5,7 @@
 
 #include <sdk/sdk.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <variant>
@@ -15,7 +16,10 @@ class Preferences {
 public:
     using Value = std::variant<int32_t, bool, double, std::string, IntPoint>;
 
-    explicit Preferences(std::string path = {});
+    // warn, when given, hears once of a store that could not be saved (a
+    // full or read-only file system): "preferences not saved: cannot write
+    // PATH: cause". The entries stay for the run.
+    explicit Preferences(std::string path = {}, std::function<void(const std::string&)> warn = {});
     // A missing file is an empty store; a file that cannot be read or is no
     // preferences file is refused (at most 16 MB of a regular file are read)
     // and then never written over.
@@ -30,6 +34,8 @@ public:
 private:
     std::string path_;
     bool readOnly_ = false;  // the file could not be read: it is never replaced
+    std::function<void(const std::string&)> warn_;
+    bool warned_ = false;
     std::map<std::string, Value> entries_;
 };
 

@@ -88,6 +88,9 @@ struct RunResult {
 
 class Runtime {
 public:
+    // The largest file that open and place hand to a module.
+    static constexpr size_t kMaxFormatFileBytes = size_t{256} << 20;
+
     explicit Runtime(Host& host);
     ~Runtime();  // shuts down what is still running; destroy it before its host
     Runtime(const Runtime&) = delete;
@@ -167,7 +170,10 @@ public:
     RunResult placeFile(FileFormatRecord& format, const std::string& path);
     // "AI Get Parameters" and "AI Go" with kFileFormatExport and the target path.
     // The three are refused when the format was not registered with that
-    // option, open and place also when the file cannot be read. The handle
+    // option, open and place also when the file cannot be read or is larger
+    // than kMaxFormatFileBytes. An export to an existing device or FIFO is
+    // written to a file in the temporary folder and copied to it (see
+    // stream_target.hpp). The handle
     // the module leaves in the message's parameters is kept with the format.
     RunResult exportFile(FileFormatRecord& format, const std::string& path);
     // "AI Menu"/"AI Go" for one item.

@@ -156,9 +156,10 @@
 // rooted in <svg>, or beyond one of the SvgReadLimits (size, elements,
 // attributes, nesting, art objects, path segments, text) gives one error and
 // no document.
-// So does any DOCTYPE (entity declarations, external entities; the plain
-// SVG 1.1 DOCTYPE line too), XInclude, and a <use> of anything but a local
-// "#id" (the model is built from it). Other references outside the file
+// So does a DOCTYPE with an internal subset (entity declarations, external
+// entities; a DOCTYPE that only names a DTD is read, its identifiers never
+// fetched), XInclude, and a <use> of anything but a local "#id" (the model
+// is built from it). Other references outside the file
 // (linked pictures, links, paint servers of other files, style sheets) are
 // kept as they stand. Nothing is ever opened or fetched.
 #pragma once
@@ -203,8 +204,9 @@ struct SvgReadLimits {
     size_t maxCopySegments = 10'000'000;
     size_t maxCopyTextBytes = size_t{64} << 20;
     size_t maxCopyEntries = 1'000'000;
-    // Compound selectors tried while applying the style sheets: a map's
-    // sheet takes a small part of it, a hostile one is stopped.
+    // Rules considered, compound selectors tried, and classes compared or
+    // looked up while applying the style sheets: a map's sheet takes a small
+    // part of it, a hostile one is stopped.
     size_t maxSelectorTests = 250'000'000;
 };
 
@@ -221,7 +223,8 @@ std::unique_ptr<Document> readSvgString(const std::string& text, std::string& er
 
 // Writes a document. The file goes to a temporary file in the same folder
 // that is renamed into place; on failure no file is left and an existing
-// file keeps its contents. A document that would not read again within
+// file keeps its contents. An existing device or FIFO is written to as it
+// is, from a file in the temporary folder (runtime/stream_target.hpp). A document that would not read again within
 // limits (more objects, segments, elements, attributes, text, entries, bytes
 // or nesting than the reader takes) is refused with one line naming the
 // limit and the count, and nothing is written. A document still as read from its file is saved as that file's bytes (not written at all over the file itself).

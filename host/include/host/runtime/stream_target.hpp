@@ -1,0 +1,27 @@
+// Save targets that are not regular files. A save makes or replaces a
+// regular file through a temporary file beside it that is renamed into
+// place; an existing device node or FIFO is never renamed over: the content
+// is made and checked in the system's temporary folder and then copied to
+// the target as it is, as cp and tee do. Such a target needs no writable
+// folder beside it.
+#pragma once
+
+#include <string>
+
+namespace host::inline runtime {
+
+// Whether path names something that exists and is neither a regular file
+// nor a folder (a device, a FIFO, a socket; links followed).
+bool isStreamTarget(const std::string& path);
+
+// A name pattern for mkstemp in the system's temporary folder ($TMPDIR,
+// else /tmp) for a file that stands in for target.
+std::string streamTemporaryPattern(const std::string& target);
+
+// Copies the bytes of the regular file `file` to target: opened for writing
+// without blocking (a FIFO that no process reads is refused, as is a
+// socket), then written in full, waiting for a reader that is slow. False
+// with the reason ("PATH: cause") in error.
+bool copyToStreamTarget(const std::string& file, const std::string& target, std::string& error);
+
+}  // namespace host::runtime
