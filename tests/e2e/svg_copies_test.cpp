@@ -137,7 +137,7 @@ TEST(SvgCopies, ElementsRewrittenForTheirSelectionRenderAsRead) {
         const char* file;
         int selected;  // art the run selects
     } cases[] = {
-        {"editor-selection.svg", 7},
+        {"editor-selection.svg", 6},
         {"plot-selection.svg", 4},
         {"gis-selection.svg", 4},
     };
@@ -171,7 +171,7 @@ TEST(SvgCopies, ElementsRewrittenForTheirSelectionRenderAsRead) {
     const pugi::xml_node clone = byId(written, "clone");
     EXPECT_STREQ(clone.name(), "use");
     EXPECT_STREQ(clone.attribute("xlink:href").value(), "#source-line");
-    EXPECT_STREQ(clone.attribute("data-selected").value(), "true");
+    EXPECT_STREQ(clone.attribute("data-selected-members").value(), "0") << "what it shows is selected";
     EXPECT_FALSE(byId(written, "source-line").attribute("data-selected"));
 }
 

@@ -361,6 +361,14 @@ Fingerprint fingerprint(const Art& art, bool isUse) {
     return f;
 }
 
+StyleHash styleFingerprint(const Art& art) {
+    Hasher style[kStyleParts];
+    addStyleOf(style, art);
+    StyleHash out;
+    for (unsigned i = 0; i < kStyleParts; ++i) out.part[i] = style[i].value();
+    return out;
+}
+
 uint64_t documentHash(const Document& document) {
     Hasher h;
     addDictionary(h, document.dictionary.get());

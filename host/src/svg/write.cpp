@@ -787,7 +787,7 @@ const SourceRecord* Writer::copySource(const Art& art) const {
     }
     // Art whose paint is not its source's at all was only given a style
     // after reading the source's: it is no copy of it.
-    const StyleHash now = fingerprint(art).style;
+    const StyleHash now = styleFingerprint(art);
     if (now.part[kFillPart] != r.read.style.part[kFillPart] && now.part[kStrokePart] != r.read.style.part[kStrokePart])
         return nullptr;
     return &r;
@@ -864,7 +864,7 @@ void Writer::writeCopy(const Art& art, const SourceRecord& r, const Context& ctx
         return;
     }
     unsigned aspects = kGeometry | kSelection | kFlags | kName | kMeta | kId;
-    aspects |= changedStyle(fingerprint(art).style, r.read.style);
+    aspects |= changedStyle(styleFingerprint(art), r.read.style);
     if (copyNamed(art, r.node)) aspects &= ~kName;
     if (!sameContext(r, ctx)) {
         // Another place: widths and dashes follow another scale, and what the
@@ -937,13 +937,19 @@ bool Writer::cloneSelection(const Art& art, bool& selected) const {
     return uniform && (selected || !(art.attrs & kArtSelected));
 }
 
-// data-selected where the art's selection differs from what it inherits (a
-// clone: where the selection of what it shows differs).
+// data-selected where the art's selection differs from what it inherits; a
+// clone that is not selected while all it shows is lists its members in
+// data-selected-members.
 void Writer::writeSelected(const Art& art, bool inherited) {
     bool selected = art.attrs & kArtSelected;
-    if (const SourceRecord* r = record(art); r && r->kind == SourceKind::Use && !art.hidesContent()) {
+    if (const SourceRecord* r = record(art); r && r->kind == SourceKind::Use && !art.hidesContent() && !selected &&
+                                             state_[art.sourceIndex] != State::Regenerated) {
         bool content = false;
-        if (cloneSelection(art, content)) selected = content;
+        if (!art.children.empty() && cloneSelection(art, content) && content) {
+            std::string list;
+            for (size_t i = 0; i < art.children.size(); ++i) list += (i ? " " : "") + std::to_string(i);
+            attr("data-selected-members", list);
+        }
     }
     if (selected) attr("data-selected", "true");
     else if (inherited) attr("data-selected", "false");
