@@ -6,7 +6,7 @@
 // keeps the colour it had. Rivers coloured and sized by classes keep their
 // colour when a module cuts them into new pieces.
 #include "e2e_support.hpp"
-#include "png.hpp"
+#include "render.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,31 +17,13 @@
 #include <vector>
 
 using e2e::fixture;
+using e2e::near;
+using e2e::render;
+using e2e::text;
 using testsupport::Picture;
 using testsupport::runPlughost;
 
 namespace {
-
-Picture render(const testsupport::TempDir& dir, const std::string& svg, const std::string& name,
-               const std::vector<std::string>& options = {}) {
-    std::vector<std::string> args = options;
-    args.insert(args.end(), {svg, "-o", dir.file(name)});
-    const auto r = testsupport::runProgram("rsvg-convert", args);
-    EXPECT_EQ(r.status, 0) << r.err;
-    Picture picture;
-    EXPECT_TRUE(testsupport::decodePng(testsupport::readFile(dir.file(name)), picture)) << name;
-    return picture;
-}
-
-bool near(const Picture::Pixel& a, const Picture::Pixel& b, int tolerance) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance &&
-           std::abs(a.a - b.a) <= tolerance;
-}
-
-std::string text(const Picture::Pixel& p) {
-    return "rgba(" + std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b) + "," +
-           std::to_string(p.a) + ")";
-}
 
 // The shapes of paint-kinds.svg: ellipses of radii 45 and 22 around
 // (80, cy) and, turned by 30 degrees about their centre, (230, cy).

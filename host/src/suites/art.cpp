@@ -732,8 +732,7 @@ ErrorCode SetPathSegmentSelected(ArtHandle handle, int16_t index, int16_t state)
 
 ErrorCode GetPathStyle(ArtHandle handle, PathStyle* style) {
     return readArt(handle, style, [](Document& doc, Art& a) {
-        Document::StyleRead& read = doc.lastStyleRead;
-        read = {a.serial, a.sourceIndex ? a.sourceIndex : a.classSource, read.upTo, lastSerial()};
+        doc.styleReads.add(a.sourceIndex ? a.sourceIndex : a.classSource, a.style);
         return a.style;
     });
 }
@@ -745,11 +744,8 @@ ErrorCode SetPathStyle(ArtHandle handle, const PathStyle* style) {
         if (ErrorCode err = editableArt(handle, doc, art)) return err;
         if (!acceptedStyle(style)) return kBadParameter;
         art->style = sanitizedStyle(*style);
-        // New art given its style after it read a source's style is made from that source.
-        const Document::StyleRead& read = doc->lastStyleRead;
-        if (!art->sourceIndex && !art->classSource && art->serial != read.art && art->serial > read.since &&
-            art->serial <= read.upTo)
-            art->classSource = read.classSource;
+        // New art given a style that a module read is made from the art it read it from.
+        if (!art->sourceIndex && !art->classSource) art->classSource = doc->styleReads.sourceOf(art->style.get());
         return kNoErr;
     });
 }

@@ -1205,6 +1205,20 @@ int16_t artTypeOverride(string_view v) {
     }
 }
 
+// data-selected-members on a clone: what it shows is selected, member by
+// member (in file order), while the clone itself is not.
+static void selectCloneMembers(string_view list, Art& art) {
+    std::vector<double> idx;
+    if (!parseNumberList(list, idx)) return;
+    const size_t n = art.children.size();
+    auto select = [](auto& self, Art& a) -> void {
+        a.attrs |= kArtSelected;
+        for (auto& c : a.children) self(self, *c);
+    };
+    for (double i : idx)
+        if (i >= 0 && i < static_cast<double>(n)) select(select, *art.children[n - 1 - static_cast<size_t>(i)]);
+}
+
 // data-selected-anchors: one selection state per segment; entries that are
 // no state (or beyond the path) are ignored, missing ones read as 0.
 static void applySelectedAnchors(string_view list, Art& art) {
@@ -1489,6 +1503,7 @@ void Reader::readElement(const pugi::xml_node& node, Art* parent, const Inherite
                 record(art, node, SourceKind::Use, inherited, placed);
             }
             readUse(node, art, s, props, depth);
+            if (present(props.selectedMembers) && !s.selected) selectCloneMembers(props.selectedMembers, *art);
             break;
         }
         case Kind::Text: {

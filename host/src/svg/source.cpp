@@ -306,18 +306,25 @@ uint64_t metaOf(const Art& art) {
     return h.value();
 }
 
-// A <use>'s expansion: everything of every member, selection relative to the
-// <use>'s own (selecting the clone selects what it shows).
-void addExpansion(Hasher& h, const Art& art, bool useSelected) {
+// A <use>'s expansion: everything of every member but its selection, which
+// the <use> may carry (selecting the clone selects what it shows).
+void addExpansion(Hasher& h, const Art& art) {
     h.add(uint64_t{art.children.size()});
     for (const auto& c : art.children) {
         addGeometry(h, *c);
         addStyleOf(h, *c);
-        h.add(selectionOf(*c, false, useSelected));
         h.add(flagsOf(*c));
         h.add(c->name);
         h.add(metaOf(*c));
-        if (c->type != kCompoundPathArt) addExpansion(h, *c, useSelected);
+        if (c->type != kCompoundPathArt) addExpansion(h, *c);
+    }
+}
+
+// The selection of every member of a <use>'s expansion.
+void addExpansionSelection(Hasher& h, const Art& art) {
+    for (const auto& c : art.children) {
+        h.add(selectionOf(*c, false, false));
+        if (c->type != kCompoundPathArt) addExpansionSelection(h, *c);
     }
 }
 
@@ -337,7 +344,7 @@ Fingerprint fingerprint(const Art& art, bool isUse) {
     Hasher geometry, style[kStyleParts];
     addGeometry(geometry, art);
     if (isUse && art.hidesContent()) addMoved(geometry, art.moved);
-    else if (isUse) addExpansion(geometry, art, selected(art));
+    else if (isUse) addExpansion(geometry, art);
     addStyleOf(style, art);
     f.geometry = geometry.value();
     for (unsigned i = 0; i < kStyleParts; ++i) f.style.part[i] = style[i].value();
@@ -351,6 +358,12 @@ Fingerprint fingerprint(const Art& art, bool isUse) {
     } else {
         bool inherited = art.parent->parent && selected(*art.parent);
         f.selection = selectionOf(art, inherited, false);
+        if (isUse && !art.hidesContent()) {
+            Hasher selection;
+            selection.add(f.selection);
+            addExpansionSelection(selection, art);
+            f.selection = selection.value();
+        }
         f.flags = flagsOf(art);
         Hasher name;
         name.add(art.name);
@@ -394,6 +407,14 @@ void moveWhole(Document& document, Art& art, FloatPoint by) {
     if (!r) return;
     art.moved = Affine{1, 0, 0, 1, by.x, by.y} * art.moved;
     src->moveTraces[art.sourceIndex] = {fingerprint(art, isUse).geometry, pure};
+}
+
+StyleHash styleFingerprint(const Art& art) {
+    Hasher style[kStyleParts];
+    addStyleOf(style, art);
+    StyleHash out;
+    for (unsigned i = 0; i < kStyleParts; ++i) out.part[i] = style[i].value();
+    return out;
 }
 
 uint64_t documentHash(const Document& document) {

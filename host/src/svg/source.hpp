@@ -159,6 +159,8 @@ public:
 // The fingerprint of art as it stands (a layer's root group included); a
 // <use>'s shape covers its whole expansion.
 Fingerprint fingerprint(const Art& art, bool isUse = false);
+// The style part of the fingerprint alone.
+StyleHash styleFingerprint(const Art& art);
 // The document's own data that the root's <metadata> keeps.
 uint64_t documentHash(const Document& document);
 

@@ -98,6 +98,7 @@ constexpr unsigned kStyleOther = 262144;  // clip flags, font size
 constexpr unsigned kStyle = kStyleOpacity | kStyleFill | kStyleStroke | kStyleWidth | kStyleLine | kStyleOther;
 constexpr unsigned kOwnFrame = 524288;  // a leaf written in its own coordinates: its transform stays
 constexpr unsigned kPlaced = 1048576;  // a symbol instance's <use> moved: its own transform
+constexpr unsigned kId = 2097152;  // the id (a copy of another element gets its own)
 constexpr unsigned kAllAspects = kGeometry | kStyle | kSelection | kFlags | kName | kMeta;
 
 // The style parts that differ between two states.
@@ -138,6 +139,7 @@ unsigned stylePartOf(string_view n) {
 bool isStyleProperty(string_view n) { return !startsWith(n, "data-") && stylePartOf(n) != 0; }
 
 bool ownedAttribute(string_view n, unsigned aspects) {
+    if ((aspects & kId) && n == "id") return true;
     if ((aspects & kSelection) && (n == "data-selected" || n == "data-selected-members" || n == "data-selected-anchors"))
         return true;
     if ((aspects & kFlags) && (n == "sodipodi:insensitive" || n == "display")) return true;
@@ -303,7 +305,19 @@ private:
     void writeArtMetadata(const Art& art, int depth, bool pretty);
     bool hasMetadata(const Art& art) const;
     void writeSelected(const Art& art, bool inherited);
+    bool cloneSelection(const Art& art, bool& selected) const;
     void writeMadeClass(const Art& art);
+    // New art made from an element as read (a duplicate, a piece, art given
+    // its style): that element's record when the art is written over a copy
+    // of it, else null.
+    const SourceRecord* copySource(const Art& art) const;
+    void noteCopy(const Art& art);
+    Context copyContent(const Art& art, const SourceRecord& r, const Context& ctx, bool& keepTransform);
+    void writeCopy(const Art& art, const SourceRecord& r, const Context& ctx);
+    void writeGroupCopy(const Art& art, const SourceRecord& r, const Context& ctx);
+    unsigned undeclaredStyle(const pugi::xml_node& node) const;
+    bool copyNamed(const Art& art, const pugi::xml_node& source) const;
+    std::string artId(const Art& art, const char* prefix);
     void writeFlags(const Art& art);
     void writeEndHandles(const Art& art, const Frame& frame);
     void writeGroupKind(const Art& art, const Frame& frame, bool explicitStyle);
@@ -372,6 +386,13 @@ private:
     std::unordered_map<const void*, bool> targetMemo_;
     bool patchCurrent_ = false;
     bool suppressIndent_ = false;  // the next indent() is left out once
+    // Copies: the first made of each source element (by source index), the
+    // copies that take the id of their source (which the run disposed of),
+    // and the frames of copied groups' content.
+    std::unordered_map<uint32_t, const Art*> firstCopy_;
+    std::unordered_map<const Art*, string_view> heirIds_;
+    std::unordered_map<const Art*, std::pair<uint32_t, bool>> copyFrames_;
+    bool stripIds_ = false;  // verbatim() leaves ids out (children of a copy beside its source)
     bool collectStyle_ = false;
     std::string pendingStyle_;
     int sinkFd_ = -1;
@@ -494,6 +515,7 @@ void Writer::verbatim(const pugi::xml_node& node) {
             out_ += '<';
             out_ += node.name();
             for (const pugi::xml_attribute& a : node.attributes()) {
+                if (stripIds_ && string_view(a.name()) == "id") continue;
                 out_ += ' ';
                 out_ += a.name();
                 out_ += "=\"";
@@ -558,19 +580,28 @@ void Writer::verbatim(const pugi::xml_node& node) {
 }
 
 // The element's attributes as read, less those of the aspects written anew.
+// They stay attributes where they stood: moving one into style="" would
+// change which of the sheets' rules wins over it.
 void Writer::keptAttributes(const pugi::xml_node& node, unsigned aspects) {
     std::string known;
+    const bool collecting = collectStyle_;
+    collectStyle_ = false;
     for (const pugi::xml_attribute& a : node.attributes()) {
         string_view name = a.name();
         if (ownedAttribute(src_->namespaces.canonical(node, name, known), aspects)) continue;
         if (name == "style") {
             std::string style = filteredStyle(a.value(), aspects);
-            if (collectStyle_) pendingStyle_ = std::move(style);  // written with the host's declarations
-            else if (!style.empty()) attr(name, style);
+            if (collecting) {  // written with the host's declarations
+                if (!style.empty() && !pendingStyle_.empty()) style += ';';
+                pendingStyle_.insert(0, style);
+            } else if (!style.empty()) {
+                attr(name, style);
+            }
             continue;
         }
         attr(name, a.value());
     }
+    collectStyle_ = collecting;
 }
 
 std::string floatList(std::initializer_list<float> values) {
@@ -761,9 +792,194 @@ void Writer::writeMadeClass(const Art& art) {
     if (string_view list = from ? from.attribute("class").value() : ""; !trim(list).empty()) attr("class", list);
 }
 
-// data-selected where the art's selection differs from what it inherits.
+// The id of art written anew: its source's where it takes its source's
+// place, the one it was read with where that stays, else a new one.
+std::string Writer::artId(const Art& art, const char* prefix) {
+    if (auto it = heirIds_.find(&art); it != heirIds_.end()) return std::string(it->second);
+    return keepsId_.count(&art) ? art.svgId : newId(prefix);
+}
+
+const SourceRecord* Writer::copySource(const Art& art) const {
+    if (!src_ || art.sourceIndex || !art.classSource || art.classSource >= src_->records.size()) return nullptr;
+    const SourceRecord& r = src_->records[art.classSource];
+    if (r.kind != SourceKind::Element || !r.node) return nullptr;
+    const string_view l = localName(r.node);
+    if (art.type == kGroupArt) return l == "g" ? &r : nullptr;
+    if (art.type == kTextFrameArt) {
+        if (l != "text") return nullptr;
+    } else if (art.type == kPathArt || art.type == kCompoundPathArt) {
+        if (l != "path" && l != "rect" && l != "circle" && l != "ellipse" && l != "line" && l != "polyline" &&
+            l != "polygon")
+            return nullptr;
+    } else {
+        return nullptr;
+    }
+    // Art whose paint is not its source's at all was only given a style
+    // after reading the source's: it is no copy of it.
+    const StyleHash now = styleFingerprint(art);
+    if (now.part[kFillPart] != r.read.style.part[kFillPart] && now.part[kStrokePart] != r.read.style.part[kStrokePart])
+        return nullptr;
+    return &r;
+}
+
+// Remembers the first copy made of each element (the lowest serial).
+void Writer::noteCopy(const Art& art) {
+    if (!copySource(art)) return;
+    auto [it, added] = firstCopy_.try_emplace(art.classSource, &art);
+    if (!added && art.serial < it->second->serial) it->second = &art;
+}
+
+// The style parts that an element does not set itself (by attribute, style
+// declaration, or a class that a style sheet may select): the parts it takes
+// from its parent.
+unsigned Writer::undeclaredStyle(const pugi::xml_node& node) const {
+    unsigned declared = 0;
+    for (const pugi::xml_attribute& a : node.attributes()) {
+        const string_view name = a.name();
+        if (name == "style") {
+            string_view style = a.value();
+            while (!style.empty()) {
+                const size_t semi = style.find(';');
+                const string_view decl = trim(style.substr(0, semi));
+                style = semi == string_view::npos ? string_view() : style.substr(semi + 1);
+                if (const size_t colon = decl.find(':'); colon != string_view::npos)
+                    declared |= stylePartOf(trim(decl.substr(0, colon)));
+            }
+        } else if (name == "class" && !trim(a.value()).empty()) {
+            for (const std::string& property : src_->sheetProperties) declared |= stylePartOf(property);
+        } else if (!startsWith(name, "data-")) {
+            declared |= stylePartOf(name);
+        }
+    }
+    return kStyle & ~declared;
+}
+
+// The coordinates and inheritance that the content of a copied group sees:
+// inside the source's transform where that can be kept (then keepTransform).
+Writer::Context Writer::copyContent(const Art& art, const SourceRecord& r, const Context& ctx, bool& keepTransform) {
+    auto it = copyFrames_.find(&art);
+    if (it == copyFrames_.end()) {
+        uint32_t frame = ctx.frame;
+        bool keep = !r.node.attribute("transform") || ownFrame(r, ctx, frame);
+        if (!keep) frame = ctx.frame;
+        it = copyFrames_.emplace(&art, std::pair{frame, keep}).first;
+    }
+    keepTransform = it->second.second;
+    return ctx.inside({}, it->second.first, ctx.plain && r.plain, art.attrs & kArtSelected);
+}
+
+// Whether a copy of an element without data-name reads back with the art's
+// name all the same (from its label, or from the source's id that it keeps).
+bool Writer::copyNamed(const Art& art, const pugi::xml_node& source) const {
+    if (source.attribute("data-name")) return false;
+    const pugi::xml_attribute label = source.attribute("inkscape:label");
+    if (label) return art.name == label.value();
+    const auto heir = heirIds_.find(&art);
+    return heir != heirIds_.end() && art.name == heir->second;
+}
+
+// New art over a copy of its source's element: every attribute and child
+// the host does not own as the source has them, its transform kept with
+// the new geometry inside it, and of the style only the parts that differ
+// from the source's as read (paint the model cannot hold, such as gradients,
+// patterns and what unevaluated selectors give, stays the source's).
+void Writer::writeCopy(const Art& art, const SourceRecord& r, const Context& ctx) {
+    indent(ctx.depth);
+    const bool heir = heirIds_.count(&art) != 0;
+    stripIds_ = !heir;  // the source's children keep their ids where the source stays
+    if (art.type == kGroupArt) {
+        writeGroupCopy(art, r, ctx);
+        stripIds_ = false;
+        return;
+    }
+    unsigned aspects = kGeometry | kSelection | kFlags | kName | kMeta | kId;
+    aspects |= changedStyle(styleFingerprint(art), r.read.style);
+    if (copyNamed(art, r.node)) aspects &= ~kName;
+    if (!sameContext(r, ctx)) {
+        // Another place: widths and dashes follow another scale, and what the
+        // source inherited is written where the new parent would not give it.
+        const Matrix& a = frames_[ctx.frame].toModel;
+        const Matrix& b = frames_[r.parentFrame].toModel;
+        if (a.a != b.a || a.b != b.b || a.c != b.c || a.d != b.d) aspects |= kStyleWidth | kStyleLine;
+        if (!(ctx.plain && r.parentPlain)) aspects |= undeclaredStyle(r.node);
+    }
+    Context own = ctx;
+    if (r.node.attribute("transform")) {
+        if (ownFrame(r, ctx, own.frame)) aspects |= kOwnFrame;
+        else aspects |= kStyle;  // folded into the path: nothing of the style can stay
+    }
+    writeArt(art, own, r.node, aspects);
+    stripIds_ = false;
+}
+
+// A copied group: the source group's attributes and its title and
+// description; its members are written as art of their own.
+void Writer::writeGroupCopy(const Art& art, const SourceRecord& r, const Context& ctx) {
+    bool keepTransform = true;
+    const Context inner = copyContent(art, r, ctx, keepTransform);
+    unsigned aspects = kOpacity | kSelection | kFlags | kName | kMeta | kId | (keepTransform ? 0 : kTransform);
+    const std::string name = elementName("g");
+    out_ += '<';
+    out_ += name;
+    beginStyle();
+    keptAttributes(r.node, aspects);
+    attr("id", artId(art, "g"));
+    if (!copyNamed(art, r.node)) attr("data-name", xmlSafeUtf8(art.name));
+    writeSelected(art, ctx.selected);
+    writeFlags(art);
+    if (art.opacity != 1.0f || sheetSets("opacity")) attrFloat("opacity", art.opacity);
+    endStyle();
+    out_ += '>';
+    writeArtMetadata(art, ctx.depth + 1, true);
+    for (const pugi::xml_node& c : r.node.children()) {
+        const string_view l = localName(c);
+        if (l != "title" && l != "desc") continue;
+        indent(ctx.depth + 1);
+        verbatim(c);
+    }
+    const bool strip = stripIds_;
+    stripIds_ = false;
+    writeNewChildren(art, inner);
+    stripIds_ = strip;
+    indent(ctx.depth);
+    out_ += "</";
+    out_ += name;
+    out_ += '>';
+}
+
+// Whether the selection of what a clone shows can be marked on the clone:
+// every member selected alike, no anchors selected apart, and the clone not
+// selected unless its members are (then selected says how).
+bool Writer::cloneSelection(const Art& art, bool& selected) const {
+    bool first = true, uniform = true;
+    auto visit = [&](auto& self, const Art& a) -> void {
+        for (const auto& c : a.children) {
+            const bool on = c->attrs & kArtSelected;
+            if (c->partlySelected() || (!first && on != selected)) uniform = false;
+            selected = on;
+            first = false;
+            self(self, *c);
+        }
+    };
+    visit(visit, art);
+    if (first) selected = art.attrs & kArtSelected;
+    return uniform && (selected || !(art.attrs & kArtSelected));
+}
+
+// data-selected where the art's selection differs from what it inherits; a
+// clone that is not selected while all it shows is lists its members in
+// data-selected-members.
 void Writer::writeSelected(const Art& art, bool inherited) {
     bool selected = art.attrs & kArtSelected;
+    if (const SourceRecord* r = record(art); r && r->kind == SourceKind::Use && !art.hidesContent() && !selected &&
+                                             state_[art.sourceIndex] != State::Regenerated) {
+        bool content = false;
+        if (!art.children.empty() && cloneSelection(art, content) && content) {
+            std::string list;
+            for (size_t i = 0; i < art.children.size(); ++i) list += (i ? " " : "") + std::to_string(i);
+            attr("data-selected-members", list);
+        }
+    }
     if (selected) attr("data-selected", "true");
     else if (inherited) attr("data-selected", "false");
 }
@@ -897,10 +1113,8 @@ void Writer::writeText(const Art& art, const Context& ctx, const pugi::xml_node&
     out_ += name;
     beginStyle();
     if (kept) keptAttributes(kept, aspects | (geometry ? kText : 0));
-    else {
-        attr("id", keepsId_.count(&art) ? art.svgId : newId("text"));
-        writeMadeClass(art);
-    }
+    if (!kept || (aspects & kId)) attr("id", artId(art, "text"));
+    if (!kept) writeMadeClass(art);
     if (aspects & kPlaced) attr("transform", placed_);
     if (aspects & kName) attr("data-name", xmlSafeUtf8(art.name));
     if (aspects & kSelection) writeSelected(art, ctx.selected);
@@ -952,7 +1166,7 @@ void Writer::writeArt(const Art& art, const Context& ctx, const pugi::xml_node& 
         out_ += '<';
         out_ += elementName("g");
         beginStyle();
-        attr("id", keepsId_.count(&art) ? art.svgId : newId("g"));
+        attr("id", artId(art, "g"));
         writeMadeClass(art);
         attr("data-name", xmlSafeUtf8(art.name));
         writeSelected(art, ctx.selected);
@@ -985,10 +1199,8 @@ void Writer::writeArt(const Art& art, const Context& ctx, const pugi::xml_node& 
         }
     }
     if (kept) keptAttributes(kept, dropped);
-    else {
-        attr("id", keepsId_.count(&art) ? art.svgId : newId(art.type == kCompoundPathArt ? "compound" : "path"));
-        writeMadeClass(art);
-    }
+    if (!kept || (aspects & kId)) attr("id", artId(art, art.type == kCompoundPathArt ? "compound" : "path"));
+    if (!kept) writeMadeClass(art);
     if (aspects & kPlaced) attr("transform", placed_);
     if (aspects & kName) attr("data-name", xmlSafeUtf8(art.name));
     if (aspects & kSelection) writeSelected(art, ctx.selected);
@@ -1274,9 +1486,14 @@ void Writer::plan(const Art& art, const Context& ctx) {
     const bool selected = art.attrs & kArtSelected;
     const SourceRecord* r = record(art);
     if (!r) {
-        // New art; a new group has no transform of its own.
-        if (art.type == kGroupArt)
-            for (const auto& c : art.children) plan(*c, ctx.inside({}, ctx.frame, ctx.plain, selected));
+        // New art; a new group has no transform of its own, a copied one its source's.
+        noteCopy(art);
+        if (art.type == kGroupArt) {
+            bool keep = false;
+            const SourceRecord* from = copySource(art);
+            const Context inner = from ? copyContent(art, *from, ctx, keep) : ctx.inside({}, ctx.frame, ctx.plain, selected);
+            for (const auto& c : art.children) plan(*c, inner);
+        }
         return;
     }
     const uint32_t i = art.sourceIndex;
@@ -1303,9 +1520,11 @@ void Writer::plan(const Art& art, const Context& ctx) {
     }
     // A clone that shows something else is written as a group of it; a
     // symbol instance only moves, and stays a <use> where it stands.
+    bool contentSelected = false;
     const bool regroup =
         r->kind == SourceKind::Use &&
-        (!same || (!art.hidesContent() && now(i).geometry != r->read.geometry && !followsMove(art, now(i))));
+        (!same || (!art.hidesContent() && ((now(i).geometry != r->read.geometry && !followsMove(art, now(i))) ||
+                                           !cloneSelection(art, contentSelected))));
     state_[i] = unchanged ? State::Verbatim : regroup ? State::Regenerated : State::Kept;
     if (r->kind == SourceKind::Use) {
         uses_.push_back(&art);
@@ -1382,6 +1601,10 @@ void Writer::writeItem(const Art& art, const Context& ctx) {
     stream();
     const SourceRecord* r = record(art);
     if (!r || !r->node) {
+        if (const SourceRecord* from = r ? nullptr : copySource(art)) {
+            writeCopy(art, *from, ctx);
+            return;
+        }
         writeArt(art, ctx, {}, kAllAspects);
         return;
     }
@@ -1683,7 +1906,19 @@ void Writer::writeMerged(const pugi::xml_node& node, const std::vector<const Art
                 for (; next <= *k; ++next) writeItem(*items[next], inner);
                 continue;
             }
-            if (recordOf().count(c.internal_object())) continue;  // its art went, or moved elsewhere
+            if (recordOf().count(c.internal_object())) {
+                // Its art went, or moved elsewhere. New art that follows
+                // takes its place in the file's layout (a duplicate that
+                // replaced it, pieces of it).
+                const uint32_t source = recordOf().at(c.internal_object());
+                for (bool first = true; next < items.size() && !record(*items[next]) &&
+                                        items[next]->classSource == source;
+                     first = false) {
+                    suppressIndent_ = first;
+                    writeItem(*items[next++], inner);
+                }
+                continue;
+            }
             if (metadataOf && localName(c) == "metadata") {
                 writeMetadataChild(c, metadataOf, inner, placed);
                 continue;
@@ -1802,6 +2037,14 @@ void Writer::writeSourced() {
             }
         }
         for (const auto& c : rootArt.children) plan(*c, inner);
+    }
+    // A copy takes the place of a source the run disposed of: the first one
+    // made keeps its id, so that references to it still find it.
+    for (const auto& [source, copy] : firstCopy_) {
+        if (artOf_[source]) continue;
+        const pugi::xml_node node = src_->records[source].node;
+        const string_view id = node.attribute("id").value();
+        if (validId(id) && src_->ids.find(id) == node) heirIds_.emplace(copy, id);
     }
     // A <use> shows its original as it is in the file: one that no longer
     // shows what the model holds is written as a group of what it holds.

@@ -317,22 +317,35 @@ TEST_F(Editing, StylesStartAsABlackHairlineAndAreValidated) {
     EXPECT_EQ(opacity, 0.5f);
 }
 
-// New art made from art read from a file writes that element's class (the
-// file's style sheets then select it as they select its source): a duplicate,
-// and art given a style right after it read the style of its source. Art
-// made before the read before, or after the read, is not made from it.
+// New art made from art read from a file is made from that element: a
+// duplicate, and new art given a style that a module read. The style finds
+// its source: the read with the same style (copies of several sources made
+// in their order each find their own, also where two have one style), else
+// the read before it when it has its fill and stroke (a width changed on the
+// way); a style of other paint is made from nothing.
 TEST_F(Editing, NewArtMadeFromReadArtKeepsItsSourceElement) {
     host::Art* first = add(root(0), kPathArt, "first");
     host::Art* second = add(root(0), kPathArt, "second");
+    host::Art* twin = add(root(0), kPathArt, "twin");
+    PathStyle red{}, blue{};
+    red.strokePaint = blue.fillPaint = 1;
+    red.stroke.width = blue.stroke.width = 1;
+    red.stroke.color.kind = blue.fill.color.kind = kRGBColor;
+    red.stroke.color.rgb = {1, 0, 0};
+    blue.fill.color.rgb = {0, 0, 1};
+    ASSERT_EQ(pathStyle->SetPathStyle(toHandle(first), &red), kNoErr);
+    ASSERT_EQ(pathStyle->SetPathStyle(toHandle(second), &blue), kNoErr);
+    ASSERT_EQ(pathStyle->SetPathStyle(toHandle(twin), &blue), kNoErr);
     first->sourceIndex = 5;
     second->sourceIndex = 6;
+    twin->sourceIndex = 7;
     auto made = [&](ArtHandle a) { return host::artFromHandle(a)->classSource; };
     PathStyle style{};
 
-    // Made, then the source's style read and set on it (a piece cut from a reach).
+    // Made, then the source's style read and set on it with another width (a piece of a reach).
     const ArtHandle piece = newPath("piece");
     ASSERT_EQ(pathStyle->GetPathStyle(toHandle(first), &style), kNoErr);
-    style.stroke.width = 3;  // changed on the way
+    style.stroke.width = 3;
     ASSERT_EQ(pathStyle->SetPathStyle(piece, &style), kNoErr);
     EXPECT_EQ(made(piece), 5u);
     // A duplicate, and a duplicate of that.
@@ -342,22 +355,28 @@ TEST_F(Editing, NewArtMadeFromReadArtKeepsItsSourceElement) {
     EXPECT_EQ(made(copy), 6u);
     EXPECT_EQ(made(copyOfCopy), 6u);
 
-    // Every style read first, then the art made (a merge of several sources).
-    ASSERT_EQ(pathStyle->GetPathStyle(toHandle(first), &style), kNoErr);
-    ASSERT_EQ(pathStyle->GetPathStyle(toHandle(second), &style), kNoErr);
-    const ArtHandle merged = newPath("merged");
-    ASSERT_EQ(pathStyle->SetPathStyle(merged, &style), kNoErr);
-    EXPECT_EQ(made(merged), 0u);
-    // Made before the read before the last one.
-    ASSERT_EQ(pathStyle->GetPathStyle(toHandle(first), &style), kNoErr);
-    ASSERT_EQ(pathStyle->GetPathStyle(toHandle(second), &style), kNoErr);
-    ASSERT_EQ(pathStyle->SetPathStyle(merged, &style), kNoErr);
-    EXPECT_EQ(made(merged), 0u);
+    // A symbol's members read first, then copied in their order, twice: each copy finds its own source.
+    PathStyle styles[3];
+    ASSERT_EQ(pathStyle->GetPathStyle(toHandle(first), &styles[0]), kNoErr);
+    ASSERT_EQ(pathStyle->GetPathStyle(toHandle(second), &styles[1]), kNoErr);
+    ASSERT_EQ(pathStyle->GetPathStyle(toHandle(twin), &styles[2]), kNoErr);
+    for (int round = 0; round < 2; ++round) {
+        for (uint32_t i = 0; i < 3; ++i) {
+            const ArtHandle member = newPath("member");
+            ASSERT_EQ(pathStyle->SetPathStyle(member, &styles[i]), kNoErr);
+            EXPECT_EQ(made(member), 5u + i) << "round " << round;
+        }
+    }
+    // Paint that none of the reads has.
+    PathStyle other = red;
+    other.stroke.color.rgb = {0, 1, 0};
+    const ArtHandle unrelated = newPath("unrelated");
+    ASSERT_EQ(pathStyle->SetPathStyle(unrelated, &other), kNoErr);
+    EXPECT_EQ(made(unrelated), 0u);
     // Art read from the file keeps its own element; a piece keeps its first source.
-    ASSERT_EQ(pathStyle->SetPathStyle(toHandle(first), &style), kNoErr);
+    ASSERT_EQ(pathStyle->SetPathStyle(toHandle(first), &blue), kNoErr);
     EXPECT_EQ(first->classSource, 0u);
-    ASSERT_EQ(pathStyle->GetPathStyle(toHandle(second), &style), kNoErr);
-    ASSERT_EQ(pathStyle->SetPathStyle(piece, &style), kNoErr);
+    ASSERT_EQ(pathStyle->SetPathStyle(piece, &blue), kNoErr);
     EXPECT_EQ(made(piece), 5u);
 }
 

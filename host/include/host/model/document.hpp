@@ -17,6 +17,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -662,15 +663,25 @@ public:
     PathStyle currentStyle = defaultPathStyle();
     const uint64_t serial = newSerial();  // identity behind the document's handle
     std::shared_ptr<const DocumentSource> source;  // null for a document made in the host
-    // The art whose style a module read last, for new art that takes its
-    // style from it: art made between the read before it (since) and this
-    // read (upTo), and given a style afterwards, is made from that art and
-    // keeps its class (Art::classSource).
-    struct StyleRead {
-        uint64_t art = 0;
-        uint32_t classSource = 0;
-        uint64_t since = 0, upTo = 0;
-    } lastStyleRead;
+    // The styles modules read lately, for new art that takes its style from
+    // one of them: new art given a style is made from the art whose style it
+    // equals (the reads in turn from the one after the last match, so that
+    // copies of several sources made in their order find their own), else
+    // from the art read last when it has that art's fill and stroke (a
+    // module that changed widths, dashes or opacity). It keeps that art's
+    // element (Art::classSource).
+    struct StyleReads {
+        static constexpr size_t kKept = 256;
+        struct Read {
+            uint32_t source = 0;  // the element the art was read from or made from; 0 for none
+            PathStyle style;      // as the module got it
+        };
+        std::deque<Read> reads;  // oldest first, at most kKept
+        size_t next = 0;         // where the search for an equal style starts
+        void add(uint32_t source, const PathStyle& style);
+        // The element new art given style is made from; 0 for none.
+        uint32_t sourceOf(const PathStyle& style);
+    } styleReads;
     // What the reader set right on the way in (one line each), for the user.
     std::vector<std::string> warnings;
 
