@@ -575,7 +575,7 @@ void Writer::verbatim(const pugi::xml_node& node) {
             }
             out_ += "?>";
             return;
-        default: return;  // the declaration is the host's own; a DOCTYPE is never read
+        default: return;  // the declaration is the host's own; a DOCTYPE declares nothing the host keeps
     }
 }
 
