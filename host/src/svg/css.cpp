@@ -326,6 +326,7 @@ void StyleSheet::addRule(string_view selectors, string_view block) {
 }
 
 void StyleSheet::add(string_view input) {
+    matchedLong_.clear();  // new rules may match what matched before
     const std::string text = withoutComments(input);
     const string_view t = text;
     size_t i = 0;
@@ -369,6 +370,27 @@ void StyleSheet::add(string_view input) {
 void StyleSheet::match(const pugi::xml_node& element, Matched& out) const {
     out.normal.clear();
     out.important.clear();
+    auto emit = [&](const std::vector<size_t>& matched) {
+        for (size_t r : matched) {
+            const Rule& rule = rules_[r];
+            for (size_t k = 0; k < rule.count; ++k) {
+                const Declaration& d = declarations_[rule.first + k];
+                (d.important ? out.important : out.normal).push_back(&d);
+            }
+        }
+    };
+    // What matches depends only on the element and its ancestors, which a
+    // copy shares with its original.
+    std::vector<size_t>* memo = nullptr;
+    if (ElementClasses::hasLongAttribute(element)) {
+        auto [it, made] = matchedLong_.try_emplace(element.internal_object());
+        if (!made) {
+            ++tests_;
+            emit(it->second);
+            return;
+        }
+        memo = &it->second;
+    }
     std::vector<size_t> candidates;
     auto take = [&](const std::unordered_map<std::string, std::vector<size_t>>& index, string_view key) {
         if (key.empty()) return;
@@ -392,13 +414,8 @@ void StyleSheet::match(const pugi::xml_node& element, Matched& out) const {
     std::stable_sort(matched.begin(), matched.end(), [&](size_t a, size_t b) {
         return rules_[a].selector.specificity < rules_[b].selector.specificity;
     });
-    for (size_t r : matched) {
-        const Rule& rule = rules_[r];
-        for (size_t k = 0; k < rule.count; ++k) {
-            const Declaration& d = declarations_[rule.first + k];
-            (d.important ? out.important : out.normal).push_back(&d);
-        }
-    }
+    emit(matched);
+    if (memo) *memo = std::move(matched);
 }
 
 }  // namespace host::svg::css

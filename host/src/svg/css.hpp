@@ -55,6 +55,8 @@ public:
     void forEach(const pugi::xml_node& element, F&& f);
     // Classes compared or looked up so far, and those put in lists.
     size_t steps() const { return steps_; }
+    // Whether the element's class attribute is long enough to be kept as a list.
+    static bool hasLongAttribute(const pugi::xml_node& element) { return isLong(element.attribute("class").value()); }
 
 private:
     static constexpr size_t kScanned = 64;  // attributes up to this length are scanned
@@ -107,6 +109,10 @@ private:
     std::set<std::string, std::less<>> properties_, important_;
     mutable size_t tests_ = 0;
     mutable ElementClasses classes_;
+    // The rules that matched each element of a long class attribute, in
+    // cascade order: an element shown by many <use> copies is matched again
+    // for each, and its classes are what makes a match cost.
+    mutable std::unordered_map<const void*, std::vector<size_t>> matchedLong_;
 };
 
 namespace detail {

@@ -349,3 +349,36 @@ TEST(SvgCss, HostileSheetsCostWhatTheFileHolds) {
         EXPECT_LE(lacking.tests, 4 * lacking.bytes) << n << " classes";
     }
 }
+
+// An element of many classes that many <use> copies show is matched once
+// for each: every match gives what the first gave, the work stays a few
+// per byte of what the file holds, and a sheet added later is taken in.
+TEST(SvgCss, AnElementMatchedAgainGetsTheSameDeclarations) {
+    const size_t n = 2'000, copies = 400;
+    std::string compound, classes;
+    for (size_t i = 0; i < n; ++i) {
+        compound += ".k" + std::to_string(i);
+        classes += "k" + std::to_string(i) + " ";
+    }
+    const std::string sheetText = compound + "{fill:red}.k7{stroke:blue}" + compound + ".absent{fill:green}";
+    const std::string element = "<g><path id=\"p\" class=\"" + classes + "\"/></g>";
+    css::StyleSheet sheet;
+    sheet.add(sheetText);
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(element.c_str()));
+    const pugi::xml_node path = doc.child("g").child("path");
+    auto values = [&] {
+        css::Matched matched;
+        sheet.match(path, matched);
+        std::vector<std::string> out;
+        for (const css::Declaration* d : matched.normal) out.push_back(d->property + ":" + d->value);
+        return out;
+    };
+    // Specificity orders them: .k7 (one class) before the long compound.
+    const std::vector<std::string> expected{"stroke:blue", "fill:red"};
+    for (size_t c = 0; c < copies; ++c) ASSERT_EQ(values(), expected) << "copy " << c;
+    EXPECT_LE(sheet.tests(), 4 * (sheetText.size() + element.size()));
+
+    sheet.add("#p{opacity:0.5}");
+    EXPECT_EQ(values(), (std::vector<std::string>{"stroke:blue", "fill:red", "opacity:0.5"}));
+}
