@@ -176,20 +176,29 @@ bool ownedDeclaration(string_view property, unsigned aspects) {
     return isStyleProperty(property) && (aspects & (stylePartOf(property) | kGroupShape));
 }
 
+// Calls f(declaration, named, property) for each declaration of a style=""
+// value that is not blank, trimmed; named says whether it has a colon, and
+// property is what stands before it, trimmed.
+template <class F>
+void forEachStyleDeclaration(string_view style, F&& f) {
+    while (!style.empty()) {
+        const size_t semi = style.find(';');
+        const string_view decl = trim(style.substr(0, semi));
+        style = semi == string_view::npos ? string_view() : style.substr(semi + 1);
+        if (decl.empty()) continue;
+        const size_t colon = decl.find(':');
+        f(decl, colon != string_view::npos, colon != string_view::npos ? trim(decl.substr(0, colon)) : string_view());
+    }
+}
+
 // style="" without the declarations of the given aspects.
 std::string filteredStyle(string_view style, unsigned aspects) {
     std::string out;
-    while (!style.empty()) {
-        size_t semi = style.find(';');
-        string_view decl = style.substr(0, semi);
-        style = semi == string_view::npos ? string_view() : style.substr(semi + 1);
-        string_view trimmed = trim(decl);
-        if (trimmed.empty()) continue;
-        size_t colon = trimmed.find(':');
-        if (colon != string_view::npos && ownedDeclaration(trim(trimmed.substr(0, colon)), aspects)) continue;
+    forEachStyleDeclaration(style, [&](string_view decl, bool named, string_view property) {
+        if (named && ownedDeclaration(property, aspects)) return;
         if (!out.empty()) out += ';';
-        out += trimmed;
-    }
+        out += decl;
+    });
     return out;
 }
 
@@ -837,14 +846,9 @@ unsigned Writer::undeclaredStyle(const pugi::xml_node& node) const {
     for (const pugi::xml_attribute& a : node.attributes()) {
         const string_view name = a.name();
         if (name == "style") {
-            string_view style = a.value();
-            while (!style.empty()) {
-                const size_t semi = style.find(';');
-                const string_view decl = trim(style.substr(0, semi));
-                style = semi == string_view::npos ? string_view() : style.substr(semi + 1);
-                if (const size_t colon = decl.find(':'); colon != string_view::npos)
-                    declared |= stylePartOf(trim(decl.substr(0, colon)));
-            }
+            forEachStyleDeclaration(a.value(), [&](string_view, bool named, string_view property) {
+                if (named) declared |= stylePartOf(property);
+            });
         } else if (name == "class" && !trim(a.value()).empty()) {
             for (const std::string& property : src_->sheetProperties) declared |= stylePartOf(property);
         } else if (!startsWith(name, "data-")) {
