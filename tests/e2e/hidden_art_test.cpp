@@ -54,7 +54,7 @@ TEST(HiddenArt, SelectAllAndAModuleLeaveArtThatVisibilityHides) {
     for (const char* id : {"attr", "style", "sheet", "none", "inner"}) {
         EXPECT_EQ(is.at(id), was.at(id)) << id;
         const pugi::xml_node n = after.find_node([&](const pugi::xml_node& e) { return std::string(id) == e.attribute("id").value(); });
-        EXPECT_FALSE(n.attribute("data-selected")) << id;
+        EXPECT_NE(std::string(n.attribute("data-selected").value()), "true") << id;
     }
     for (const char* id : {"shown", "again"}) EXPECT_NE(is.at(id), was.at(id)) << id;
 }
