@@ -65,7 +65,7 @@ void BM_SaveReboundPrefix(benchmark::State& state) {
     s += "</g></svg>";
     saveChanged(state, s);
 }
-BENCHMARK(BM_SaveReboundPrefix)->Arg(3'125)->Arg(12'500)->Arg(50'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveReboundPrefix)->Arg(12'500)->Arg(50'000)->Arg(200'000)->Unit(benchmark::kMillisecond);
 
 void BM_SaveNestedRebinding(benchmark::State& state) {
     const int blocks = static_cast<int>(state.range(0));
@@ -80,7 +80,7 @@ void BM_SaveNestedRebinding(benchmark::State& state) {
     s += "</g></svg>";
     saveChanged(state, s);
 }
-BENCHMARK(BM_SaveNestedRebinding)->Arg(10)->Arg(40)->Arg(160)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveNestedRebinding)->Arg(20)->Arg(80)->Arg(320)->Unit(benchmark::kMillisecond);
 
 void readTitles(benchmark::State& state, const char* title) {
     const int n = static_cast<int>(state.range(0));
