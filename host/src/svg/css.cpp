@@ -87,11 +87,11 @@ size_t skipAtRule(string_view text, size_t from) {
 }
 
 // The compound selectors an element is matched against, one step at a time.
+// A type selector names an element's local name, whatever its prefix (a
+// sheet that declares no namespace matches in every one).
 string_view localName(const pugi::xml_node& node) {
-    string_view name = node.name();
-    if (name.substr(0, 4) == "svg:") return name.substr(4);
-    if (name.find(':') != string_view::npos) return {};
-    return name;
+    const string_view name = node.name();
+    return name.substr(name.find(':') + 1);
 }
 
 bool matchesCompound(const Compound& c, const pugi::xml_node& node, ElementClasses& classes) {

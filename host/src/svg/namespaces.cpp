@@ -26,9 +26,13 @@ Namespace usualNamespace(string_view prefix) {
 
 // The namespace of a prefix that no declaration in scope binds.
 Namespace undeclared(string_view prefix) {
-    if (prefix.empty()) return Namespace::Svg;
+    if (prefix.empty() || prefix == "svg") return Namespace::Svg;
     if (prefix == "xml") return Namespace::Xml;
     return usualNamespace(prefix);
+}
+
+bool isDeclaration(string_view name) {
+    return name.size() >= 5 && name.substr(0, 5) == "xmlns" && (name.size() == 5 || name[5] == ':');
 }
 
 }  // namespace
@@ -69,13 +73,11 @@ string_view usualPrefix(Namespace ns) {
 
 std::unordered_map<string_view, Namespaces::Binding> Namespaces::initialBindings() {
     std::unordered_map<string_view, Binding> b;
-    for (string_view p : {"", "xml", "carto", "inkscape", "sodipodi", "xlink"}) b[p].ns = undeclared(p);
+    for (string_view p : {"", "svg", "xml", "carto", "inkscape", "sodipodi", "xlink"}) b[p].ns = undeclared(p);
     return b;
 }
 
-void Namespaces::declare(string_view attribute, string_view uri, bool onRoot) {
-    const string_view prefix = attribute.size() > 6 ? attribute.substr(6) : string_view();
-    const Namespace ns = namespaceOf(trim(uri));
+void Namespaces::declare(string_view prefix, Namespace ns, bool onRoot) {
     auto [it, added] = bindings_.try_emplace(prefix, Binding{ns, false, onRoot});
     if (!added) {
         Binding& b = it->second;
@@ -85,35 +87,74 @@ void Namespaces::declare(string_view attribute, string_view uri, bool onRoot) {
             b.onRoot = true;
         } else if (b.ns != ns) {
             b.conflict = true;
-            (prefix.empty() ? scopedDefault_ : scoped_) = true;
         }
     }
-    if (scoped_) {
-        usual_ = false;
-    } else if (usualNamespace(prefix) != Namespace::None) {
+    if (!prefix.empty() && ours(ns) && usualNamespace(prefix) == Namespace::None) oursUnusual_ = true;
+    if (usualNamespace(prefix) != Namespace::None) {
         usual_ = true;
-        for (string_view p : {"carto", "inkscape", "sodipodi", "xlink"}) usual_ = usual_ && bindings_[p].ns == usualNamespace(p);
+        for (string_view p : {"carto", "inkscape", "sodipodi", "xlink"})
+            usual_ = usual_ && bindings_.at(p).ns == usualNamespace(p);
     }
 }
 
-Namespace Namespaces::fromScope(const pugi::xml_node& scope, string_view prefix) const {
-    for (pugi::xml_node n = scope; n && n.type() == pugi::node_element; n = n.parent()) {
-        for (const pugi::xml_attribute& a : n.attributes()) {
-            const string_view name = a.name();
-            if (name.size() < 5 || name.substr(0, 5) != "xmlns") continue;
-            const bool match = prefix.empty() ? name.size() == 5
-                                              : name.size() == 6 + prefix.size() && name[5] == ':' && name.substr(6) == prefix;
-            if (match) return namespaceOf(trim(string_view(a.value())));
-        }
+void Namespaces::open(const pugi::xml_node& element, bool root) {
+    opened_.push_back(hidden_.size());
+    for (const pugi::xml_attribute& a : element.attributes()) {
+        const string_view name = a.name();
+        if (!isDeclaration(name)) continue;
+        const string_view prefix = name.size() > 6 ? name.substr(6) : string_view();
+        const Namespace ns = namespaceOf(trim(string_view(a.value())));
+        declare(prefix, ns, root);
+        auto [it, added] = scope_.try_emplace(prefix, ns);
+        hidden_.push_back({prefix, added ? Namespace::None : it->second, !added});
+        it->second = ns;
     }
-    return undeclared(prefix);
+    const string_view name = element.name();
+    const size_t colon = name.find(':');
+    resolve(element.internal_object(), colon == string_view::npos ? string_view() : name.substr(0, colon));
+    for (const pugi::xml_attribute& a : element.attributes()) {
+        const string_view an = a.name();
+        const size_t c = an.find(':');
+        if (c != string_view::npos && !isDeclaration(an)) resolve(a.internal_object(), an.substr(0, c));
+    }
 }
 
-Namespace Namespaces::ofPrefix(const pugi::xml_node& scope, string_view prefix) const {
+void Namespaces::close() {
+    const size_t mark = opened_.back();
+    opened_.pop_back();
+    while (hidden_.size() > mark) {
+        const Hidden& h = hidden_.back();
+        if (h.bound) scope_[h.prefix] = h.ns;
+        else scope_.erase(h.prefix);
+        hidden_.pop_back();
+    }
+}
+
+void Namespaces::resolve(const void* node, string_view prefix) {
+    const auto here = scope_.find(prefix);
+    const Namespace meant = here != scope_.end() ? here->second : undeclared(prefix);
+    const auto first = bindings_.find(prefix);
+    if (first == bindings_.end()) {
+        undeclared_.emplace_back(node, prefix);  // nothing binds it (yet): it means nothing here
+        return;
+    }
+    if (first->second.ns != meant) note(node, prefix, meant);
+}
+
+void Namespaces::finish() {
+    for (const auto& [node, prefix] : undeclared_)
+        if (auto it = bindings_.find(prefix); it != bindings_.end() && it->second.ns != Namespace::None)
+            note(node, prefix, Namespace::None);
+    scope_ = {};
+    hidden_ = {};
+    opened_ = {};
+    undeclared_ = {};
+}
+
+Namespace Namespaces::tableOf(string_view prefix) const {
     if (usual_) {
         if (const Namespace ns = usualNamespace(prefix); ns != Namespace::None) return ns;
     }
-    if (prefix.empty() ? scopedDefault_ : scoped_) return fromScope(scope, prefix);
     auto it = bindings_.find(prefix);
     return it == bindings_.end() ? Namespace::None : it->second.ns;
 }
@@ -121,12 +162,21 @@ Namespace Namespaces::ofPrefix(const pugi::xml_node& scope, string_view prefix) 
 Namespace Namespaces::ofElement(const pugi::xml_node& element) const {
     const string_view name = element.name();
     const size_t colon = name.find(':');
-    return ofPrefix(element, colon == string_view::npos ? string_view() : name.substr(0, colon));
+    return lookup(element.internal_object(), colon == string_view::npos ? string_view() : name.substr(0, colon));
 }
 
-Namespace Namespaces::ofAttribute(const pugi::xml_node& owner, string_view name) const {
+Namespace Namespaces::ofAttribute(const pugi::xml_attribute& attribute) const {
+    const string_view name = attribute.name();
     const size_t colon = name.find(':');
-    return colon == string_view::npos ? Namespace::None : ofPrefix(owner, name.substr(0, colon));
+    return colon == string_view::npos ? Namespace::None : lookup(attribute.internal_object(), name.substr(0, colon));
+}
+
+string_view Namespaces::svgName(const pugi::xml_node& element) const {
+    const string_view name = element.name();
+    const size_t colon = name.find(':');
+    const string_view prefix = colon == string_view::npos ? string_view() : name.substr(0, colon);
+    if (lookup(element.internal_object(), prefix) != Namespace::Svg) return {};
+    return colon == string_view::npos ? name : name.substr(colon + 1);
 }
 
 bool Namespaces::is(const pugi::xml_node& element, Namespace ns, string_view local) const {
@@ -141,16 +191,20 @@ pugi::xml_attribute Namespaces::attribute(const pugi::xml_node& element, Namespa
         const string_view name = a.name();
         if (name.size() <= local.size() + 1 || !name.ends_with(local) || name[name.size() - local.size() - 1] != ':')
             continue;
-        if (ofPrefix(element, name.substr(0, name.size() - local.size() - 1)) == ns) return a;
+        if (ofAttribute(a) == ns) return a;
     }
     return {};
 }
 
-string_view Namespaces::canonical(const pugi::xml_node& owner, string_view name, std::string& buffer) const {
+string_view Namespaces::canonical(const pugi::xml_attribute& attribute, std::string& buffer) const {
+    const string_view name = attribute.name();
     const size_t colon = name.find(':');
     if (colon == string_view::npos) return name;
     const string_view prefix = name.substr(0, colon);
-    const Namespace ns = ofPrefix(owner, prefix);
+    // Only a usual prefix, or one of a file that binds another prefix to
+    // one of the host's namespaces, can name anything of the host's.
+    if (!oursUnusual_ && usualNamespace(prefix) == Namespace::None) return name;
+    const Namespace ns = ofAttribute(attribute);
     if (ours(ns)) {
         if (prefix == usualPrefix(ns)) return name;
         buffer.assign(usualPrefix(ns));

@@ -4,6 +4,7 @@
 
 #include "css.hpp"
 #include "internal.hpp"
+#include "layer_titles.hpp"
 #include "source.hpp"
 
 #include <host/model/live_effects.hpp>
@@ -24,7 +25,6 @@
 #include <unistd.h>
 #include <unordered_map>
 #include <optional>
-#include <unordered_set>
 
 namespace host::inline svg {
 namespace {
@@ -48,14 +48,6 @@ bool endsWith(string_view s, string_view suffix) {
     return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
 
-// The SVG element name without an "svg:" prefix; empty for other namespaces.
-string_view localName(const pugi::xml_node& node) {
-    string_view name = node.name();
-    if (startsWith(name, "svg:")) return name.substr(4);
-    if (name.find(':') != string_view::npos) return {};
-    return name;
-}
-
 std::string shortened(string_view s) {
     std::string out(s.substr(0, 60));
     if (s.size() > 60) out += "...";
@@ -68,7 +60,7 @@ std::string shortened(string_view s) {
 // style="" declarations, and the attributes the host reads.
 struct Props {
     string_view fill, stroke, fillOpacity, strokeOpacity, opacity, fillRule, strokeWidth, dashArray, dashOffset,
-        lineCap, lineJoin, miterLimit, display, fontSize, writingMode, color;
+        lineCap, lineJoin, miterLimit, display, visibility, fontSize, writingMode, color;
     string_view transform, xmlSpace, dataName, label, id, selected, selectedMembers, selectedAnchors, insensitive, artType,
         groupmode, current, inPath, dataD, endHandles;
     string_view fillCmyk, fillSpot, fillTint, fillGray, fillRgb, fillOverprint;
@@ -91,6 +83,7 @@ string_view* presentation(Props& p, string_view name) {
     if (name == "stroke-linejoin") return &p.lineJoin;
     if (name == "stroke-miterlimit") return &p.miterLimit;
     if (name == "display") return &p.display;
+    if (name == "visibility") return &p.visibility;
     if (name == "font-size") return &p.fontSize;
     if (name == "writing-mode") return &p.writingMode;
     if (name == "color") return &p.color;
@@ -146,11 +139,11 @@ void collectProps(const pugi::xml_node& node, Props& p, const Namespaces& ns, co
         // Layer marks and the lock, under whatever prefix the file binds to
         // their namespaces.
         else if (name.ends_with(":label")) {
-            if (ns.ofAttribute(node, name) == Namespace::Inkscape) p.label = value();
+            if (ns.ofAttribute(a) == Namespace::Inkscape) p.label = value();
         } else if (name.ends_with(":groupmode")) {
-            if (ns.ofAttribute(node, name) == Namespace::Inkscape) p.groupmode = value();
+            if (ns.ofAttribute(a) == Namespace::Inkscape) p.groupmode = value();
         } else if (name.ends_with(":insensitive")) {
-            if (ns.ofAttribute(node, name) == Namespace::Sodipodi) p.insensitive = value();
+            if (ns.ofAttribute(a) == Namespace::Sodipodi) p.insensitive = value();
         }
     }
     static thread_local css::Matched matched;
@@ -224,6 +217,7 @@ struct Inherited {
     bool vertical = false;
     bool preserve = false;
     bool selected = false;
+    bool invisible = false;  // visibility hidden or collapse
     bool plain = true;   // nothing inherited differs from SVG's initial style
     uint32_t frame = 0;  // ctm's index in the source's frames (elements in their own place)
 };
@@ -297,6 +291,16 @@ float toFloat(double value, const char* what) {
 }
 
 bool isTrue(string_view v) { return trim(v) == "true" || trim(v) == "1"; }
+
+// Whether an element draws nothing by its visibility: what it sets, else
+// what it inherits (an unknown value is ignored).
+bool invisible(bool inherited, string_view visibility) {
+    if (!present(visibility)) return inherited;
+    const string_view v = trim(visibility);
+    if (v == "hidden" || v == "collapse") return true;
+    if (v == "visible") return false;
+    return inherited;
+}
 
 // ---- text ------------------------------------------------------------------
 
@@ -408,6 +412,8 @@ private:
     void readDictionary(const pugi::xml_node& node, Dictionary& dictionary);
     void addEntries(size_t count);
     bool expanding() const { return !useStack_.empty(); }
+    // An SVG element's name without its prefix; empty for other namespaces.
+    string_view localName(const pugi::xml_node& node) const { return namespaces_.svgName(node); }
     void chargeCopy(const pugi::xml_node& node, bool shape);
     void chargeBytes(size_t bytes);
     bool shapeData(const pugi::xml_node& node, Kind kind, const Props& props, PathBuilder& builder);
@@ -417,6 +423,8 @@ private:
                      string_view tint, string_view gray, string_view rgb, string_view overprint);
     bool gradientColor(string_view id, RGBColor& rgb);
     void readElement(const pugi::xml_node& node, Art* parent, const Inherited& inherited, int depth);
+    bool hidesAll(const Art& art, const pugi::xml_node& node, Kind kind);
+    bool showsAgain(const pugi::xml_node& node);
     void checkDepth(int depth) const;
     void readChildren(const pugi::xml_node& node, Art* art, const Inherited& state, int depth);
     Art* newArt(Art* parent, int16_t type);
@@ -553,6 +561,7 @@ void Reader::scanTree(const pugi::xml_node& root) {
             if (depth > limits_.maxDepth) fail("elements nested too deeply (more than " + std::to_string(limits_.maxDepth) + ")");
             string_view name = n.name();
             if (name == "include" || endsWith(name, ":include")) fail("XInclude is not accepted");
+            namespaces_.open(n, n == root);
             string_view local = localName(n);
             for (const pugi::xml_attribute& a : n.attributes()) {
                 string_view an = a.name();
@@ -567,27 +576,29 @@ void Reader::scanTree(const pugi::xml_node& root) {
                         fail("external reference not accepted: " + std::string(an) + "=\"" + shortened(v) + "\" on <" +
                              shortened(name) + ">");
                 }
-                if (startsWith(an, "xmlns")) {
-                    if (trim(value()) == "http://www.w3.org/2001/XInclude") fail("XInclude is not accepted");
-                    if (an.size() == 5 || an[5] == ':') namespaces_.declare(an, value(), n == root);
-                }
+                if (startsWith(an, "xmlns") && trim(value()) == "http://www.w3.org/2001/XInclude")
+                    fail("XInclude is not accepted");
                 if (an == "id" && !value().empty()) ids_.insert(value(), n);
             }
             if (local == "style") styleElements_.push_back(n);
         }
-        // Next node in document order, without recursion.
+        // Next node in document order, without recursion; an element's
+        // declarations leave scope with it.
         if (n.first_child()) {
             n = n.first_child();
             ++depth;
             continue;
         }
+        if (n.type() == pugi::node_element) namespaces_.close();
         while (n && n != root && !n.next_sibling()) {
             n = n.parent();
             --depth;
+            namespaces_.close();
         }
         if (!n || n == root) break;
         n = n.next_sibling();
     }
+    namespaces_.finish();
 }
 
 double Reader::length(const pugi::xml_node& node, const char* name, double fontSize, double fallback) const {
@@ -1019,6 +1030,7 @@ Inherited Reader::derive(const Inherited& parent, const Props& p) {
         else if (w == "lr" || w == "lr-tb" || w == "rl" || w == "rl-tb" || w == "horizontal-tb") s.vertical = false;
     }
     if (present(p.xmlSpace)) s.preserve = trim(p.xmlSpace) == "preserve";
+    s.invisible = invisible(parent.invisible, p.visibility);
     if (present(p.selected)) {
         string_view sel = trim(p.selected);
         if (sel == "true") s.selected = true;
@@ -1433,6 +1445,25 @@ const std::vector<SubPath>* Reader::copiedShape(const pugi::xml_node& node, Kind
     return it->second.draw ? &it->second.subpaths : nullptr;
 }
 
+// Whether art under visibility:hidden draws nothing: each of its members
+// is hidden, and no part of a text sets visibility back to visible.
+bool Reader::hidesAll(const Art& art, const pugi::xml_node& node, Kind kind) {
+    for (const auto& c : art.children)
+        if (!(c->attrs & kArtHidden)) return false;
+    return kind != Kind::Text || !showsAgain(node);
+}
+
+bool Reader::showsAgain(const pugi::xml_node& node) {
+    for (const pugi::xml_node& c : node.children()) {
+        if (c.type() != pugi::node_element) continue;
+        if (++visits_ > maxVisits_) fail("too many elements to visit");
+        Props props;
+        collectProps(c, props, namespaces_, sheet());
+        if (!invisible(true, props.visibility) || showsAgain(c)) return true;
+    }
+    return false;
+}
+
 void Reader::readElement(const pugi::xml_node& node, Art* parent, const Inherited& inherited, int depth) {
     if (++visits_ > maxVisits_) fail("too many elements to visit");
     checkDepth(depth);
@@ -1575,6 +1606,9 @@ void Reader::readElement(const pugi::xml_node& node, Art* parent, const Inherite
         }
     }
     if (builder.exhausted()) failSegments();
+    // Art that visibility hides, holding nothing that shows again, is hidden
+    // as display:none hides it: never selected, never changed.
+    if (art && s.invisible && hidesAll(*art, node, kind)) art->attrs |= kArtHidden;
     if (art && art->outOfReach() && outOfReach_++ == 0) {
         firstOutOfReach_ = art->name.empty() ? std::string("a path") : "path \"" + art->name + "\"";
         size_t segments = art->segments.size();
@@ -1599,9 +1633,14 @@ std::unique_ptr<Document> Reader::read(SourceText&& text) {
     }
     checkPrologue();
     pugi::xml_node root = xml_.document_element();
-    if (localName(root) != "svg") fail("not an SVG document (the root element is <" + shortened(root.name()) + ">)");
-    if (startsWith(root.name(), "svg:")) src_->prefix = "svg:";
+    const string_view rootName = root.name();
+    const size_t rootColon = rootName.find(':');
+    auto notSvg = [&] { fail("not an SVG document (the root element is <" + shortened(rootName) + ">)"); };
+    if (rootName.substr(rootColon + 1) != "svg") notSvg();
     scanTree(root);
+    // The root is SVG by its namespace; the host's new elements take its prefix.
+    if (localName(root) != "svg") notSvg();
+    if (rootColon != string_view::npos) src_->prefix = std::string(rootName.substr(0, rootColon + 1));
     readStyleSheets();
     // At most a record per element and one per loose layer: room for them
     // at once rather than by regrowing (a copy of all records each time).
@@ -1619,7 +1658,9 @@ std::unique_ptr<Document> Reader::read(SourceText&& text) {
     base.frame = 0;
     src_->rootPlain = base.plain;
 
-    // Top-level elements bottom first: layers, and runs of loose art between them.
+    // Top-level elements bottom first: layers, and runs of loose art between
+    // them. Each layer is added below the others, in time independent of
+    // how many there are, and the order turned at the end (top first).
     std::vector<pugi::xml_node> loose;
     int looseLayers = 0;
     Layer* current = nullptr;  // the topmost layer marked data-current
@@ -1631,24 +1672,19 @@ std::unique_ptr<Document> Reader::read(SourceText&& text) {
     // The titles the file gives its layers: a layer the host names (loose
     // art's, an untitled layer's) takes none of them, so that art is never
     // taken for being on a layer of the file it is not on.
-    std::unordered_set<std::string> titles;
+    HostLayerTitles titles;
     for (const pugi::xml_node& c : root.children()) {
         if (c.type() != pugi::node_element || localName(c) != "g") continue;
         Props props;
         collectProps(c, props, namespaces_, sheet());
         if (trim(props.groupmode) != "layer") continue;
         string_view title = present(props.label) ? props.label : present(props.dataName) ? props.dataName : props.id;
-        if (present(title)) titles.emplace(title);
+        if (present(title)) titles.taken(title);
     }
-    auto hostTitle = [&](int number) {
-        std::string title = "Layer " + std::to_string(number);
-        while (titles.count(title)) title = "Layer " + std::to_string(++number);
-        titles.insert(title);
-        return title;
-    };
+    auto hostTitle = [&](long long number) { return titles.next(number); };
     auto flushLoose = [&]() {
         if (loose.empty()) return;
-        Layer* layer = doc_->insertLayer(nullptr, kPlaceAboveAll, hostTitle(++looseLayers));
+        Layer* layer = doc_->insertLayer(nullptr, kPlaceBelowAll, hostTitle(++looseLayers));
         record(layer->root.get(), pugi::xml_node(), SourceKind::LooseLayer, base, base);
         // Written inside the layer's <g>: one level deeper than in the file.
         for (auto it = loose.rbegin(); it != loose.rend(); ++it) readElement(*it, layer->root.get(), base, 3);
@@ -1666,9 +1702,9 @@ std::unique_ptr<Document> Reader::read(SourceText&& text) {
         if (local == "g" && trim(props.groupmode) == "layer") {
             flushLoose();
             string_view title = present(props.label) ? props.label : present(props.dataName) ? props.dataName : props.id;
-            std::string name = present(title) ? std::string(title) : hostTitle(static_cast<int>(doc_->layers.size() + 1));
+            std::string name = present(title) ? std::string(title) : hostTitle(static_cast<long long>(doc_->layers.size()) + 1);
             addText(name.size());
-            Layer* layer = doc_->insertLayer(nullptr, kPlaceAboveAll, name);
+            Layer* layer = doc_->insertLayer(nullptr, kPlaceBelowAll, name);
             layer->visible = !(present(props.display) && trim(props.display) == "none");
             layer->editable = !(present(props.insensitive) && trim(props.insensitive) == "true");
             if (present(props.current) && isTrue(props.current)) current = layer;
@@ -1682,11 +1718,15 @@ std::unique_ptr<Document> Reader::read(SourceText&& text) {
             s.frame = frameFor(base, s.ctm);
             record(layer->root.get(), c, SourceKind::Layer, base, s);
             readChildren(c, layer->root.get(), s, 2);
+            // A layer that visibility hides throughout draws nothing, and art
+            // made in it would not show: a hidden layer.
+            if (s.invisible && hidesAll(*layer->root, c, Kind::Group)) layer->visible = false;
         } else if (classify(local) != Kind::Skip) {
             loose.push_back(c);
         }
     }
     flushLoose();
+    std::reverse(doc_->layers.begin(), doc_->layers.end());
     // Selection marks on locked or hidden art (or inside such art or
     // layers) are dropped: the host never has that art selected.
     doc_->normaliseSelection();

@@ -128,7 +128,7 @@ public:
     std::vector<SourceRecord> records{1};  // index 0: no source
     std::vector<Matrix> frames;            // frames[0]: the root's content
     IdTable ids;
-    std::string prefix;                    // "svg:" when the file names its elements so
+    std::string prefix;                    // the root's prefix ("svg:") when it has one
     Namespaces namespaces;                 // what the file's prefixes stand for
     uint64_t documentHash = 0;             // dictionary and swatches as read
     FloatPoint rulerOrigin{0, 0};          // as read

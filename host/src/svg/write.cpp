@@ -204,18 +204,6 @@ std::string filteredStyle(string_view style, unsigned aspects) {
 
 bool isElement(const pugi::xml_node& n) { return n.type() == pugi::node_element; }
 
-string_view localName(const pugi::xml_node& n) {
-    string_view name = n.name();
-    if (startsWith(name, "svg:")) return name.substr(4);
-    if (name.find(':') != string_view::npos) return {};
-    return name;
-}
-
-bool isContainerElement(const pugi::xml_node& n) {
-    string_view l = localName(n);
-    return l == "g" || l == "a" || l == "switch" || l == "svg";
-}
-
 // The host's elements in a <metadata>, under whatever prefix the file binds
 // to the host's namespace.
 bool isCartoMetadata(const Namespaces& ns, const pugi::xml_node& n) {
@@ -280,6 +268,14 @@ private:
     };
     // How art with an element as read is written.
     enum class State : uint8_t { Verbatim, Kept, Regenerated };
+
+    // An SVG element's name without its prefix (empty for other
+    // namespaces), and whether it is a container.
+    string_view localName(const pugi::xml_node& n) const { return src_ ? src_->namespaces.svgName(n) : string_view(); }
+    bool isContainerElement(const pugi::xml_node& n) const {
+        const string_view l = localName(n);
+        return l == "g" || l == "a" || l == "switch" || l == "svg";
+    }
 
     // Output.
     void indent(int depth);
@@ -597,7 +593,7 @@ void Writer::keptAttributes(const pugi::xml_node& node, unsigned aspects) {
     collectStyle_ = false;
     for (const pugi::xml_attribute& a : node.attributes()) {
         string_view name = a.name();
-        if (ownedAttribute(src_->namespaces.canonical(node, name, known), aspects)) continue;
+        if (ownedAttribute(src_->namespaces.canonical(a, known), aspects)) continue;
         if (name == "style") {
             std::string style = filteredStyle(a.value(), aspects);
             if (collecting) {  // written with the host's declarations

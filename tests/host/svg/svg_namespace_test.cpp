@@ -1,9 +1,15 @@
-// The host's metadata, layers, locks and references are found by their
-// namespace, whatever prefix the file binds to it, and a saved file holds
-// the host's metadata once.
+// SVG's elements and the host's metadata, layers, locks and references are
+// found by their namespace, whatever prefix the file binds to it, and a
+// saved file holds the host's metadata once.
+#include "source.hpp"
 #include "svg_test_util.hpp"
 
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace svgtest;
@@ -195,3 +201,158 @@ TEST(SvgNamespaces, ASavedFileHoldsTheHostsMetadataOnce) {
 }
 
 }  // namespace
+
+// SVG's elements are art by their namespace, under any prefix or default
+// that binds it; elements of another namespace are no art, whatever they
+// are called, and come back as read.
+TEST(SvgNamespaces, ElementsAreSvgByTheirNamespace) {
+    const std::string svgNs = "http://www.w3.org/2000/svg";
+    struct Case {
+        const char* what;
+        std::string body;                // inside a layer
+        std::vector<std::string> names;  // the art read, in order
+    };
+    const Case cases[] = {
+        {"a foreign island in the default namespace",
+         "<g xmlns=\"urn:foreign\" data-name=\"island\"><path data-name=\"inner\" d=\"M0 0 L9 0 L5 8 Z\"/></g>"
+         "<path data-name=\"plain\" d=\"M0 0 L1 1\"/>",
+         {"plain"}},
+        {"SVG under another prefix, declared on the element",
+         "<s:path xmlns:s=\"" + svgNs + "\" data-name=\"s\" d=\"M0 0 L9 0 L5 8 Z\"/>", {"s"}},
+        {"SVG as the default again inside a foreign island",
+         "<f:g xmlns:f=\"urn:foreign\" xmlns=\"urn:foreign\"><g xmlns=\"" + svgNs +
+             "\" data-name=\"g\"><path data-name=\"p\" d=\"M0 0 L1 1\"/></g></f:g>",
+         {}},
+        {"svg: bound to another namespace",
+         "<svg:path xmlns:svg=\"urn:other\" data-name=\"other\" d=\"M0 0 L1 1\"/>"
+         "<svg:path data-name=\"undeclared\" d=\"M0 0 L1 1\"/>",
+         {"undeclared"}},
+        {"a group of SVG under a prefix holding unprefixed foreign elements",
+         "<s:g xmlns:s=\"" + svgNs + "\" xmlns=\"urn:foreign\" data-name=\"group\"><path data-name=\"no\" d=\"M0 0 L1 1\"/>"
+         "<s:path data-name=\"yes\" d=\"M0 0 L1 1\"/></s:g>",
+         {"group", "yes"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = page("<g inkscape:groupmode=\"layer\" inkscape:label=\"L\">" + c.body + "</g>");
+        auto doc = readOk(text);
+        ASSERT_TRUE(doc);
+        ASSERT_EQ(doc->layers.size(), 1u);
+        std::vector<std::string> names;
+        doc->walk([&](Art* a) {
+            if (a->parent) names.push_back(a->name);
+        });
+        EXPECT_EQ(names, c.names);
+        // A change beside the foreign elements leaves them as they were.
+        Art* added = doc->newArt(kPathArt, kPlaceInsideOnTop, doc->layers[0]->root.get());
+        added->segments = {PathSegment{{1, 1}, {1, 1}, {1, 1}, 0}, PathSegment{{9, 9}, {9, 9}, {9, 9}, 0}};
+        const std::string saved = writeSvgString(*doc);
+        EXPECT_NE(saved.find(c.body), std::string::npos) << saved;
+    }
+
+    // A root under a prefix: the host's new elements take it.
+    auto doc = readOk("<s:svg xmlns:s=\"" + svgNs + "\" viewBox=\"0 0 200 100\"><s:path data-name=\"p\" d=\"M0 0 L1 1\"/></s:svg>");
+    ASSERT_TRUE(doc);
+    ASSERT_TRUE(byName(*doc, "p"));
+    Art* added = doc->newArt(kPathArt, kPlaceInsideOnTop, doc->layers[0]->root.get());
+    added->segments = {PathSegment{{1, 1}, {1, 1}, {1, 1}, 0}, PathSegment{{9, 9}, {9, 9}, {9, 9}, 0}};
+    added->name = "new";
+    const std::string saved = writeSvgString(*doc);
+    EXPECT_NE(saved.find("<s:path"), std::string::npos) << saved;
+    auto back = readOk(saved);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(byName(*back, "new")) << saved;
+    // A root of another namespace is no SVG document.
+    std::string error;
+    EXPECT_FALSE(readSvgString("<svg xmlns=\"urn:other\"><path d=\"M0 0 L1 1\"/></svg>", error));
+    EXPECT_NE(error.find("not an SVG document"), std::string::npos) << error;
+}
+
+// The namespaces of names, resolved in one pass, against a plain walk from
+// each element through its ancestors' declarations (what a prefix means
+// where it stands), on random files that bind prefixes and the default
+// namespace again and again, use prefixes out of their scope and leave some
+// undeclared.
+TEST(SvgNamespaces, ResolutionAgreesWithAWalkThroughTheScope) {
+    const char* const uris[] = {"http://www.w3.org/2000/svg", "urn:a", "urn:b", kInkscape, kCarto, ""};
+    const char* const prefixes[] = {"", "a", "b", "svg", "inkscape", "carto", "c"};  // "c" is never declared
+    uint64_t state = 46081u;
+    auto next = [&state](uint32_t n) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<uint32_t>(state >> 33) % n;
+    };
+    auto declarations = [&](int count, bool root) {
+        std::string out;
+        std::vector<std::string> used;
+        for (int i = 0; i < count; ++i) {
+            const std::string p = prefixes[root ? 1 + next(5) : next(6)];
+            if (std::find(used.begin(), used.end(), p) != used.end()) continue;
+            used.push_back(p);
+            out += " xmlns" + (p.empty() ? "" : ":" + p) + "=\"" + uris[next(p.empty() ? 6 : 5)] + "\"";
+        }
+        return out;
+    };
+    auto qualified = [&](const char* local) {
+        const std::string p = prefixes[next(7)];
+        return p.empty() ? std::string(local) : p + ":" + local;
+    };
+    std::function<std::string(int)> element = [&](int depth) {
+        const char* const locals[] = {"g", "path", "desc"};
+        const std::string name = qualified(locals[next(3)]);
+        std::string out = "<" + name + (next(3) == 0 ? declarations(1 + static_cast<int>(next(2)), false) : "");
+        for (const char* attribute : {"k", "label", "title"})
+            if (next(2)) out += " " + qualified(attribute) + "=\"v\"";
+        out += " d=\"M0 0 L1 1\">";
+        const uint32_t children = depth < 6 ? next(4) : 0;
+        for (uint32_t i = 0; i < children; ++i) out += element(depth + 1);
+        return out + "</" + name + ">";
+    };
+    // The oracle: the nearest declaration of the prefix, else what an
+    // undeclared prefix means.
+    auto meaning = [](pugi::xml_node n, const std::string& prefix) {
+        const std::string declaration = prefix.empty() ? "xmlns" : "xmlns:" + prefix;
+        for (; n && n.type() == pugi::node_element; n = n.parent())
+            if (const pugi::xml_attribute a = n.attribute(declaration.c_str())) return host::namespaceOf(a.value());
+        if (prefix.empty() || prefix == "svg") return host::Namespace::Svg;
+        if (prefix == "xml") return host::Namespace::Xml;
+        if (prefix == "inkscape") return host::Namespace::Inkscape;
+        if (prefix == "carto") return host::Namespace::Carto;
+        return host::Namespace::None;
+    };
+    auto split = [](std::string_view name) {
+        const size_t colon = name.find(':');
+        return colon == std::string_view::npos ? std::pair<std::string, std::string>{"", std::string(name)}
+                                               : std::pair<std::string, std::string>{std::string(name.substr(0, colon)),
+                                                                                     std::string(name.substr(colon + 1))};
+    };
+    size_t foreign = 0, svg = 0;
+    for (int round = 0; round < 200; ++round) {
+        std::string body;
+        for (int i = 0; i < 4; ++i) body += element(1);
+        const std::string text = "<svg xmlns=\"http://www.w3.org/2000/svg\"" + declarations(3, true) + ">" + body + "</svg>";
+        SCOPED_TRACE(text);
+        auto doc = readOk(text);
+        ASSERT_TRUE(doc);
+        const auto* src = dynamic_cast<const host::SvgSource*>(doc->source.get());
+        ASSERT_TRUE(src);
+        const host::Namespaces& ns = src->namespaces;
+        std::function<void(const pugi::xml_node&)> check = [&](const pugi::xml_node& n) {
+            const auto [prefix, local] = split(n.name());
+            const host::Namespace expected = meaning(n, prefix);
+            ASSERT_EQ(ns.ofElement(n), expected) << n.name();
+            ASSERT_EQ(ns.svgName(n), expected == host::Namespace::Svg ? local : std::string()) << n.name();
+            (expected == host::Namespace::Svg ? svg : foreign) += 1;
+            for (const pugi::xml_attribute& a : n.attributes()) {
+                const auto [ap, al] = split(a.name());
+                if (ap.empty() || ap == "xmlns") continue;
+                ASSERT_EQ(ns.ofAttribute(a), meaning(n, ap)) << n.name() << " " << a.name();
+            }
+            for (const pugi::xml_node& c : n.children())
+                if (c.type() == pugi::node_element) check(c);
+        };
+        check(src->xml.document_element());
+    }
+    // Both kinds came up often.
+    EXPECT_GT(svg, 1000u);
+    EXPECT_GT(foreign, 1000u);
+}
