@@ -8,8 +8,10 @@
 #include <host/model/live_effects.hpp>
 #include <host/runtime/huge_heap.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <unordered_set>
 
 namespace host::inline svg {
 
@@ -379,7 +381,149 @@ Fingerprint fingerprint(const Art& art, bool isUse) {
     return f;
 }
 
-void moveWhole(Document& document, Art& art, FloatPoint by) {
+namespace {
+
+void moveOne(Document& document, Art& art, FloatPoint by);
+
+// Notes a move of a <use>'s content in its trace: pure where the clone was
+// as read, or moved only, before.
+void traceUse(const SvgSource& src, const Art& use, uint64_t before, bool pure) {
+    const auto trace = src.moveTraces.find(use.sourceIndex);
+    const bool was = trace != src.moveTraces.end() ? trace->second.pure && before == trace->second.after
+                                                   : before == src.records[use.sourceIndex].read.geometry;
+    src.moveTraces[use.sourceIndex] = {fingerprint(use, true).geometry, was && pure};
+}
+
+// Whether the clone shows what was read, or that moved whole, and nothing else.
+bool cloneAsRead(const SvgSource& src, const Art& use) {
+    const uint64_t now = fingerprint(use, true).geometry;
+    const auto trace = src.moveTraces.find(use.sourceIndex);
+    return trace != src.moveTraces.end() ? trace->second.pure && now == trace->second.after
+                                         : now == src.records[use.sourceIndex].read.geometry;
+}
+
+// Moves the clones of moved art along, so that the model shows what the file
+// will: a <use> draws the element it names as that element is written, its
+// placement included. Each art moves once: a clone that moves itself (or
+// inside art that moves) is only noted, so that the writer places its <use>
+// against its original's move.
+class CloneFollower {
+public:
+    CloneFollower(Document& document, const SvgSource& src, const std::vector<Art*>& pieces)
+        : doc_(document), src_(src), moved_(pieces.begin(), pieces.end()) {
+        document.walkWithContent([&](Art* a) {
+            const SourceRecord* r = src.record(*a);
+            if (!r || r->kind != SourceKind::Use || !r->node || a->hidesContent()) return;
+            const std::string_view h = trim(src.namespaces.href(r->node).value());
+            if (h.size() < 2 || h[0] != '#') return;
+            if (const pugi::xml_node t = src.ids.find(h.substr(1))) byTarget_[t.internal_object()].push_back(a);
+        });
+    }
+
+    // The element of art (read in its own place) moved whole by `by`.
+    void follow(const Art& art, const pugi::xml_node& element, FloatPoint by, int depth = 0) {
+        if (byTarget_.empty() || depth > 64) return;
+        for (pugi::xml_node target = element; target; target = target.parent()) {
+            const auto it = byTarget_.find(target.internal_object());
+            if (it == byTarget_.end()) continue;
+            for (Art* use : it->second) followIn(*use, art, element, target, by, depth);
+        }
+    }
+
+private:
+    bool movesItself(const Art& art) const {
+        for (const Art* a = &art; a; a = a->parent)
+            if (moved_.count(a)) return true;
+        return false;
+    }
+    // Marks a clone as no longer showing its original as written.
+    void diverge(const Art& use) {
+        src_.moveTraces[use.sourceIndex] = {fingerprint(use, true).geometry, false};
+    }
+    // The art of the file's element target that holds art, and the path of
+    // child positions from it down to art; false where the members are no
+    // longer those read.
+    bool pathFrom(const Art& art, const pugi::xml_node& target, const Art*& top, std::vector<size_t>& path) const {
+        path.clear();
+        for (const Art* a = &art; a; a = a->parent) {
+            const SourceRecord* r = src_.record(*a);
+            if (a != &art && (!r || fingerprint(*a).children != r->read.children)) return false;
+            if (r && r->node == target) {
+                top = a;
+                std::reverse(path.begin(), path.end());
+                return true;
+            }
+            if (!a->parent) return false;
+            const auto& siblings = a->parent->children;
+            size_t k = 0;
+            while (k < siblings.size() && siblings[k].get() != a) ++k;
+            path.push_back(k);
+        }
+        return false;
+    }
+    void followIn(Art& use, const Art& art, const pugi::xml_node& element, const pugi::xml_node& target, FloatPoint by,
+                  int depth) {
+        if (!cloneAsRead(src_, use)) return;  // shows what a module made of it: it stands alone
+        const Art* top = nullptr;
+        std::vector<size_t> path;
+        if (use.children.size() != 1 || !pathFrom(art, target, top, path)) {
+            diverge(use);
+            return;
+        }
+        // The clone is its original mapped from the original's parent's
+        // coordinates into the <use>'s.
+        const Matrix to = src_.frames[src_.records[use.sourceIndex].frame];
+        const Matrix from = src_.frames[src_.records[top->sourceIndex].parentFrame].inverse();
+        const Matrix m = to * from;
+        const FloatPoint w{static_cast<float>(m.a * by.x + m.c * by.y), static_cast<float>(m.b * by.x + m.d * by.y)};
+        const bool whole = element == target;
+        if (movesItself(use)) {
+            // Moved with the rest: its <use> is placed against the original's move.
+            if (whole) {
+                Affine& f = src_.followed[use.sourceIndex];
+                f = Affine{1, 0, 0, 1, w.x, w.y} * f;
+            } else {
+                diverge(use);
+            }
+            return;
+        }
+        Art* part = use.children[0].get();
+        for (size_t k : path) {
+            if (k >= part->children.size()) {
+                diverge(use);
+                return;
+            }
+            part = part->children[k].get();
+        }
+        if (part->type != art.type) {
+            diverge(use);
+            return;
+        }
+        const uint64_t before = fingerprint(use, true).geometry;
+        moveOne(doc_, *part, w);
+        traceUse(src_, use, before, true);
+        if (whole) {
+            use.moved = Affine{1, 0, 0, 1, w.x, w.y} * use.moved;
+            Affine& f = src_.followed[use.sourceIndex];
+            f = Affine{1, 0, 0, 1, w.x, w.y} * f;
+            moved_.insert(&use);
+            follow(use, src_.records[use.sourceIndex].node, w, depth + 1);
+            return;
+        }
+        // Part of the clone moved: clones of the clone no longer show it as read.
+        for (pugi::xml_node t = src_.records[use.sourceIndex].node; t; t = t.parent())
+            if (const auto it = byTarget_.find(t.internal_object()); it != byTarget_.end())
+                for (Art* other : it->second)
+                    if (other != &use) diverge(*other);
+    }
+
+    Document& doc_;
+    const SvgSource& src_;
+    std::unordered_set<const Art*> moved_;
+    std::unordered_map<const void*, std::vector<Art*>> byTarget_;
+};
+
+void moveOne(Document& document, Art& art, FloatPoint by) {
     if (art.hidesContent()) {
         Document::transform(art, FloatMatrix{1, 0, 0, 1, by.x, by.y});
         return;
@@ -403,10 +547,21 @@ void moveWhole(Document& document, Art& art, FloatPoint by) {
         art.text->anchor.x += by.x;
         art.text->anchor.y += by.y;
     }
-    for (const auto& c : art.children) moveWhole(document, *c, by);
+    for (const auto& c : art.children) moveOne(document, *c, by);
     if (!r) return;
     art.moved = Affine{1, 0, 0, 1, by.x, by.y} * art.moved;
     src->moveTraces[art.sourceIndex] = {fingerprint(art, isUse).geometry, pure};
+}
+
+}  // namespace
+
+void moveWhole(Document& document, const std::vector<Art*>& pieces, FloatPoint by) {
+    for (Art* a : pieces) moveOne(document, *a, by);
+    const auto* src = dynamic_cast<const SvgSource*>(document.source.get());
+    if (!src) return;
+    CloneFollower clones(document, *src, pieces);
+    for (const Art* a : pieces)
+        if (const SourceRecord* r = src->record(*a); r && r->node && !a->hidesContent()) clones.follow(*a, r->node, by);
 }
 
 StyleHash styleFingerprint(const Art& art) {
