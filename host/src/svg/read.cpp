@@ -1211,13 +1211,30 @@ int16_t artTypeOverride(string_view v) {
 static void selectCloneMembers(string_view list, Art& art) {
     std::vector<double> idx;
     if (!parseNumberList(list, idx)) return;
-    const size_t n = art.children.size();
     auto select = [](auto& self, Art& a) -> void {
         a.attrs |= kArtSelected;
         for (auto& c : a.children) self(self, *c);
     };
+    if (art.hidesContent()) {
+        // A symbol instance: its members in document order.
+        const size_t n = art.children.size();
+        for (double i : idx)
+            if (i >= 0 && i < static_cast<double>(n)) select(select, *art.children[n - 1 - static_cast<size_t>(i)]);
+        return;
+    }
+    // A clone: the art of its expansion numbered in document order, each
+    // selected with all it holds.
+    std::vector<Art*> order;
+    auto number = [&](auto& self, Art& a) -> void {
+        for (auto it = a.children.rbegin(); it != a.children.rend(); ++it) {
+            order.push_back(it->get());
+            self(self, **it);
+        }
+    };
+    number(number, art);
     for (double i : idx)
-        if (i >= 0 && i < static_cast<double>(n)) select(select, *art.children[n - 1 - static_cast<size_t>(i)]);
+        if (i >= 0 && i < static_cast<double>(order.size()) && i == std::floor(i))
+            select(select, *order[static_cast<size_t>(i)]);
 }
 
 // data-selected-anchors: one selection state per segment; entries that are

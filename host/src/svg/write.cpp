@@ -317,7 +317,7 @@ private:
     void writeArtMetadata(const Art& art, int depth, bool pretty);
     bool hasMetadata(const Art& art) const;
     void writeSelected(const Art& art, bool inherited);
-    bool cloneSelection(const Art& art, bool& selected) const;
+    bool cloneSelection(const Art& art, std::string& members) const;
     void writeMadeClass(const Art& art);
     // New art made from an element as read (a duplicate, a piece, art given
     // its style): that element's record when the art is written over a copy
@@ -970,38 +970,58 @@ void Writer::writeGroupCopy(const Art& art, const SourceRecord& r, const Context
     out_ += '>';
 }
 
-// Whether the selection of what a clone shows can be marked on the clone:
-// every member selected alike, no anchors selected apart, and the clone not
-// selected unless its members are (then selected says how).
-bool Writer::cloneSelection(const Art& art, bool& selected) const {
-    bool first = true, uniform = true;
+// Whether the selection of what a clone shows can be marked on its <use>,
+// and how: a selected clone shows everything selected (data-selected); of
+// an unselected one, data-selected-members lists the art of the expansion
+// (numbered in document order, the copy of the element first) that is
+// selected with all it holds. False where anchors are selected apart, or
+// selected art holds art that is not.
+bool Writer::cloneSelection(const Art& art, std::string& members) const {
+    members.clear();
+    bool ok = true;
+    size_t index = 0;
+    // Whether a and all it holds is selected, no anchors apart.
+    auto whole = [&](auto& self, const Art& a) -> bool {
+        if (!(a.attrs & kArtSelected) || a.partlySelected()) return false;
+        for (const auto& c : a.children)
+            if (!self(self, *c)) return false;
+        return true;
+    };
+    auto count = [&](auto& self, const Art& a) -> void {
+        ++index;
+        for (const auto& c : a.children) self(self, *c);
+    };
     auto visit = [&](auto& self, const Art& a) -> void {
-        for (const auto& c : a.children) {
-            const bool on = c->attrs & kArtSelected;
-            if (c->partlySelected() || (!first && on != selected)) uniform = false;
-            selected = on;
-            first = false;
-            self(self, *c);
+        for (auto it = a.children.rbegin(); it != a.children.rend() && ok; ++it) {
+            const Art& c = **it;
+            if (whole(whole, c)) {
+                if (!members.empty()) members += ' ';
+                members += std::to_string(index);
+                count(count, c);
+                continue;
+            }
+            if ((c.attrs & kArtSelected) || c.partlySelected()) ok = false;
+            ++index;
+            self(self, c);
         }
     };
+    if (art.attrs & kArtSelected) {
+        for (const auto& c : art.children) ok = ok && whole(whole, *c);
+        return ok;
+    }
     visit(visit, art);
-    if (first) selected = art.attrs & kArtSelected;
-    return uniform && (selected || !(art.attrs & kArtSelected));
+    return ok;
 }
 
 // data-selected where the art's selection differs from what it inherits; a
-// clone that is not selected while all it shows is lists its members in
+// clone that is not selected while some of what it shows is lists what in
 // data-selected-members.
 void Writer::writeSelected(const Art& art, bool inherited) {
     bool selected = art.attrs & kArtSelected;
     if (const SourceRecord* r = record(art); r && r->kind == SourceKind::Use && !art.hidesContent() && !selected &&
                                              state_[art.sourceIndex] != State::Regenerated) {
-        bool content = false;
-        if (!art.children.empty() && cloneSelection(art, content) && content) {
-            std::string list;
-            for (size_t i = 0; i < art.children.size(); ++i) list += (i ? " " : "") + std::to_string(i);
-            attr("data-selected-members", list);
-        }
+        std::string list;
+        if (cloneSelection(art, list) && !list.empty()) attr("data-selected-members", list);
     }
     if (selected) attr("data-selected", "true");
     else if (inherited) attr("data-selected", "false");
@@ -1575,11 +1595,11 @@ void Writer::plan(const Art& art, const Context& ctx) {
     shows_[i] = shows;
     // A clone that shows something else is written as a group of it; a
     // symbol instance only moves, and stays a <use> where it stands.
-    bool contentSelected = false;
+    std::string members;
     const bool regroup =
         r->kind == SourceKind::Use &&
         (!same || (!art.hidesContent() && (geometryChanged(art, now(i), r->read) ||
-                                           !cloneSelection(art, contentSelected))));
+                                           !cloneSelection(art, members))));
     state_[i] = unchanged ? State::Verbatim : regroup ? State::Regenerated : State::Kept;
     if (r->kind == SourceKind::Use) {
         uses_.push_back(&art);
