@@ -2107,7 +2107,10 @@ void Writer::writeSourced() {
             } else if (r->kind == SourceKind::LooseLayer) {
                 const Fingerprint& f = now(rootArt.sourceIndex);
                 bool asRead = f.name == r->read.name && f.flags == r->read.flags && f.style == r->read.style;
-                if (asRead && (&layer != doc_.currentLayer || &layer == topLayer)) {
+                // The current layer below others is made a layer of the
+                // file to keep its mark, unless the file's style sheets would
+                // draw its art otherwise inside a new layer's <g>.
+                if (asRead && (&layer != doc_.currentLayer || &layer == topLayer || !src_->sheetKeepsWrappedArt)) {
                     loose[k] = 1;
                     inner = top;
                 }
