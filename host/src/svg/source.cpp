@@ -385,15 +385,6 @@ namespace {
 
 void moveOne(Document& document, Art& art, FloatPoint by);
 
-// Notes a move of a <use>'s content in its trace: pure where the clone was
-// as read, or moved only, before.
-void traceUse(const SvgSource& src, const Art& use, uint64_t before, bool pure) {
-    const auto trace = src.moveTraces.find(use.sourceIndex);
-    const bool was = trace != src.moveTraces.end() ? trace->second.pure && before == trace->second.after
-                                                   : before == src.records[use.sourceIndex].read.geometry;
-    src.moveTraces[use.sourceIndex] = {fingerprint(use, true).geometry, was && pure};
-}
-
 // Whether the clone shows what was read, or that moved whole, and nothing else.
 bool cloneAsRead(const SvgSource& src, const Art& use) {
     const uint64_t now = fingerprint(use, true).geometry;
@@ -406,7 +397,8 @@ bool cloneAsRead(const SvgSource& src, const Art& use) {
 // will: a <use> draws the element it names as that element is written, its
 // placement included. Each art moves once: a clone that moves itself (or
 // inside art that moves) is only noted, so that the writer places its <use>
-// against its original's move.
+// against its original's move. Each clone and container is looked at once,
+// however many pieces stand in it.
 class CloneFollower {
 public:
     CloneFollower(Document& document, const SvgSource& src, const std::vector<Art*>& pieces)
@@ -430,44 +422,69 @@ public:
         }
     }
 
+    // Notes in the traces of the clones what became of them.
+    void finish() {
+        for (const auto& [use, t] : touched_) {
+            if (!t.diverged && !t.moved) continue;
+            src_.moveTraces[use->sourceIndex] = {fingerprint(*use, true).geometry, !t.diverged};
+        }
+    }
+
 private:
+    struct Touch {
+        bool asRead = false;    // as read, or moved whole only, before this move
+        bool moved = false;     // content moved along
+        bool diverged = false;  // no longer shows its original as written
+    };
+    Touch& touch(const Art& use) {
+        auto [it, added] = touched_.try_emplace(&use);
+        if (added) it->second.asRead = cloneAsRead(src_, use);
+        return it->second;
+    }
     bool movesItself(const Art& art) const {
         for (const Art* a = &art; a; a = a->parent)
             if (moved_.count(a)) return true;
         return false;
     }
-    // Marks a clone as no longer showing its original as written.
-    void diverge(const Art& use) {
-        src_.moveTraces[use.sourceIndex] = {fingerprint(use, true).geometry, false};
+    // Whether a container holds the members it was read with.
+    bool membersAsRead(const Art& a, const SourceRecord& r) {
+        auto [it, added] = membersAsRead_.try_emplace(&a, false);
+        if (added) it->second = fingerprint(a).children == r.read.children;
+        return it->second;
+    }
+    // Where art stands among its parent's children.
+    size_t positionOf(const Art& art) {
+        const Art& parent = *art.parent;
+        if (indexed_.insert(&parent).second)
+            for (size_t k = 0; k < parent.children.size(); ++k) position_[parent.children[k].get()] = k;
+        return position_.at(&art);
     }
     // The art of the file's element target that holds art, and the path of
     // child positions from it down to art; false where the members are no
     // longer those read.
-    bool pathFrom(const Art& art, const pugi::xml_node& target, const Art*& top, std::vector<size_t>& path) const {
+    bool pathFrom(const Art& art, const pugi::xml_node& target, const Art*& top, std::vector<size_t>& path) {
         path.clear();
         for (const Art* a = &art; a; a = a->parent) {
             const SourceRecord* r = src_.record(*a);
-            if (a != &art && (!r || fingerprint(*a).children != r->read.children)) return false;
+            if (a != &art && (!r || !membersAsRead(*a, *r))) return false;
             if (r && r->node == target) {
                 top = a;
                 std::reverse(path.begin(), path.end());
                 return true;
             }
             if (!a->parent) return false;
-            const auto& siblings = a->parent->children;
-            size_t k = 0;
-            while (k < siblings.size() && siblings[k].get() != a) ++k;
-            path.push_back(k);
+            path.push_back(positionOf(*a));
         }
         return false;
     }
     void followIn(Art& use, const Art& art, const pugi::xml_node& element, const pugi::xml_node& target, FloatPoint by,
                   int depth) {
-        if (!cloneAsRead(src_, use)) return;  // shows what a module made of it: it stands alone
+        Touch& t = touch(use);
+        if (!t.asRead || t.diverged) return;  // shows what a module made of it: it stands alone
         const Art* top = nullptr;
         std::vector<size_t> path;
         if (use.children.size() != 1 || !pathFrom(art, target, top, path)) {
-            diverge(use);
+            t.diverged = true;
             return;
         }
         // The clone is its original mapped from the original's parent's
@@ -483,25 +500,24 @@ private:
                 Affine& f = src_.followed[use.sourceIndex];
                 f = Affine{1, 0, 0, 1, w.x, w.y} * f;
             } else {
-                diverge(use);
+                t.diverged = true;
             }
             return;
         }
         Art* part = use.children[0].get();
         for (size_t k : path) {
             if (k >= part->children.size()) {
-                diverge(use);
+                t.diverged = true;
                 return;
             }
             part = part->children[k].get();
         }
         if (part->type != art.type) {
-            diverge(use);
+            t.diverged = true;
             return;
         }
-        const uint64_t before = fingerprint(use, true).geometry;
         moveOne(doc_, *part, w);
-        traceUse(src_, use, before, true);
+        t.moved = true;
         if (whole) {
             use.moved = Affine{1, 0, 0, 1, w.x, w.y} * use.moved;
             Affine& f = src_.followed[use.sourceIndex];
@@ -511,16 +527,20 @@ private:
             return;
         }
         // Part of the clone moved: clones of the clone no longer show it as read.
-        for (pugi::xml_node t = src_.records[use.sourceIndex].node; t; t = t.parent())
-            if (const auto it = byTarget_.find(t.internal_object()); it != byTarget_.end())
+        for (pugi::xml_node n = src_.records[use.sourceIndex].node; n; n = n.parent())
+            if (const auto it = byTarget_.find(n.internal_object()); it != byTarget_.end())
                 for (Art* other : it->second)
-                    if (other != &use) diverge(*other);
+                    if (other != &use) touch(*other).diverged = true;
     }
 
     Document& doc_;
     const SvgSource& src_;
     std::unordered_set<const Art*> moved_;
     std::unordered_map<const void*, std::vector<Art*>> byTarget_;
+    std::unordered_map<const Art*, Touch> touched_;
+    std::unordered_map<const Art*, bool> membersAsRead_;
+    std::unordered_set<const Art*> indexed_;
+    std::unordered_map<const Art*, size_t> position_;
 };
 
 void moveOne(Document& document, Art& art, FloatPoint by) {
@@ -562,6 +582,7 @@ void moveWhole(Document& document, const std::vector<Art*>& pieces, FloatPoint b
     CloneFollower clones(document, *src, pieces);
     for (const Art* a : pieces)
         if (const SourceRecord* r = src->record(*a); r && r->node && !a->hidesContent()) clones.follow(*a, r->node, by);
+    clones.finish();
 }
 
 StyleHash styleFingerprint(const Art& art) {
