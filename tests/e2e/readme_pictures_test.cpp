@@ -29,7 +29,6 @@ namespace {
 // Pictures no block of the README can make again, and why.
 const std::map<std::string, std::string> kNotRemade = {
     {"yorrin-s-curve-before.png", "made with the build before the change it shows"},
-    {"obrenza-einpassen.png", "the fitting after a batch move is not yet written to the saved file"},
 };
 
 // Result files the project ships beside the commands that write them:

@@ -67,7 +67,7 @@ size_t moveSelection(host::Host& host, FloatPoint by) {
     for (const auto& layer : doc->layers)
         for (const auto& c : layer->root->children) collect(*c, pieces);
     host.beginUndoableAction();
-    for (host::Art* a : pieces) host::moveWhole(*doc, *a, by);
+    host::moveWhole(*doc, pieces, by);
     for (host::Art* a : partly) {
         for (size_t i = 0; i < a->segments.size(); ++i) {
             PathSegment& s = a->segments[i];

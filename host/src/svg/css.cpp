@@ -314,6 +314,8 @@ void StyleSheet::addRule(string_view selectors, string_view block) {
             rule.first = first;
             rule.count = decls.size();
             const Compound& key = rule.selector.compounds.back();
+            for (const Compound& c : rule.selector.compounds)
+                if (!c.id.empty()) ids_.insert(c.id);
             const size_t index = rules_.size();
             if (!key.id.empty()) byId_[key.id].push_back(index);
             else if (!key.classes.empty()) byClass_[key.classes.front()].push_back(index);
@@ -323,6 +325,42 @@ void StyleSheet::addRule(string_view selectors, string_view block) {
         }
         start = comma + 1;
     }
+}
+
+namespace {
+
+// Properties that an element takes from its parent where it sets none.
+bool inheritedProperty(string_view p) {
+    static const std::set<string_view> inherited = {
+        "fill", "fill-opacity", "fill-rule", "stroke", "stroke-width", "stroke-linecap", "stroke-linejoin",
+        "stroke-miterlimit", "stroke-dasharray", "stroke-dashoffset", "stroke-opacity", "color", "font",
+        "font-family", "font-size", "font-size-adjust", "font-stretch", "font-style", "font-variant", "font-weight",
+        "font-kerning", "font-feature-settings", "letter-spacing", "word-spacing", "line-height", "text-anchor",
+        "text-rendering", "shape-rendering", "image-rendering", "color-rendering", "color-interpolation",
+        "color-interpolation-filters", "visibility", "cursor", "pointer-events", "marker", "marker-start",
+        "marker-mid", "marker-end", "paint-order", "clip-rule", "direction", "writing-mode", "dominant-baseline",
+        "glyph-orientation-horizontal", "glyph-orientation-vertical", "kerning", "white-space", "text-transform"};
+    return inherited.count(p) != 0;
+}
+
+// Whether the compound could select a <g> with no class and an id of no selector.
+bool couldSelectNewGroup(const Compound& c) { return c.classes.empty() && c.id.empty() && (c.type.empty() || c.type == "g"); }
+
+}  // namespace
+
+bool StyleSheet::keepsWrappedArt() const {
+    for (const Rule& rule : rules_) {
+        const Selector& s = rule.selector;
+        if (std::find(s.combinators.begin(), s.combinators.end(), '>') != s.combinators.end()) return false;
+        for (size_t i = 0; i + 1 < s.compounds.size(); ++i)
+            if (couldSelectNewGroup(s.compounds[i])) return false;
+        const Compound& key = s.compounds.back();
+        if (!couldSelectNewGroup(key)) continue;
+        if (!key.type.empty()) return false;
+        for (size_t k = 0; k < rule.count; ++k)
+            if (!inheritedProperty(declarations_[rule.first + k].property)) return false;
+    }
+    return true;
 }
 
 void StyleSheet::add(string_view input) {

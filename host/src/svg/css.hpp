@@ -91,6 +91,14 @@ public:
     // The properties some rule declares, and those declared !important somewhere.
     const std::set<std::string, std::less<>>& properties() const { return properties_; }
     const std::set<std::string, std::less<>>& importantProperties() const { return important_; }
+    // The ids that selectors name.
+    const std::set<std::string, std::less<>>& ids() const { return ids_; }
+    // Whether a new <g> with no class and none of these ids, put between the
+    // root and its top-level elements, leaves what every rule gives every
+    // element as it was: no rule could select the new group but universal
+    // ones that only set inherited properties (each element gets those
+    // itself), and no rule tests which element is a parent.
+    bool keepsWrappedArt() const;
     // The rules considered and compound selectors tried so far by match(),
     // and the classes it compared or looked up: what the sheets cost.
     size_t tests() const { return tests_ + classes_.steps(); }
@@ -106,7 +114,7 @@ private:
     // Rules by their rightmost compound's id, first class, else type, else universal.
     std::unordered_map<std::string, std::vector<size_t>> byId_, byClass_, byType_;
     std::vector<size_t> universal_;
-    std::set<std::string, std::less<>> properties_, important_;
+    std::set<std::string, std::less<>> properties_, important_, ids_;
     mutable size_t tests_ = 0;
     mutable ElementClasses classes_;
     // The rules that matched each element of a long class attribute, in

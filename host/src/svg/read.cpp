@@ -443,6 +443,7 @@ private:
     uint32_t frameFor(const Inherited& parent, const Matrix& ctm);
     void record(Art* art, const pugi::xml_node& node, SourceKind kind, const Inherited& parent, const Inherited& own);
     void fingerprintAll();
+    void linkClones();
     void addText(size_t bytes);
     [[noreturn]] void failSegments() const {
         if (expanding()) failCopySegments();
@@ -1222,13 +1223,30 @@ int16_t artTypeOverride(string_view v) {
 static void selectCloneMembers(string_view list, Art& art) {
     std::vector<double> idx;
     if (!parseNumberList(list, idx)) return;
-    const size_t n = art.children.size();
     auto select = [](auto& self, Art& a) -> void {
         a.attrs |= kArtSelected;
         for (auto& c : a.children) self(self, *c);
     };
+    if (art.hidesContent()) {
+        // A symbol instance: its members in document order.
+        const size_t n = art.children.size();
+        for (double i : idx)
+            if (i >= 0 && i < static_cast<double>(n)) select(select, *art.children[n - 1 - static_cast<size_t>(i)]);
+        return;
+    }
+    // A clone: the art of its expansion numbered in document order, each
+    // selected with all it holds.
+    std::vector<Art*> order;
+    auto number = [&](auto& self, Art& a) -> void {
+        for (auto it = a.children.rbegin(); it != a.children.rend(); ++it) {
+            order.push_back(it->get());
+            self(self, **it);
+        }
+    };
+    number(number, art);
     for (double i : idx)
-        if (i >= 0 && i < static_cast<double>(n)) select(select, *art.children[n - 1 - static_cast<size_t>(i)]);
+        if (i >= 0 && i < static_cast<double>(order.size()) && i == std::floor(i))
+            select(select, *order[static_cast<size_t>(i)]);
 }
 
 // data-selected-anchors: one selection state per segment; entries that are
@@ -1474,6 +1492,11 @@ void Reader::readElement(const pugi::xml_node& node, Art* parent, const Inherite
     if (expanding()) chargeCopy(node, shape);
     Props props;
     collectProps(node, props, namespaces_, sheet());
+    if (expanding()) {
+        // A clone's selection is its <use>'s (data-selected, data-selected-members
+        // on it), never its original's.
+        props.selected = props.selectedMembers = props.selectedAnchors = {};
+    }
     if (sheet_.tests() > limits_.maxSelectorTests)
         fail("style sheets too costly to apply (more than " + std::to_string(limits_.maxSelectorTests) +
              " selector tests)");
@@ -1740,6 +1763,7 @@ std::unique_ptr<Document> Reader::read(SourceText&& text) {
     doc_->currentLayer = currentLayer(*doc_, current, named);
     src_->layersRead = doc_->layers.size();
     src_->currentLayer = doc_->currentLayer ? doc_->currentLayer->serial : 0;
+    linkClones();
     fingerprintAll();
     showEffectsAsDrawn();
     doc_->source = std::move(src_);
@@ -1763,6 +1787,8 @@ void Reader::readStyleSheets() {
     }
     for (const std::string& p : sheet_.properties()) src_->sheetProperties.insert(p);
     for (const std::string& p : sheet_.importantProperties()) src_->sheetImportant.insert(p);
+    src_->sheetIds = sheet_.ids();
+    src_->sheetKeepsWrappedArt = sheet_.keepsWrappedArt();
 }
 
 }  // namespace
@@ -1799,6 +1825,40 @@ void Reader::record(Art* art, const pugi::xml_node& node, SourceKind kind, const
     r.parentPlain = parent.plain;
     art->sourceIndex = static_cast<uint32_t>(src_->records.size());
     src_->records.push_back(r);
+}
+
+// The art of a clone (a <use> of an element read in its own place) made from
+// the art of that element: written as a group, the clone's members are
+// copies of the elements they show, with the paint, markers, clips and the
+// rest of those elements as read.
+void Reader::linkClones() {
+    if (std::none_of(src_->records.begin(), src_->records.end(),
+                     [](const SourceRecord& r) { return r.kind == SourceKind::Use; }))
+        return;
+    std::vector<Art*> uses;
+    std::vector<Art*> byIndex(src_->records.size(), nullptr);
+    for (const auto& layer : doc_->layers)
+        Document::walkLayerWithContent(*layer, [&](Art* a) {
+            if (!a->sourceIndex || a->sourceIndex >= byIndex.size()) return;
+            byIndex[a->sourceIndex] = a;
+            if (src_->records[a->sourceIndex].kind == SourceKind::Use && !a->hidesContent()) uses.push_back(a);
+        });
+    if (uses.empty()) return;
+    std::unordered_map<const void*, uint32_t> indexOf;
+    for (uint32_t i = 1; i < src_->records.size(); ++i)
+        if (src_->records[i].node) indexOf.emplace(src_->records[i].node.internal_object(), i);
+    auto link = [&](auto& self, Art& copy, const Art& original) -> void {
+        if (copy.type != original.type) return;
+        copy.classSource = original.sourceIndex ? original.sourceIndex : original.classSource;
+        if (copy.children.size() != original.children.size() || copy.type == kCompoundPathArt) return;
+        for (size_t k = 0; k < copy.children.size(); ++k) self(self, *copy.children[k], *original.children[k]);
+    };
+    for (Art* use : uses) {
+        const pugi::xml_node target = useTarget(src_->records[use->sourceIndex].node);
+        const auto it = target ? indexOf.find(target.internal_object()) : indexOf.end();
+        if (it == indexOf.end() || use->children.size() != 1 || !byIndex[it->second]) continue;
+        link(link, *use->children[0], *byIndex[it->second]);
+    }
 }
 
 void Reader::fingerprintAll() {

@@ -8,8 +8,10 @@
 #include <host/model/live_effects.hpp>
 #include <host/runtime/huge_heap.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <unordered_set>
 
 namespace host::inline svg {
 
@@ -379,7 +381,169 @@ Fingerprint fingerprint(const Art& art, bool isUse) {
     return f;
 }
 
-void moveWhole(Document& document, Art& art, FloatPoint by) {
+namespace {
+
+void moveOne(Document& document, Art& art, FloatPoint by);
+
+// Whether the clone shows what was read, or that moved whole, and nothing else.
+bool cloneAsRead(const SvgSource& src, const Art& use) {
+    const uint64_t now = fingerprint(use, true).geometry;
+    const auto trace = src.moveTraces.find(use.sourceIndex);
+    return trace != src.moveTraces.end() ? trace->second.pure && now == trace->second.after
+                                         : now == src.records[use.sourceIndex].read.geometry;
+}
+
+// Moves the clones of moved art along, so that the model shows what the file
+// will: a <use> draws the element it names as that element is written, its
+// placement included. Each art moves once: a clone that moves itself (or
+// inside art that moves) is only noted, so that the writer places its <use>
+// against its original's move. Each clone and container is looked at once,
+// however many pieces stand in it.
+class CloneFollower {
+public:
+    CloneFollower(Document& document, const SvgSource& src, const std::vector<Art*>& pieces)
+        : doc_(document), src_(src), moved_(pieces.begin(), pieces.end()) {
+        document.walkWithContent([&](Art* a) {
+            const SourceRecord* r = src.record(*a);
+            if (!r || r->kind != SourceKind::Use || !r->node || a->hidesContent()) return;
+            const std::string_view h = trim(src.namespaces.href(r->node).value());
+            if (h.size() < 2 || h[0] != '#') return;
+            if (const pugi::xml_node t = src.ids.find(h.substr(1))) byTarget_[t.internal_object()].push_back(a);
+        });
+    }
+
+    // The element of art (read in its own place) moved whole by `by`.
+    void follow(const Art& art, const pugi::xml_node& element, FloatPoint by, int depth = 0) {
+        if (byTarget_.empty() || depth > 64) return;
+        for (pugi::xml_node target = element; target; target = target.parent()) {
+            const auto it = byTarget_.find(target.internal_object());
+            if (it == byTarget_.end()) continue;
+            for (Art* use : it->second) followIn(*use, art, element, target, by, depth);
+        }
+    }
+
+    // Notes in the traces of the clones what became of them.
+    void finish() {
+        for (const auto& [use, t] : touched_) {
+            if (!t.diverged && !t.moved) continue;
+            src_.moveTraces[use->sourceIndex] = {fingerprint(*use, true).geometry, !t.diverged};
+        }
+    }
+
+private:
+    struct Touch {
+        bool asRead = false;    // as read, or moved whole only, before this move
+        bool moved = false;     // content moved along
+        bool diverged = false;  // no longer shows its original as written
+    };
+    Touch& touch(const Art& use) {
+        auto [it, added] = touched_.try_emplace(&use);
+        if (added) it->second.asRead = cloneAsRead(src_, use);
+        return it->second;
+    }
+    bool movesItself(const Art& art) const {
+        for (const Art* a = &art; a; a = a->parent)
+            if (moved_.count(a)) return true;
+        return false;
+    }
+    // Whether a container holds the members it was read with.
+    bool membersAsRead(const Art& a, const SourceRecord& r) {
+        auto [it, added] = membersAsRead_.try_emplace(&a, false);
+        if (added) it->second = fingerprint(a).children == r.read.children;
+        return it->second;
+    }
+    // Where art stands among its parent's children.
+    size_t positionOf(const Art& art) {
+        const Art& parent = *art.parent;
+        if (indexed_.insert(&parent).second)
+            for (size_t k = 0; k < parent.children.size(); ++k) position_[parent.children[k].get()] = k;
+        return position_.at(&art);
+    }
+    // The art of the file's element target that holds art, and the path of
+    // child positions from it down to art; false where the members are no
+    // longer those read.
+    bool pathFrom(const Art& art, const pugi::xml_node& target, const Art*& top, std::vector<size_t>& path) {
+        path.clear();
+        for (const Art* a = &art; a; a = a->parent) {
+            const SourceRecord* r = src_.record(*a);
+            if (a != &art && (!r || !membersAsRead(*a, *r))) return false;
+            if (r && r->node == target) {
+                top = a;
+                std::reverse(path.begin(), path.end());
+                return true;
+            }
+            if (!a->parent) return false;
+            path.push_back(positionOf(*a));
+        }
+        return false;
+    }
+    void followIn(Art& use, const Art& art, const pugi::xml_node& element, const pugi::xml_node& target, FloatPoint by,
+                  int depth) {
+        Touch& t = touch(use);
+        if (!t.asRead || t.diverged) return;  // shows what a module made of it: it stands alone
+        const Art* top = nullptr;
+        std::vector<size_t> path;
+        if (use.children.size() != 1 || !pathFrom(art, target, top, path)) {
+            t.diverged = true;
+            return;
+        }
+        // The clone is its original mapped from the original's parent's
+        // coordinates into the <use>'s.
+        const Matrix to = src_.frames[src_.records[use.sourceIndex].frame];
+        const Matrix from = src_.frames[src_.records[top->sourceIndex].parentFrame].inverse();
+        const Matrix m = to * from;
+        const FloatPoint w{static_cast<float>(m.a * by.x + m.c * by.y), static_cast<float>(m.b * by.x + m.d * by.y)};
+        const bool whole = element == target;
+        if (movesItself(use)) {
+            // Moved with the rest: its <use> is placed against the original's move.
+            if (whole) {
+                Affine& f = src_.followed[use.sourceIndex];
+                f = Affine{1, 0, 0, 1, w.x, w.y} * f;
+            } else {
+                t.diverged = true;
+            }
+            return;
+        }
+        Art* part = use.children[0].get();
+        for (size_t k : path) {
+            if (k >= part->children.size()) {
+                t.diverged = true;
+                return;
+            }
+            part = part->children[k].get();
+        }
+        if (part->type != art.type) {
+            t.diverged = true;
+            return;
+        }
+        moveOne(doc_, *part, w);
+        t.moved = true;
+        if (whole) {
+            use.moved = Affine{1, 0, 0, 1, w.x, w.y} * use.moved;
+            Affine& f = src_.followed[use.sourceIndex];
+            f = Affine{1, 0, 0, 1, w.x, w.y} * f;
+            moved_.insert(&use);
+            follow(use, src_.records[use.sourceIndex].node, w, depth + 1);
+            return;
+        }
+        // Part of the clone moved: clones of the clone no longer show it as read.
+        for (pugi::xml_node n = src_.records[use.sourceIndex].node; n; n = n.parent())
+            if (const auto it = byTarget_.find(n.internal_object()); it != byTarget_.end())
+                for (Art* other : it->second)
+                    if (other != &use) touch(*other).diverged = true;
+    }
+
+    Document& doc_;
+    const SvgSource& src_;
+    std::unordered_set<const Art*> moved_;
+    std::unordered_map<const void*, std::vector<Art*>> byTarget_;
+    std::unordered_map<const Art*, Touch> touched_;
+    std::unordered_map<const Art*, bool> membersAsRead_;
+    std::unordered_set<const Art*> indexed_;
+    std::unordered_map<const Art*, size_t> position_;
+};
+
+void moveOne(Document& document, Art& art, FloatPoint by) {
     if (art.hidesContent()) {
         Document::transform(art, FloatMatrix{1, 0, 0, 1, by.x, by.y});
         return;
@@ -403,10 +567,22 @@ void moveWhole(Document& document, Art& art, FloatPoint by) {
         art.text->anchor.x += by.x;
         art.text->anchor.y += by.y;
     }
-    for (const auto& c : art.children) moveWhole(document, *c, by);
+    for (const auto& c : art.children) moveOne(document, *c, by);
     if (!r) return;
     art.moved = Affine{1, 0, 0, 1, by.x, by.y} * art.moved;
     src->moveTraces[art.sourceIndex] = {fingerprint(art, isUse).geometry, pure};
+}
+
+}  // namespace
+
+void moveWhole(Document& document, const std::vector<Art*>& pieces, FloatPoint by) {
+    for (Art* a : pieces) moveOne(document, *a, by);
+    const auto* src = dynamic_cast<const SvgSource*>(document.source.get());
+    if (!src) return;
+    CloneFollower clones(document, *src, pieces);
+    for (const Art* a : pieces)
+        if (const SourceRecord* r = src->record(*a); r && r->node && !a->hidesContent()) clones.follow(*a, r->node, by);
+    clones.finish();
 }
 
 StyleHash styleFingerprint(const Art& art) {

@@ -147,9 +147,18 @@ public:
         bool pure = false;
     };
     mutable std::unordered_map<uint32_t, MoveTrace> moveTraces;
+    // How far the clone of a <use> moved with its original (by source
+    // index, in the model's coordinates): its element draws that move
+    // through the original, and is placed only by the rest of its own.
+    mutable std::unordered_map<uint32_t, Affine> followed;
     // The properties the file's style sheets set (and set !important): the
     // writer puts what it writes of them into style="", which beats a sheet.
     std::set<std::string, std::less<>> sheetProperties, sheetImportant;
+    // The ids the sheets' selectors name (no new element gets one), and
+    // whether a new layer's <g> around top-level art leaves what the sheets
+    // give that art as it was (see css::StyleSheet::keepsWrappedArt).
+    std::set<std::string, std::less<>> sheetIds;
+    bool sheetKeepsWrappedArt = true;
 
     const SourceRecord* record(const Art& art) const {
         return art.sourceIndex && art.sourceIndex < records.size() ? &records[art.sourceIndex] : nullptr;

@@ -264,6 +264,9 @@ private:
         bool plain = true;
         bool selected = false;
         int depth = 1;
+        // The content of a layer the host writes around top-level art, which
+        // sees there what it saw beside the layers.
+        bool asRoot = false;
         Context inside(const pugi::xml_node& n, uint32_t f, bool p, bool s) const { return {n, f, p, s, depth + 1}; }
     };
     // How art with an element as read is written.
@@ -310,7 +313,7 @@ private:
     void writeArtMetadata(const Art& art, int depth, bool pretty);
     bool hasMetadata(const Art& art) const;
     void writeSelected(const Art& art, bool inherited);
-    bool cloneSelection(const Art& art, bool& selected) const;
+    bool cloneSelection(const Art& art, std::string& members) const;
     void writeMadeClass(const Art& art);
     // New art made from an element as read (a duplicate, a piece, art given
     // its style): that element's record when the art is written over a copy
@@ -335,10 +338,20 @@ private:
     Placement imagePlacement(const Art& art, const pugi::xml_node& kept, const Frame& frame, std::string& out);
     std::string placedTransform(const Affine& move, const pugi::xml_node& kept, const Frame& frame) const;
     Affine placement(const Art& art) const;
+    Affine usePlacement(const Art& art) const;
     bool followsMove(const Art& art, const Fingerprint& now) const;
+    bool geometryChanged(const Art& art, const Fingerprint& now, const Fingerprint& read) const;
     std::string placed_;  // the transform of an element placed anew (kPlaced)
     void collectMembers(const Art& art, std::vector<const Art*>& members) const;
     void writeNewLayer(const Layer& layer, bool markCurrent);
+    // What the content of a layer written anew sees: top-level art of the
+    // file in it sees what it saw beside the layers, where the file's style
+    // sheets give it the same there.
+    Context newLayerContent() const {
+        Context c{{}, 0, src_ ? src_->rootPlain : true, false, 2};
+        c.asRoot = src_ && src_->sheetKeepsWrappedArt;
+        return c;
+    }
 
     // Over the file as read.
     const SourceRecord* record(const Art& art) const { return src_ ? src_->record(art) : nullptr; }
@@ -374,6 +387,9 @@ private:
     std::unordered_map<std::string, uint64_t> nextId_;  // per prefix, so that ids are stable across saves
     // Planning, by source index.
     std::vector<State> state_;
+    // Whether the element draws what it drew when read, but for its
+    // selection and for moves that its clones followed (by source index).
+    std::vector<uint8_t> shows_;
     // The fingerprints of art that differs from its element as read: an
     // index into changed_ by source index, 0 where the art is as read (most
     // art of a save).
@@ -449,7 +465,7 @@ std::string Writer::newId(const char* prefix) {
     uint64_t& next = nextId_[prefix];
     for (;;) {
         std::string id = prefix + std::to_string(++next);
-        if ((src_ && src_->ids.contains(id)) || usedIds_.count(id)) continue;
+        if ((src_ && (src_->ids.contains(id) || src_->sheetIds.count(id))) || usedIds_.count(id)) continue;
         usedIds_.insert(newIds_.emplace_back(std::move(id)));
         return newIds_.back();
     }
@@ -827,9 +843,12 @@ const SourceRecord* Writer::copySource(const Art& art) const {
     return &r;
 }
 
-// Remembers the first copy made of each element (the lowest serial).
+// Remembers the first copy made of each element (the lowest serial). A
+// clone's member is no candidate: it stands where its <use> stood.
 void Writer::noteCopy(const Art& art) {
     if (!copySource(art)) return;
+    for (const Art* a = art.parent; a; a = a->parent)
+        if (const SourceRecord* r = record(*a); r && r->kind == SourceKind::Use) return;
     auto [it, added] = firstCopy_.try_emplace(art.classSource, &art);
     if (!added && art.serial < it->second->serial) it->second = &art;
 }
@@ -947,38 +966,58 @@ void Writer::writeGroupCopy(const Art& art, const SourceRecord& r, const Context
     out_ += '>';
 }
 
-// Whether the selection of what a clone shows can be marked on the clone:
-// every member selected alike, no anchors selected apart, and the clone not
-// selected unless its members are (then selected says how).
-bool Writer::cloneSelection(const Art& art, bool& selected) const {
-    bool first = true, uniform = true;
+// Whether the selection of what a clone shows can be marked on its <use>,
+// and how: a selected clone shows everything selected (data-selected); of
+// an unselected one, data-selected-members lists the art of the expansion
+// (numbered in document order, the copy of the element first) that is
+// selected with all it holds. False where anchors are selected apart, or
+// selected art holds art that is not.
+bool Writer::cloneSelection(const Art& art, std::string& members) const {
+    members.clear();
+    bool ok = true;
+    size_t index = 0;
+    // Whether a and all it holds is selected, no anchors apart.
+    auto whole = [&](auto& self, const Art& a) -> bool {
+        if (!(a.attrs & kArtSelected) || a.partlySelected()) return false;
+        for (const auto& c : a.children)
+            if (!self(self, *c)) return false;
+        return true;
+    };
+    auto count = [&](auto& self, const Art& a) -> void {
+        ++index;
+        for (const auto& c : a.children) self(self, *c);
+    };
     auto visit = [&](auto& self, const Art& a) -> void {
-        for (const auto& c : a.children) {
-            const bool on = c->attrs & kArtSelected;
-            if (c->partlySelected() || (!first && on != selected)) uniform = false;
-            selected = on;
-            first = false;
-            self(self, *c);
+        for (auto it = a.children.rbegin(); it != a.children.rend() && ok; ++it) {
+            const Art& c = **it;
+            if (whole(whole, c)) {
+                if (!members.empty()) members += ' ';
+                members += std::to_string(index);
+                count(count, c);
+                continue;
+            }
+            if ((c.attrs & kArtSelected) || c.partlySelected()) ok = false;
+            ++index;
+            self(self, c);
         }
     };
+    if (art.attrs & kArtSelected) {
+        for (const auto& c : art.children) ok = ok && whole(whole, *c);
+        return ok;
+    }
     visit(visit, art);
-    if (first) selected = art.attrs & kArtSelected;
-    return uniform && (selected || !(art.attrs & kArtSelected));
+    return ok;
 }
 
 // data-selected where the art's selection differs from what it inherits; a
-// clone that is not selected while all it shows is lists its members in
+// clone that is not selected while some of what it shows is lists what in
 // data-selected-members.
 void Writer::writeSelected(const Art& art, bool inherited) {
     bool selected = art.attrs & kArtSelected;
     if (const SourceRecord* r = record(art); r && r->kind == SourceKind::Use && !art.hidesContent() && !selected &&
                                              state_[art.sourceIndex] != State::Regenerated) {
-        bool content = false;
-        if (!art.children.empty() && cloneSelection(art, content) && content) {
-            std::string list;
-            for (size_t i = 0; i < art.children.size(); ++i) list += (i ? " " : "") + std::to_string(i);
-            attr("data-selected-members", list);
-        }
+        std::string list;
+        if (cloneSelection(art, list) && !list.empty()) attr("data-selected-members", list);
     }
     if (selected) attr("data-selected", "true");
     else if (inherited) attr("data-selected", "false");
@@ -1438,11 +1477,29 @@ Affine Writer::placement(const Art& art) const {
     return inv * m;
 }
 
+// How a <use> is placed anew: how its clone moved, less what it draws of its
+// original's move.
+Affine Writer::usePlacement(const Art& art) const {
+    const Affine m = placement(art);
+    const auto it = src_->followed.find(art.sourceIndex);
+    if (it == src_->followed.end()) return m;
+    return Affine{1, 0, 0, 1, -it->second.e, -it->second.f} * m;
+}
+
 // Whether art's geometry is the geometry read, moved whole and changed no
 // other way since.
 bool Writer::followsMove(const Art& art, const Fingerprint& now) const {
     const auto trace = src_->moveTraces.find(art.sourceIndex);
     return trace != src_->moveTraces.end() && trace->second.pure && now.geometry == trace->second.after;
+}
+
+// Whether art's geometry is written anew: it is not the geometry read, nor
+// that geometry moved whole and left so. Art changed after a move is written
+// also where the change took it back to where it was read (its element is
+// placed by the move).
+bool Writer::geometryChanged(const Art& art, const Fingerprint& now, const Fingerprint& read) const {
+    if (src_->moveTraces.count(art.sourceIndex)) return !followsMove(art, now);
+    return now.geometry != read.geometry;
 }
 
 void Writer::writeNewChildren(const Art& art, const Context& inner) {
@@ -1462,7 +1519,7 @@ void Writer::writeNewLayer(const Layer& layer, bool markCurrent) {
     const Art& root = *layer.root;
     if (root.opacity != 1.0f) attrFloat("opacity", root.opacity);
     out_ += '>';
-    Context inner{{}, 0, src_ ? src_->rootPlain : true, false, 2};
+    const Context inner = newLayerContent();
     for (auto c = root.children.rbegin(); c != root.children.rend(); ++c) writeItem(**c, inner);
     indent(1);
     out_ += "</";
@@ -1477,6 +1534,7 @@ void Writer::writeNewLayer(const Layer& layer, bool markCurrent) {
 // inherited on either side.
 bool Writer::sameContext(const SourceRecord& r, const Context& ctx) const {
     if (r.node && ctx.node && r.node.parent() == ctx.node) return true;
+    if (ctx.asRoot && r.node && r.node.parent() == src_->xml.document_element()) return true;
     return frames_[ctx.frame].toModel == frames_[r.parentFrame].toModel && ctx.plain && r.parentPlain;
 }
 
@@ -1506,7 +1564,17 @@ void Writer::plan(const Art& art, const Context& ctx) {
         f.geometry = r->read.geometry;
         return f == r->read && followsMove(art, now(i));
     };
-    const bool unchanged = same && placement(art) == Affine{} && (!changedAt_[i] || movedOnly());
+    const bool isUse = r->kind == SourceKind::Use;
+    const bool unchanged =
+        same && (isUse ? usePlacement(art) : placement(art)) == Affine{} && (!changedAt_[i] || movedOnly());
+    // What the element draws is what it drew, moves aside (the clones that
+    // show it moved along) and selection aside.
+    bool shows = [&] {
+        Fingerprint f = now(i);
+        f.selection = r->read.selection;
+        f.geometry = r->read.geometry;
+        return same && f == r->read && !geometryChanged(art, now(i), r->read);
+    }();
     if (r->kind == SourceKind::Element && r->node && isContainerElement(r->node)) {
         State s = unchanged ? State::Verbatim : same ? State::Kept : State::Regenerated;
         Context inner = same ? ctx.inside(r->node, r->frame, r->plain, selected)
@@ -1514,17 +1582,20 @@ void Writer::plan(const Art& art, const Context& ctx) {
         for (const auto& c : art.children) {
             plan(*c, inner);
             if (!c->sourceIndex || state_[c->sourceIndex] != State::Verbatim) s = std::max(s, State::Kept);
+            shows = shows && c->sourceIndex && shows_[c->sourceIndex];
         }
         state_[i] = s;
+        shows_[i] = shows;
         return;
     }
+    shows_[i] = shows;
     // A clone that shows something else is written as a group of it; a
     // symbol instance only moves, and stays a <use> where it stands.
-    bool contentSelected = false;
+    std::string members;
     const bool regroup =
         r->kind == SourceKind::Use &&
-        (!same || (!art.hidesContent() && ((now(i).geometry != r->read.geometry && !followsMove(art, now(i))) ||
-                                           !cloneSelection(art, contentSelected))));
+        (!same || (!art.hidesContent() && (geometryChanged(art, now(i), r->read) ||
+                                           !cloneSelection(art, members))));
     state_[i] = unchanged ? State::Verbatim : regroup ? State::Regenerated : State::Kept;
     if (r->kind == SourceKind::Use) {
         uses_.push_back(&art);
@@ -1535,8 +1606,9 @@ void Writer::plan(const Art& art, const Context& ctx) {
 }
 
 // Whether what an element shows is still what it showed when read: every
-// art made from it or inside it is written as read, and every <use> inside
-// it shows such an element.
+// art made from it or inside it draws as read (its selection, and moves that
+// the clones followed, aside), and every <use> inside it shows such an
+// element.
 bool Writer::targetUnchanged(const pugi::xml_node& target, int depth) {
     if (!target) return true;  // a <use> of nothing drew nothing, and still draws nothing
     auto key = target.internal_object();
@@ -1549,8 +1621,8 @@ bool Writer::targetUnchanged(const pugi::xml_node& target, int depth) {
         bool descend = true;
         if (isElement(n)) {
             if (const uint32_t r = recordOf().at(n.internal_object())) {
-                ok = artOf_[r] && state_[r] == State::Verbatim;
-                descend = false;  // written as read, members included
+                ok = artOf_[r] && shows_[r] && state_[r] != State::Regenerated;
+                descend = false;  // drawn as read, members included
             } else if (localName(n) == "use") {
                 string_view h = trim(src_->namespaces.href(n).value());
                 if (h.size() > 1 && h[0] == '#') {
@@ -1635,7 +1707,7 @@ void Writer::writeKept(const Art& art, const SourceRecord& r, const Context& ctx
         // The <use> with its own attributes brought up to date; a symbol
         // instance that moved stays a <use> placed anew.
         if (now.style != r.read.style) aspects |= kOpacity;
-        if (const Affine move = placement(art); move != Affine{}) {
+        if (const Affine move = usePlacement(art); move != Affine{}) {
             aspects |= kPlaced;
             placed_ = placedTransform(move, r.node, frames_[ctx.frame]);
         }
@@ -1653,7 +1725,7 @@ void Writer::writeKept(const Art& art, const SourceRecord& r, const Context& ctx
         // transform, so that what it refers to in its own coordinates moves
         // with it; its geometry is written anew (inside that placement)
         // only where something else changed it.
-        if (now.geometry != r.read.geometry && !followsMove(art, now)) aspects |= kGeometry;
+        if (geometryChanged(art, now, r.read)) aspects |= kGeometry;
         aspects |= changedStyle(now.style, r.read.style);
         Context own = ctx;
         const bool image = localName(r.node) == "image";
@@ -2009,6 +2081,7 @@ void Writer::writeSourced() {
     const pugi::xml_node root = src_->xml.document_element();
     const size_t n = src_->records.size();
     state_.assign(n, State::Verbatim);
+    shows_.assign(n, 1);
     changedAt_.assign(n, 0);
     artOf_.assign(n, nullptr);
 
@@ -2021,7 +2094,7 @@ void Writer::writeSourced() {
         const Layer& layer = *doc_.layers[k];
         const Art& rootArt = *layer.root;
         const SourceRecord* r = record(rootArt);
-        Context inner{{}, 0, src_->rootPlain, false, 2};
+        Context inner = newLayerContent();
         if (r) {
             setNow(rootArt.sourceIndex, fingerprint(rootArt));
             artOf_[rootArt.sourceIndex] = &rootArt;
@@ -2030,7 +2103,10 @@ void Writer::writeSourced() {
             } else if (r->kind == SourceKind::LooseLayer) {
                 const Fingerprint& f = now(rootArt.sourceIndex);
                 bool asRead = f.name == r->read.name && f.flags == r->read.flags && f.style == r->read.style;
-                if (asRead && (&layer != doc_.currentLayer || &layer == topLayer)) {
+                // The current layer below others is made a layer of the
+                // file to keep its mark, unless the file's style sheets would
+                // draw its art otherwise inside a new layer's <g>.
+                if (asRead && (&layer != doc_.currentLayer || &layer == topLayer || !src_->sheetKeepsWrappedArt)) {
                     loose[k] = 1;
                     inner = top;
                 }

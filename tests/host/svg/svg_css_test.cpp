@@ -382,3 +382,71 @@ TEST(SvgCss, AnElementMatchedAgainGetsTheSameDeclarations) {
     sheet.add("#p{opacity:0.5}");
     EXPECT_EQ(values(), (std::vector<std::string>{"stroke:blue", "fill:red", "opacity:0.5"}));
 }
+
+// Whether a new <g> between the root and its top-level elements leaves what
+// the sheets give every element: checked on random sheets against matching
+// both trees and resolving each property (inherited ones from the parent),
+// the new group itself getting nothing that is not inherited.
+TEST(SvgCss, ANewGroupAroundTopLevelArtChangesNothingWhereTheSheetSaysSo) {
+    const char* selectors[] = {"*",        "g",     "path",       ".a",    "#x",      "svg > path", "svg > *",
+                               "g path",   "* path", "* * path",  "svg *", ".a *",    "g > .a",     "svg path",
+                               "svg .a",   "rect",   "#x, .b",    ".a path"};
+    const char* declarations[] = {"fill:red", "stroke-width:3", "opacity:0.5", "stroke-linejoin:round"};
+    const bool inherited[] = {true, true, false, true};
+    const std::string body = R"(<path id="x" class="a"/><g class="a"><path/><rect class="b"/></g><path/>)";
+    pugi::xml_document flat, wrapped;
+    ASSERT_TRUE(flat.load_string(("<svg>" + body + "</svg>").c_str()));
+    ASSERT_TRUE(wrapped.load_string(("<svg><g id=\"layer9\">" + body + "</g></svg>").c_str()));
+    // The value of each property for each element below start, in document order.
+    auto resolve = [&](const css::StyleSheet& sheet, const pugi::xml_node& start) {
+        std::vector<std::string> out;
+        std::function<void(const pugi::xml_node&, const std::vector<std::string>&)> walk =
+            [&](const pugi::xml_node& n, const std::vector<std::string>& parent) {
+                for (const pugi::xml_node& c : n.children()) {
+                    css::Matched m;
+                    sheet.match(c, m);
+                    std::vector<std::string> own(4);
+                    for (size_t p = 0; p < 4; ++p) {
+                        const std::string property = std::string(declarations[p]).substr(0, std::string(declarations[p]).find(':'));
+                        if (inherited[p]) own[p] = parent[p];
+                        for (const css::Declaration* d : m.normal)
+                            if (d->property == property) own[p] = d->value;
+                    }
+                    for (const std::string& v : own) out.push_back(v);
+                    walk(c, own);
+                }
+            };
+        walk(start, std::vector<std::string>(4));
+        return out;
+    };
+    uint64_t seed = 7;
+    auto next = [&](uint64_t n) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return (seed >> 33) % n;
+    };
+    size_t neutral = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        for (uint64_t r = 0, rules = 1 + next(3); r < rules; ++r)
+            text += std::string(selectors[next(std::size(selectors))]) + "{" + declarations[next(4)] + "}";
+        css::StyleSheet sheet;
+        sheet.add(text);
+        if (!sheet.keepsWrappedArt()) continue;
+        ++neutral;
+        SCOPED_TRACE(text);
+        // What the new group gets that its members do not take from it.
+        std::vector<std::string> groupValues = resolve(sheet, wrapped.child("svg"));
+        for (size_t p = 0; p < 4; ++p)
+            if (!inherited[p]) {
+                EXPECT_EQ(groupValues[p], "") << "the new group's " << declarations[p];
+            }
+        // The members as they were, seen from inside the group.
+        std::vector<std::string> inGroup(groupValues.begin() + 4, groupValues.end());
+        EXPECT_EQ(inGroup, resolve(sheet, flat.child("svg")));
+    }
+    EXPECT_GT(neutral, 300u);
+    // The figures of plotting libraries.
+    css::StyleSheet figure;
+    figure.add("*{stroke-linejoin: round; stroke-linecap: butt}");
+    EXPECT_TRUE(figure.keepsWrappedArt());
+}
