@@ -280,13 +280,14 @@ void PieceIndex::Near(double minX, double minY, double maxX, double maxY, std::v
 
 int32_t CutTarget(std::vector<TargetPoint>& points, const IndexBox& targetBox, const CutterSet& cutters,
                   const PieceIndex& index, int16_t precision) {
-    std::vector<uint8_t> touching(cutters.cutterBoxes.size());
-    bool any = false;
-    for (std::size_t c = 0; c < touching.size(); ++c) {
-        touching[c] = BoxesTouchOrOverlap(cutters.cutterBoxes[c], targetBox) ? 1 : 0;
-        any = any || touching[c];
-    }
-    if (!any || points.size() < 2) return 0;
+    // A piece counts when its cutter's box touches the target's box: tested
+    // for the pieces the index finds, so that a target costs nothing per
+    // cutter. (A target that no cutter's box touches finds no piece that
+    // counts and comes out as it went in.)
+    const auto touching = [&](const CutterSet::Piece& piece) {
+        return BoxesTouchOrOverlap(cutters.cutterBoxes[static_cast<std::size_t>(piece.cutter)], targetBox);
+    };
+    if (points.size() < 2) return 0;
     CrossingCounts counts;
     std::vector<int32_t> near;
     int32_t total = 0;
@@ -312,7 +313,7 @@ int32_t CutTarget(std::vector<TargetPoint>& points, const IndexBox& targetBox, c
             int32_t added = 0;
             for (int32_t id : near) {
                 const CutterSet::Piece& piece = cutters.pieces[static_cast<std::size_t>(id)];
-                if (!touching[static_cast<std::size_t>(piece.cutter)]) continue;
+                if (!touching(piece)) continue;
                 added = InsertCrossings(window, i, read, piece, id, precision, counts);
                 if (added > 0) break;
             }

@@ -325,6 +325,27 @@ TEST(Crossings, RandomCurvesCutWhereSubdivisionFindsTheCrossings) {
     EXPECT_GT(anchors, 100);
 }
 
+// The curve search takes crossings up to 0.001 beyond a cutter's end; a
+// cutter whose box misses the target's box cuts nothing all the same, also
+// where the index hands its piece to the target's segments.
+TEST(Crossings, ACutterWhoseBoxMissesTheTargetsCutsNothing) {
+    // A curve leaving (0, 10) along its box's top side, 0.0003 below it at x = 0.3.
+    const std::vector<PathSegment> curve{Curve(0, 10, 0, 10, 30, 10), Curve(100, 0, 70, 0, 100, 0)};
+    struct Row {
+        float start;
+        int32_t expected;
+    };
+    for (const Row row : {Row{9.9999f, 1}, Row{10.0003f, 0}}) {
+        CutterSet cutters;
+        cutters.AddCutter(std::vector<PathSegment>{Corner(0.3f, row.start), Corner(0.3f, 20)}, false);
+        const yorrin::PieceIndex index(cutters);
+        std::vector<TargetPoint> points = yorrin::TargetPoints(curve, false);
+        const IndexBox box = yorrin::TargetBox(points);
+        ASSERT_EQ(box.maxY, 10.0f);
+        EXPECT_EQ(yorrin::CutTarget(points, box, cutters, index, 3), row.expected) << row.start;
+    }
+}
+
 TEST(Crossings, ACrossingOnAnAnchorDropsOnlyThatCrossing) {
     // The diagonal meets the arch first at its start anchor, then at (69.6, 69.6).
     const std::vector<PathSegment> arch{PathSegment{{0, 0}, {0, 0}, {0, 100}, 1},
