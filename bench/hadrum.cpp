@@ -17,6 +17,10 @@
 //
 // BM_NodeSearch compares assembly's indexed node search with the plain one
 // (each end against the ends of every later edge) on a tenth of the clusters.
+//
+// BM_PointClusterPage and BM_AssemblyPage fill the same sheet with 1, 4 and
+// 16 times 40,000 points in clusters of 100 (the whole run; assembly alone),
+// for the growth with the input.
 #include "bench_support.hpp"
 #include "assembly.hpp"
 #include "hadrum.hpp"
@@ -58,10 +62,10 @@ double Normal(Sequence& random) {
 }
 
 // Clusters with a spread of 1.5 mm around random centres.
-std::vector<FloatPoint> Points() {
-    Sequence random(20240611u);
+std::vector<FloatPoint> Points(int clusters = kClusters, uint32_t seed = 20240611u) {
+    Sequence random(seed);
     std::vector<FloatPoint> points;
-    for (int c = 0; c < kClusters; ++c) {
+    for (int c = 0; c < clusters; ++c) {
         const double cx = 10 * kMm + random.next() * (kSheet - 20 * kMm);
         const double cy = 10 * kMm + random.next() * (kSheet - 20 * kMm);
         for (int k = 0; k < kPointsPerCluster; ++k)
@@ -298,6 +302,47 @@ void BM_NodeSearch(benchmark::State& state) {
     state.SetLabel(plain ? "every later edge" : "indexed");
 }
 BENCHMARK(BM_NodeSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// ---- one page filling up ------------------------------------------------------------------
+
+// range(0) × 40,000 points in clusters of 100 on the one sheet: the clusters
+// merge into ever larger outlines with many holes, and the centre count
+// tests every centre in an outline's box against the outline.
+std::vector<FloatRect> PagePoints(int scale) { return AsDots(Points(400 * scale, 77u + static_cast<uint32_t>(scale))); }
+
+void BM_PointClusterPage(benchmark::State& state) {
+    const std::vector<FloatRect> dots = PagePoints(static_cast<int>(state.range(0)));
+    RunOperation(state, dots, hadrum::kPointObjects, "page");
+}
+BENCHMARK(BM_PointClusterPage)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The assembly of the same runs alone: joining the edges, counting the
+// centres in every ring and finding the rings around the holes.
+void BM_AssemblyPage(benchmark::State& state) {
+    const std::vector<FloatRect> dots = PagePoints(static_cast<int>(state.range(0)));
+    hadrum::ObjectSet set;
+    set.distance = kDistance;
+    for (const FloatRect& r : dots) {
+        const PathSegment a = bench::Corner(r.left, r.bottom);
+        set.AddPath(r, true, std::span<const PathSegment>(&a, 1));
+    }
+    hadrum::GridFrame frame;
+    hadrum::FrameFor(set, frame);
+    std::vector<hadrum::Edge> edges;
+    {
+        hadrum::ClusterGrid grid(frame);
+        hadrum::DrawObjects(set, grid);
+        hadrum::CloseDiagonals(grid);
+        hadrum::FillGaps(grid);
+        edges = hadrum::TraceEdges(grid);
+    }
+    std::size_t outlines = 0;
+    for (auto _ : state) outlines = hadrum::AssembleOutlines(edges, set.records, 3).outlines.size();
+    state.counters["points"] = static_cast<double>(dots.size());
+    state.counters["edges"] = static_cast<double>(edges.size());
+    state.counters["outlines"] = static_cast<double>(outlines);
+}
+BENCHMARK(BM_AssemblyPage)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

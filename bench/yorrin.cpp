@@ -10,6 +10,8 @@
 // prints ours over theirs. BM_CutTargetsPlain cuts the first 2,000 targets
 // the plain way: every piece of every cutter whose box touches, the scan
 // restarted from the first segment after each insertion.
+// BM_CutTargetsScaled cuts sheets of the same kind at 1, 4 and 16 times
+// 32,000 targets and 3,200 cutters, for the growth with the input.
 //
 // BM_SplitZigzag runs the filter, pieces split, on one zigzag target of
 // range(0) anchors crossed by one cutter at every segment, and reports the
@@ -30,6 +32,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -39,9 +42,9 @@ struct Sheet {
     std::vector<std::vector<PathSegment>> targets, cutters;
 };
 
-std::vector<PathSegment> Wander(bench::Sequence& random, int points, float step) {
+std::vector<PathSegment> Wander(bench::Sequence& random, int points, float step, float side = 3800.0f) {
     std::vector<PathSegment> path;
-    float x = random.next() * 3800.0f, y = random.next() * 3800.0f;
+    float x = random.next() * side, y = random.next() * side;
     double angle = random.next() * 6.2831853;
     for (int k = 0; k < points; ++k) {
         path.push_back(bench::Corner(x, y));
@@ -196,6 +199,39 @@ void BM_CutTargetsPlain(benchmark::State& state) {
     state.counters["crossings"] = static_cast<double>(crossings);
 }
 BENCHMARK(BM_CutTargetsPlain)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same kind of sheet at range(0) times 32,000 targets and 3,200 cutters,
+// on a square grown with them (4,800 pt wide at 1 ×): the crossings grow with
+// the input, and so should the time.
+const Sheet& ScaledSheet(int scale) {
+    static std::map<int, Sheet> sheets;
+    auto [it, fresh] = sheets.try_emplace(scale);
+    if (fresh) {
+        bench::Sequence random(57u);
+        const float side = 4800.0f * std::sqrt(static_cast<float>(scale));
+        for (int t = 0; t < 32'000 * scale; ++t) it->second.targets.push_back(Wander(random, 6, 12.0f, side));
+        for (int c = 0; c < 3'200 * scale; ++c) it->second.cutters.push_back(Wander(random, 20, 52.0f, side));
+    }
+    return it->second;
+}
+
+void BM_CutTargetsScaled(benchmark::State& state) {
+    const Sheet& sheet = ScaledSheet(static_cast<int>(state.range(0)));
+    yorrin::CutterSet cutters;
+    for (const auto& path : sheet.cutters) cutters.AddCutter(path, false);
+    int64_t crossings = 0;
+    for (auto _ : state) {
+        const yorrin::PieceIndex index(cutters);
+        crossings = 0;
+        for (const auto& path : sheet.targets) {
+            std::vector<yorrin::TargetPoint> points = yorrin::TargetPoints(path, false);
+            crossings += yorrin::CutTarget(points, yorrin::TargetBox(points), cutters, index, 1);
+        }
+    }
+    state.counters["targets"] = static_cast<double>(sheet.targets.size());
+    state.counters["crossings"] = static_cast<double>(crossings);
+}
+BENCHMARK(BM_CutTargetsScaled)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace hadrum {
 namespace {
@@ -99,8 +100,199 @@ StaticPointGrid CentreGrid(std::span<const ObjectRecord> objects) {
     return StaticPointGrid(span / std::max(std::sqrt(static_cast<double>(objects.size())), 1.0), centres);
 }
 
-int32_t CountCentres(const Ring& ring, const StaticPointGrid& grid, std::span<const ObjectRecord> objects,
-                     std::vector<int32_t>& near) {
+// A closed axis-parallel ring prepared for many points: the same answers
+// as InsideRing at a cost per point that does not grow with the ring.
+//
+// CrossingWinding asks two things of every piece: whether the point lies in
+// the piece's box grown by the margin, and whether a vertical piece right of
+// the point spans its height. The first is asked of the pieces listed in
+// the point's cell of a grid over the ring's box (each piece is listed in
+// every cell its grown box reaches, and cells are found by a rounding that
+// keeps order, so no piece that would answer yes is left out). The
+// second is a sum over the vertical pieces in the band between the two
+// anchor heights around the point, kept ordered by x with sums from the
+// right: a vertical piece spans the point's height exactly when it spans
+// that band.
+class RingLocator {
+public:
+    // Whether the ring is worth preparing and can be: closed, axis-parallel,
+    // finite, of at least kMinPoints anchors.
+    static constexpr std::size_t kMinPoints = 64;
+    static bool Suits(const Ring& ring, std::size_t minPoints = kMinPoints) {
+        if (!ring.closed || !ring.axisParallel || ring.points.size() < std::max<std::size_t>(minPoints, 3)) return false;
+        return std::isfinite(ring.left) && std::isfinite(ring.right) && std::isfinite(ring.bottom) &&
+               std::isfinite(ring.top);
+    }
+
+    explicit RingLocator(const Ring& ring) : ring_(ring) {
+        const std::span<const PathSegment> points = ring.points;
+        const std::size_t pieces = points.size() - 1;
+
+        // The grid: square cells as wide as the pieces are long on average,
+        // only the cells that pieces reach kept, ordered by cell.
+        originX_ = static_cast<double>(ring.left) - kBoundaryMargin;
+        originY_ = static_cast<double>(ring.bottom) - kBoundaryMargin;
+        double extent = 0;
+        for (std::size_t k = 1; k <= pieces; ++k) {
+            const FloatPoint p = points[k - 1].anchor, q = points[k].anchor;
+            extent += std::max(std::fabs(static_cast<double>(q.x) - p.x), std::fabs(static_cast<double>(q.y) - p.y));
+        }
+        cell_ = std::max(extent / static_cast<double>(pieces), 1e-3);
+        // Pieces reaching more than this many cells are tested for every point.
+        constexpr int64_t kMaxCells = 16;
+        for (std::size_t k = 1; k <= pieces; ++k) {
+            const FloatPoint p = points[k - 1].anchor, q = points[k].anchor;
+            const double lowX = std::min(p.x, q.x), highX = std::max(p.x, q.x);
+            const double lowY = std::min(p.y, q.y), highY = std::max(p.y, q.y);
+            const int64_t x0 = Index(lowX - kBoundaryMargin, originX_), x1 = Index(highX + kBoundaryMargin, originX_);
+            const int64_t y0 = Index(lowY - kBoundaryMargin, originY_), y1 = Index(highY + kBoundaryMargin, originY_);
+            if ((x1 - x0 + 1) * (y1 - y0 + 1) > kMaxCells) {
+                loose_.push_back(static_cast<uint32_t>(k));
+                continue;
+            }
+            for (int64_t iy = y0; iy <= y1; ++iy)
+                for (int64_t ix = x0; ix <= x1; ++ix) cells_.push_back({Key(ix, iy), static_cast<uint32_t>(k)});
+        }
+        std::sort(cells_.begin(), cells_.end(),
+                  [](const Listed& u, const Listed& v) { return u.key < v.key || (u.key == v.key && u.piece < v.piece); });
+
+        // The bands between consecutive anchor heights, and in each the
+        // vertical pieces that span it.
+        for (const PathSegment& s : points) heights_.push_back(s.anchor.y);
+        std::sort(heights_.begin(), heights_.end());
+        heights_.erase(std::unique(heights_.begin(), heights_.end()), heights_.end());
+        const auto band = [&](float y) {
+            return static_cast<std::size_t>(std::lower_bound(heights_.begin(), heights_.end(), y) - heights_.begin());
+        };
+        std::vector<uint32_t> bandCounts(heights_.size() + 1, 0);
+        std::size_t spanned = 0;
+        for (std::size_t k = 1; k <= pieces; ++k) {
+            const FloatPoint p = points[k - 1].anchor, q = points[k].anchor;
+            if (p.x != q.x || p.y == q.y) continue;
+            const std::size_t from = band(std::min(p.y, q.y)), to = band(std::max(p.y, q.y));
+            spanned += to - from;
+            if (spanned > 8 * pieces) {
+                // Long vertical pieces over many bands: the plain count.
+                heights_.clear();
+                return;
+            }
+            for (std::size_t b = from; b < to; ++b) ++bandCounts[b + 1];
+        }
+        for (std::size_t b = 1; b < bandCounts.size(); ++b) bandCounts[b] += bandCounts[b - 1];
+        bandStart_ = bandCounts;
+        crossings_.resize(bandStart_.back());
+        for (std::size_t k = 1; k <= pieces; ++k) {
+            const FloatPoint p = points[k - 1].anchor, q = points[k].anchor;
+            if (p.x != q.x || p.y == q.y) continue;
+            const std::size_t from = band(std::min(p.y, q.y)), to = band(std::max(p.y, q.y));
+            for (std::size_t b = from; b < to; ++b) crossings_[bandCounts[b]++] = {p.x, q.y > p.y ? 1 : -1};
+        }
+        for (std::size_t b = 0; b + 1 < bandStart_.size(); ++b) {
+            const auto first = crossings_.begin() + bandStart_[b], last = crossings_.begin() + bandStart_[b + 1];
+            std::sort(first, last, [](const Crossing& u, const Crossing& v) { return u.x < v.x; });
+            // Sums from the right.
+            int32_t sum = 0;
+            for (auto it = last; it != first;) {
+                --it;
+                sum += it->sign;
+                it->sign = sum;
+            }
+        }
+        prepared_ = true;
+    }
+
+    int32_t Inside(float x, float y) const {
+        if (!prepared_ || !std::isfinite(x) || !std::isfinite(y)) return InsideRing(ring_, x, y);
+        const Ring& ring = ring_;
+        if (x < ring.left - kBoundaryMargin || x > ring.right + kBoundaryMargin || y < ring.bottom - kBoundaryMargin ||
+            y > ring.top + kBoundaryMargin)
+            return 0;
+        if (NearPiece(x, y)) return PointInRingSkipVertexCoarse(ring.points, x, y);
+        return Winding(x, y) != 0 ? 1 : 0;
+    }
+
+private:
+    struct Crossing {
+        float x;
+        int32_t sign;  // after preparing: the sum of the signs from here to the band's right end
+    };
+
+    struct Listed {
+        uint64_t key;
+        uint32_t piece;
+    };
+
+    // The cell of a coordinate: a rounding that keeps order, clamped.
+    int64_t Index(double v, double origin) const {
+        const double c = std::floor((v - origin) / cell_);
+        if (!(c > 0)) return 0;
+        return c >= 2e9 ? int64_t{2'000'000'000} : static_cast<int64_t>(c);
+    }
+    static uint64_t Key(int64_t ix, int64_t iy) { return (static_cast<uint64_t>(ix) << 32) | static_cast<uint64_t>(iy); }
+
+    // CrossingWinding's test of the point against the piece ending at anchor k.
+    bool NearOne(uint32_t k, double x, double y) const {
+        const FloatPoint p = ring_.points[k - 1].anchor, q = ring_.points[k].anchor;
+        const double lowX = std::min(p.x, q.x), highX = std::max(p.x, q.x);
+        const double lowY = std::min(p.y, q.y), highY = std::max(p.y, q.y);
+        return x >= lowX - kBoundaryMargin && x <= highX + kBoundaryMargin && y >= lowY - kBoundaryMargin &&
+               y <= highY + kBoundaryMargin;
+    }
+
+    bool NearPiece(double x, double y) const {
+        const uint64_t key = Key(Index(x, originX_), Index(y, originY_));
+        auto it = std::lower_bound(cells_.begin(), cells_.end(), key,
+                                   [](const Listed& u, uint64_t k) { return u.key < k; });
+        for (; it != cells_.end() && it->key == key; ++it)
+            if (NearOne(it->piece, x, y)) return true;
+        for (uint32_t k : loose_)
+            if (NearOne(k, x, y)) return true;
+        return false;
+    }
+
+    int32_t Winding(double x, double y) const {
+        if (heights_.empty()) {
+            int32_t winding = 0;
+            for (std::size_t k = 1; k < ring_.points.size(); ++k) {
+                const FloatPoint p = ring_.points[k - 1].anchor, q = ring_.points[k].anchor;
+                if (p.x == q.x && p.x > x && (p.y <= y) != (q.y <= y)) winding += q.y > p.y ? 1 : -1;
+            }
+            return winding;
+        }
+        // The band from the highest anchor height at or below y to the next.
+        const auto above = std::upper_bound(heights_.begin(), heights_.end(), y);
+        if (above == heights_.begin() || above == heights_.end()) return 0;
+        const auto b = static_cast<std::size_t>(above - heights_.begin()) - 1;
+        const auto first = crossings_.begin() + bandStart_[b], last = crossings_.begin() + bandStart_[b + 1];
+        const auto right = std::upper_bound(first, last, x, [](double v, const Crossing& c) { return v < c.x; });
+        return right == last ? 0 : right->sign;
+    }
+
+    const Ring& ring_;
+    bool prepared_ = false;
+    double originX_ = 0, originY_ = 0, cell_ = 1;
+    std::vector<Listed> cells_;
+    std::vector<uint32_t> loose_;
+    std::vector<float> heights_;
+    std::vector<uint32_t> bandStart_;
+    std::vector<Crossing> crossings_;
+};
+
+// The point test of one ring, prepared when the ring suits.
+class RingTest {
+public:
+    explicit RingTest(const Ring& ring, std::size_t minPoints = RingLocator::kMinPoints) : ring_(ring) {
+        if (RingLocator::Suits(ring, minPoints)) locator_ = std::make_unique<RingLocator>(ring);
+    }
+    int32_t Inside(float x, float y) const { return locator_ ? locator_->Inside(x, y) : InsideRing(ring_, x, y); }
+
+private:
+    const Ring& ring_;
+    std::unique_ptr<RingLocator> locator_;
+};
+
+int32_t CountCentres(const Ring& ring, const RingTest& test, const StaticPointGrid& grid,
+                     std::span<const ObjectRecord> objects, std::vector<int32_t>& near) {
     int32_t count = 0;
     if (!ring.closed) {
         // An open path turns around almost every point: no shortcut.
@@ -112,7 +304,7 @@ int32_t CountCentres(const Ring& ring, const StaticPointGrid& grid, std::span<co
                          ring.top + kBoundaryMargin, near);
     for (int32_t k : near) {
         const ObjectRecord& o = objects[static_cast<std::size_t>(k)];
-        count += InsideRing(ring, o.centreX, o.centreY);
+        count += test.Inside(o.centreX, o.centreY);
     }
     return count;
 }
@@ -256,6 +448,15 @@ Chains JoinChains(std::span<const Edge> edges, const NodeTable& table) {
 
 int32_t CentreInRing(std::span<const PathSegment> ring, float x, float y) { return InsideRing(RingOf(ring), x, y); }
 
+std::vector<int32_t> CentresInPreparedRing(std::span<const PathSegment> ring, std::span<const FloatPoint> points) {
+    const Ring r = RingOf(ring);
+    const RingTest test(r, 0);
+    std::vector<int32_t> inside;
+    inside.reserve(points.size());
+    for (const FloatPoint& p : points) inside.push_back(test.Inside(p.x, p.y));
+    return inside;
+}
+
 Assembly AssembleOutlines(std::span<const Edge> edges, std::span<const ObjectRecord> objects, int32_t minPoints) {
     Assembly result;
     if (edges.size() >= kAssemblyCapacity) {
@@ -289,13 +490,25 @@ Assembly AssembleOutlines(std::span<const Edge> edges, std::span<const ObjectRec
     }
     const StaticPointGrid centres = CentreGrid(objects);
     std::vector<int32_t> near;
+    std::vector<RingTest> tests;
+    tests.reserve(left.size());
+    std::vector<IndexBox> boxes;
+    boxes.reserve(left.size());
     for (Left& l : left) {
         l.ring = RingOf(l.points);
-        l.count = CountCentres(l.ring, centres, objects, near);
+        tests.emplace_back(l.ring);
+        l.count = CountCentres(l.ring, tests.back(), centres, objects, near);
+        boxes.push_back({l.ring.left, l.ring.bottom, l.ring.right, l.ring.top});
     }
 
     // A ring without centres goes with the ring that immediately encloses it:
     // the smallest ring around the middle of its first piece.
+    // The rings whose boxes hold the middle come from an index of the boxes,
+    // in the order of the rings.
+    const BoxOverlapIndex ringBoxes(boxes);
+    std::vector<int32_t> holding;
+    std::vector<double> areas(left.size(), 0.0);  // each measured once, when first needed
+    std::vector<uint8_t> areaKnown(left.size(), 0);
     std::vector<int32_t> encloser(left.size(), -1);
     for (std::size_t r = 0; r < left.size(); ++r) {
         if (left[r].count != 0 || !left[r].ring.closed) continue;
@@ -303,11 +516,18 @@ Assembly AssembleOutlines(std::span<const Edge> edges, std::span<const ObjectRec
         const auto mx = RoundToFloat((static_cast<double>(a.x) + b.x) / 2);
         const auto my = RoundToFloat((static_cast<double>(a.y) + b.y) / 2);
         double smallest = 0;
-        for (std::size_t o = 0; o < left.size(); ++o) {
+        holding.clear();
+        ringBoxes.LaterOverlapping(-1, IndexBox{mx, my, mx, my}, holding);
+        for (const int32_t found : holding) {
+            const auto o = static_cast<std::size_t>(found);
             const Ring& ring = left[o].ring;
             if (o == r || !ring.closed || mx < ring.left || mx > ring.right || my < ring.bottom || my > ring.top) continue;
-            if (InsideRing(ring, mx, my) == 0) continue;
-            const double area = AbsoluteArea(ring);
+            if (tests[o].Inside(mx, my) == 0) continue;
+            if (!areaKnown[o]) {
+                areas[o] = AbsoluteArea(ring);
+                areaKnown[o] = 1;
+            }
+            const double area = areas[o];
             if (encloser[r] == -1 || area < smallest) {
                 encloser[r] = static_cast<int32_t>(o);
                 smallest = area;

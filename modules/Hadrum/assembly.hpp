@@ -84,6 +84,10 @@ Chains JoinChains(std::span<const Edge> edges, const NodeTable& nodes);
 // counting crossings unless the point lies on or next to its boundary, which
 // gives the angle sum's answer at a fraction of its cost.
 int32_t CentreInRing(std::span<const PathSegment> ring, float x, float y);
+// CentreInRing for each point, the ring prepared once (a closed axis-parallel
+// ring of any length gets the index that long rings get in assembly: the
+// pieces near each point from a grid, the crossings from ordered bands).
+std::vector<int32_t> CentresInPreparedRing(std::span<const PathSegment> ring, std::span<const FloatPoint> points);
 
 // What assembly hands on.
 struct Assembly {

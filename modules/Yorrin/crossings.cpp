@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace yorrin {
 
@@ -61,6 +62,30 @@ bool OnAnchor(const PathSegment& s) {
 
 bool NearAnchor(const FloatPoint& p, const FloatPoint& anchor) {
     return PointsCoincide(p.x, p.y, anchor.x, anchor.y, kAnchorTolerance) != 0;
+}
+
+// The distance from a float to the next one away from zero.
+double FloatStep(float v) {
+    const float magnitude = std::fabs(v);
+    return static_cast<double>(std::nextafter(magnitude, std::numeric_limits<float>::infinity())) - magnitude;
+}
+
+// Whether a crossing of the cutter piece p-q with a curve, at `hit` with
+// the curve's handles `in` and `out` there, is the crossing at `anchor`
+// found again: the two lie closer than the curve can leave the piece's
+// line between them by a float step. Along the line that is one step over
+// the sine of the angle between curve and line (the curve crosses at a
+// slant, and a step sideways moves the crossing that far along).
+bool SameCrossingRounded(FloatPoint hit, FloatPoint in, FloatPoint out, FloatPoint p, FloatPoint q,
+                         const FloatPoint& anchor) {
+    const double step = std::max(FloatStep(anchor.x), FloatStep(anchor.y));
+    const double tx = static_cast<double>(out.x) - in.x, ty = static_cast<double>(out.y) - in.y;
+    const double ux = static_cast<double>(q.x) - p.x, uy = static_cast<double>(q.y) - p.y;
+    const double lengths = std::hypot(tx, ty) * std::hypot(ux, uy);
+    const double sine = lengths > 0 ? std::fabs(tx * uy - ty * ux) / lengths : 1.0;
+    const double reach = step / std::max(sine, 1.0 / 64);
+    return std::fabs(static_cast<double>(hit.x) - anchor.x) <= reach &&
+           std::fabs(static_cast<double>(hit.y) - anchor.y) <= reach;
 }
 
 PathSegment NewAnchor(FloatPoint anchor, FloatPoint in, FloatPoint out) {
@@ -162,7 +187,7 @@ int32_t InsertCrossings(std::vector<TargetPoint>& points, int32_t i, const ReadS
         };
         const double t = along(h), ta = along(a.anchor), tb = along(b.anchor);
         if (t < std::min(ta, tb) || t > std::max(ta, tb)) return 0;
-        points.insert(points.begin() + i, TargetPoint{NewAnchor(h, h, h), origin, true});
+        points.insert(points.begin() + i, TargetPoint{NewAnchor(h, h, h), origin, true, piece.cutter});
         counts[key] = taken + 1;
         return 1;
     }
@@ -177,6 +202,13 @@ int32_t InsertCrossings(std::vector<TargetPoint>& points, int32_t i, const ReadS
     // handle of the point before it. A hit dropped near an anchor merges
     // into it: near the start its out handle passes on, near the end its in
     // handle becomes the end's.
+    // An end inserted for this cutter takes its crossing found again.
+    const auto sameCrossing = [&](const TargetPoint& end, const SubdivisionPoint& h) {
+        return end.inserted && end.cutter == piece.cutter &&
+               SameCrossingRounded(h.anchor, h.in, h.out, piece.a, piece.b, end.segment.anchor);
+    };
+    const TargetPoint& start = points[static_cast<std::size_t>(i) - 1];
+    const TargetPoint& end = points[static_cast<std::size_t>(i)];
     FloatPoint startOut = a.out, endIn = b.in;
     std::vector<PathSegment> added;
     added.reserve(hits.size());  // previousOut points into it
@@ -188,7 +220,8 @@ int32_t InsertCrossings(std::vector<TargetPoint>& points, int32_t i, const ReadS
         const SubdivisionPoint& h = hits[static_cast<std::size_t>(k)];
         *previousOut = h.P01;
         last = &h;
-        if (NearAnchor(h.anchor, a.anchor) || NearAnchor(h.anchor, b.anchor)) {
+        if (NearAnchor(h.anchor, a.anchor) || NearAnchor(h.anchor, b.anchor) || sameCrossing(start, h) ||
+            sameCrossing(end, h)) {
             lastDropped = true;
             droppedIn = h.in;
             continue;
@@ -205,7 +238,7 @@ int32_t InsertCrossings(std::vector<TargetPoint>& points, int32_t i, const ReadS
     points[static_cast<std::size_t>(i)].segment.in = endIn;
     std::vector<TargetPoint> inserted;
     inserted.reserve(added.size());
-    for (const PathSegment& s : added) inserted.push_back({s, origin, true});
+    for (const PathSegment& s : added) inserted.push_back({s, origin, true, piece.cutter});
     points.insert(points.begin() + i, inserted.begin(), inserted.end());
     counts[key] = taken + static_cast<int32_t>(added.size());
     return static_cast<int32_t>(added.size());
@@ -280,13 +313,14 @@ void PieceIndex::Near(double minX, double minY, double maxX, double maxY, std::v
 
 int32_t CutTarget(std::vector<TargetPoint>& points, const IndexBox& targetBox, const CutterSet& cutters,
                   const PieceIndex& index, int16_t precision) {
-    std::vector<uint8_t> touching(cutters.cutterBoxes.size());
-    bool any = false;
-    for (std::size_t c = 0; c < touching.size(); ++c) {
-        touching[c] = BoxesTouchOrOverlap(cutters.cutterBoxes[c], targetBox) ? 1 : 0;
-        any = any || touching[c];
-    }
-    if (!any || points.size() < 2) return 0;
+    // A piece counts when its cutter's box touches the target's box: tested
+    // for the pieces the index finds, so that a target costs nothing per
+    // cutter. (A target that no cutter's box touches finds no piece that
+    // counts and comes out as it went in.)
+    const auto touching = [&](const CutterSet::Piece& piece) {
+        return BoxesTouchOrOverlap(cutters.cutterBoxes[static_cast<std::size_t>(piece.cutter)], targetBox);
+    };
+    if (points.size() < 2) return 0;
     CrossingCounts counts;
     std::vector<int32_t> near;
     int32_t total = 0;
@@ -312,7 +346,7 @@ int32_t CutTarget(std::vector<TargetPoint>& points, const IndexBox& targetBox, c
             int32_t added = 0;
             for (int32_t id : near) {
                 const CutterSet::Piece& piece = cutters.pieces[static_cast<std::size_t>(id)];
-                if (!touching[static_cast<std::size_t>(piece.cutter)]) continue;
+                if (!touching(piece)) continue;
                 added = InsertCrossings(window, i, read, piece, id, precision, counts);
                 if (added > 0) break;
             }

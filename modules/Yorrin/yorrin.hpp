@@ -64,6 +64,7 @@ struct TargetPoint {
     PathSegment segment;
     int32_t origin = 0;
     bool inserted = false;
+    int32_t cutter = -1;  // of an inserted point: the cutter whose crossing it is
 };
 
 // A target's points as read (a closed target with a copy of its first point
@@ -99,7 +100,12 @@ ReadSegment ReadSegmentBetween(const TargetPoint& from, const TargetPoint& to);
 // they share a point; along one line, the piece's start when it lies on
 // the read segment), when it lies between points i - 1 and i. A curved one
 // by IntersectLineBezier (a negative result is no crossing). Crossings
-// within the tolerance of either anchor are dropped; the others are
+// within the tolerance of either anchor are dropped, and on a curved
+// segment also those that are an end inserted for the piece's cutter found
+// again on the piece its split left: within one float step of it across
+// the line, that is a step over the sine of the crossing's angle along it
+// (where coordinates are so large that a step exceeds the tolerance). The
+// others are
 // inserted before point i with the split handles (handles on the anchor for
 // a straight segment). Answers how many were inserted.
 int32_t InsertCrossings(std::vector<TargetPoint>& points, int32_t i, const ReadSegment& read,

@@ -97,6 +97,196 @@ TEST(Assembly, CentreCountsMatchTheAngleSum) {
     EXPECT_GT(inside, 100);
 }
 
+// The prepared test of a long ring answers as the plain one: rings of real
+// blobs with holes, a comb whose teeth span many anchor heights, a ring with
+// one long side among short ones, a ring along one line and a sliver; points
+// on anchors and sides, a hair beside them, at the margin's edge, and
+// anywhere.
+TEST(Assembly, PreparedRingsAnswerAsThePlainTest) {
+    std::mt19937 random(29);
+    std::vector<std::vector<PathSegment>> rings;
+    {
+        ObjectSet set = Objects(kPointObjects);
+        std::uniform_real_distribution<float> where(0, 30);
+        for (int k = 0; k < 60; ++k) AddSquare(set, where(random), where(random), 1);
+        const std::vector<Edge> edges = TraceEdges(Rasterise(set));
+        const Chains chains = JoinChains(edges, BuildNodes(edges));
+        for (std::size_t p = 0; p < edges.size(); ++p)
+            if (chains.state[p] == EdgeState::kChain) rings.push_back(chains.points[p]);
+    }
+    std::vector<PathSegment> comb{At(0, 0)};
+    for (int tooth = 0; tooth < 10; ++tooth) {
+        const auto x = static_cast<float>(2 * tooth);
+        for (int k = 1; k <= 10; ++k) comb.push_back(At(x, static_cast<float>(k)));  // up in steps
+        comb.push_back(At(x + 1, 10));
+        comb.push_back(At(x + 1, 0));  // down in one
+        comb.push_back(At(x + 2, 0));
+    }
+    comb.push_back(At(20, -1));
+    comb.push_back(At(0, -1));
+    comb.push_back(At(0, 0));
+    rings.push_back(comb);
+    // Steps up from (40, 0) to (0, 40), closed by two long sides.
+    std::vector<PathSegment> stairs{At(0, 0), At(40, 0)};
+    for (int k = 0; k < 40; ++k) {
+        stairs.push_back(At(static_cast<float>(40 - k), static_cast<float>(k + 1)));
+        stairs.push_back(At(static_cast<float>(39 - k), static_cast<float>(k + 1)));
+    }
+    stairs.push_back(At(0, 0));
+    rings.push_back(stairs);
+    rings.push_back({At(0, 0), At(5, 0), At(9, 0), At(5, 0), At(0, 0)});
+    rings.push_back({At(0, 0), At(8, 0), At(8, 0.0005f), At(0, 0.0005f), At(0, 0)});
+
+    int32_t compared = 0, inside = 0;
+    for (const std::vector<PathSegment>& ring : rings) {
+        std::vector<FloatPoint> points;
+        float left = ring[0].anchor.x, right = left, bottom = ring[0].anchor.y, top = bottom;
+        for (const PathSegment& s : ring) {
+            left = std::min(left, s.anchor.x), right = std::max(right, s.anchor.x);
+            bottom = std::min(bottom, s.anchor.y), top = std::max(top, s.anchor.y);
+        }
+        std::uniform_real_distribution<float> x(left - 1, right + 1), y(bottom - 1, top + 1);
+        for (std::size_t k = 1; k < ring.size(); ++k) {
+            const FloatPoint a = ring[k - 1].anchor, b = ring[k].anchor;
+            const FloatPoint middle{(a.x + b.x) / 2, (a.y + b.y) / 2};
+            for (const FloatPoint p : {a, middle}) {
+                points.push_back(p);
+                points.push_back({std::nextafter(p.x, 1e9f), p.y});
+                points.push_back({p.x, std::nextafter(p.y, -1e9f)});
+                for (const double m : {1e-3, 1.0001e-3, 0.9999e-3, 0.5})
+                    for (const double sx : {-1.0, 0.0, 1.0})
+                        points.push_back({static_cast<float>(p.x + sx * m), static_cast<float>(p.y + (1 - std::fabs(sx)) * m)});
+            }
+        }
+        for (int k = 0; k < 2000; ++k) points.push_back({x(random), y(random)});
+        // Points at every anchor's height, right of every side and anywhere across.
+        for (const PathSegment& s : ring) {
+            points.push_back({right + 1, s.anchor.y});
+            points.push_back({x(random), s.anchor.y});
+        }
+
+        const std::vector<int32_t> prepared = CentresInPreparedRing(ring, points);
+        ASSERT_EQ(prepared.size(), points.size());
+        for (std::size_t k = 0; k < points.size(); ++k) {
+            const int32_t plain = CentreInRing(ring, points[k].x, points[k].y);
+            ASSERT_EQ(prepared[k], plain) << "ring of " << ring.size() << " at " << points[k].x << "," << points[k].y;
+            inside += plain;
+            ++compared;
+        }
+    }
+    EXPECT_GT(rings.size(), 8u);
+    EXPECT_GT(inside, 2000);
+    EXPECT_GT(compared, 30000);
+}
+
+// Assembly the plain way: every centre tested against every ring left, and
+// for a ring without centres every other ring tested in order for the
+// smallest one around the middle of its first piece.
+Assembly PlainAssembly(const std::vector<Edge>& edges, const std::vector<ObjectRecord>& objects, int32_t minPoints) {
+    const Chains chains = JoinChains(edges, BuildNodes(edges));
+    struct Left {
+        uint32_t edge;
+        std::vector<PathSegment> points;
+        int32_t count = 0;
+        bool closed = false;
+        float left = 0, bottom = 0, right = 0, top = 0;
+    };
+    std::vector<Left> left;
+    for (std::size_t p = 0; p < edges.size(); ++p) {
+        if (chains.state[p] == EdgeState::kMerged) continue;
+        Left l{static_cast<uint32_t>(p), {}};
+        l.points = chains.state[p] == EdgeState::kChain
+                       ? chains.points[p]
+                       : std::vector<PathSegment>{CornerAt(edges[p].from), CornerAt(edges[p].to)};
+        const FloatPoint first = l.points.front().anchor, last = l.points.back().anchor;
+        l.closed = first.x == last.x && first.y == last.y;
+        l.left = l.right = first.x, l.bottom = l.top = first.y;
+        for (const PathSegment& s : l.points) {
+            l.left = std::min(l.left, s.anchor.x), l.right = std::max(l.right, s.anchor.x);
+            l.bottom = std::min(l.bottom, s.anchor.y), l.top = std::max(l.top, s.anchor.y);
+        }
+        for (const ObjectRecord& o : objects) l.count += CentreInRing(l.points, o.centreX, o.centreY);
+        left.push_back(std::move(l));
+    }
+    const auto area = [](const std::vector<PathSegment>& ring) {
+        double twice = 0;
+        for (std::size_t k = 1; k < ring.size(); ++k)
+            twice += static_cast<double>(ring[k - 1].anchor.x) * ring[k].anchor.y -
+                     static_cast<double>(ring[k].anchor.x) * ring[k - 1].anchor.y;
+        return std::fabs(twice) / 2;
+    };
+    std::vector<int32_t> encloser(left.size(), -1);
+    for (std::size_t r = 0; r < left.size(); ++r) {
+        if (left[r].count != 0 || !left[r].closed) continue;
+        const FloatPoint a = left[r].points[0].anchor, b = left[r].points[1].anchor;
+        const auto mx = static_cast<float>((static_cast<double>(a.x) + b.x) / 2);
+        const auto my = static_cast<float>((static_cast<double>(a.y) + b.y) / 2);
+        double smallest = 0;
+        for (std::size_t o = 0; o < left.size(); ++o) {
+            const Left& ring = left[o];
+            if (o == r || !ring.closed || mx < ring.left || mx > ring.right || my < ring.bottom || my > ring.top) continue;
+            if (CentreInRing(ring.points, mx, my) == 0) continue;
+            if (encloser[r] == -1 || area(ring.points) < smallest) {
+                encloser[r] = static_cast<int32_t>(o);
+                smallest = area(ring.points);
+            }
+        }
+    }
+    Assembly result;
+    for (std::size_t r = 0; r < left.size(); ++r) {
+        std::size_t at = r;
+        while (left[at].count == 0 && encloser[at] != -1) at = static_cast<std::size_t>(encloser[at]);
+        if (left[at].count >= 1 && left[at].count < minPoints) continue;
+        WorkPath path;
+        path.segments = left[r].points;
+        path.segments.pop_back();
+        path.closed = true;
+        path.slot = left[r].edge;
+        result.outlines.push_back(std::move(path));
+    }
+    return result;
+}
+
+// Sheets of clusters that merge into long outlines with holes, some
+// touching at corners: the same outlines as the plain assembly.
+TEST(Assembly, OutlinesMatchThePlainAssembly) {
+    std::mt19937 random(53);
+    int32_t longRings = 0, holes = 0;
+    for (int sheet = 0; sheet < 6; ++sheet) {
+        ObjectSet set = Objects(kPointObjects);
+        std::uniform_real_distribution<float> where(0, 60), spread(-6, 6);
+        std::uniform_int_distribution<int> size(1, 120);
+        for (int cluster = 0; cluster < 12; ++cluster) {
+            const float cx = where(random), cy = where(random);
+            for (int k = size(random); k > 0; --k) AddSquare(set, cx + spread(random), cy + spread(random), 0.5f);
+        }
+        const std::vector<Edge> edges = TraceEdges(Rasterise(set));
+        for (const int32_t minPoints : {1, 2, 3, 5, 8, 13, 21, 34, 55, 89, 144}) {
+            const Assembly fast = AssembleOutlines(edges, set.records, minPoints);
+            const Assembly plain = PlainAssembly(edges, set.records, minPoints);
+            ASSERT_EQ(fast.outlines.size(), plain.outlines.size()) << sheet << " " << minPoints;
+            for (std::size_t k = 0; k < plain.outlines.size(); ++k) {
+                const WorkPath &f = fast.outlines[k], &p = plain.outlines[k];
+                ASSERT_EQ(f.slot, p.slot);
+                ASSERT_EQ(f.segments.size(), p.segments.size());
+                for (std::size_t i = 0; i < p.segments.size(); ++i) {
+                    ASSERT_EQ(f.segments[i].anchor.x, p.segments[i].anchor.x);
+                    ASSERT_EQ(f.segments[i].anchor.y, p.segments[i].anchor.y);
+                }
+                if (minPoints == 1) {
+                    longRings += p.segments.size() >= 64;
+                    bool holdsCentre = false;
+                    for (const ObjectRecord& o : set.records)
+                        holdsCentre = holdsCentre || InsideEvenOdd(p.segments, o.centreX, o.centreY);
+                    holes += !holdsCentre;
+                }
+            }
+        }
+    }
+    EXPECT_GT(longRings, 12);
+    EXPECT_GT(holes, 5);
+}
+
 // ---- type 0 outlines ------------------------------------------------------------------------
 
 // Random centres whose pair distances all keep three cells away from d.

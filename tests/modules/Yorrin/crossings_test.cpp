@@ -325,6 +325,137 @@ TEST(Crossings, RandomCurvesCutWhereSubdivisionFindsTheCrossings) {
     EXPECT_GT(anchors, 100);
 }
 
+// The curve search takes crossings up to 0.001 beyond a cutter's end; a
+// cutter whose box misses the target's box cuts nothing all the same, also
+// where the index hands its piece to the target's segments.
+TEST(Crossings, ACutterWhoseBoxMissesTheTargetsCutsNothing) {
+    // A curve leaving (0, 10) along its box's top side, 0.0003 below it at x = 0.3.
+    const std::vector<PathSegment> curve{Curve(0, 10, 0, 10, 30, 10), Curve(100, 0, 70, 0, 100, 0)};
+    struct Row {
+        float start;
+        int32_t expected;
+    };
+    for (const Row row : {Row{9.9999f, 1}, Row{10.0003f, 0}}) {
+        CutterSet cutters;
+        cutters.AddCutter(std::vector<PathSegment>{Corner(0.3f, row.start), Corner(0.3f, 20)}, false);
+        const yorrin::PieceIndex index(cutters);
+        std::vector<TargetPoint> points = yorrin::TargetPoints(curve, false);
+        const IndexBox box = yorrin::TargetBox(points);
+        ASSERT_EQ(box.maxY, 10.0f);
+        EXPECT_EQ(yorrin::CutTarget(points, box, cutters, index, 3), row.expected) << row.start;
+    }
+}
+
+// Far from the origin a float step is wider than the anchor tolerance: a
+// crossing found again on the piece its own split left, one step from the
+// new anchor, must not become an anchor of its own. Sheets of curves cut by
+// straight cutters, at offsets where a step is 1/16 and 1 point: the new
+// anchors are the exact crossings, each once, and no two anchors of a
+// result lie within two steps of each other (no sliver piece), wherever
+// the crossings lie clear of the anchors, of each other and of the cutters'
+// ends.
+struct FarSheetCount {
+    int32_t expected = 0;
+    bool doubtful = false;
+};
+
+// The exact crossings of a target with the cutters: each segment's,
+// without those within 0.01 of its anchors, in order along it, those within
+// 0.01 of the one before counting once. Doubtful where rounding to floats
+// (steps of `step`) may decide.
+FarSheetCount ExactFarAnchors(const std::vector<PathSegment>& target,
+                              const std::vector<std::pair<FloatPoint, FloatPoint>>& cutters, double step) {
+    FarSheetCount result;
+    for (size_t k = 1; k < target.size(); ++k) {
+        const PathSegment &s = target[k - 1], &e = target[k];
+        const auto curve = oracle::CubicOf(s.anchor, s.out, e.in, e.anchor);
+        std::vector<oracle::Crossing> all;
+        for (const auto& [a, b] : cutters) {
+            const double length = std::hypot(double(b.x) - a.x, double(b.y) - a.y);
+            for (const oracle::Crossing& x : oracle::Crossings(curve, a, b)) {
+                // Curve pieces split in floats lie a few steps off the curve;
+                // a crossing moves by that over the sine of its angle.
+                const double clear = 3 * step / std::max<double>(x.sine, 0.05) + 0.02;
+                if (std::fabs(x.along) < clear || std::fabs(x.along - length) < clear || x.sine < 0.05)
+                    result.doubtful = true;
+                const double ds = std::max(std::fabs(double(x.x) - s.anchor.x), std::fabs(double(x.y) - s.anchor.y));
+                const double de = std::max(std::fabs(double(x.x) - e.anchor.x), std::fabs(double(x.y) - e.anchor.y));
+                if (ds < clear || de < clear) result.doubtful = true;
+                all.push_back(x);
+            }
+        }
+        std::sort(all.begin(), all.end(), [](const auto& p, const auto& q) { return p.t < q.t; });
+        for (size_t i = 1; i < all.size(); ++i) {
+            const double clear = 3 * step / std::max<double>(std::min(all[i].sine, all[i - 1].sine), 0.05) + 0.02;
+            if (std::max(std::fabs(double(all[i].x - all[i - 1].x)), std::fabs(double(all[i].y - all[i - 1].y))) < clear)
+                result.doubtful = true;
+        }
+        result.expected += static_cast<int32_t>(all.size());
+    }
+    return result;
+}
+
+// Cuts the target; answers the anchors added (-1 when a sliver was made).
+int32_t CutFar(const std::vector<PathSegment>& target, const std::vector<std::pair<FloatPoint, FloatPoint>>& lines,
+               double step) {
+    CutterSet cutters;
+    for (const auto& [a, b] : lines) cutters.AddCutter(std::vector<PathSegment>{Corner(a.x, a.y), Corner(b.x, b.y)}, false);
+    const yorrin::PieceIndex index(cutters);
+    std::vector<TargetPoint> points = yorrin::TargetPoints(target, false);
+    const int32_t added = yorrin::CutTarget(points, yorrin::TargetBox(points), cutters, index, 1);
+    for (size_t k = 1; k < points.size(); ++k) {
+        const FloatPoint p = points[k - 1].segment.anchor, q = points[k].segment.anchor;
+        if (std::max(std::fabs(double(p.x) - q.x), std::fabs(double(p.y) - q.y)) <= 2 * step) return -1;
+    }
+    return added;
+}
+
+TEST(Crossings, FarFromTheOriginEachCrossingIsOneAnchor) {
+    for (const double offset : {0.0, 1e6, 1e7}) {
+        // The float step at the offset (1/64 at 0 stands for the tolerance).
+        const double step = offset == 0 ? 1.0 / 64 : std::nextafter(float(offset), 1e30f) - float(offset);
+        const auto at = [&](double x, double y) { return FloatPoint{float(offset + x), float(offset + y)}; };
+        const auto curve = [&](double x, double y, double hx, double hy) {
+            const FloatPoint a = at(x, y), in = at(x - hx, y - hy), out = at(x + hx, y + hy);
+            return PathSegment{a, in, out, 0};
+        };
+        // One straight cutter crossing an arch twice.
+        {
+            const std::vector<PathSegment> arch{curve(0, 0, 0, 300), curve(1000, 0, 0, -300)};
+            const std::vector<std::pair<FloatPoint, FloatPoint>> level{{at(-100, 120), at(1100, 120)}};
+            EXPECT_EQ(CutFar(arch, level, step), 2) << "arch at " << offset;
+        }
+        std::mt19937 random(43);
+        std::uniform_real_distribution<double> unit(0, 1);
+        int compared = 0, anchors = 0;
+        for (int round = 0; round < 3; ++round) {
+            std::vector<std::pair<FloatPoint, FloatPoint>> cutters;
+            for (int c = 0; c < 8; ++c)
+                cutters.push_back({at(unit(random) * 2000, unit(random) * 2000), at(unit(random) * 2000, unit(random) * 2000)});
+            for (int t = 0; t < 10; ++t) {
+                std::vector<PathSegment> target;
+                double x = 300 + unit(random) * 1400, y = 300 + unit(random) * 1400, heading = unit(random) * 6.2832;
+                for (int a = 3 + static_cast<int>(unit(random) * 4); a > 0; --a) {
+                    const double length = 100 + unit(random) * 300;
+                    heading += (unit(random) - 0.5) * 2.5;
+                    x += length * std::cos(heading);
+                    y += length * std::sin(heading);
+                    const double h = length * (0.2 + unit(random) * 0.5), turn = (unit(random) - 0.5) * 1.5;
+                    target.push_back(curve(x, y, h * std::cos(heading + turn), h * std::sin(heading + turn)));
+                }
+                const FarSheetCount exact = ExactFarAnchors(target, cutters, step);
+                const int32_t added = CutFar(target, cutters, step);
+                if (exact.doubtful) continue;
+                ++compared;
+                anchors += exact.expected;
+                EXPECT_EQ(added, exact.expected) << "offset " << offset << " round " << round << " target " << t;
+            }
+        }
+        EXPECT_GT(compared, 15) << offset;
+        EXPECT_GT(anchors, 15) << offset;
+    }
+}
+
 TEST(Crossings, ACrossingOnAnAnchorDropsOnlyThatCrossing) {
     // The diagonal meets the arch first at its start anchor, then at (69.6, 69.6).
     const std::vector<PathSegment> arch{PathSegment{{0, 0}, {0, 0}, {0, 100}, 1},
