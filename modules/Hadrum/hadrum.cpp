@@ -157,7 +157,15 @@ ErrorCode RunPointCluster(const ClusterParameters& parameters, RunSummary* summa
     if (ErrorCode err = ReadObjects(objects, used)) return err;
     if (objects.records.empty()) return kNoClosedPaths;
     GridFrame frame;
-    if (!FrameFor(objects, frame)) return kGridTooLarge;
+    if (!FrameFor(objects, frame)) {
+        // Nothing changes; the log says why, with the span the grid allows.
+        MessageLogEntry entry(kLogTitle);
+        entry.AddLine("Keine Paths erzeugt: Ausdehnung %.1f mm, bei diesem Abstand hoechstens %.1f mm",
+                      std::max(frame.spanX, frame.spanY) / kPointsPerMillimetre,
+                      kGridLimit / frame.h / kPointsPerMillimetre);
+        AppendMessageLogEntry(entry);
+        return kGridTooLarge;
+    }
     Output output;
     if (ErrorCode err = FindOutput(title, output)) return err;
 

@@ -140,6 +140,8 @@ bool FrameFor(const ObjectSet& objects, GridFrame& frame) {
     frame.minX = minX;
     frame.minY = minY;
     frame.h = kCellsPerDistance / d;
+    frame.spanX = maxX - minX;
+    frame.spanY = maxY - minY;
     const double cellsX = (maxX - minX) * frame.h, cellsY = (maxY - minY) * frame.h;
     if (!(cellsX < kGridLimit) || !(cellsY < kGridLimit)) return false;  // also NaN
     frame.nx = static_cast<int32_t>(cellsX);

@@ -74,6 +74,7 @@ struct GridFrame {
     double minX = 0, minY = 0;
     double h = 0;
     int32_t nx = 0, ny = 0;
+    double spanX = 0, spanY = 0;  // the widened extents (set also when the grid is too large)
 
     // X(k) and Y(k): the coordinate of the k-th cell boundary, computed the
     // same way for every edge so that edges sharing a corner have identical
@@ -84,7 +85,8 @@ struct GridFrame {
 
 // The frame for the objects: the extents widened (types 1 and 2 by half the
 // largest width and height, then all by d on both sides). Returns false when
-// the grid would need kGridLimit cells or more along an axis.
+// the grid would need kGridLimit cells or more along an axis, so that a span
+// of kGridLimit / h points or more is too wide.
 bool FrameFor(const ObjectSet& objects, GridFrame& frame);
 
 // The counters of nx × ny cells, cell (i, j) at i × ny + j. The grid also

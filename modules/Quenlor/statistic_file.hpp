@@ -45,7 +45,9 @@ ErrorCode CreateAreaTextFrame(float width, float height, ArtHandle* frame);
 inline constexpr std::size_t kMaxStatisticDataBytes = std::size_t{256} << 20;
 
 // Reads the file at path (option kFileFormatOpen or kFileFormatPlace) into a
-// new table and appends the success entry to the message log. A file that
+// new table and appends the success entry to the message log, followed by a
+// warning entry that names every line above the data that looks like a
+// location and was not read (with why). A file that
 // does not read as statistic data gets the error entry and a frame with the
 // file's text (open) or the error's texts (place), and leaves table as it
 // was; so does a file that cannot be read, is not a regular file or holds
@@ -55,6 +57,7 @@ ErrorCode ImportStatisticFile(const char* path, int32_t option, std::unique_ptr<
 // The message-log entries of a read, and the text of the frame for one block.
 void AppendReadSuccessEntry(const LocationTable& table);
 void AppendReadErrorEntry(const StatisticReadResult& result);
+void AppendSkippedRowsEntry(const StatisticReadResult& result);
 std::string FrameBlockText(std::string_view block, int32_t option, const StatisticReadResult& result);
 
 // ---- writing -------------------------------------------------------------------
@@ -91,14 +94,20 @@ std::string FormatStatisticData(const LocationTable& table);
 // into place; on any failure the file at path is left as it was, nothing
 // else is left behind and the answer is kFileError. The new file is created
 // exclusively under a fresh random name (never through a link planted
-// there), and a target that is not a regular file is never replaced.
-ErrorCode ReplaceFile(const std::string& path, const std::function<bool(std::ostream&)>& write);
+// there), and a target that is not a regular file is never replaced; a file
+// replaced keeps its permissions. cause,
+// when given, receives the system's error number of the step that failed
+// (ENOSPC for a full disk), 0 for a target that is no regular file.
+ErrorCode ReplaceFile(const std::string& path, const std::function<bool(std::ostream&)>& write,
+                      int* cause = nullptr);
 // The same with the names to try given (at most 100 are tried).
 ErrorCode ReplaceFile(const std::string& path, const std::function<bool(std::ostream&)>& write,
-                      const std::function<std::string()>& names);
+                      const std::function<std::string()>& names, int* cause = nullptr);
 
 // The whole export: markers, moves, the file, then the message-log entry.
 // A host error while walking the markers writes nothing and changes nothing.
+// A file that cannot be written is said in an error alert with its cause
+// (kAlreadyReported; kFileError where no alert can be shown).
 ErrorCode WriteStatisticData(LocationTable& table, const char* path, int32_t* markersUsed = nullptr);
 
 }  // namespace quenlor

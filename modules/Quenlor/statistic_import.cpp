@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 namespace quenlor {
 
@@ -13,6 +14,7 @@ namespace {
 
 constexpr const char* kSuccessTitle = "Read Statistic Data";
 constexpr const char* kErrorTitle = "VRO: Read Statistic Data Error";
+constexpr const char* kWarningTitle = "VRO: Read Statistic Data Warning";
 constexpr const char* kSevereError = "Es ist ein gravierender Fehler aufgetreten!";
 constexpr const char* kUnicodeNotice = "No ANSI/ASCII, it's UNICODE or any UTF Format";
 // The frame's texts around the error's own texts on place (Windows-1252).
@@ -133,6 +135,24 @@ void AppendReadSuccessEntry(const LocationTable& table) {
     AppendMessageLogEntry(entry);
 }
 
+void AppendSkippedRowsEntry(const StatisticReadResult& r) {
+    if (r.skipped.empty()) return;
+    MessageLogEntry entry(kWarningTitle, kDiagramMessageLogBufferSize);
+    entry.AddLine("Nicht gelesen: %d Zeilen vor den Daten (ab Zeile %d) sehen wie Orte aus",
+                  static_cast<int32_t>(r.skipped.size()), r.firstDataLine);
+    for (const SkippedRow& row : r.skipped) {
+        std::string why;
+        switch (row.reason) {
+            case SkippedRow::kDecimalComma: why = "Dezimalkomma (" + row.word + ")"; break;
+            case SkippedRow::kEmptyField: why = "leeres Feld, ein Wert fehlt"; break;
+            case SkippedRow::kWord: why = "Wort statt Zahl (" + row.word + ")"; break;
+            case SkippedRow::kAboveData: why = "steht vor den Datenzeilen"; break;
+        }
+        entry.AddLineText(("Zeile " + std::to_string(row.line) + ": " + why + ": " + row.text).c_str());
+    }
+    AppendMessageLogEntry(entry);
+}
+
 void AppendReadErrorEntry(const StatisticReadResult& r) {
     MessageLogEntry entry(kErrorTitle, kDiagramMessageLogBufferSize);
     entry.SetLineText(1, kSevereError);
@@ -183,6 +203,7 @@ ErrorCode ImportStatisticFile(const char* path, int32_t option, std::unique_ptr<
     StatisticReadResult result = ReadStatisticData(std::move(bytes));
     if (result.error == 0) {
         AppendReadSuccessEntry(*result.table);
+        AppendSkippedRowsEntry(result);
         table = std::move(result.table);
         return kNoErr;
     }

@@ -1,6 +1,7 @@
 #include "statistic_reader.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -219,6 +220,99 @@ bool FindFormat(std::string_view text, LineShape& format, int32_t& linesBefore) 
     }
 }
 
+constexpr std::size_t kSkippedWordLength = 40;
+
+// A word of digits with a comma between digits (a decimal comma, "412,5",
+// "-3,25", "1.234,5"), which the reader takes for a name.
+bool IsDecimalCommaWord(std::string_view word) {
+    bool comma = false;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        const auto c = static_cast<unsigned char>(word[i]);
+        if (c == ',') {
+            if (i == 0 || i + 1 >= word.size() || !std::isdigit(static_cast<unsigned char>(word[i - 1])) ||
+                !std::isdigit(static_cast<unsigned char>(word[i + 1])))
+                return false;
+            comma = true;
+        } else if (!IsNumberCharacter(c)) {
+            return false;
+        }
+    }
+    return comma;
+}
+
+// The first decimal-comma word of a name token (its words apart).
+std::string DecimalCommaWord(std::string_view name) {
+    for (std::size_t at = 0; at < name.size();) {
+        while (at < name.size() && (name[at] == ' ' || name[at] == '\t')) ++at;
+        std::size_t end = at;
+        while (end < name.size() && name[end] != ' ' && name[end] != '\t') ++end;
+        if (end > at && IsDecimalCommaWord(name.substr(at, end - at))) return std::string(name.substr(at, end - at));
+        at = end;
+    }
+    return {};
+}
+
+// The lines above the data (the text before format.start) that look like
+// locations: their first two numbers follow each other with at most one name
+// before them, and a later field shows why the line was not read.
+std::vector<SkippedRow> SkippedRows(std::string_view text, const LineShape& format) {
+    std::vector<SkippedRow> rows;
+    std::size_t cursor = 0;
+    int32_t line = 0;
+    StatisticToken token;
+    while (cursor < format.start) {
+        ++line;
+        std::size_t start = std::string_view::npos;
+        int32_t numbers = 0, names = 0, namesBeforeX = 0;
+        bool adjacent = false;  // the second number came right after the first
+        bool lastWasNumber = false;
+        std::string comma, word;
+        int32_t code = 0;
+        do {
+            code = NextStatisticToken(text, cursor, token);
+            if (start == std::string_view::npos) start = token.start;
+            if (token.isName) {
+                ++names;
+                if (numbers == 0) ++namesBeforeX;
+                if (numbers >= 2 && comma.empty()) comma = DecimalCommaWord(token.name);
+                if (numbers >= 2 && word.empty()) word = token.name;
+                lastWasNumber = false;
+            } else {
+                ++numbers;
+                if (numbers == 2) adjacent = lastWasNumber;
+                lastWasNumber = true;
+            }
+        } while (code < kTokenNumberLineEnd && cursor < text.size());
+        if (numbers < 2 || !adjacent || namesBeforeX > 1) continue;
+        std::size_t lineEnd = start;
+        while (lineEnd < text.size() && !IsStatisticLineEnd(static_cast<unsigned char>(text[lineEnd]))) ++lineEnd;
+        const std::string_view raw = text.substr(start, lineEnd - start);
+        std::size_t last = raw.size();
+        while (last > 0 && raw[last - 1] == ' ') --last;
+        const bool emptyField = raw.find("\t\t") != std::string_view::npos || (last > 0 && raw[last - 1] == '\t');
+        SkippedRow row;
+        row.line = line;
+        if (!comma.empty()) {
+            row.reason = SkippedRow::kDecimalComma;
+            row.word = comma;
+        } else if (numbers < format.numbers && emptyField) {
+            row.reason = SkippedRow::kEmptyField;
+        } else if (!word.empty() && (names > format.names || numbers < format.numbers)) {
+            row.reason = SkippedRow::kWord;
+            row.word = word;
+        } else if (numbers == format.numbers && names == format.names) {
+            row.reason = SkippedRow::kAboveData;
+        } else {
+            continue;
+        }
+        if (row.word.size() > kSkippedWordLength) row.word.resize(kSkippedWordLength);
+        row.text = std::string(raw.substr(0, std::min(last, kErrorTextLength)));
+        std::replace(row.text.begin(), row.text.end(), '\t', '|');
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
 }  // namespace
 
 StatisticReadResult ReadStatisticData(std::string text) {
@@ -239,6 +333,8 @@ StatisticReadResult ReadStatisticData(std::string text) {
     }
     result.formatNumbers = format.numbers;
     result.formatNames = format.names;
+    result.firstDataLine = linesBefore + 1;
+    result.skipped = SkippedRows(text, format);
     const int32_t valueCount = format.numbers - 2;
     const auto stride = static_cast<std::size_t>(std::min(valueCount, kValueSlots));
 

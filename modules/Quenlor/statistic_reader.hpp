@@ -20,6 +20,11 @@
 //   count of numbers (at least 3) and the same count of names (at most 1);
 //   lines before them are a header and skipped. The first number of a data
 //   line is X, the second Y, the others are the values.
+//   A line above the data that looks like a location (two numbers in a row,
+//   at most one name before them) is reported, not read, when a later field
+//   holds a decimal comma ("412,5"), a field is empty and a value is missing,
+//   a word stands where the format has a number, or it has the data's shape
+//   but stands above the three lines that start the data.
 // - A file in UTF-8 is refused as a whole (error 1, kNoUniformFormat, with
 //   utf8 set), so that its names are not read as Windows-1252: one that
 //   begins with the byte-order mark, or whose bytes above 127 all form valid
@@ -90,6 +95,20 @@ enum : int32_t {
     kTooManyNumbers = 6       // more than 256 numbers
 };
 
+// A line above the data that looks like a location but was not read.
+struct SkippedRow {
+    enum Reason : int32_t {
+        kDecimalComma,  // word: the number written with a comma
+        kEmptyField,    // a value is missing where a field is empty
+        kWord,          // word: the word where the format has a number
+        kAboveData      // the data's shape, above the run of three lines that starts the data
+    };
+    int32_t line = 0;  // among the non-empty lines, as errorLine counts
+    Reason reason = kAboveData;
+    std::string word;   // at most 40 characters
+    std::string text;   // the line, at most 256 characters, TABs shown as "|"
+};
+
 struct StatisticReadResult {
     int32_t error = 0;  // 0 or one of the codes above
     bool utf8 = false;  // the file was refused as UTF-8 text
@@ -103,6 +122,10 @@ struct StatisticReadResult {
     // The format: numbers and names per data line.
     int32_t formatNumbers = 0;
     int32_t formatNames = 0;
+    // The line the data start with (counted as errorLine), and the lines
+    // above it that look like locations, in file order.
+    int32_t firstDataLine = 0;
+    std::vector<SkippedRow> skipped;
     // On success.
     std::unique_ptr<LocationTable> table;
 };

@@ -18,6 +18,7 @@
 #include <ostream>
 #include <random>
 #include <streambuf>
+#include <string>
 #include <system_error>
 
 namespace quenlor {
@@ -151,17 +152,22 @@ std::function<std::string()> RandomNames(const std::string& path) {
 
 }  // namespace
 
-ErrorCode ReplaceFile(const std::string& path, const std::function<bool(std::ostream&)>& write) {
-    return ReplaceFile(path, write, RandomNames(path));
+ErrorCode ReplaceFile(const std::string& path, const std::function<bool(std::ostream&)>& write, int* cause) {
+    return ReplaceFile(path, write, RandomNames(path), cause);
 }
 
 ErrorCode ReplaceFile(const std::string& path, const std::function<bool(std::ostream&)>& write,
-                      const std::function<std::string()>& names) {
+                      const std::function<std::string()>& names, int* cause) {
     namespace fs = std::filesystem;
+    auto fail = [cause](int error) {
+        if (cause) *cause = error;
+        return kFileError;
+    };
+    if (cause) *cause = 0;
     std::error_code ec;
     // What is not a regular file (a device, a FIFO, a folder) is never replaced.
     const fs::file_status status = fs::status(path, ec);
-    if (fs::exists(status) && !fs::is_regular_file(status)) return kFileError;
+    if (fs::exists(status) && !fs::is_regular_file(status)) return fail(0);
     // A new file of a name no one holds: created exclusively, so that a
     // link planted at the name is never followed, nor another export's file
     // shared.
@@ -170,24 +176,40 @@ ErrorCode ReplaceFile(const std::string& path, const std::function<bool(std::ost
     for (int attempt = 0; attempt < 100 && !file; ++attempt) {
         temporary = names();
         file = std::fopen(temporary.c_str(), "wx");
-        if (!file && errno != EEXIST) return kFileError;
+        if (!file && errno != EEXIST) return fail(errno);
     }
-    if (!file) return kFileError;
+    if (!file) return fail(EEXIST);
     bool written = false;
+    int error = 0;
     {
         FileBuffer buffer(file);
         std::ostream out(&buffer);
+        errno = 0;
         written = write(out);
         out.flush();
+        if (out.fail() && errno != 0) error = errno;
         written = written && !out.fail() && std::fflush(file) == 0 && !std::ferror(file);
+        if (!written && error == 0) error = errno;
     }
-    written = std::fclose(file) == 0 && written;
+    if (std::fclose(file) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    // The file replaced keeps its permissions.
+    if (written && fs::is_regular_file(status)) {
+        fs::permissions(temporary, status.permissions(), fs::perm_options::replace, ec);
+        if (ec) {
+            written = false;
+            error = ec.value();
+        }
+    }
     if (written) {
         fs::rename(temporary, path, ec);
         if (!ec) return kNoErr;
+        error = ec.value();
     }
     fs::remove(temporary, ec);
-    return kFileError;
+    return fail(error);
 }
 
 ErrorCode WriteStatisticData(LocationTable& table, const char* path, int32_t* markersUsed) {
@@ -199,7 +221,19 @@ ErrorCode WriteStatisticData(LocationTable& table, const char* path, int32_t* ma
         WriteStatisticLines(out, table);
         return true;
     };
-    if (ErrorCode err = ReplaceFile(path, lines)) return err;
+    int cause = 0;
+    if (ReplaceFile(path, lines, &cause) != kNoErr) {
+        // Said with its cause (a full disk, a folder that cannot be
+        // written), not as an error without words; the old file stays.
+        if (sADMBasic && sADMBasic->ErrorAlert) {
+            std::string text = std::string("Die Datei wurde nicht geschrieben: ") + path;
+            if (cause != 0) text += std::string(": ") + std::strerror(cause);
+            else text += ": keine gewoehnliche Datei";
+            sADMBasic->ErrorAlert(text.c_str());
+            return kAlreadyReported;
+        }
+        return kFileError;
+    }
     const auto used = static_cast<int32_t>(moves.size());
     if (markersUsed) *markersUsed = used;
 

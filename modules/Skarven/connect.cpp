@@ -182,11 +182,11 @@ ChainPlan PlanChains(std::span<const ConnectPath> paths, const ConnectNodes& nod
                 if (!continuation(otherEndNode(next), exit, next)) break;
             }
             state[static_cast<std::size_t>(chain.steps.back().path)] = kCarrier;
+            chain.pointCount = static_cast<int32_t>(std::min<int64_t>(points, INT32_MAX));
             if (points > kMaxPathSegments) {
-                ++plan.tooLong;
+                plan.tooLong.push_back(std::move(chain));
                 continue;
             }
-            chain.pointCount = static_cast<int32_t>(points);
             plan.chains.push_back(std::move(chain));
         }
     }

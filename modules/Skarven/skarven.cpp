@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
 
 namespace skarven {
 namespace {
@@ -80,6 +81,25 @@ ErrorCode ConnectPaths(const ConnectParameters& parameters, RunSummary* summary)
         return kOutOfMemory;
     }
 
+    // Each chain left unjoined for the host's path limit is named by its
+    // first and last path (names are read before any path goes).
+    std::vector<std::string> unjoined;
+    try {
+        for (const Chain& chain : plan.tooLong) {
+            auto name = [&](const Chain::Step& step) {
+                char text[256] = {};
+                sArt->GetArtName(arts[static_cast<std::size_t>(step.path)], text, static_cast<int32_t>(sizeof text),
+                                 nullptr);
+                return text[0] ? std::string(text) : std::string("(ohne Namen)");
+            };
+            unjoined.push_back("unveraendert, " + std::to_string(chain.steps.size()) +
+                               " Paths, mehr als 32767 Segmente: " + name(chain.steps.front()) + " bis " +
+                               name(chain.steps.back()));
+        }
+    } catch (const std::bad_alloc&) {
+        return kOutOfMemory;
+    }
+
     RunSummary result;
     result.examined = static_cast<int32_t>(paths.size());
     result.protectedNodes = plan.protectedNodes;
@@ -105,6 +125,7 @@ ErrorCode ConnectPaths(const ConnectParameters& parameters, RunSummary* summary)
     entry.AddLine("Anzahl geschuetzter Knoten: %d", result.protectedNodes);
     entry.AddLine("Anzahl wegfallender Paths: %d", result.disposed + result.joined);
     entry.AddLine("Anzahl untersuchter Paths: %d", result.examined);
+    for (const std::string& line : unjoined) entry.AddLineText(line.c_str());
     AppendMessageLogEntry(entry);
     if (summary) *summary = result;
     return kNoErr;

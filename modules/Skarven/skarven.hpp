@@ -100,7 +100,7 @@ struct Chain {
 struct ChainPlan {
     std::vector<Chain> chains;   // in the order they are written
     int32_t protectedNodes = 0;  // junctions, and (keepSeparate) nodes with a mismatch
-    int32_t tooLong = 0;         // chains left unjoined for the host's path limit
+    std::vector<Chain> tooLong;  // chains left unjoined for the host's path limit (pointCount: their points)
 };
 
 // Chain starts in node order: a node of other than two members, a junction,
@@ -110,7 +110,8 @@ struct ChainPlan {
 // no junction (and, with keepSeparate, have no mismatch) and the next path
 // is in no chain; a path whose other end is no continuation stays as it is.
 // Junctions and (keepSeparate) mixed nodes are counted as protected. A chain
-// of more points than a path holds is not joined; its paths stay.
+// of more points than a path holds is not joined; its paths stay, and the
+// chain is kept in tooLong so that the log can name it.
 ChainPlan PlanChains(std::span<const ConnectPath> paths, const ConnectNodes& nodes, bool keepSeparate);
 
 // The joined chain's segments: each path in its running order (backwards the

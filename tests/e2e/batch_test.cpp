@@ -143,14 +143,13 @@ TEST(Batch, StopsAtTheFirstFailingStep) {
          "[4] plughost: the module answered '!sel'", {}},
         {"unknown layer", R"({"select": ["none", "layer:Rivers"]})", 1, "[3] plughost: no layer titled \"Rivers\"",
          {}},
-        {"unreadable document", R"({"open": "missing.svg"})", 1, "[3] plughost: cannot read ", {}},
-        {"data file missing", R"({"place": {"format": "Test Points", "file": "missing.tpt"}})", 1,
-         "[3] plughost: cannot read ", {}},
+        {"unreadable document", R"({"open": "broken.svg"})", 1, "[3] plughost: cannot read ", {}},
         {"effect on nothing", R"({"select": "none"}, {"effect": "Move Selection"})", 1,
          "[4] plughost: nothing is selected that the effect takes", {}},
     };
     for (const Case& c : cases) {
         BatchFolder b;
+        testsupport::writeFile(b.file("broken.svg"), "<svg><g>");
         auto r = b.run(std::string(R"({"steps": [{"open": "map.svg"}, {"save": "before.svg"}, )") + c.failing +
                            R"(, {"save": "after.svg"}]})",
                        c.more);

@@ -54,21 +54,31 @@ TEST(PlughostInputs, EveryInputThatIsNoRegularFileIsRefusedAtOnce) {
             int status;
             std::string message;
         };
+        // Steps that save before the one that reads: found before any runs.
+        testsupport::writeFile(dir.file("open.json"), "{\"steps\": [{\"open\": \"" + map + "\"}, {\"save\": \"" +
+                                                          out + "\"}, {\"open\": \"" + bad.path + "\"}]}");
+        testsupport::writeFile(dir.file("place.json"),
+                               "{\"steps\": [{\"open\": \"" + map + "\"}, {\"save\": \"" + out +
+                                   "\"}, {\"place\": {\"format\": \"Test Points\", \"file\": \"" + bad.path + "\"}}]}");
         const std::string plugins = e2e::testPluginsDir();
         std::vector<Case> cases = {
-            {"--in", {"run", "--filter", "Move Selection", "--in", bad.path, "--out", out}, 1,
+            {"--in", {"run", "--filter", "Move Selection", "--in", bad.path, "--out", out}, 64,
              "cannot read " + bad.path + ": " + bad.cause},
-            {"--dialogs", {"run", "--filter", "Move Selection", "--in", map, "--out", out, "--dialogs", bad.path}, 1,
+            {"--dialogs", {"run", "--filter", "Move Selection", "--in", map, "--out", out, "--dialogs", bad.path}, 64,
              "cannot read the dialog script " + bad.path + ": " + bad.cause},
+            {"a batch's open", {"batch", dir.file("open.json")}, 64,
+             "step 3 \"open\" (index 2), key \"open\": cannot read " + bad.path + ": " + bad.cause},
+            {"a batch's place", {"batch", dir.file("place.json")}, 64,
+             "step 3 \"place\" (index 2), key \"place.file\": cannot read " + bad.path + ": " + bad.cause},
             {"batch script", {"batch", bad.path}, 64, "cannot read the batch script " + bad.path + ": " + bad.cause},
             {"a step's dialogs", {"batch", dir.file("steps.json")}, 64,
              "cannot read the dialog script " + bad.path + ": " + bad.cause},
             {"log", {"log", bad.path}, 1, "cannot read " + bad.path + ": " + bad.cause},
-            {"place", {"place", "--format", "Test Points", "--file", bad.path, "--in", map, "--out", out}, 1,
+            {"place", {"place", "--format", "Test Points", "--file", bad.path, "--in", map, "--out", out}, 64,
              "cannot read " + bad.path + ": " + bad.cause},
             {"run --place", {"run", "--filter", "Move Selection", "--in", map, "--out", out, "--place",
-                             "Test Points=" + bad.path}, 1, "cannot read " + bad.path + ": " + bad.cause},
-            {"open", {"open", "--format", "Test Points", "--file", bad.path, "--out", out}, 1,
+                             "Test Points=" + bad.path}, 64, "cannot read " + bad.path + ": " + bad.cause},
+            {"open", {"open", "--format", "Test Points", "--file", bad.path, "--out", out}, 64,
              "cannot read " + bad.path + ": " + bad.cause},
         };
         // A missing preferences file is an empty store, to be made.
@@ -86,6 +96,19 @@ TEST(PlughostInputs, EveryInputThatIsNoRegularFileIsRefusedAtOnce) {
             EXPECT_FALSE(testsupport::fileExists(out)) << bad.what << " as " << c.where;
         }
     }
+}
+
+// A file that an earlier step of the batch writes is no missing file.
+TEST(PlughostInputs, ABatchMayReadWhatAnEarlierStepWrites) {
+    testsupport::TempDir dir;
+    const std::string first = dir.file("first.svg");
+    testsupport::writeFile(dir.file("steps.json"), "{\"steps\": [{\"open\": \"" + fixture("map.svg") +
+                                                       "\"}, {\"save\": \"first.svg\"}, {\"open\": \"" + first +
+                                                       "\"}, {\"save\": \"second.svg\"}]}");
+    const auto r = runPlughost({"batch", dir.file("steps.json"), "--plugins", e2e::testPluginsDir(), "--no-preferences"},
+                               {.timeoutSeconds = kHangGuardSeconds});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(testsupport::fileExists(dir.file("second.svg")));
 }
 
 // Scripts and preferences are read up to 16 MB; more is refused before
@@ -140,8 +163,8 @@ TEST(PlughostInputs, AFileWhereTheOutputFolderShouldBeIsNamed) {
 }
 
 // A statistic data file or rename table is read up to 256 MB: a larger
-// (here sparse) one is refused at once, with the file and the cause,
-// instead of being read to the end.
+// (here sparse) one is refused at once, with the file and the cause, as a
+// usage error, instead of being read to the end.
 TEST(PlughostInputs, StatisticDataAndRenameTablesAreBoundedTo256MB) {
     testsupport::TempDir dir;
     for (const char* format : {"Tab separated Excel text file", "Tab separated Excel ASCII text file"}) {
@@ -153,7 +176,7 @@ TEST(PlughostInputs, StatisticDataAndRenameTablesAreBoundedTo256MB) {
                               dir.file("out.svg"), "--plugins", testsupport::pluginsDir(), "--no-preferences"},
                              {.timeoutSeconds = kHangGuardSeconds});
         EXPECT_FALSE(r.timedOut);
-        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_EQ(r.status, 64) << r.err;
         EXPECT_TRUE(contains(r.err, "cannot read " + data + ": larger than 256 MB")) << r.err;
         EXPECT_FALSE(testsupport::fileExists(dir.file("out.svg")));
     }

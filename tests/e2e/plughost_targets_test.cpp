@@ -191,3 +191,177 @@ TEST(PlughostTargets, PreferencesThatCannotBeSavedAreNamedOnce) {
     EXPECT_EQ(r.err.find("preferences not saved"), r.err.rfind("preferences not saved")) << r.err;
     EXPECT_TRUE(testsupport::fileExists(dir.file("out.svg")));
 }
+
+// A reader that takes the first bytes and closes the FIFO: the save says so
+// and ends with an error, never by the pipe's signal. The pipe is made small,
+// so that the map's bytes are still being written when the reader goes.
+TEST(PlughostTargets, AReaderThatClosesTheFifoIsNamed) {
+    testsupport::TempDir dir;
+    const std::string fifo = dir.file("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // The example map, some 50 KB, by --out and by a batch's save.
+    const std::string map = std::string(CARTO_EXAMPLES_DIR) + "/map.svg";
+    const std::string steps = dir.file("steps.json");
+    const std::vector<Save> all = {
+        {"--out",
+         [&](const std::string& target) {
+             return runPlughost({"run", "--filter", "Move Selection", "--in", map, "--out", target, "--select", "all",
+                                 "--plugins", e2e::testPluginsDir(), "--no-preferences"},
+                                {.timeoutSeconds = kHangGuardSeconds});
+         }},
+        {"batch save",
+         [&](const std::string& target) {
+             testsupport::writeFile(steps, R"({"steps": [{"open": ")" + map + R"("}, {"save": ")" + target + R"("}]})");
+             return runPlughost({"batch", steps, "--plugins", e2e::testPluginsDir(), "--no-preferences"},
+                                {.timeoutSeconds = kHangGuardSeconds});
+         }},
+    };
+    for (const Save& save : all) {
+        SCOPED_TRACE(save.what);
+        // Not handed to plughost, which would then read the FIFO itself.
+        const int fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ::fcntl(fd, F_SETPIPE_SZ, 4096);
+        std::thread quitter([fd] {
+            pollfd p{fd, POLLIN, 0};
+            for (int waited = 0; waited < kHangGuardSeconds * 10 && ::poll(&p, 1, 100) <= 0; ++waited) {
+            }
+            char first[16];
+            [[maybe_unused]] const ssize_t n = ::read(fd, first, sizeof first);
+            ::close(fd);
+        });
+        const auto r = save.run(fifo);
+        quitter.join();
+        EXPECT_FALSE(r.timedOut);
+        EXPECT_EQ(r.signal, 0) << r.err;
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_TRUE(contains(r.err, "cannot write " + fifo + ": the reader of the FIFO closed it")) << r.err;
+        struct stat st {};
+        ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    }
+}
+
+// A save through a symbolic link writes the file the link names, beside that
+// file, and keeps the link: a link to a file, a dangling link (the file it
+// names is made), a relative link from another folder and a chain of links.
+TEST(PlughostTargets, ASaveThroughALinkWritesTheFileTheLinkNames) {
+    testsupport::TempDir dir;
+    fs::create_directory(dir.file("maps"));
+    fs::create_directory(dir.file("links"));
+    const std::string other = dir.file("maps/other.svg");
+    struct Link {
+        std::string what, link, text, named;  // the link, what it holds, the file it names
+        std::vector<std::pair<std::string, std::string>> chain = {};  // further links: name, text
+    };
+    const std::vector<Link> links = {
+        {"a link to a file", dir.file("link.svg"), other, other},
+        {"a dangling link", dir.file("dangling.svg"), dir.file("maps/new.svg"), dir.file("maps/new.svg")},
+        {"a relative link", dir.file("links/rel.svg"), "../maps/other.svg", other},
+        {"a chain", dir.file("chain.svg"), "links/rel.svg", other, {{dir.file("links/rel.svg"), "../maps/other.svg"}}},
+    };
+    for (const Save& save : saves(dir)) {
+        SCOPED_TRACE(save.what);
+        const std::string regular = dir.file("regular");
+        fs::remove(regular);
+        const auto plain = save.run(regular);
+        ASSERT_EQ(plain.status, 0) << plain.err;
+        const std::string expected = testsupport::readFile(regular);
+        fs::remove(regular);
+        for (const Link& l : links) {
+            SCOPED_TRACE(l.what);
+            fs::remove(dir.file("maps/new.svg"));
+            testsupport::writeFile(other, "old\n");
+            ::chmod(other.c_str(), 0640);
+            for (const auto& [name, text] : l.chain) {
+                fs::remove(name);
+                fs::create_symlink(text, name);
+            }
+            fs::remove(l.link);
+            fs::create_symlink(l.text, l.link);
+            const auto r = save.run(l.link);
+            EXPECT_EQ(r.status, 0) << r.err;
+            ASSERT_TRUE(fs::is_symlink(l.link));
+            EXPECT_EQ(fs::read_symlink(l.link).string(), l.text);
+            for (const auto& [name, text] : l.chain) EXPECT_EQ(fs::read_symlink(name).string(), text);
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(l.named)));
+            EXPECT_EQ(testsupport::readFile(l.named), expected);
+            if (l.named == other) {
+                struct stat st {};
+                ASSERT_EQ(::stat(other.c_str(), &st), 0);
+                EXPECT_EQ(st.st_mode & 0777, 0640u) << "the file keeps its permissions";
+            }
+            // Nothing else is left in the folders.
+            size_t files = 0;
+            for (const char* folder : {"maps", "links"})
+                for (const auto& entry : fs::directory_iterator(dir.file(folder)))
+                    files += entry.path().filename().string()[0] == '.';
+            EXPECT_EQ(files, 0u);
+        }
+    }
+}
+
+// The preferences through a link: the store the link names is replaced and
+// keeps its permissions; a dangling link makes the store it names.
+TEST(PlughostTargets, PreferencesThroughALinkWriteTheStoreTheLinkNames) {
+    testsupport::TempDir dir;
+    const std::string store = dir.file("store.json");
+    const std::string link = dir.file("prefs.json");
+    auto run = [&] {
+        return runPlughost({"run", "--filter", "Move Selection", "--in", fixture("map.svg"), "--out",
+                            dir.file("out.svg"), "--plugins", e2e::testPluginsDir(), "--preferences", link});
+    };
+    testsupport::writeFile(store, "{}\n");
+    ::chmod(store.c_str(), 0644);
+    fs::create_symlink("store.json", link);
+    auto r = run();
+    EXPECT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(fs::is_symlink(link));
+    EXPECT_NE(testsupport::readFile(store), "{}\n") << "the module's preference is kept";
+    struct stat st {};
+    ASSERT_EQ(::stat(store.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+
+    fs::remove(store);
+    r = run();
+    EXPECT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(fs::is_symlink(link));
+    ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(store)));
+    ASSERT_EQ(::stat(store.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// An export onto a file system that is full says so, ends with an error and
+// leaves the old file whole. The small file system is a private mount in a
+// namespace of the test's own, where this system lets a test make one.
+TEST(PlughostTargets, AnExportOntoAFullFileSystemSaysSoAndKeepsTheOldFile) {
+    testsupport::TempDir dir;
+    const std::string mount = dir.file("full");
+    fs::create_directory(mount);
+    auto inNamespace = [&](const std::string& script) {
+        return testsupport::runProgram(
+            "unshare", {"--user", "--map-root-user", "--mount", "sh", "-c",
+                        "mount -t tmpfs -o size=64k none '" + mount + "' || exit 99; " + script},
+            {.timeoutSeconds = kHangGuardSeconds});
+    };
+    if (inNamespace("true").status != 0) GTEST_SKIP() << "no private mount can be made here";
+    const std::string steps = dir.file("steps.json");
+    const std::string target = mount + "/out.vro";
+    testsupport::writeFile(steps, R"({"steps": [{"open": ")" + fixture("map.svg") +
+                                      R"("}, {"place": {"format": "Tab separated Excel text file", "file": ")" +
+                                      std::string(CARTO_EXAMPLES_DIR) +
+                                      R"(/statistic-data.vro"}}, {"export": {"format": "Tab separated Excel text file", "file": ")" +
+                                      target + R"("}}]})");
+    const auto r = inNamespace("printf 'old\\n' > '" + target + "'; head -c 1048576 /dev/zero > '" + mount +
+                               "/fill' 2>/dev/null; '" + testsupport::plughostPath() + "' batch '" + steps +
+                               "' --plugins '" + testsupport::pluginsDir() +
+                               "' --no-preferences; echo \"status=$?\"; echo \"old=$(cat '" + target +
+                               "')\"; ls -A '" + mount + "'");
+    EXPECT_TRUE(contains(r.out, "status=1\n")) << r.out << r.err;
+    EXPECT_TRUE(contains(r.out, "[3] [alert] Error\n[3]     Die Datei wurde nicht geschrieben: " + target +
+                                    ": No space left on device\n"))
+        << r.out;
+    EXPECT_FALSE(contains(r.out + r.err, "unknown error")) << r.out << r.err;
+    EXPECT_FALSE(contains(r.out + r.err, "'FILE'")) << r.out << r.err;
+    EXPECT_TRUE(contains(r.out, "old=old\nfill\nout.vro\n")) << r.out;
+}

@@ -99,7 +99,7 @@ TEST(Plughost, ExitStatusesAndNoOutputOnFailure) {
          "no layer titled \"Rivers\"", ""},
         {"unreadable input", {"run", "--filter", "Move Selection", "--in", dir.file("broken.svg")}, 1,
          "cannot read", ""},
-        {"missing input", {"run", "--filter", "Move Selection", "--in", dir.file("none.svg")}, 1, "cannot read", ""},
+        {"missing input", {"run", "--filter", "Move Selection", "--in", dir.file("none.svg")}, 64, "cannot read", ""},
         {"unknown filter", {"run", "--filter", "No Such Filter", "--in", map}, 64, "no filter \"No Such Filter\"", ""},
         {"missing --in", {"run", "--filter", "Move Selection"}, 64, "--in", ""},
         {"bad drag point", {"tool", "--tool", "Test Move", "--in", map, "--drag", "1;2"}, 64, "X,Y", ""},
@@ -107,7 +107,7 @@ TEST(Plughost, ExitStatusesAndNoOutputOnFailure) {
          "--select", ""},
         {"no such palette", {"palette", "--palette", "Nope", "--in", map, "--dialogs", fixture("palette.json")}, 64,
          "no palette \"Nope\"", ""},
-        {"format cannot read the file", {"open", "--format", "Test Points", "--file", dir.file("none.tpt")}, 1,
+        {"format cannot read the file", {"open", "--format", "Test Points", "--file", dir.file("none.tpt")}, 64,
          "cannot read", ""},
     };
     for (const Case& c : cases) {
@@ -413,7 +413,7 @@ TEST(Plughost, WarningsOnStandardErrorAndScriptErrorsWithLineAndColumn) {
     testsupport::writeFile(dir.file("bad.json"), "{\"dialogs\": [\n  {\"dialog\": \"x\",,}\n]}");
     auto bad = runPlughost(with({"run", "--filter", "Move Selection", "--in", fixture("map.svg"), "--out",
                                  dir.file("out.svg"), "--dialogs", dir.file("bad.json")}));
-    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.status, 64);
     EXPECT_TRUE(contains(bad.err, "bad.json: the dialog script is not valid JSON: line 2, column 18: ")) << bad.err;
 }
 

@@ -48,6 +48,7 @@ void writeFile(const std::string& path, const std::string& text) {
 bool fileExists(const std::string& path) { return std::filesystem::exists(path); }
 
 std::string pluginsDir() { return PLUGINS_DIR; }
+std::string plughostPath() { return PLUGHOST_EXE; }
 
 ProcessResult runPlughost(const std::vector<std::string>& args, const RunOptions& options) {
     return runProgram(PLUGHOST_EXE, args, options);

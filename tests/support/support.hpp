@@ -30,6 +30,8 @@ bool fileExists(const std::string& path);
 
 // The folder the build puts the modules in.
 std::string pluginsDir();
+// The plughost binary, for a test that starts it through another program.
+std::string plughostPath();
 
 struct ProcessResult {
     int status = -1;  // exit status, or -1 when the process did not exit normally

@@ -11,6 +11,8 @@
 #include <host/dialogs/dialogs.hpp>
 #include <host/runtime/input_file.hpp>
 #include <host/runtime/registry.hpp>
+#include <host/runtime/runtime.hpp>
+#include <host/runtime/stream_target.hpp>
 #include <host/svg/svg.hpp>
 
 #include <nlohmann/json.hpp>
@@ -21,6 +23,7 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <set>
 #include <sstream>
 
 namespace plughost {
@@ -127,10 +130,35 @@ public:
             documentOpen = true;
             steps.push_back(std::move(step));
         }
+        checkReads(steps);
         return steps;
     }
 
 private:
+    // Every file a step opens or places that no earlier step saves or
+    // exports is there and readable now, before any step runs.
+    static void checkReads(const std::vector<Step>& steps) {
+        auto named = [](const std::string& file) {
+            std::string target, error;
+            return host::saveTargetOf(file, target, error) ? target : file;
+        };
+        std::set<std::string> written;
+        for (const Step& step : steps) {
+            if (step.kind == StepKind::Save || step.kind == StepKind::Export) {
+                written.insert(step.file);
+                written.insert(named(step.file));
+            }
+            if (step.kind != StepKind::Open && step.kind != StepKind::Place) continue;
+            if (written.count(step.file) || written.count(named(step.file))) continue;
+            std::string error;
+            const size_t limit = step.svg ? host::svg::SvgReadLimits{}.maxFileBytes : host::Runtime::kMaxFormatFileBytes;
+            if (!readableInput(step.file, limit, error))
+                throw Refusal{at(step.index, step.kindName(),
+                                 step.svg ? std::string(step.kindName()) : std::string(step.kindName()) + ".file") +
+                              "cannot read " + error};
+        }
+    }
+
     Step readStep(const json& s, size_t i) {
         if (!s.is_object()) throw Refusal{at(i, "", "") + "a step is an object such as {\"open\": \"map.svg\"}"};
         Step step;

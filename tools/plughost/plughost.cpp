@@ -9,6 +9,7 @@
 #include <host/loading/module_index.hpp>
 #include <host/model/document.hpp>
 #include <host/runtime/host.hpp>
+#include <host/runtime/input_file.hpp>
 #include <host/runtime/registry.hpp>
 #include <host/runtime/runtime.hpp>
 #include <host/runtime/stream_target.hpp>
@@ -161,11 +162,21 @@ int finish(const host::RunResult& result, Reporter& report, const std::string& o
         report.error(ownStop.empty() ? "cancelled ('STOP')" : ownStop);
         return kExitCancelled;
     }
+    if (result.code == kAlreadyReported) {
+        report.error("the module answered '" + host::errorCodeText(result.code) + "' (an error it has shown)");
+        return kExitFailed;
+    }
     report.error("the module answered '" + host::errorCodeText(result.code) + "'");
     return kExitFailed;
 }
 
-bool writableFolderFor(const std::string& file, std::string& error) {
+bool writableFolderFor(const std::string& given, std::string& error) {
+    // A save through a symbolic link writes the file the link names.
+    std::string file;
+    if (!host::saveTargetOf(given, file, error)) {
+        error = "cannot write " + error;
+        return false;
+    }
     std::error_code ec;
     // A folder cannot be written over: said before anything runs, not after.
     if (fs::is_directory(file, ec)) {
@@ -204,6 +215,13 @@ bool writableFolderFor(const std::string& file, std::string& error) {
     close(fd);
     unlink(probe.c_str());
     return true;
+}
+
+bool readableInput(const std::string& file, size_t maxBytes, std::string& error) {
+    std::string cause;
+    if (host::openInputFile(file, maxBytes, cause) == host::InputStatus::Ok) return true;
+    error = file + ": " + (cause.empty() ? std::string(std::strerror(ENOENT)) : cause);
+    return false;
 }
 
 bool looksLikeModule(host::Host& h, const host::LoadProblem& p) {
@@ -473,6 +491,24 @@ int run(const Options& o, std::istream& in, std::ostream& out, std::ostream& err
         return kExitUsage;
     }
     if (o.command == Command::Batch) return runBatch(o, in, report, err);
+    // Every file the command reads is there and readable before anything
+    // runs; one that is not is a usage error, as in a batch script.
+    std::vector<std::pair<std::string, size_t>> reads;
+    if (!o.in.empty()) reads.push_back({o.in, host::svg::SvgReadLimits{}.maxFileBytes});
+    if ((o.command == Command::Open || o.command == Command::Place) && !o.file.empty())
+        reads.push_back({o.file, host::Runtime::kMaxFormatFileBytes});
+    for (const auto& spec : o.place)
+        if (const size_t eq = spec.find('='); eq != std::string::npos)
+            reads.push_back({spec.substr(eq + 1), host::Runtime::kMaxFormatFileBytes});
+    for (const auto& [file, limit] : reads)
+        if (!readableInput(file, limit, problem)) {
+            report.error("cannot read " + problem);
+            return kExitUsage;
+        }
+    if (!o.dialogs.empty() && !readableInput(o.dialogs, host::kMaxScriptBytes, problem)) {
+        report.error("cannot read the dialog script " + problem);
+        return kExitUsage;
+    }
     std::vector<FloatPoint> points;
     for (const auto& text : o.drag) {
         auto p = parsePoint(text);
@@ -513,7 +549,7 @@ int run(const Options& o, std::istream& in, std::ostream& out, std::ostream& err
         std::string error;
         if (!h.dialogs().loadScriptFile(o.dialogs, error)) {
             report.error(error);
-            return kExitFailed;
+            return kExitUsage;  // as a batch script's dialogs
         }
     }
     ProgressLine progress(err);

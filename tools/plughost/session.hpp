@@ -110,8 +110,13 @@ std::string ownStop(host::Host& h, size_t fromEvent, std::optional<size_t> selec
 int finish(const host::RunResult& result, Reporter& report, const std::string& ownStop = {});
 
 // Whether a file can be written: it names no folder, and the folder it
-// would be written to exists and can be written; false with the reason.
+// would be written to (through symbolic links, the folder of the file they
+// name) exists and can be written; false with the reason.
 bool writableFolderFor(const std::string& file, std::string& error);
+
+// Whether a file a command or a step reads can be opened: a regular file
+// of at most maxBytes; false with "FILE: cause".
+bool readableInput(const std::string& file, size_t maxBytes, std::string& error);
 
 // Whether a file of the plug-ins folder that did not load is worth a
 // warning: it looks like a module (a shared object, a module that did not

@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <host/runtime/stream_target.hpp>
 #include <host/runtime/temporary_files.hpp>
 
 #include <sys/stat.h>
@@ -98,7 +99,13 @@ bool Preferences::save(std::string& error) const {
     // beside the store, never the file of another run saving at the same
     // time), renamed over the store when it is whole.
     const std::string text = j.dump(2) + "\n";
-    const std::filesystem::path target(path_);
+    // Through a symbolic link, the file it names is replaced, and the link stays.
+    std::string file;
+    if (!saveTargetOf(path_, file, error)) {
+        error = "cannot write " + error;
+        return false;
+    }
+    const std::filesystem::path target(file);
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
     std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
     const int fd = mkstemp(temp.data());
@@ -120,12 +127,12 @@ bool Preferences::save(std::string& error) const {
     }
     // The store keeps its permissions; a new one is the user's alone.
     struct stat st {};
-    const mode_t mode = stat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? (st.st_mode & 0777) : 0600;
+    const mode_t mode = stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? (st.st_mode & 0777) : 0600;
     if (fchmod(fd, mode) != 0 || ::close(fd) != 0) {
         error = "cannot write " + path_ + ": " + std::strerror(errno);
         return false;
     }
-    if (std::rename(temp.c_str(), path_.c_str()) != 0) {
+    if (std::rename(temp.c_str(), file.c_str()) != 0) {
         error = "cannot replace " + path_ + ": " + std::strerror(errno);
         return false;
     }

@@ -632,7 +632,7 @@ RunResult Runtime::editEffectParameters(LiveEffectRecord& effect) {
     return {editEffect(*m, effect, parameters, stored == nullptr), {}};
 }
 
-RunResult Runtime::fileFormatCalls(FileFormatRecord& format, int32_t option, const std::string& path, bool check) {
+RunResult Runtime::fileFormatCalls(FileFormatRecord& format, int32_t option, const std::string& given, bool check) {
     Module* m = startedModule(format.plugin);
     if (!m) return {kBadParameter, "the file format's module is not running"};
     const char* verb = option == kFileFormatOpen ? "open" : option == kFileFormatPlace ? "place" : "export";
@@ -641,6 +641,13 @@ RunResult Runtime::fileFormatCalls(FileFormatRecord& format, int32_t option, con
     // Only a regular file of at most kMaxFormatFileBytes is handed to a
     // module, checked without blocking (a FIFO with no writer would hold the
     // run); the module reads it with its own limit.
+    // An export through a symbolic link writes the file the link names
+    // (the module replaces that file beside itself, and the link stays).
+    std::string path = given;
+    if (option == kFileFormatExport) {
+        std::string error;
+        if (!saveTargetOf(given, path, error)) return {kFileError, "cannot write " + error};
+    }
     std::string cause;
     if (option != kFileFormatExport && openInputFile(path, kMaxFormatFileBytes, cause) != InputStatus::Ok)
         return {kFileError, "cannot read " + path + ": " + cause};

@@ -781,7 +781,7 @@ const DictionarySuite& dictionarySuite() {
         CARTO_FAULTABLE(GetKeyString),
         CARTO_FAULTABLE(AddRef),
         CARTO_FAULTABLE(Release),
-        CARTO_FAULTABLE(IsKnown),
+        CARTO_ANSWERING(IsKnown),
         CARTO_FAULTABLE(GetEntryType),
         CARTO_FAULTABLE(DeleteEntry),
         CARTO_FAULTABLE(GetIntegerEntry),

@@ -125,6 +125,10 @@ struct Faultable<Name, Fn> {
     }
 };
 #define CARTO_FAULTABLE(function) (::host::suites::Faultable<#function, function>::call)
+// The entry for a function that answers a value of the same type as an error
+// code (IsKnown's yes or no): its answer is no refusal, and a test cannot
+// turn it into one (a code would read as yes).
+#define CARTO_ANSWERING(function) (function)
 
 // The current document (kNoDocument when none is open or no host is current).
 ErrorCode currentDocument(Document*& document);

@@ -2421,8 +2421,12 @@ std::string writeSvgString(const Document& document) {
     return Writer(shown ? *shown : document).write();
 }
 
-bool writeSvgFile(const Document& document, const std::string& path, std::string& error,
+bool writeSvgFile(const Document& document, const std::string& requested, std::string& error,
                   const SvgReadLimits& limits) {
+    // Through a symbolic link, the file it names is written, beside itself;
+    // the link stays.
+    std::string path;
+    if (!saveTargetOf(requested, path, error)) return false;
     size_t slash = path.rfind('/');
     std::string dir = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
     std::string base = slash == std::string::npos ? path : path.substr(slash + 1);

@@ -161,4 +161,18 @@ TEST_F(Reach, TheHostNamesWhatItRefused) {
     EXPECT_EQ(h.latestRefusal(kBadParameter, before)->cause, "");
 }
 
+// A yes or no answer is no refusal: the user is told of no refusal where the
+// host refused nothing.
+TEST_F(Reach, AYesAnswerIsNoRefusal) {
+    DictionaryRef d = nullptr;
+    ASSERT_EQ(document->GetDocumentDictionary(&d), kNoErr);
+    DictKey key = dict->Key("VRO_Diagrammtyp");
+    ASSERT_EQ(dict->SetIntegerEntry(d, key, 3), kNoErr);
+    const uint64_t before = h.refusalCount();
+    EXPECT_EQ(dict->IsKnown(d, key), 1);
+    EXPECT_EQ(dict->IsKnown(d, dict->Key("absent")), 0);
+    EXPECT_EQ(h.refusalCount(), before);
+    EXPECT_EQ(h.latestRefusal(1, before), nullptr);
+}
+
 }  // namespace

@@ -137,8 +137,6 @@ TEST_F(Operation, ChecksBeforeAnyChangeLeaveTheDocumentAsItWas) {
         ErrorCode result;
     };
     const Case cases[] = {
-        {"grid too large", [](ClusterParameters& p, host::Document&) { p.maxDistance = 0.1 * clustertest::kMm; },
-         kGridTooLarge},
         {"no such layer", [](ClusterParameters& p, host::Document&) { std::strcpy(p.outputLayerTitle, "Fehlt"); },
          kNotFound},
         {"no layer was offered", [](ClusterParameters& p, host::Document&) { p.outputLayerTitle[0] = '\0'; },
@@ -165,6 +163,23 @@ TEST_F(Operation, ChecksBeforeAnyChangeLeaveTheDocumentAsItWas) {
         EXPECT_EQ(host::writeSvgString(doc()), before) << c.name;
         EXPECT_EQ(LogEntries(), 0) << c.name;
     }
+}
+
+// A selection wider than the grid allows changes no art, and the log says
+// why: the centres span 100 pt in x, widened by d on both sides; 5,000 cells
+// of d / 15 allow 333.3 d.
+TEST_F(Operation, ASelectionTooWideForTheGridIsSaidInTheLog) {
+    parameters.maxDistance = 0.1 * clustertest::kMm;
+    const std::string art = host::writeSvgString(doc());
+    EXPECT_EQ(RunPointCluster(parameters), kGridTooLarge);
+    ASSERT_EQ(LogEntries(), 1);
+    EXPECT_EQ(Log("PlugInMessage00"), "Hadrum");
+    EXPECT_EQ(Log("PlugInMessage10"),
+              "Keine Paths erzeugt: Ausdehnung 35.5 mm, bei diesem Abstand hoechstens 33.3 mm");
+    for (const char* name : {"A1", "A2", "A3", "B", "Strasse"}) EXPECT_TRUE(Selected(Named(name))) << name;
+    EXPECT_TRUE(Made().empty());
+    doc().dictionary->entries.clear();
+    EXPECT_EQ(host::writeSvgString(doc()), art);
 }
 
 TEST_F(Operation, NoClusterLeftWritesNothing) {

@@ -72,6 +72,26 @@ TEST_F(ImportTest, TheSuccessEntry) {
     EXPECT_TRUE(Frames().empty());
 }
 
+// The import names the rows above the data that it did not read, after
+// its success entry, so that "Anzahl Orte" is not taken for the whole table.
+TEST_F(ImportTest, RowsAboveTheDataThatWereNotReadAreNamed) {
+    const std::string text = "Ort\tX\tY\tA\tB\nAnton\t600\t200\t412,5\t30\nBerta\t614\t178\t\t7\n"
+                             "Carla\t585\t221\t9\t1\nDora\t590\t210\t3\t4\nEmil\t600\t230\t2\t2\n";
+    ASSERT_EQ(Import(text, kFileFormatPlace), kNoErr);
+    ASSERT_TRUE(table);
+    const auto log = Log();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].lines.at(1), "Anzahl Orte: 3");
+    EXPECT_EQ(log[1].title, "VRO: Read Statistic Data Warning");
+    EXPECT_EQ(log[1].lines, (Lines{"Nicht gelesen: 2 Zeilen vor den Daten (ab Zeile 4) sehen wie Orte aus",
+                                   "Zeile 2: Dezimalkomma (412,5): Anton|600|200|412,5|30",
+                                   "Zeile 3: leeres Feld, ein Wert fehlt: Berta|614|178||7"}));
+    // A table without such rows gets no warning.
+    doc().dictionary->entries.clear();
+    ASSERT_EQ(Import(quenlortest::kAntonBertaCarla, kFileFormatPlace), kNoErr);
+    EXPECT_EQ(Log().size(), 1u);
+}
+
 TEST_F(ImportTest, ASmallestTotalOfZeroDividesNothing) {
     ASSERT_EQ(Import("A 1 2 0 0\nB 3 4 5 -5\nC 5 6 2 1\n", kFileFormatPlace), kNoErr);
     ASSERT_TRUE(table);

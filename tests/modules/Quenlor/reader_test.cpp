@@ -389,6 +389,56 @@ TEST(ReaderErrors, ATotalThatOverflowsRefusesItsLine) {
     EXPECT_EQ(r.errorLine, 4);
 }
 
+// ---- lines above the data ------------------------------------------------------------
+
+// A spreadsheet's table whose first rows hold a decimal comma, an empty cell
+// or a word: the data still start at the first run of three lines of one
+// shape, and every line above it that looks like a location is named with
+// why it was not read. Titles and a year row are no locations.
+TEST(SkippedRows, EveryLineAboveTheDataThatLooksLikeALocationIsNamed) {
+    using R = SkippedRow;
+    struct Expected {
+        int32_t line;
+        R::Reason reason;
+        std::string word, text;
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        int32_t firstDataLine, locations;
+        std::vector<Expected> skipped;
+    };
+    const std::string data = "Carla\t585\t221\t9\t1\nDora\t590\t210\t3\t4\nEmil\t600\t230\t2\t2\n";
+    const Case cases[] = {
+        {"decimal comma", "Ort\tX\tY\tA\tB\nAnton\t600\t200\t412,5\t30\n" + data, 3, 3,
+         {{2, R::kDecimalComma, "412,5", "Anton|600|200|412,5|30"}}},
+        {"negative comma after blanks", "Anton 600 200 -3,25 30\n" + data, 2, 3,
+         {{1, R::kDecimalComma, "-3,25", "Anton 600 200 -3,25 30"}}},
+        {"empty cell", "Anton\t600\t200\t\t30\n" + data, 2, 3, {{1, R::kEmptyField, "", "Anton|600|200||30"}}},
+        {"empty last cell", "Anton\t600\t200\t12\t \n" + data, 2, 3,
+         {{1, R::kEmptyField, "", "Anton|600|200|12|"}}},
+        {"word", "Anton\t600\t200\tk.A.\t30\n" + data, 2, 3, {{1, R::kWord, "k.A.", "Anton|600|200|k.A.|30"}}},
+        {"a good row above a bad one",
+         "\n\nAnton 600 200 12 30\nBerta 614 178 5,5 7\n" + data, 3, 3,
+         {{1, R::kAboveData, "", "Anton 600 200 12 30"}, {2, R::kDecimalComma, "5,5", "Berta 614 178 5,5 7"}}},
+        {"titles and a year row", "Ort X Y Wert 1 Wert 2\nStand 2009\nJahr 2019 2020 2021\n" + data, 4, 3, {}},
+        {"no header", data, 1, 3, {}},
+    };
+    for (const Case& c : cases) {
+        const StatisticReadResult r = ReadStatisticData(c.text);
+        ASSERT_EQ(r.error, 0) << c.what;
+        EXPECT_EQ(r.firstDataLine, c.firstDataLine) << c.what;
+        EXPECT_EQ(r.table->LocationCount(), c.locations) << c.what;
+        ASSERT_EQ(r.skipped.size(), c.skipped.size()) << c.what;
+        for (std::size_t i = 0; i < c.skipped.size(); ++i) {
+            EXPECT_EQ(r.skipped[i].line, c.skipped[i].line) << c.what;
+            EXPECT_EQ(r.skipped[i].reason, c.skipped[i].reason) << c.what;
+            EXPECT_EQ(r.skipped[i].word, c.skipped[i].word) << c.what;
+            EXPECT_EQ(r.skipped[i].text, c.skipped[i].text) << c.what;
+        }
+    }
+}
+
 // ---- ordering ----------------------------------------------------------------------
 
 // The plain method: n times the remaining location with the largest total,

@@ -213,14 +213,23 @@ TEST_F(WriterTest, AFailingHostCallWritesNothing) {
     EXPECT_TRUE(Log().empty());
 }
 
+// A file that cannot be written is said with its cause in an error alert
+// (no error box without words), and what was there stays.
 TEST_F(WriterTest, AFileThatCannotBeWrittenIsLeftAsItWas) {
     auto table = Table(kFile, 1.0, 0, 0);
-    EXPECT_EQ(WriteStatisticData(*table, dir.file("no/such/folder/out.vro").c_str()), kFileError);
-    // A folder as the target: the rename fails, the folder and its content stay.
+    auto alerted = [&](const std::string& text) {
+        const std::string transcript = host.transcript().text();
+        return transcript.find("Die Datei wurde nicht geschrieben: " + text) != std::string::npos;
+    };
+    const std::string missing = dir.file("no/such/folder/out.vro");
+    EXPECT_EQ(WriteStatisticData(*table, missing.c_str()), kAlreadyReported);
+    EXPECT_TRUE(alerted(missing + ": No such file or directory")) << host.transcript().text();
+    // A folder as the target: never replaced, the folder and its content stay.
     const std::string folder = dir.file("folder.vro");
     std::filesystem::create_directory(folder);
     testsupport::writeFile(folder + "/inside", "x");
-    EXPECT_EQ(WriteStatisticData(*table, folder.c_str()), kFileError);
+    EXPECT_EQ(WriteStatisticData(*table, folder.c_str()), kAlreadyReported);
+    EXPECT_TRUE(alerted(folder + ": keine gewoehnliche Datei")) << host.transcript().text();
     EXPECT_EQ(testsupport::readFile(folder + "/inside"), "x");
     // No temporary file is left behind.
     std::size_t files = 0;
@@ -284,7 +293,7 @@ TEST_F(WriterTest, AFifoIsNeverReplaced) {
     const std::string fifo = dir.file("fifo.vro");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     auto table = Table(kFile, 1.0, 0, 0);
-    EXPECT_EQ(WriteStatisticData(*table, fifo.c_str()), kFileError);
+    EXPECT_EQ(WriteStatisticData(*table, fifo.c_str()), kAlreadyReported);
     EXPECT_EQ(std::filesystem::status(fifo).type(), std::filesystem::file_type::fifo);
 }
 

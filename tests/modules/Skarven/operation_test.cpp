@@ -232,6 +232,28 @@ TEST_F(Connect, NothingSelectedIsAnInvalidSelection) {
     Run(true, kSelectionInvalid);
 }
 
+// A chain that a path could not hold stays as it was, and the log names it
+// by its first and last path; a chain within the limit is joined beside it.
+TEST_F(Connect, TheLogNamesAChainLeftUnjoinedForThePathLimit) {
+    auto line = [](const std::string& name, int from, int count, float y) {
+        std::string d = "M" + std::to_string(from) + "," + std::to_string(y) + " L";
+        for (int k = 1; k < count; ++k) d += std::to_string(from + k) + "," + std::to_string(y) + " ";
+        return Path(name, d);
+    };
+    // 20,000 + 12,768 - 1 points: one more than a path holds.
+    Open(Svg(Layer("Wege", line("west", 0, 20000, 50) + line("ost", 19999, 12769, 50) +
+                               Path("kurz-a", "M0,10 L5,10") + Path("kurz-b", "M5,10 L9,10"))));
+    Run(true);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"kurz-a", "ost", "west"}));
+    EXPECT_EQ(Named("west")->segments.size(), 20000u);
+    EXPECT_EQ(LogLines(), (std::vector<std::string>{"Skarven", "Anzahl verbundener Paths: 1",
+                                                    "Anzahl geschuetzter Knoten: 0",
+                                                    "Anzahl wegfallender Paths: 2",
+                                                    "Anzahl untersuchter Paths: 4"}));
+    EXPECT_EQ(Log("PlugInMessage50"), "unveraendert, 2 Paths, mehr als 32767 Segmente: ost bis west");
+    EXPECT_EQ(Log("PlugInMessageN0"), "5");
+}
+
 TEST(ConnectLimit, AChainLongerThanAPathHoldsIsNotJoined) {
     std::vector<skarven::ConnectPath> paths(2);
     for (int p = 0; p < 2; ++p) {
@@ -244,7 +266,8 @@ TEST(ConnectLimit, AChainLongerThanAPathHoldsIsNotJoined) {
     // 16,384 + 16,385 - 1 = 32,768 points: one too many.
     skarven::ChainPlan plan = skarven::PlanChains(paths, skarven::FormNodes(paths, true), true);
     EXPECT_TRUE(plan.chains.empty());
-    EXPECT_EQ(plan.tooLong, 1);
+    ASSERT_EQ(plan.tooLong.size(), 1u);
+    EXPECT_EQ(plan.tooLong[0].pointCount, 32768);
     paths[1].segments.pop_back();
     paths[1].box = skarven::AnchorBox(paths[1].segments);
     plan = skarven::PlanChains(paths, skarven::FormNodes(paths, true), true);

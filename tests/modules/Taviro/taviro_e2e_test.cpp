@@ -112,13 +112,14 @@ TEST(TaviroPlughost, WithoutAPlacedTableNothingIsRenamed) {
 TEST(TaviroPlughost, FailuresAreReported) {
     TempDir dir;
     // A file beyond the limit (sparse, so it costs no disk): the host names
-    // the file and the cause before the module sees it; no filter run, no output.
+    // the file and the cause before anything runs (a usage error); no filter
+    // run, no output.
     const std::string huge = dir.file("huge.txt");
     std::ofstream(huge) << "a\tb\n";
     fs::resize_file(huge, taviro::kMaxRenameTableBytes + 1);
     const Outcome tooLarge = Plughost({"run", "--filter", "Change Names", "--in", kFixture, "--out",
                                        dir.file("out.svg"), "--place", std::string(kFormat) + "=" + huge});
-    EXPECT_EQ(tooLarge.status, 1);
+    EXPECT_EQ(tooLarge.status, 64);
     EXPECT_TRUE(Contains(tooLarge.err, "cannot read " + huge + ": larger than 256 MB")) << tooLarge.err;
     EXPECT_FALSE(Contains(tooLarge.out, "[error box]")) << tooLarge.out;
     EXPECT_FALSE(Contains(tooLarge.out, "Change Names")) << tooLarge.out;
@@ -127,7 +128,7 @@ TEST(TaviroPlughost, FailuresAreReported) {
     // A folder is no file: the host says so before the module sees it.
     const Outcome folder = Plughost({"run", "--filter", "Change Names", "--in", kFixture, "--out", dir.file("out.svg"),
                                      "--place", std::string(kFormat) + "=" + dir.path()});
-    EXPECT_EQ(folder.status, 1);
+    EXPECT_EQ(folder.status, 64);
     EXPECT_TRUE(Contains(folder.err, "cannot read " + dir.path() + ": a directory, not a file")) << folder.err;
     EXPECT_FALSE(Contains(folder.out, "Change Names")) << folder.out;
     EXPECT_FALSE(fs::exists(dir.file("out.svg")));

@@ -10,6 +10,14 @@
 
 namespace host::inline runtime {
 
+// The file that a save to path writes: path itself, or the name its chain
+// of symbolic links ends at (a regular file, a device, a FIFO, or a name that
+// does not exist yet, as a dangling link's), so that a save through a link
+// writes the file the link names and keeps the link. Relative links are
+// taken from the link's folder. False with the reason ("PATH: cause") for a
+// chain of more than 40 links or a link that cannot be read.
+bool saveTargetOf(const std::string& path, std::string& target, std::string& error);
+
 // Whether path names something that exists and is neither a regular file
 // nor a folder (a device, a FIFO, a socket; links followed).
 bool isStreamTarget(const std::string& path);
@@ -20,8 +28,10 @@ std::string streamTemporaryPattern(const std::string& target);
 
 // Copies the bytes of the regular file `file` to target: opened for writing
 // without blocking (a FIFO that no process reads is refused, as is a
-// socket), then written in full, waiting for a reader that is slow. False
-// with the reason ("PATH: cause") in error.
+// socket), then written in full, waiting for a reader that is slow; a
+// reader that closes the pipe meanwhile is said ("the reader of the FIFO
+// closed it"), never a signal that ends the run. False with the reason
+// ("PATH: cause") in error.
 bool copyToStreamTarget(const std::string& file, const std::string& target, std::string& error);
 
 }  // namespace host::runtime

@@ -222,7 +222,8 @@ std::unique_ptr<Document> readSvgString(const std::string& text, std::string& er
                                         const SvgReadLimits& limits = {});
 
 // Writes a document. The file goes to a temporary file in the same folder
-// that is renamed into place; on failure no file is left and an existing
+// that is renamed into place (through a symbolic link: the file the link
+// names, beside it, and the link stays); on failure no file is left and an existing
 // file keeps its contents. An existing device or FIFO is written to as it
 // is, from a file in the temporary folder (runtime/stream_target.hpp). A document that would not read again within
 // limits (more objects, segments, elements, attributes, text, entries, bytes
