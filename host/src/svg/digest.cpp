@@ -11,9 +11,17 @@ namespace {
 constexpr uint64_t kPrime = (uint64_t{1} << 61) - 1;
 constexpr unsigned kWordBytes = 7;  // a word below the prime, so that words map to residues one to one
 
-// x modulo the prime, for x below 2^123 (a residue times a key, plus a word).
-uint64_t reduce(unsigned __int128 x) {
-    uint64_t r = static_cast<uint64_t>(x & kPrime) + static_cast<uint64_t>(x >> 61);  // below 2^63: fold again
+constexpr uint64_t kKeyBound = uint64_t{1} << 59;
+
+// A number below 2^62 that is x modulo the prime, for x below 2^121 + 2^56
+// (a running value below 2^62 times a key below 2^59, plus a word): one
+// fold, 2^61 = 1 modulo the prime. The value is made the least residue only
+// at the end.
+uint64_t fold(unsigned __int128 x) {
+    return static_cast<uint64_t>(x & kPrime) + static_cast<uint64_t>(x >> 61);
+}
+
+uint64_t leastResidue(uint64_t r) {
     r = (r & kPrime) + (r >> 61);
     return r >= kPrime ? r - kPrime : r;
 }
@@ -30,7 +38,7 @@ const ContentDigest::Keys& ContentDigest::keys() {
     static const Keys k = [] {
         std::random_device device;
         auto draw = [&] {
-            const uint64_t v = (uint64_t{device()} << 32 | device()) % kPrime;
+            const uint64_t v = (uint64_t{device()} << 32 | device()) % kKeyBound;
             return v < 2 ? v + 2 : v;
         };
         const uint64_t a = draw();
@@ -40,8 +48,8 @@ const ContentDigest::Keys& ContentDigest::keys() {
 }
 
 inline void ContentDigest::word(uint64_t w, const Keys& k) {
-    a_ = reduce(static_cast<unsigned __int128>(a_) * k.a + w);
-    b_ = reduce(static_cast<unsigned __int128>(b_) * k.b + w);
+    a_ = fold(static_cast<unsigned __int128>(a_) * k.a + w);
+    b_ = fold(static_cast<unsigned __int128>(b_) * k.b + w);
 }
 
 void ContentDigest::add(const char* data, size_t size) {
@@ -84,7 +92,7 @@ ContentDigest::Value ContentDigest::value() const {
     ContentDigest last = *this;
     if (last.pendingBytes_) last.word(last.pending_, k);
     last.word(bytes_ % kPrime, k);
-    return {last.a_, last.b_, bytes_};
+    return {leastResidue(last.a_), leastResidue(last.b_), bytes_};
 }
 
 }  // namespace host::svg

@@ -4,12 +4,12 @@
 // stamp, must not have its bytes copied as if they were what was read.
 //
 // Two polynomials over the integers modulo the prime 2^61 - 1, evaluated at
-// keys drawn at random once per process, the text taken in words of 7 bytes
-// and its length last. Two different texts of n words agree on one key with
-// probability at most (n + 1) / 2^61, whatever they hold (the keys are never
-// seen outside): on both below 2^-67 for the largest file the reader takes
-// (1 GiB). One multiplication per word and key. Not part of the host's
-// interface.
+// keys drawn at random below 2^59 once per process, the text taken in words
+// of 7 bytes and its length last. Two different texts of n words agree on
+// one key with probability at most (n + 1) / 2^59, whatever they hold (the
+// keys are never seen outside): on both below 2^-63 for the largest file the
+// reader takes (1 GiB). One multiplication and one fold per word and key.
+// Not part of the host's interface.
 #pragma once
 
 #include <cstddef>
