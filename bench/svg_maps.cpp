@@ -17,9 +17,14 @@
 // the peak memory of both and `over_text`: the peak above the process's
 // peak on an empty sheet, less the file's text, in units of the text (as
 // bench_svg_io reports it in-process). The load average at the start is
-// reported with it, as the machine may be shared. Pin the process to one
-// core (taskset -c N); the commands it starts inherit that. SVG_MAPS_DIR
-// keeps the sheets in that folder.
+// reported with it, as the machine may be shared. (The filter it runs adds
+// an entry to the document's message log, so the save writes the document.)
+// Beside them, the peaks of a batch that opens the sheet and saves it with
+// nothing changed, which gives back the file's bytes (`unchanged_MB`), and
+// of a batch that only opens it (`read_MB`): `unchanged_over_read` is what
+// saving a document nobody changed adds to reading it. Pin the process to one core (taskset -c N);
+// the commands it starts inherit that. SVG_MAPS_DIR keeps the sheets in
+// that folder.
 #include "peak_memory.hpp"
 #include "sequence.hpp"
 
@@ -359,23 +364,37 @@ void BM_NoOpRun(benchmark::State& state) {
                            "--select", "none", "--in", file, "--out", out});
     };
     auto theirs = [&](const std::string& file) { return runCommand({xmllint, "--noout", file}); };
+    const std::string openScript = dir + "-open.json", saveScript = dir + "-unchanged.json";
+    if (!writeFile(openScript, R"({"steps": [{"open": ")" + in + R"("}]})") ||
+        !writeFile(saveScript, R"({"steps": [{"open": ")" + in + R"("}, {"save": ")" + out + R"("}]})")) {
+        state.SkipWithError("cannot write the batch scripts to /tmp");
+        return;
+    }
+    auto batch = [&](const std::string& script) {
+        return runCommand({plughost, "-q", "batch", script, "--plugins", plugins});
+    };
     const double load = loadAverage();
     const double oursBase = ours(empty).peakMB, theirsBase = theirs(empty).peakMB;
-    std::vector<double> oursWall, oursCpu, oursPeak, theirWall, theirCpu, theirPeak;
+    std::vector<double> oursWall, oursCpu, oursPeak, theirWall, theirCpu, theirPeak, readPeak, unchangedPeak;
     for (auto _ : state) {
         for (int r = 0; r < runs; ++r) {
             const RunFigures a = ours(in);
             const RunFigures b = theirs(in);
-            if (a.status != 0 || b.status != 0) {
-                state.SkipWithError(a.status != 0 ? "plughost failed on the sheet" : "xmllint failed on the sheet");
+            const RunFigures c = batch(openScript);
+            const RunFigures d = batch(saveScript);
+            if (a.status != 0 || b.status != 0 || c.status != 0 || d.status != 0) {
+                state.SkipWithError(b.status != 0 ? "xmllint failed on the sheet" : "plughost failed on the sheet");
                 break;
             }
+            readPeak.push_back(c.peakMB);
+            unchangedPeak.push_back(d.peakMB);
             oursWall.push_back(a.wall), oursCpu.push_back(a.cpu), oursPeak.push_back(a.peakMB);
             theirWall.push_back(b.wall), theirCpu.push_back(b.cpu), theirPeak.push_back(b.peakMB);
         }
     }
     if (!keepDir) std::remove(in.c_str());
-    std::remove(out.c_str()), std::remove(empty.c_str());
+    std::remove(out.c_str()), std::remove(empty.c_str()), std::remove(openScript.c_str()),
+        std::remove(saveScript.c_str());
     state.counters["file_MB"] = fileMB;
     state.counters["paths"] = static_cast<double>(paths);
     state.counters["load"] = load;
@@ -387,6 +406,9 @@ void BM_NoOpRun(benchmark::State& state) {
     state.counters["ratio_cpu"] = median(oursCpu) / median(theirCpu);
     state.counters["ours_MB"] = median(oursPeak);
     state.counters["xmllint_MB"] = median(theirPeak);
+    state.counters["read_MB"] = median(readPeak);
+    state.counters["unchanged_MB"] = median(unchangedPeak);
+    state.counters["unchanged_over_read"] = median(unchangedPeak) / median(readPeak);
     state.counters["over_text"] = (median(oursPeak) - oursBase - fileMB) / fileMB;
     state.counters["xmllint_over_text"] = (median(theirPeak) - theirsBase - fileMB) / fileMB;
 }

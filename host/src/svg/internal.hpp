@@ -129,6 +129,10 @@ public:
     void quadTo(DPoint q, DPoint p);
     void arcTo(double rx, double ry, double angleDegrees, bool largeArc, bool sweep, DPoint p);
     void close();
+    // The end of the path data: a moveto that drew nothing after it (as a
+    // vector library ends every closed path, "Z M x y") is no subpath, as no
+    // renderer draws one; kept only where it is the whole path.
+    void endData();
     DPoint current() const { return current_; }
     bool hasCurrent() const { return hasCurrent_; }
     bool exhausted() const { return exhausted_; }
@@ -143,6 +147,7 @@ private:
     bool exhausted_ = false;
     bool hasCurrent_ = false;
     bool open_ = false;  // a subpath is being drawn
+    bool lone_ = false;  // the open subpath holds its moveto alone
     DPoint current_;
     DPoint subpathStart_;
 };
@@ -167,6 +172,7 @@ inline void PathBuilder::lineTo(DPoint p) {
     }
     current_ = p;
     if (!take()) return;
+    lone_ = false;
     subpaths.back().segments.push_back({p, p, p});
 }
 
@@ -177,6 +183,7 @@ inline void PathBuilder::cubicTo(DPoint c1, DPoint c2, DPoint p) {
     }
     current_ = p;
     if (!take()) return;
+    lone_ = false;
     auto& segs = subpaths.back().segments;
     segs.back().out = c1;
     segs.push_back({p, c2, p});

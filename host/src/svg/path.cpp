@@ -295,6 +295,11 @@ void PathBuilder::moveTo(DPoint p) {
     current_ = p;
     hasCurrent_ = true;
     subpathStart_ = p;
+    if (open_ && lone_) {
+        // A moveto after a moveto: the first drew nothing and is no subpath.
+        start() = {p, p, p};
+        return;
+    }
     open_ = false;
     if (!take()) return;
     subpaths.emplace_back();
@@ -308,6 +313,15 @@ void PathBuilder::moveTo(DPoint p) {
     expected_ = 0;
     subpaths.back().segments.push_back({p, p, p});
     open_ = true;
+    lone_ = true;
+}
+
+void PathBuilder::endData() {
+    if (!(open_ && lone_) || subpaths.size() < 2) return;
+    if (spares_) spares_->push_back(std::move(subpaths.back().segments));
+    subpaths.pop_back();
+    ++budget_;
+    open_ = lone_ = false;
 }
 
 void PathBuilder::quadTo(DPoint q, DPoint p) {
@@ -390,13 +404,15 @@ void PathBuilder::close() {
         segs.pop_back();
         ++budget_;
     }
-    open_ = false;
+    open_ = lone_ = false;
     current_ = subpathStart_;
 }
 
 // ---- path data -------------------------------------------------------------
 
-bool parsePathData(std::string_view data, PathBuilder& b) {
+namespace {
+
+bool parseCommands(std::string_view data, PathBuilder& b) {
     const char* p = data.data();
     const char* end = p + data.size();
     char cmd = 0;
@@ -534,6 +550,14 @@ bool parsePathData(std::string_view data, PathBuilder& b) {
         skipSpace(p, end);
     }
     return true;
+}
+
+}  // namespace
+
+bool parsePathData(std::string_view data, PathBuilder& b) {
+    const bool read = parseCommands(data, b);
+    b.endData();
+    return read;
 }
 
 void addRect(PathBuilder& b, double x, double y, double w, double h, double rx, double ry) {

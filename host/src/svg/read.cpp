@@ -1938,7 +1938,6 @@ std::unique_ptr<Document> readSvgFile(const std::string& path, std::string& erro
                                    : cause);
         return nullptr;
     }
-    std::optional<SourceFile> file = sourceFileOf(fd, path);
     SourceText buffer;
     try {
         buffer = SourceText::uninitialised(size);
@@ -1947,26 +1946,34 @@ std::unique_ptr<Document> readSvgFile(const std::string& path, std::string& erro
         error = path + ": out of memory while reading the document";
         return nullptr;
     }
+    // The digest of the bytes read, taken a piece at a time as they come
+    // in: a save tells by it whether the file still holds them.
+    constexpr size_t kPiece = size_t{1} << 20;
+    ContentDigest digest;
     size_t got = 0;
     bool readError = false;
     while (got < buffer.size()) {
-        const ssize_t n = ::read(fd, buffer.data() + got, buffer.size() - got);
+        const ssize_t n = ::read(fd, buffer.data() + got, std::min(buffer.size() - got, kPiece));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             readError = n < 0;
             break;
         }
+        digest.add(buffer.data() + got, static_cast<size_t>(n));
         got += static_cast<size_t>(n);
     }
     const int readErrno = errno;
+    // Grown since it was opened: what was read is not the whole file, and not given back as read.
+    char more;
+    const bool whole = !readError && got == buffer.size() && ::read(fd, &more, 1) == 0;
     ::close(fd);
     if (readError || got != buffer.size()) {
         error = path + ": " + (readError ? std::string(std::strerror(readErrno)) : "the file shrank while it was read");
         return nullptr;
     }
     std::string reason;
-    // Read as it stood when it was opened: a file that changed meanwhile is not given back as read.
-    if (file && file->size != got) file.reset();
+    std::optional<SourceFile> file;
+    if (whole) file = SourceFile{path, digest.value()};
     auto doc = readBuffer(std::move(buffer), reason, limits, std::move(file));
     if (!doc) {
         error = path + ": " + reason;

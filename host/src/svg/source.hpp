@@ -8,6 +8,7 @@
 
 #include <host/model/document.hpp>
 
+#include "digest.hpp"
 #include "internal.hpp"
 #include "namespaces.hpp"
 
@@ -113,12 +114,11 @@ private:
     mutable size_t probes_ = 0;
 };
 
-// The file a document was read from, as it stood when it was read.
+// The file a document was read from: its name and the digest of the bytes
+// that were read (what stands on disk now may differ).
 struct SourceFile {
     std::string path;
-    uint64_t device = 0, inode = 0, size = 0;
-    int64_t seconds = 0, nanoseconds = 0;  // last modified
-    bool operator==(const SourceFile&) const = default;
+    ContentDigest::Value digest;
 };
 
 class SvgSource : public DocumentSource {
@@ -133,7 +133,7 @@ public:
     uint64_t documentHash = 0;             // dictionary and swatches as read
     FloatPoint rulerOrigin{0, 0};          // as read
     bool rootPlain = true;                 // the root's content sees SVG's initial style
-    std::optional<SourceFile> file;        // read from a file: which, as it stood
+    std::optional<SourceFile> file;        // read from a file: which, and what it held
     size_t layersRead = 0;                 // the layers of the document as read
     uint64_t madeLayer = 0;                // serial of the layer made for a file without any
     uint64_t currentLayer = 0;             // serial of the current layer as read
@@ -177,16 +177,39 @@ uint64_t documentHash(const Document& document);
 // goes (see fileAsRead).
 enum class AsRead {
     No,        // changed (or not read from a file, or the file changed since): written as usual
-    SameFile,  // to be saved over the file it was read from: nothing to write
-    Bytes,     // to be saved elsewhere: the file's bytes, read again
+    SameFile,  // to be saved over the file it was read from, which holds what was read: nothing to write
+    Bytes,     // to be saved elsewhere: the file's bytes, copied with SourceCopy
 };
+
+// The file a document was read from, opened again to copy its bytes, which
+// are checked against what was read as they go.
+class SourceCopy {
+public:
+    enum class Result {
+        Copied,       // the bytes as read are in the target
+        Differs,      // the file no longer holds what was read (or cannot be read): the target holds a part
+        WriteFailed,  // errno tells why
+    };
+    SourceCopy() = default;
+    SourceCopy(const SourceCopy&) = delete;
+    SourceCopy& operator=(const SourceCopy&) = delete;
+    ~SourceCopy();
+    // Copies the file to the target, from the target's current offset, a
+    // piece at a time: never the whole file in memory.
+    Result copyTo(int target);
+
+private:
+    friend AsRead fileAsRead(const Document&, const std::string&, SourceCopy&);
+    int fd_ = -1;
+    ContentDigest::Value expected_;
+};
+
 // Whether the document is what was read from its file (art, selection,
 // layers, the current layer, the document's dictionary, swatches and ruler
-// origin), and that file still stands as it was read; for a save to path.
-// With Bytes, bytes holds the file's text, read again (the reader parsed
-// its own copy in place). A file that cannot be read again gives No.
-AsRead fileAsRead(const Document& document, const std::string& path, std::string& bytes);
-// How a file stands now; nullopt when it cannot be looked at.
-std::optional<SourceFile> sourceFileOf(int fd, const std::string& path);
+// origin), for a save to path. The file is looked at again: SameFile when
+// path names it and it still holds the bytes read; Bytes when it is
+// elsewhere and of the size read (copy gets it ready to copy, the content
+// checked as it is copied); No otherwise. Content decides, not a time stamp.
+AsRead fileAsRead(const Document& document, const std::string& path, SourceCopy& copy);
 
 }  // namespace host::svg

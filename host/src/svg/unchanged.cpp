@@ -10,6 +10,8 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <memory>
+#include <new>
 
 namespace host::inline svg {
 
@@ -20,10 +22,22 @@ bool artAsRead(const SvgSource& src, const Art& art) {
     const SourceRecord* r = src.record(art);
     if (!r) return false;  // made since
     const bool isUse = r->kind == SourceKind::Use;
-    if (!(fingerprint(art, isUse) == r->read)) return false;
+    const Fingerprint now = fingerprint(art, isUse);
+    if (!(now == r->read)) {
+        // Moved whole and back (the sum of the moves rounds to other
+        // floats): as read where nothing but those moves changed it, and
+        // they cancel out, as the writer keeps its element.
+        Fingerprint rest = now;
+        rest.geometry = r->read.geometry;
+        const auto trace = src.moveTraces.find(art.sourceIndex);
+        if (!(rest == r->read) || trace == src.moveTraces.end() || !trace->second.pure ||
+            trace->second.after != now.geometry)
+            return false;
+    }
     // Moved whole and back: the geometry may be as read while its element would be placed anew.
     if (!art.hidesContent() && !(art.moved.get() == Affine{})) return false;
-    if (isUse || art.hidesContent()) return true;  // its fingerprint covers what it shows
+    // Its fingerprint covers what it shows (a compound path: its members).
+    if (isUse || art.hidesContent() || art.type == kCompoundPathArt) return true;
     for (const auto& c : art.children)
         if (!artAsRead(src, *c)) return false;
     return true;
@@ -55,56 +69,97 @@ bool documentAsRead(const Document& doc, const SvgSource& src) {
 
 }  // namespace
 
-std::optional<SourceFile> sourceFileOf(int fd, const std::string& path) {
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    SourceFile f;
-    f.path = path;
-    f.device = static_cast<uint64_t>(st.st_dev);
-    f.inode = static_cast<uint64_t>(st.st_ino);
-    f.size = static_cast<uint64_t>(st.st_size);
-    f.seconds = static_cast<int64_t>(st.st_mtim.tv_sec);
-    f.nanoseconds = static_cast<int64_t>(st.st_mtim.tv_nsec);
-    return f;
+namespace {
+
+constexpr size_t kPiece = size_t{1} << 20;  // what a check or a copy holds of the file at a time
+
+// Reads up to size bytes (fewer only at the end of the file); -1 on an error.
+ssize_t readPiece(int fd, char* data, size_t size) {
+    size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(fd, data + got, size - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    return static_cast<ssize_t>(got);
 }
 
-AsRead fileAsRead(const Document& document, const std::string& path, std::string& bytes) {
+bool writeAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        data += n, size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Reads the file from where it stands to its end, giving each piece to
+// take (which may stop the pass by answering false); whether the bytes
+// read are the text whose digest is expected.
+template <class Take>
+bool readMatches(int fd, const ContentDigest::Value& expected, Take&& take) {
+    std::unique_ptr<char[]> piece(new (std::nothrow) char[kPiece]);
+    if (!piece) return false;
+    ContentDigest digest;
+    for (;;) {
+        const ssize_t n = readPiece(fd, piece.get(), kPiece);
+        if (n < 0) return false;
+        if (n == 0) break;
+        const size_t size = static_cast<size_t>(n);
+        digest.add(piece.get(), size);
+        // Longer than what was read: no need to read on.
+        if (digest.value().bytes > expected.bytes || !take(piece.get(), size)) return false;
+    }
+    return digest.value() == expected;
+}
+
+}  // namespace
+
+SourceCopy::~SourceCopy() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+SourceCopy::Result SourceCopy::copyTo(int target) {
+    if (fd_ < 0) return Result::Differs;
+    bool writeFailed = false;
+    const bool same = readMatches(fd_, expected_, [&](const char* data, size_t size) {
+        writeFailed = !writeAll(target, data, size);
+        return !writeFailed;
+    });
+    const int saved = errno;
+    ::close(fd_);
+    fd_ = -1;
+    if (writeFailed) {
+        errno = saved;
+        return Result::WriteFailed;
+    }
+    return same ? Result::Copied : Result::Differs;
+}
+
+AsRead fileAsRead(const Document& document, const std::string& path, SourceCopy& copy) {
     const auto* src = dynamic_cast<const SvgSource*>(document.source.get());
     if (!src || !src->file || !documentAsRead(document, *src)) return AsRead::No;
     const SourceFile& was = *src->file;
-    const int fd = ::open(was.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = ::open(was.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return AsRead::No;
-    const std::optional<SourceFile> now = sourceFileOf(fd, was.path);
-    if (!now || !(*now == was)) {
+    struct stat now {};
+    if (fstat(fd, &now) != 0 || !S_ISREG(now.st_mode) || static_cast<uint64_t>(now.st_size) != was.digest.bytes) {
         ::close(fd);
         return AsRead::No;
     }
     struct stat target {};
-    if (stat(path.c_str(), &target) == 0 && static_cast<uint64_t>(target.st_dev) == was.device &&
-        static_cast<uint64_t>(target.st_ino) == was.inode) {
+    if (stat(path.c_str(), &target) == 0 && target.st_dev == now.st_dev && target.st_ino == now.st_ino) {
+        // Saved over itself: nothing to write where it holds what was read.
+        const bool same = readMatches(fd, was.digest, [](const char*, size_t) { return true; });
         ::close(fd);
-        return AsRead::SameFile;
+        return same ? AsRead::SameFile : AsRead::No;
     }
-    bool complete = false;
-    try {
-        bytes.resize(was.size);
-        size_t got = 0;
-        while (got < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            got += static_cast<size_t>(n);
-        }
-        char more;
-        complete = got == bytes.size() && ::read(fd, &more, 1) == 0;
-    } catch (const std::bad_alloc&) {
-        complete = false;
-    }
-    ::close(fd);
-    if (!complete) {
-        std::string().swap(bytes);
-        return AsRead::No;
-    }
+    if (copy.fd_ >= 0) ::close(copy.fd_);
+    copy.fd_ = fd;
+    copy.expected_ = was.digest;
     return AsRead::Bytes;
 }
 

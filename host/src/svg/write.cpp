@@ -2439,7 +2439,8 @@ bool writeSvgFile(const Document& document, const std::string& requested, std::s
     const std::unique_ptr<Document> shown = documentAsShown(document);
     const Document& written = shown ? *shown : document;
     std::string data, late;
-    const AsRead asRead = fileAsRead(written, path, data);
+    SourceCopy source;
+    AsRead asRead = fileAsRead(written, path, source);
     if (asRead == AsRead::SameFile) return true;
     // A device or FIFO is written to as it is, from a file in the temporary folder.
     const bool stream = isStreamTarget(path);
@@ -2459,6 +2460,17 @@ bool writeSvgFile(const Document& document, const std::string& requested, std::s
         error = path + ": " + what + ": " + std::strerror(saved);
         return false;
     };
+    if (asRead == AsRead::Bytes) {
+        switch (source.copyTo(fd)) {
+            case SourceCopy::Result::Copied: break;
+            case SourceCopy::Result::WriteFailed: return abandon("cannot write");
+            case SourceCopy::Result::Differs:
+                // Changed on disk since it was read: the document is written as usual.
+                if (ftruncate(fd, 0) != 0 || lseek(fd, 0, SEEK_SET) != 0) return abandon("cannot write");
+                asRead = AsRead::No;
+                break;
+        }
+    }
     size_t lateAt = 0;
     if (asRead == AsRead::No) try {
         Writer writer(written);

@@ -248,6 +248,47 @@ TEST(SvgRead, ClosingSegmentOnTheFirstAnchorIsFolded) {
     EXPECT_POINT_NEAR(a->children[1]->segments[0].anchor, 1, 99, 0);
 }
 
+// A moveto followed by no drawing command (another moveto, or the end, as a
+// vector library ends each closed path with "Z M x y") draws nothing: it is
+// no member. A subpath that draws a point (Z, or a line of no length) is
+// one; a moveto that is the whole path stays the path's one anchor.
+TEST(SvgRead, AMoveThatDrawsNothingIsNoSubpath) {
+    struct Case {
+        const char* d;
+        std::vector<FloatPoint> starts;  // each member's first anchor (on the 100 pt high page)
+        std::vector<size_t> segments;    // each member's segments
+    };
+    const Case cases[] = {
+        {"M0 0 L10 0 L5 8 Z M0 0", {{0, 100}}, {3}},
+        {"M0 0 L10 0 L5 8 Z m3 3", {{0, 100}}, {3}},
+        {"M0 0 L10 0 L5 8 Z M0 0 ", {{0, 100}}, {3}},
+        {"M7 7 M0 0 L10 0", {{0, 100}}, {2}},
+        {"M0 0 L10 0 Z M50 50 M20 20 L30 20 Z", {{0, 100}, {20, 80}}, {2, 2}},
+        {"M0 0 L10 0 Z m5 5 m1 1 l1 0", {{0, 100}, {6, 94}}, {2, 2}},
+        {"M0 0 L10 0 M20 0 Z", {{0, 100}, {20, 100}}, {2, 1}},
+        {"M0 0 L10 0 M20 0 L20 0", {{0, 100}, {20, 100}}, {2, 2}},
+        {"M3 3", {{3, 97}}, {1}},
+        {"M3 3 M4 4", {{4, 96}}, {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.d);
+        auto doc = readOk(page(std::string("<path d=\"") + c.d + "\"/>"));
+        Art* a = onlyPath(doc);
+        ASSERT_TRUE(a);
+        std::vector<const Art*> members;
+        if (a->type == kCompoundPathArt)
+            for (const auto& m : a->children) members.push_back(m.get());
+        else
+            members.push_back(a);
+        EXPECT_EQ(a->type, c.starts.size() == 1 ? kPathArt : kCompoundPathArt);
+        ASSERT_EQ(members.size(), c.starts.size());
+        for (size_t i = 0; i < members.size(); ++i) {
+            ASSERT_EQ(members[i]->segments.size(), c.segments[i]) << i;
+            EXPECT_POINT_NEAR(members[i]->segments[0].anchor, c.starts[i].x, c.starts[i].y, 0);
+        }
+    }
+}
+
 TEST(SvgRead, MalformedPathDataDrawsUpToTheError) {
     struct Case {
         const char* d;

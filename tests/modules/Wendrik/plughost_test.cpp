@@ -280,3 +280,36 @@ TEST_F(InProcess, AFailedRunGivesBackEverythingToo) {
 }
 
 }  // namespace
+
+// A vector library ends every closed path with a lone moveto ("Z M x y"),
+// which draws nothing: a triangle so written is one area, not a compound
+// one, and a ring with a hole so written is a compound area of two. Both
+// elements, which the filter only measures, come back as read.
+TEST(AreaCalculationRun, AMoveAtTheEndOfPathDataIsNoMember) {
+    const std::string triangle =
+        R"(<path data-selected="true" style="fill:rgb(100%,0%,0%);stroke:none;" d="M 10 10 L 60 10 L 35 50 Z M 10 10 "/>)";
+    const std::string ring =
+        R"(<path data-selected="true" style="fill-rule:evenodd;fill:rgb(0%,50%,100%);stroke:none;" )"
+        R"(d="M 80 10 L 180 10 L 180 90 L 80 90 Z M 100 30 L 100 70 L 160 70 L 160 30 Z M 100 30 "/>)";
+    const fs::path in = TempFile("library.svg"), out = TempFile("library-out.svg");
+    testsupport::writeFile(in.string(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200pt\" height=\"100pt\" "
+                                        "viewBox=\"0 0 200 100\">\n<g id=\"surface1\">\n" +
+                                            triangle + "\n" + ring + "\n</g>\n</svg>\n");
+    const testsupport::ProcessResult run = RunFilter({"--in", in.string(), "--out", out.string()});
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("[message log] Area Calculation\n"
+                           "    Anzahl berechneter Flaechen: 3\n"
+                           "    davon zusammengesetzte Flächen: 1\n"),
+              std::string::npos)
+        << run.out;
+    const std::string saved = testsupport::readFile(out.string());
+    EXPECT_NE(saved.find(triangle), std::string::npos) << saved;
+    EXPECT_NE(saved.find(ring), std::string::npos) << saved;
+    std::string error;
+    auto doc = host::readSvgFile(out.string(), error);
+    ASSERT_TRUE(doc) << error;
+    EXPECT_EQ(LabelsOf(*doc).size(), 2u);
+    fs::remove(in);
+    fs::remove(out);
+}
