@@ -907,8 +907,11 @@ void Writer::writeCopy(const Art& art, const SourceRecord& r, const Context& ctx
     Context own = ctx;
     Matrix parent = frames_[ctx.frame].toModel;
     if (const Affine move = placement(art); move != Affine{}) {
+        // A placement that cannot be undone (a copy scaled to nothing) is
+        // left out: the geometry is written as it stands.
+        const double det = move.a * move.d - move.b * move.c;
         uint32_t frame = ctx.frame;
-        if (!r.node.attribute("transform") || ownFrame(r, ctx, frame)) {
+        if (det != 0 && std::isfinite(det) && (!r.node.attribute("transform") || ownFrame(r, ctx, frame))) {
             const Matrix m{move.a, move.b, move.c, move.d, move.e, move.f};
             aspects |= kPlaced;
             placed_ = placedTransform(move, r.node, frames_[ctx.frame]);
