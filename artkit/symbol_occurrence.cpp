@@ -6,6 +6,7 @@
 #include <shell/suites.hpp>
 
 #include <cstdint>
+#include <span>
 
 namespace artkit {
 
@@ -23,6 +24,7 @@ struct UnicodeName {
 };
 
 ErrorCode ReadPathChild(ArtHandle child, ReferenceSymbol::Path& path) {
+    path.art = child;
     int16_t count = 0;
     if (ErrorCode err = sPath->GetPathSegmentCount(child, &count)) return err;
     path.segments.resize(count > 0 ? static_cast<std::size_t>(count) : 0u);
@@ -37,25 +39,14 @@ ErrorCode ReadPathChild(ArtHandle child, ReferenceSymbol::Path& path) {
 
 ErrorCode CopyPath(const ReferenceSymbol::Path& source, FloatPoint origin, const SymbolPlacement& placement,
                    ArtHandle group, ArtHandle* made = nullptr) {
-    ArtHandle path = nullptr;
-    if (ErrorCode err = sArt->NewArt(kPathArt, kPlaceInsideOnBottom, group, &path)) return err;
-    if (made) *made = path;
     std::vector<PathSegment> segments = source.segments;
     for (PathSegment& s : segments) {
         s.anchor = PlacedPoint(s.anchor, origin, placement);
         s.in = PlacedPoint(s.in, origin, placement);
         s.out = PlacedPoint(s.out, origin, placement);
     }
-    const auto count = static_cast<int16_t>(segments.size());
-    if (ErrorCode err = sPath->SetPathSegmentCount(path, count)) return err;
-    if (count > 0)
-        if (ErrorCode err = sPath->SetPathSegments(path, 0, count, segments.data())) return err;
-    if (ErrorCode err = sPathStyle->SetPathStyle(path, &source.style)) return err;
-    if (source.closed)
-        if (ErrorCode err = sPath->SetPathClosed(path, 1)) return err;
-    if (placement.selectPaths)
-        if (ErrorCode err = sArt->SetArtUserAttr(path, kArtSelected, kArtSelected)) return err;
-    return kNoErr;
+    const FloatMatrix matrix = PlacementMatrix(origin, placement);
+    return PlaceMemberCopy(source, group, matrix, segments, placement.selectPaths, made);
 }
 
 ErrorCode NameArt(ArtHandle art, const std::u16string& text) {
@@ -113,6 +104,47 @@ ErrorCode ReadReferenceSymbol(ArtHandle group, ReferenceSymbol& symbol) {
         child = next;
     }
     return kNoErr;
+}
+
+ErrorCode PlaceMemberCopy(const ReferenceSymbol::Path& member, ArtHandle group, const FloatMatrix& placement,
+                          std::span<const PathSegment> segments, bool select, ArtHandle* made) {
+    if (made) *made = nullptr;
+    if (!sArt || !sPath || !sUnicodeString) return kSuiteNotFound;
+    ArtHandle path = nullptr;
+    if (ErrorCode err = sArt->DuplicateArt(member.art, kPlaceInsideOnBottom, group, &path)) return err;
+    if (made) *made = path;
+    // A placed path is unlocked, visible, unselected and without a name of
+    // its own, whatever its member is.
+    if (ErrorCode err = sArt->SetArtUserAttr(path, kArtLocked | kArtHidden | kArtSelected, 0)) return err;
+    if (ErrorCode err = NameArt(path, std::u16string())) return err;
+    if (ErrorCode err = sArt->TransformArt(path, &placement)) return err;
+    // The anchors as the module computes them (the transform's float
+    // arithmetic may differ from them in the last bit).
+    if (segments.size() != member.segments.size()) {
+        if (ErrorCode err = sPath->SetPathSegmentCount(path, static_cast<int16_t>(segments.size()))) return err;
+    }
+    const auto count = static_cast<int16_t>(segments.size());
+    if (count > 0)
+        if (ErrorCode err = sPath->SetPathSegments(path, 0, count, segments.data())) return err;
+    if (select)
+        if (ErrorCode err = sArt->SetArtUserAttr(path, kArtSelected, kArtSelected)) return err;
+    return kNoErr;
+}
+
+FloatMatrix PlacementMatrix(FloatPoint origin, const SymbolPlacement& placement) {
+    const FloatPoint& at = placement.position;
+    const double dx = static_cast<double>(at.x) - origin.x, dy = static_cast<double>(at.y) - origin.y;
+    if (!placement.turnDegrees)
+        return FloatMatrix{1.0f, 0.0f, 0.0f, 1.0f, static_cast<float>(dx), static_cast<float>(dy)};
+    // Moved by P - C, then turned about P: P + R (p - C).
+    double c = 1.0, s = 0.0;
+    RotationOf(*placement.turnDegrees, c, s);
+    return FloatMatrix{static_cast<float>(c),
+                       static_cast<float>(s),
+                       static_cast<float>(-s),
+                       static_cast<float>(c),
+                       static_cast<float>(at.x - c * origin.x + s * origin.y),
+                       static_cast<float>(at.y - s * origin.x - c * origin.y)};
 }
 
 FloatPoint PlacedPoint(FloatPoint p, FloatPoint origin, const SymbolPlacement& placement) {

@@ -6,12 +6,20 @@
 //
 // A placed symbol is a new group made inside the occurrence layer's group
 // on top (a later symbol lies above the earlier ones) and named like its
-// reference; it holds one new path per direct path child of the reference,
+// reference; it holds one path per direct path child of the reference,
 // each made inside the new group at the bottom so that the copies keep the
 // reference's stacking order, with the child's segments moved by P - C (C
 // the reference point, P the placement), the child's path style and, when
 // the child is closed, closed. Children of other kinds (nested groups, texts)
 // are not copied; a reference without path children gives an empty group.
+//
+// Each such path is a duplicate of its child, placed by a transform: it
+// looks like the child wherever the placement does not change it (paint,
+// clip, mask, markers, title, class), and the host keeps the transform, so
+// that what the child refers to in its own coordinates (gradients and
+// patterns in user space, clip paths, masks) lies on the copy as on the
+// child. It is unlocked, visible, without a name of its own and selected
+// only where the placement says so, whatever the child is.
 //
 // The routines call the host through the module's suite variables
 // (shell/suites.hpp): sLayer, sArt, sPath, sPathStyle and sUnicodeString.
@@ -23,6 +31,7 @@
 #include <sdk/types.h>
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -43,6 +52,7 @@ ErrorCode FindOrInsertSymbolOccurrenceLayer(ArtHandle* group, bool* inserted = n
 // places anything.
 struct ReferenceSymbol {
     struct Path {
+        ArtHandle art = nullptr;  // the child itself, which the copies duplicate
         std::vector<PathSegment> segments;
         PathStyle style{};
         bool closed = false;
@@ -70,6 +80,18 @@ struct SymbolPlacement {
 // One point of a copy: p + (P - C) in doubles, stored as floats, then turned
 // about P when the placement turns.
 FloatPoint PlacedPoint(FloatPoint p, FloatPoint origin, const SymbolPlacement& placement);
+
+// The placement of a copy as an affine map (a FloatMatrix as TransformArt
+// takes it): p - C + P, turned about P when the placement turns.
+FloatMatrix PlacementMatrix(FloatPoint origin, const SymbolPlacement& placement);
+
+// One path of a copy: a duplicate of member made inside group at the bottom,
+// made unlocked, visible, unselected and nameless, transformed by placement
+// and given segments (the anchors the module computed for it; their count
+// may differ from the member's); selected when select is set. made, when
+// given, receives the path.
+ErrorCode PlaceMemberCopy(const ReferenceSymbol::Path& member, ArtHandle group, const FloatMatrix& placement,
+                          std::span<const PathSegment> segments, bool select, ArtHandle* made = nullptr);
 
 // Makes one copy of symbol into the occurrence layer's group (see the top of
 // this file); placed, when given, receives the new group.

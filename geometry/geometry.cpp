@@ -544,6 +544,12 @@ void RotatePoint(float x, float y, float& outX, float& outY, float centreX, floa
     outY = RoundToFloat(r * std::sin(turned) + centreY);
 }
 
+void RotationOf(double angle, double& cosine, double& sine) {
+    const double turn = angle * kShortPi / 180.0;
+    cosine = std::cos(turn);
+    sine = std::sin(turn);
+}
+
 // ---- circle ------------------------------------------------------------
 
 std::array<PathSegment, 4> CircleSegments(float cx, float cy, double radius) {

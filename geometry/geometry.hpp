@@ -176,6 +176,9 @@ int32_t ThinPolyline(std::span<SubdivisionPoint> points, int32_t& lastIndex, dou
 // caller's x and y). A point on the centre stays there.
 void RotatePoint(float x, float y, float& outX, float& outY, float centreX, float centreY,
                  double angle);
+// The cosine and sine of the turn that RotatePoint makes by angle degrees
+// (its own value of pi included).
+void RotationOf(double angle, double& cosine, double& sine);
 
 // ---- circle ------------------------------------------------------------
 

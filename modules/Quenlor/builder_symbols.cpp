@@ -83,23 +83,28 @@ PathSegment ScaledSegment(PathSegment s, FloatPoint at, const Reference& referen
     return s;
 }
 
-// The copies of the reference's path children, each made at the bottom of
-// the diagram group so that they keep the reference's stacking order, with
-// the source's style, its stroke width times f when strokes scale.
-ErrorCode CopyScaled(const DiagramCanvas& canvas, const Reference& reference, ArtHandle group, FloatPoint at, double f,
-                     bool scaleStrokes) {
+// The copies of the reference's path children, each a duplicate of its
+// child made at the bottom of the diagram group (so that they keep the
+// reference's stacking order) and placed by the scaling, with the source's
+// style, its stroke width times f when strokes scale.
+ErrorCode CopyScaled(const Reference& reference, ArtHandle group, FloatPoint at, double f, bool scaleStrokes) {
+    const FloatMatrix placement{static_cast<float>(f),
+                                0.0f,
+                                0.0f,
+                                static_cast<float>(f),
+                                static_cast<float>(at.x - f * reference.centreX),
+                                static_cast<float>(at.y - f * reference.centreY)};
     std::vector<PathSegment> segments;
     for (const artkit::ReferenceSymbol::Path& source : reference.symbol.paths) {
-        ArtHandle path = nullptr;
-        if (ErrorCode err = canvas.NewPath(kPlaceInsideOnBottom, group, path)) return err;
         segments.clear();
         for (const PathSegment& s : source.segments) segments.push_back(ScaledSegment(s, at, reference, f));
-        if (ErrorCode err = canvas.SetSegments(path, segments)) return err;
-        PathStyle style = source.style;
-        if (scaleStrokes) style.stroke.width = static_cast<float>(style.stroke.width * f);
-        sPathStyle->SetPathStyle(path, &style);
-        if (source.closed)
-            if (ErrorCode err = sPath->SetPathClosed(path, 1)) return err;
+        ArtHandle path = nullptr;
+        if (ErrorCode err = artkit::PlaceMemberCopy(source, group, placement, segments, false, &path)) return err;
+        if (scaleStrokes) {
+            PathStyle style = source.style;
+            style.stroke.width = static_cast<float>(style.stroke.width * f);
+            sPathStyle->SetPathStyle(path, &style);
+        }
     }
     return kNoErr;
 }
@@ -111,7 +116,7 @@ ErrorCode DrawSymbol(const DiagramCanvas& canvas, const DiagramParameters& p, co
                      double labelShare) {
     ArtHandle group = nullptr;
     if (ErrorCode err = canvas.NewDiagramGroup(GroupName(location, ColonNumber(location.total)), group)) return err;
-    if (ErrorCode err = CopyScaled(canvas, reference, group, at, f, p.strokeScaling != 0)) return err;
+    if (ErrorCode err = CopyScaled(reference, group, at, f, p.strokeScaling != 0)) return err;
     const FloatPoint labelAt{static_cast<float>(at.x + labelShare * reference.width * labelScale),
                              static_cast<float>(at.y + labelShare * reference.height * labelScale)};
     return canvas.FinishDiagram(group, kPlaceInsideOnBottom, at, kSymbolMarkerWidth, index, p.labels != 0, labelAt,

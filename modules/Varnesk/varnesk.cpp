@@ -101,19 +101,30 @@ private:
         return kNoErr;
     }
 
+    // A piece is a duplicate of the path it is cut from, so that it looks
+    // like that path but for its anchors and its width (paint, dashes,
+    // markers, class, title and the rest of what the path carries). The
+    // first piece of a path duplicates the path; the later ones duplicate
+    // the piece before, which holds two anchors, not the whole path again.
+    // Pieces are made unselected, as new paths are.
     ErrorCode MakePiece(ArtHandle parent, int32_t source, float width, const PathSegment& start,
                         const PathSegment& end) {
+        const ArtHandle from = source == lastSource_ && lastPiece_ != nullptr ? lastPiece_ : n_.paths[source].art;
         ArtHandle path = nullptr;
-        if (ErrorCode err = sArt->NewArt(kPathArt, kPlaceInsideOnTop, parent, &path)) return err;
+        if (ErrorCode err = sArt->DuplicateArt(from, kPlaceInsideOnTop, parent, &path)) return err;
         if (!group_)
             if (ErrorCode err = made_.PushBack(MadeArt{path, source})) {
                 sArt->DisposeArt(path);
                 return err;
             }
+        lastSource_ = source;
+        lastPiece_ = path;
+        if (ErrorCode err = sArt->SetArtUserAttr(path, kArtSelected, 0)) return err;
         PathStyle style{};
         if (ErrorCode err = sPathStyle->GetPathStyle(n_.paths[source].art, &style)) return err;
         style.stroke.width = width;
         if (ErrorCode err = sPathStyle->SetPathStyle(path, &style)) return err;
+        if (ErrorCode err = sPath->SetPathSegmentCount(path, 2)) return err;
         const PathSegment segments[2] = {start, end};
         return sPath->SetPathSegments(path, 0, 2, segments);
     }
@@ -124,6 +135,8 @@ private:
     std::span<SubdivisionPoint> records_;
     HostBlockArray<MadeArt>& made_;
     RunCounts& counts_;
+    int32_t lastSource_ = -1;  // the source of the piece made last
+    ArtHandle lastPiece_ = nullptr;
 };
 
 // Disposes of the art made from the sources that pick chooses, newest first.

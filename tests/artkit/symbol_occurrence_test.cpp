@@ -170,6 +170,65 @@ TEST_F(SymbolOccurrenceTest, CopiesAreMovedOrMovedAndTurnedAndStackedInOrder) {
     EXPECT_EQ(host.counters().unicodeStrings, 0);
 }
 
+// A copy is a duplicate of its member: the member's style, dictionary and
+// closing come with it; its lock, visibility, selection and name are a new
+// path's, whatever the member's are.
+TEST_F(SymbolOccurrenceTest, CopiesAreDuplicatesUnlockedVisibleUnselectedAndNameless) {
+    OpenMap();
+    host::Art* body = reference->children.front().get();
+    body->name = "Kirchenschiff";
+    body->style.edit().fill.color.kind = kGrayColor;
+    body->style.edit().fill.color.gray = 0.25f;
+    auto& entry = (body->dictionary = std::make_shared<host::Dictionary>())->set("Baujahr");
+    entry.type = kIntegerEntry;
+    entry.integer = 1742;
+    const artkit::ReferenceSymbol symbol = ReadReference();
+    body->attrs |= kArtLocked | kArtHidden;
+    reference->children.back()->attrs |= kArtSelected;
+    ArtHandle layerGroup = nullptr;
+    ASSERT_EQ(artkit::FindOrInsertSymbolOccurrenceLayer(&layerGroup), kNoErr);
+    for (const bool select : {false, true}) {
+        ASSERT_EQ(artkit::PlaceSymbolCopy(symbol, layerGroup,
+                                          artkit::SymbolPlacement{.position = {5, 5}, .turnDegrees = 30.0, .selectPaths = select}),
+                  kNoErr);
+        const host::Art& group = *OccurrenceLayer()->root->children.front();
+        ASSERT_EQ(group.children.size(), 2u);
+        for (const auto& copy : group.children) {
+            EXPECT_EQ(copy->attrs & (kArtLocked | kArtHidden), 0);
+            EXPECT_EQ((copy->attrs & kArtSelected) != 0, select);
+            EXPECT_EQ(copy->name, "");
+        }
+        const host::Art& copy = *group.children.front();
+        EXPECT_EQ(copy.style->fill.color.kind, kGrayColor);
+        EXPECT_EQ(copy.style->fill.color.gray, 0.25f);
+        ASSERT_NE(copy.dictionary, nullptr);
+        ASSERT_NE(copy.dictionary->find("Baujahr"), nullptr);
+        EXPECT_EQ(copy.dictionary->find("Baujahr")->integer, 1742);
+        EXPECT_EQ(body->attrs & (kArtLocked | kArtHidden), kArtLocked | kArtHidden) << "the member stays as it was";
+        EXPECT_EQ(body->name, "Kirchenschiff");
+    }
+    EXPECT_EQ(host.counters().unicodeStrings, 0);
+}
+
+// The placement as a matrix maps every point where PlacedPoint puts it,
+// within the rounding of the matrix's floats.
+TEST_F(SymbolOccurrenceTest, ThePlacementMatrixMapsPointsAsTheyArePlaced) {
+    const FloatPoint origin{12.25f, 23.5f};
+    const artkit::SymbolPlacement placements[] = {
+        {.position = {100.5f, -40.25f}, .turnDegrees = std::nullopt, .selectPaths = false},
+        {.position = {-3.0f, 7.0f}, .turnDegrees = 37.5, .selectPaths = false},
+        {.position = {250.0f, 250.0f}, .turnDegrees = -179.9, .selectPaths = false},
+    };
+    for (const artkit::SymbolPlacement& placement : placements) {
+        const FloatMatrix m = artkit::PlacementMatrix(origin, placement);
+        for (const FloatPoint p : {FloatPoint{10, 20}, FloatPoint{14.5f, 26}, FloatPoint{-3, 0}}) {
+            const FloatPoint placed = artkit::PlacedPoint(p, origin, placement);
+            EXPECT_NEAR(m.a * p.x + m.c * p.y + m.tx, placed.x, 1e-4);
+            EXPECT_NEAR(m.b * p.x + m.d * p.y + m.ty, placed.y, 1e-4);
+        }
+    }
+}
+
 TEST_F(SymbolOccurrenceTest, AReferenceWithoutPathsGivesAnEmptyNamedGroup) {
     OpenMap();
     artkit::ReferenceSymbol symbol = ReadReference();

@@ -39,7 +39,7 @@ TEST(PlughostLimits, HostCallsThatFailedEndTheRunUnsaved) {
     EXPECT_TRUE(contains(cut.err, "plughost: the module answered 0, but 1 host call failed: out of memory"))
         << cut.err;
     // What the host refused, in words: the limit and the count.
-    EXPECT_TRUE(contains(cut.err, "plughost: the host refused NewArt ('!MEM'): too many objects (limit 400): the "
+    EXPECT_TRUE(contains(cut.err, "plughost: the host refused DuplicateArt ('!MEM'): too many objects (limit 400): the "
                                   "document holds 400 and was to take 1 more\n"))
         << cut.err;
     EXPECT_EQ(testsupport::readFile(dir.file("cut.svg")), "old");

@@ -322,14 +322,13 @@ TEST(SvgCopies, PlacedSymbolsAreCopiesOfTheReference) {
             EXPECT_STREQ(square.attribute("fill").value(), "url(#lg)") << describe(attributes(square));
             for (const pugi::xml_node& m : members)
                 EXPECT_EQ(std::string(m.attribute("style").value()).find("fill"), std::string::npos);
-            // Where the copy stands: the disc's first point is the reference's
-            // (42, 30) moved, the square's (44, 20) moved alike unless turned
-            // (a copy turned along a line shows its paint servers unturned).
-            double x = 0, y = 0, sx = 0, sy = 0;
-            ASSERT_EQ(std::sscanf(disc.attribute("d").value(), "M%lf,%lf", &x, &y), 2) << disc.attribute("d").value();
-            ASSERT_EQ(std::sscanf(square.attribute("d").value(), "M%lf,%lf", &sx, &sy), 2);
-            const double dx = x - 42, dy = y - 30;
-            if (std::abs(sx - 44 - dx) > 1e-3 || std::abs(sy - 20 - dy) > 1e-3) continue;
+            // Where the copy stands: both members are placed by one shift
+            // unless turned (turned copies are compared in placed_copies_test).
+            double dx = 0, dy = 0, sx = 0, sy = 0;
+            if (std::sscanf(disc.attribute("transform").value(), "translate(%lf %lf)", &dx, &dy) != 2) continue;
+            ASSERT_EQ(std::sscanf(square.attribute("transform").value(), "translate(%lf %lf)", &sx, &sy), 2);
+            EXPECT_EQ(sx, dx);
+            EXPECT_EQ(sy, dy);
             ++sampled;
             // Sample points inside the disc and the square, away from their edges.
             for (const auto& [px, py] : std::vector<std::pair<double, double>>{

@@ -131,7 +131,9 @@ TEST(SvgPaint, PiecesOfClassStyledRiversRenderInTheirColour) {
                           "--dialogs", std::string(CARTO_EXAMPLES_DIR) + "/smooth-line-width.json",
                           "--no-preferences"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE((r.out + r.err).find(" created, 2 deleted"), std::string::npos) << r.out << r.err;
+    // The pieces carry their reach's name: the piece that stands where its
+    // reach stood counts as that reach changed, the other reach as deleted.
+    EXPECT_NE((r.out + r.err).find(" created, 1 deleted, 1 changed"), std::string::npos) << r.out << r.err;
     // Each piece keeps the classes of the reach it was cut from (those starting east of x = 100 come from the wide one).
     const std::string written = testsupport::readFile(out);
     size_t pieces = 0;

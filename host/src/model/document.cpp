@@ -689,7 +689,12 @@ void Document::transform(Art& art, const FloatMatrix& m) {
         transformPoint(s.out, m);
     }
     if (art.text) transformPoint(art.text->anchor, m);
-    if (art.hidesContent()) art.moved = Affine{m.a, m.b, m.c, m.d, m.tx, m.ty} * art.moved;
+    // A symbol instance, and a copy of an element read from a file (a
+    // duplicate, a placed symbol), keep how they were placed, so that the
+    // writer places the element anew and what it refers to in its own
+    // coordinates (paint servers, clip paths, masks, markers) goes with it.
+    if (art.hidesContent() || (art.sourceIndex == 0 && art.classSource != 0))
+        art.moved = Affine{m.a, m.b, m.c, m.d, m.tx, m.ty} * art.moved;
     for (auto& c : art.children) transform(*c, m);
 }
 

@@ -914,16 +914,34 @@ void Writer::writeCopy(const Art& art, const SourceRecord& r, const Context& ctx
     unsigned aspects = kGeometry | kSelection | kFlags | kName | kMeta | kId;
     aspects |= changedStyle(styleFingerprint(art), r.read.style);
     if (copyNamed(art, r.node)) aspects &= ~kName;
-    if (!sameContext(r, ctx)) {
-        // Another place: widths and dashes follow another scale, and what the
-        // source inherited is written where the new parent would not give it.
-        const Matrix& a = frames_[ctx.frame].toModel;
-        const Matrix& b = frames_[r.parentFrame].toModel;
-        if (a.a != b.a || a.b != b.b || a.c != b.c || a.d != b.d) aspects |= kStyleWidth | kStyleLine;
-        if (!(ctx.plain && r.parentPlain)) aspects |= undeclaredStyle(r.node);
-    }
+    // A copy transformed since it was made (a placed symbol) is placed by a
+    // transform before its source's own, as art moved whole is, so that what
+    // the element refers to in its own coordinates (gradients and patterns
+    // in user space, clip paths, masks, markers) lies on the copy as on the
+    // source; its geometry is written inside that placement.
     Context own = ctx;
-    if (r.node.attribute("transform")) {
+    Matrix parent = frames_[ctx.frame].toModel;
+    if (const Affine move = placement(art); move != Affine{}) {
+        // A placement that cannot be undone (a copy scaled to nothing) is
+        // left out: the geometry is written as it stands.
+        const double det = move.a * move.d - move.b * move.c;
+        uint32_t frame = ctx.frame;
+        if (det != 0 && std::isfinite(det) && (!r.node.attribute("transform") || ownFrame(r, ctx, frame))) {
+            const Matrix m{move.a, move.b, move.c, move.d, move.e, move.f};
+            aspects |= kPlaced;
+            placed_ = placedTransform(move, r.node, frames_[ctx.frame]);
+            frames_.emplace_back(m * frames_[frame].toModel);
+            own.frame = static_cast<uint32_t>(frames_.size() - 1);
+            parent = m * parent;
+        }
+    }
+    // Another scale (another place, a placement that scales): widths and
+    // dashes are written as the model holds them, and, in another place,
+    // what the source inherited where the new parent would not give it.
+    const Matrix& b = frames_[r.parentFrame].toModel;
+    if (parent.a != b.a || parent.b != b.b || parent.c != b.c || parent.d != b.d) aspects |= kStyleWidth | kStyleLine;
+    if (!sameContext(r, ctx) && !(ctx.plain && r.parentPlain)) aspects |= undeclaredStyle(r.node);
+    if (!(aspects & kPlaced) && r.node.attribute("transform")) {
         if (ownFrame(r, ctx, own.frame)) aspects |= kOwnFrame;
         else aspects |= kStyle;  // folded into the path: nothing of the style can stay
     }
@@ -1459,13 +1477,14 @@ std::string Writer::placedTransform(const Affine& t, const pugi::xml_node& kept,
     return out;
 }
 
-// How art was moved whole since it was read, beyond the move of the
-// container it stands in (whose element carries that one): the identity
-// for art that no move reached.
+// How art was moved whole since it was read (a copy: how it was placed
+// over its source's element), beyond the move of the container it stands
+// in (whose element carries that one): the identity for art that no move
+// reached.
 Affine Writer::placement(const Art& art) const {
     const SourceRecord* r = record(art);
     // An inline symbol instance moves with its content written anew.
-    if (!r || (art.hidesContent() && r->kind != SourceKind::Use)) return {};
+    if (r ? art.hidesContent() && r->kind != SourceKind::Use : !copySource(art)) return {};
     const Affine& m = art.moved;
     const Art* parent = art.parent;
     if (!parent || !record(*parent) || parent->hidesContent() || parent->moved.get() == Affine{}) return m;

@@ -4,6 +4,8 @@
 // goes.
 #include "svg_test_util.hpp"
 
+#include <host/svg/move.hpp>
+
 #include <pugixml.hpp>
 
 #include <set>
@@ -126,5 +128,76 @@ TEST(SvgCopy, TheFirstCopyTakesTheIdOfASourceThatWent) {
         int named = 0;
         back->walk([&](Art* a) { named += a->name == "road"; });
         EXPECT_EQ(named, disposed ? 2 : 3);
+    }
+}
+
+// A copy transformed since it was made is placed by that transform before
+// its source's own, its geometry written inside it, so that the gradient in
+// user space goes with it; a copy of art moved whole comes with its
+// source's move; a placement that cannot be undone is left out. Read again,
+// every copy has its geometry as the model held it.
+TEST(SvgCopy, ATransformedCopyIsPlacedByItsTransform) {
+    const std::string file =
+        page(R"~(<defs><linearGradient id="u" gradientUnits="userSpaceOnUse" x1="0" x2="10">)~"
+             R"~(<stop offset="0" stop-color="#f00"/><stop offset="1" stop-color="#00f"/></linearGradient></defs>)~"
+             R"~(<g inkscape:groupmode="layer" inkscape:label="L" id="layer">)~"
+             R"~(<rect id="sq" data-name="sq" x="0" y="0" width="10" height="10" fill="url(#u)" transform="translate(5 5)"/>)~"
+             R"~(</g>)~");
+    const double c = std::cos(0.5), s = std::sin(0.5);
+    const struct {
+        const char* what;
+        bool moveSourceFirst;
+        FloatMatrix placement;
+        const char* transform;  // the copy's element's transform, up to the source's own after "..."
+    } cases[] = {
+        {"turned and scaled", false,
+         FloatMatrix{static_cast<float>(2 * c), static_cast<float>(2 * s), static_cast<float>(-2 * s),
+                     static_cast<float>(2 * c), 40, -20},
+         "matrix(...translate(5 5)"},
+        {"a copy of art moved whole", true, FloatMatrix{1, 0, 0, 1, 0, 0}, "translate(25 5)"},
+        {"scaled to nothing", false, FloatMatrix{0, 0, 0, 0, 100, 50}, "translate(5 5)"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        auto doc = readOk(file);
+        ASSERT_TRUE(doc);
+        Art* source = byName(*doc, "sq");
+        if (k.moveSourceFirst) host::moveWhole(*doc, *source, FloatPoint{20, 0});
+        Art* copy = doc->duplicateArt(source, kPlaceAbove, source);
+        ASSERT_TRUE(copy);
+        copy->name = "copy";
+        Document::transform(*copy, k.placement);
+        // The copy's points as the model holds them, each placed independently.
+        std::vector<FloatPoint> expected;
+        for (const PathSegment& p : source->segments) {
+            const double x = p.anchor.x, y = p.anchor.y;
+            const FloatMatrix& m = k.placement;
+            expected.push_back(k.moveSourceFirst ? p.anchor
+                                                 : FloatPoint{static_cast<float>(m.a * x + m.c * y + m.tx),
+                                                              static_cast<float>(m.b * x + m.d * y + m.ty)});
+        }
+        const std::string svg = writeSvgString(*doc);
+        pugi::xml_document written;
+        ASSERT_TRUE(written.load_string(svg.c_str())) << svg;
+        pugi::xml_node element;
+        for (const pugi::xml_node& p : written.document_element().child("g").children())
+            if (std::string(p.attribute("data-name").value()) == "copy") element = p;
+        ASSERT_TRUE(element) << svg;
+        EXPECT_STREQ(element.attribute("fill").value(), "url(#u)") << svg;
+        const std::string transform = element.attribute("transform").value(), want = k.transform;
+        if (const size_t gap = want.find("..."); gap != std::string::npos) {
+            EXPECT_EQ(transform.substr(0, gap), want.substr(0, gap)) << transform;
+            EXPECT_TRUE(transform.ends_with(want.substr(gap + 3))) << transform;
+        } else {
+            EXPECT_EQ(transform, want);
+        }
+        auto back = readOk(svg);
+        const Art* read = byName(*back, "copy");
+        ASSERT_TRUE(read);
+        ASSERT_EQ(read->segments.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_NEAR(read->segments[i].anchor.x, expected[i].x, 1e-3) << i;
+            EXPECT_NEAR(read->segments[i].anchor.y, expected[i].y, 1e-3) << i;
+        }
     }
 }

@@ -319,12 +319,15 @@ TEST_F(SymbolDiagrams, AHostErrorEndsTheRunWithoutAnEntry) {
         const char* function;
         std::size_t groupsLeft;
     };
-    for (const Case c : {Case{"GetArtBounds", 0}, Case{"GetPathSegments", 0}, Case{"SetPathClosed", 2}}) {
+    for (const Case c : {Case{"GetArtBounds", 0}, Case{"GetPathSegments", 0}, Case{"DuplicateArt", 2},
+                         Case{"TransformArt", 2}}) {
         SCOPED_TRACE(c.function);
         OpenPage();
         Use(10, {{"A", 10, 10, {9}}, {"B", 20, 20, {4}}, {"C", 30, 30, {1}}});
-        // The second closed copy: the second location's triangle.
-        host.failSuiteCall(c.function, std::string(c.function) == "SetPathClosed" ? 2 : 1, kOutOfMemory);
+        // While copying or placing the third path copied: the second
+        // location's triangle ("Pfeil" has two paths of its own).
+        const bool drawing = std::string(c.function) == "DuplicateArt" || std::string(c.function) == "TransformArt";
+        host.failSuiteCall(c.function, drawing ? 3 : 1, kOutOfMemory);
         EXPECT_EQ(Run(), kOutOfMemory);
         EXPECT_EQ(Groups().size(), c.groupsLeft);
         EXPECT_TRUE(Log().empty());

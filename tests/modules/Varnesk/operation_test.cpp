@@ -39,25 +39,28 @@ protected:
         art->attrs = selected ? kArtSelected : 0;
         art->style = host::Document::defaultPathStyle();
         art->style.edit().stroke.width = width;
+        added_[name] = art->serial;
         return art;
     }
 
-    // The art a run made: unnamed paths, in stacking order from the bottom
-    // (the order they were made in), with their layer.
+    // The art a run made: the paths that were not added (pieces carry their
+    // source's name), in stacking order from the bottom (the order they were
+    // made in), with their layer.
     std::vector<const host::Art*> NewPaths() {
         std::vector<const host::Art*> found;
         doc().walk([&](host::Art* a) {
-            if (a->type == kPathArt && a->name.empty()) found.push_back(a);
+            if (a->type != kPathArt) return;
+            for (const auto& [name, serial] : added_)
+                if (a->serial == serial) return;
+            found.push_back(a);
         });
         std::reverse(found.begin(), found.end());
         return found;
     }
+    // The path added as name, while it is in the document.
     const host::Art* Named(const std::string& name) {
-        const host::Art* found = nullptr;
-        doc().walk([&](host::Art* a) {
-            if (a->name == name) found = a;
-        });
-        return found;
+        const auto it = added_.find(name);
+        return it != added_.end() ? doc().artBySerial(it->second) : nullptr;
     }
     std::string Log(const std::string& key) {
         const host::DictEntry* entry = doc().dictionary->find(key);
@@ -67,6 +70,9 @@ protected:
 
     host::Layer* water = nullptr;
     VarneskParameters parameters{};
+
+private:
+    std::map<std::string, uint64_t> added_;  // the serial of each path added, by name
 };
 
 
@@ -282,8 +288,10 @@ TEST_F(VarneskRun, AHostErrorLeavesNoLineDoubledOrLost) {
         // the first group is being made.
         {"AllocateBlock", 1, kOutOfMemory},      {"AllocateBlock", 4, kOutOfMemory},
         {"AllocateBlock", 9, kOutOfMemory},      {"AllocateBlock", 10, kOutOfMemory},
-        {"NewArt", 1, kUnexpectedException},
-        {"NewArt", 5, kUnexpectedException},     {"NewArt", 9, kUnexpectedException},
+        // The groups are new art, the pieces duplicates of their sources.
+        {"NewArt", 1, kUnexpectedException},     {"NewArt", 3, kUnexpectedException},
+        {"DuplicateArt", 2, kUnexpectedException}, {"DuplicateArt", 5, kUnexpectedException},
+        {"SetArtUserAttr", 3, kUnexpectedException}, {"SetPathSegmentCount", 6, kUnexpectedException},
         {"SetPathStyle", 3, kLayerLockedOrHidden}, {"GetPathStyle", 6, kUnexpectedException},
         {"SetPathSegments", 8, kUnexpectedException}, {"GetFirstArtOfLayer", 2, kUnexpectedException},
         {"DisposeArt", 1, kUnexpectedException}, {"DisposeArt", 3, kUnexpectedException},

@@ -35,20 +35,33 @@ const host::Art* Named(const host::Document& doc, const std::string& name) {
     return found;
 }
 
-// The paths the run made: those without a name of their own (the reader
-// falls back to the element's id, which the writer makes up for them),
-// bottom first, that is in the order they were made.
-std::vector<const host::Art*> NewPaths(const host::Document& doc) {
+// The paths named like one of names, bottom first, that is for the pieces
+// of a run (which carry their source's name) in the order they were made.
+std::vector<const host::Art*> PathsNamed(const host::Document& doc, const char* const (&names)[3]) {
     std::vector<const host::Art*> found;
     doc.walk([&](host::Art* a) {
         if (a->type != kPathArt) return;
-        for (const char* n : kSources)
-            if (a->name == n) return;
-        for (const char* n : kKept)
-            if (a->name == n) return;
-        found.insert(found.begin(), a);
+        for (const char* n : names)
+            if (a->name == n) found.insert(found.begin(), a);
     });
     return found;
+}
+
+// The number of paths in a document.
+size_t PathCount(const host::Document& doc) {
+    size_t n = 0;
+    doc.walk([&](host::Art* a) { n += a->type == kPathArt; });
+    return n;
+}
+
+// Each source as read, once: a run that changed nothing.
+void ExpectSourcesAsRead(const host::Document& doc) {
+    EXPECT_EQ(PathCount(doc), 7u);
+    const auto sources = PathsNamed(doc, kSources);
+    ASSERT_EQ(sources.size(), 3u);
+    EXPECT_EQ(sources[0]->segments.size(), 2u);  // the source stream, bottom
+    EXPECT_EQ(sources[1]->segments.size(), 3u);
+    EXPECT_EQ(sources[2]->segments.size(), 2u);
 }
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -82,10 +95,13 @@ TEST(VarneskPlughost, TheDefaultsSmoothTheChainWithoutCuttingIt) {
 
     auto doc = Read(dir.file("out.svg"));
     ASSERT_TRUE(doc);
-    for (const char* gone : kSources) EXPECT_EQ(Named(*doc, gone), nullptr) << gone;
     for (const char* kept : kKept) EXPECT_NE(Named(*doc, kept), nullptr) << kept;
-    const auto made = NewPaths(*doc);
+    // The sources gave way to their pieces, which keep their names: one
+    // piece per segment.
+    const auto made = PathsNamed(*doc, kSources);
     ASSERT_EQ(made.size(), 4u);
+    EXPECT_EQ(PathCount(*doc), 8u);
+    const char* const names[] = {"mittellauf", "oberlauf", "oberlauf", "quelle"};
     // The paths are read top first, so the chain starts at the confluence
     // (the junction of the first path read) and runs up to the source: the
     // middle course (2) and the upper course (1) meet at 1.5, the upper
@@ -96,6 +112,8 @@ TEST(VarneskPlughost, TheDefaultsSmoothTheChainWithoutCuttingIt) {
     for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_NEAR(made[i]->style->stroke.width, widths[i], 1e-4) << i;
         EXPECT_EQ(made[i]->segments[0].anchor.x, starts[i]) << i;
+        EXPECT_EQ(made[i]->segments.size(), 2u) << i;
+        EXPECT_EQ(made[i]->name, names[i]) << i;
     }
 }
 
@@ -116,7 +134,7 @@ TEST(VarneskPlughost, TheBoxEnablesItsFieldsAndCutsAndGroups) {
     EXPECT_TRUE(Contains(run.out, Entry(5, 11, 18, 3))) << run.out;
     auto doc = Read(dir.file("out.svg"));
     ASSERT_TRUE(doc);
-    EXPECT_EQ(NewPaths(*doc).size(), 18u);
+    EXPECT_EQ(PathsNamed(*doc, kSources).size(), 18u);
     int groups = 0;
     doc->walk([&](host::Art* a) { groups += a->type == kGroupArt && a->parent != nullptr; });
     EXPECT_EQ(groups, 3);
@@ -130,8 +148,7 @@ TEST(VarneskPlughost, NothingSelectedOrCancelledChangesNothingAndWritesNoEntry) 
     EXPECT_FALSE(Contains(none.out, "[message log]")) << none.out;
     auto doc = Read(dir.file("none.svg"));
     ASSERT_TRUE(doc);
-    for (const char* kept : kSources) EXPECT_NE(Named(*doc, kept), nullptr) << kept;
-    EXPECT_TRUE(NewPaths(*doc).empty());
+    ExpectSourcesAsRead(*doc);
 
     testsupport::writeFile(dir.file("cancel.json"),
                            R"({"dialogs":[{"dialog":"Varnesk Plug-in Dialog","actions":[{"press":2}]}]})");
@@ -173,11 +190,10 @@ TEST_F(VarneskRuntime, AHostErrorMidRunLeavesNoDoubledLineAndNoEntry) {
     // The third new path cannot be made: the two made go again, every
     // source stays, and the filter still answers 0.
     const int64_t blocks = host_->counters().liveBlocks;
-    runtime_->failSuiteCall("NewArt", 3, kUnexpectedException);
+    runtime_->failSuiteCall("DuplicateArt", 3, kUnexpectedException);
     EXPECT_EQ(RunOnFreshMap().code, kNoErr);
     const host::Document& doc = *host_->document();
-    for (const char* kept : kSources) EXPECT_NE(Named(doc, kept), nullptr) << kept;
-    EXPECT_TRUE(NewPaths(doc).empty());
+    ExpectSourcesAsRead(doc);
     EXPECT_TRUE(host::readMessageLog(*doc.dictionary).empty());
     EXPECT_EQ(host_->counters().liveArtSets, 0);
     EXPECT_EQ(host_->counters().liveBlocks, blocks) << "the work records are given back";

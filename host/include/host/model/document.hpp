@@ -396,8 +396,9 @@ public:
         if (output || extras_) extras().effectOutput = std::move(output);
     }
     std::string svgId;                       // id read from the file, kept when unique
-    // A symbol instance (or art moved whole, host::moveWhole): how it was moved since it was made or read (its
-    // content moved with it), so that its element can be placed anew.
+    // A symbol instance (or art moved whole, host::moveWhole, or a copy of an element transformed since it
+    // was made): how it was moved since it was made or read (its content moved with it), so that its element
+    // can be placed anew. A copy starts with its source's.
     OutOfLine<Affine> moved;
 
     uint64_t serial = 0;    // identity behind the art's handle; given when the art joins a document
@@ -761,8 +762,8 @@ public:
     // editable (isEditable) is not selected, and a symbol instance's content
     // follows the instance.
     void normaliseSelection();
-    // Applies m to art and everything inside it (a symbol instance
-    // remembers it in Art::moved).
+    // Applies m to art and everything inside it (a symbol instance, and a
+    // copy of an element read from a file, remembers it in Art::moved).
     static void transform(Art& art, const FloatMatrix& m);
 
     size_t liveArtCount() const { return live_.size(); }
