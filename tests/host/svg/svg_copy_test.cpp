@@ -162,7 +162,7 @@ TEST(SvgCopy, ATransformedCopyIsPlacedByItsTransform) {
         auto doc = readOk(file);
         ASSERT_TRUE(doc);
         Art* source = byName(*doc, "sq");
-        if (k.moveSourceFirst) host::moveWhole(*doc, *source, FloatPoint{20, 0});
+        if (k.moveSourceFirst) host::moveWhole(*doc, {source}, FloatPoint{20, 0});
         Art* copy = doc->duplicateArt(source, kPlaceAbove, source);
         ASSERT_TRUE(copy);
         copy->name = "copy";
