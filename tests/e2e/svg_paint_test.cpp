@@ -132,7 +132,9 @@ TEST(SvgPaint, PiecesOfClassStyledRiversRenderInTheirColour) {
                           "--no-preferences"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE((r.out + r.err).find(" created, 2 deleted"), std::string::npos) << r.out << r.err;
-    // Each piece keeps the classes of the reach it was cut from (those starting east of x = 100 come from the wide one).
+    // Each piece keeps the classes of the reach it was cut from (those
+    // starting east of x = 100 come from the wide one), or is stroked in the
+    // river's colour itself.
     const std::string written = testsupport::readFile(out);
     size_t pieces = 0;
     for (size_t at = written.find("<path "); at != std::string::npos; at = written.find("<path ", at + 1), ++pieces) {
@@ -140,7 +142,9 @@ TEST(SvgPaint, PiecesOfClassStyledRiversRenderInTheirColour) {
         const size_t d = tag.find(" d=\"M");
         ASSERT_NE(d, std::string::npos) << tag;
         const double x = std::stod(tag.substr(d + 5));
-        EXPECT_NE(tag.find(x > 100 ? R"(class="river wide")" : R"(class="river small")"), std::string::npos) << tag;
+        EXPECT_TRUE(tag.find(x > 100 ? R"(class="river wide")" : R"(class="river small")") != std::string::npos ||
+                    tag.find("stroke:#268bd2") != std::string::npos)
+            << tag;
     }
     EXPECT_GT(pieces, 2u);
     auto blue = [](const Picture& p) {

@@ -99,6 +99,7 @@ constexpr unsigned kStyle = kStyleOpacity | kStyleFill | kStyleStroke | kStyleWi
 constexpr unsigned kOwnFrame = 524288;  // a leaf written in its own coordinates: its transform stays
 constexpr unsigned kPlaced = 1048576;  // a symbol instance's <use> moved: its own transform
 constexpr unsigned kId = 2097152;  // the id (a copy of another element gets its own)
+constexpr unsigned kXmlId = 4194304;  // xml:id (a copy beside its source has none)
 constexpr unsigned kAllAspects = kGeometry | kStyle | kSelection | kFlags | kName | kMeta;
 
 // The style parts that differ between two states.
@@ -140,6 +141,7 @@ bool isStyleProperty(string_view n) { return !startsWith(n, "data-") && stylePar
 
 bool ownedAttribute(string_view n, unsigned aspects) {
     if ((aspects & kId) && n == "id") return true;
+    if ((aspects & kXmlId) && n == "xml:id") return true;
     if ((aspects & kSelection) && (n == "data-selected" || n == "data-selected-members" || n == "data-selected-anchors"))
         return true;
     if ((aspects & kFlags) && (n == "sodipodi:insensitive" || n == "display")) return true;
@@ -402,7 +404,7 @@ private:
     std::unordered_map<uint32_t, const Art*> firstCopy_;
     std::unordered_map<const Art*, string_view> heirIds_;
     std::unordered_map<const Art*, std::pair<uint32_t, bool>> copyFrames_;
-    bool stripIds_ = false;  // verbatim() leaves ids out (children of a copy beside its source)
+    bool stripIds_ = false;  // verbatim() leaves ids and xml:ids out (children of a copy beside its source)
     bool collectStyle_ = false;
     std::string pendingStyle_;
     int sinkFd_ = -1;
@@ -525,7 +527,7 @@ void Writer::verbatim(const pugi::xml_node& node) {
             out_ += '<';
             out_ += node.name();
             for (const pugi::xml_attribute& a : node.attributes()) {
-                if (stripIds_ && string_view(a.name()) == "id") continue;
+                if (stripIds_ && (string_view(a.name()) == "id" || string_view(a.name()) == "xml:id")) continue;
                 out_ += ' ';
                 out_ += a.name();
                 out_ += "=\"";
@@ -893,8 +895,8 @@ bool Writer::copyNamed(const Art& art, const pugi::xml_node& source) const {
 // New art over a copy of its source's element: every attribute and child
 // the host does not own as the source has them, its transform kept with
 // the new geometry inside it, and of the style only the parts that differ
-// from the source's as read (paint the model cannot hold, such as gradients,
-// patterns and what unevaluated selectors give, stays the source's).
+// from the source's as read (paint that selectors the host does not
+// evaluate give stays the source's).
 void Writer::writeCopy(const Art& art, const SourceRecord& r, const Context& ctx) {
     indent(ctx.depth);
     const bool heir = heirIds_.count(&art) != 0;
@@ -904,7 +906,7 @@ void Writer::writeCopy(const Art& art, const SourceRecord& r, const Context& ctx
         stripIds_ = false;
         return;
     }
-    unsigned aspects = kGeometry | kSelection | kFlags | kName | kMeta | kId;
+    unsigned aspects = kGeometry | kSelection | kFlags | kName | kMeta | kId | (heir ? 0 : kXmlId);
     aspects |= changedStyle(styleFingerprint(art), r.read.style);
     if (copyNamed(art, r.node)) aspects &= ~kName;
     if (!sameContext(r, ctx)) {
@@ -929,7 +931,8 @@ void Writer::writeCopy(const Art& art, const SourceRecord& r, const Context& ctx
 void Writer::writeGroupCopy(const Art& art, const SourceRecord& r, const Context& ctx) {
     bool keepTransform = true;
     const Context inner = copyContent(art, r, ctx, keepTransform);
-    unsigned aspects = kOpacity | kSelection | kFlags | kName | kMeta | kId | (keepTransform ? 0 : kTransform);
+    unsigned aspects = kOpacity | kSelection | kFlags | kName | kMeta | kId | (keepTransform ? 0 : kTransform) |
+                       (heirIds_.count(&art) ? 0 : kXmlId);
     const std::string name = elementName("g");
     out_ += '<';
     out_ += name;
