@@ -149,10 +149,11 @@ TEST(NewArt, PiecesOfAPathWithXmlIdRepeatNoId) {
         EXPECT_STREQ(piece.child("title").child_value(), "Landstraße");
         for (const pugi::xml_node& n : {piece, piece.child("title")})
             for (const char* name : {"id", "xml:id"})
-                if (const pugi::xml_attribute a = n.attribute(name)) ++seen[a.value()];
+                if (const pugi::xml_attribute a = n.attribute(name)) ++seen[std::string(name) + "=" + a.value()];
     }
     for (const auto& [id, count] : seen) EXPECT_EQ(count, 1) << id;
-    for (const char* id : {"road", "road-xml", "road-title"}) EXPECT_EQ(seen[id], 1) << id;
+    for (const char* id : {"id=road", "xml:id=road-xml", "id=road-title", "xml:id=road-title"})
+        EXPECT_EQ(seen[id], 1) << id;
     EXPECT_EQ(differingPixels(render(dir, input, "before.png"), render(dir, out, "after.png"), 8), 0u);
 }
 

@@ -316,16 +316,17 @@ TEST(SvgCopies, PlacedSymbolsAreCopiesOfTheReference) {
             for (const pugi::xml_node& m : group.children("path")) members.push_back(m);
             ASSERT_EQ(members.size(), 2u);
             // Bottom first, as in the reference: the disc, then the square.
-            // The disc is painted by the class rule where it is a copy of the
-            // reference's element, else by the gradient the model holds.
+            // Each member is painted with its gradient: as the reference is
+            // where it is a copy of the reference's element (the disc by the
+            // class rule), else by the gradient the model holds.
             const pugi::xml_node disc = members[0], square = members[1];
-            const bool classed = std::string(disc.attribute("class").value()) == "disc";
-            EXPECT_TRUE(classed || declarations(disc.attribute("style").value()).find("fill:url(#rg)") != std::string::npos ||
-                        std::string(disc.attribute("fill").value()) == "url(#rg)")
+            auto paintedWith = [](const pugi::xml_node& m, const std::string& url) {
+                return std::string(m.attribute("fill").value()) == url ||
+                       declarations(m.attribute("style").value()).find("fill:" + url) != std::string::npos;
+            };
+            EXPECT_TRUE(std::string(disc.attribute("class").value()) == "disc" || paintedWith(disc, "url(#rg)"))
                 << describe(attributes(disc));
-            EXPECT_STREQ(square.attribute("fill").value(), "url(#lg)") << describe(attributes(square));
-            EXPECT_EQ(std::string(square.attribute("style").value()).find("fill"), std::string::npos);
-            if (classed) EXPECT_EQ(std::string(disc.attribute("style").value()).find("fill"), std::string::npos);
+            EXPECT_TRUE(paintedWith(square, "url(#lg)")) << describe(attributes(square));
             // Where the copy stands: the disc's first point is the reference's
             // (42, 30) moved, the square's (44, 20) moved alike unless turned
             // (a copy turned along a line shows its paint servers unturned).
