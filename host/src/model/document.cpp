@@ -154,33 +154,6 @@ bool samePathStyle(const PathStyle& a, const PathStyle& b) {
            sameBits(s.miterLimit, t.miterLimit) && sameBits(a.clip, b.clip) && sameBits(a.lockClip, b.lockClip);
 }
 
-void Document::StyleReads::add(uint32_t source, const PathStyle& style) {
-    reads.push_back({source, style});
-    if (reads.size() > kKept) {
-        reads.pop_front();
-        if (next > 0) --next;
-    }
-}
-
-uint32_t Document::StyleReads::sourceOf(const PathStyle& style) {
-    const size_t n = reads.size();
-    for (size_t k = 0; k < n; ++k) {
-        const size_t i = (next + k) % n;
-        if (samePathStyle(reads[i].style, style)) {
-            next = (i + 1) % n;
-            return reads[i].source;
-        }
-    }
-    if (n == 0) return 0;
-    const PathStyle& last = reads.back().style;
-    const bool samePaint = sameBits(last.fillPaint, style.fillPaint) && sameColor(last.fill.color, style.fill.color) &&
-                           sameBits(last.fill.overprint, style.fill.overprint) &&
-                           sameBits(last.evenOdd, style.evenOdd) && sameBits(last.strokePaint, style.strokePaint) &&
-                           sameColor(last.stroke.color, style.stroke.color) &&
-                           sameBits(last.stroke.overprint, style.stroke.overprint);
-    return samePaint ? reads.back().source : 0;
-}
-
 SharedStyle::SharedStyle() {
     // Never destroyed: art may outlive every other static.
     static const auto* zero = new std::shared_ptr<PathStyle>(std::make_shared<PathStyle>());

@@ -731,10 +731,7 @@ ErrorCode SetPathSegmentSelected(ArtHandle handle, int16_t index, int16_t state)
 // ---- path styles and opacity ----------------------------------------------
 
 ErrorCode GetPathStyle(ArtHandle handle, PathStyle* style) {
-    return readArt(handle, style, [](Document& doc, Art& a) {
-        doc.styleReads.add(a.sourceIndex ? a.sourceIndex : a.classSource, a.style);
-        return a.style;
-    });
+    return readArt(handle, style, [](Document&, Art& a) { return a.style; });
 }
 
 ErrorCode SetPathStyle(ArtHandle handle, const PathStyle* style) {
@@ -743,9 +740,7 @@ ErrorCode SetPathStyle(ArtHandle handle, const PathStyle* style) {
         Art* art;
         if (ErrorCode err = editableArt(handle, doc, art)) return err;
         if (!acceptedStyle(style)) return kBadParameter;
-        art->style = sanitizedStyle(*style);
-        // New art given a style that a module read is made from the art it read it from.
-        if (!art->sourceIndex && !art->classSource) art->classSource = doc->styleReads.sourceOf(art->style.get());
+        art->style = sanitizedStyle(*style, *doc);
         return kNoErr;
     });
 }
@@ -759,7 +754,7 @@ ErrorCode SetCurrentPathStyle(const PathStyle* style) {
         Document* doc;
         if (ErrorCode err = currentDocument(doc)) return err;
         if (!acceptedStyle(style)) return kBadParameter;
-        doc->currentStyle = sanitizedStyle(*style);
+        doc->currentStyle = sanitizedStyle(*style, *doc);
         return kNoErr;
     });
 }
@@ -787,7 +782,7 @@ ErrorCode SetOpacity(ArtHandle handle, float opacity) {
     });
 }
 
-bool validColor(const Color& c) { return c.kind >= kNoColor && c.kind <= kSpotColor; }
+bool validColor(const Color& c) { return c.kind >= kNoColor && c.kind <= kHeldPaint; }
 
 }  // namespace
 
@@ -832,10 +827,14 @@ bool acceptedStyle(const PathStyle* style) {
     return false;
 }
 
-PathStyle sanitizedStyle(const PathStyle& style) {
+PathStyle sanitizedStyle(const PathStyle& style, const Document& doc) {
     PathStyle s = style;
     s.fill.color.spotName[sizeof s.fill.color.spotName - 1] = '\0';
     s.stroke.color.spotName[sizeof s.stroke.color.spotName - 1] = '\0';
+    // Paint held by reference stays that paint only as it was given out.
+    const HeldPaints* paints = doc.source ? &doc.source->paints : nullptr;
+    s.fill.color = settledColor(paints, s.fill.color);
+    s.stroke.color = settledColor(paints, s.stroke.color);
     return s;
 }
 

@@ -194,7 +194,7 @@ std::string styleProblem(const PathStyle& style);
 // Whether a style a module hands in is there and valid; when not, the
 // current host is told why (Host::setRefusalCause).
 bool acceptedStyle(const PathStyle* style);
-PathStyle sanitizedStyle(const PathStyle& style);
+PathStyle sanitizedStyle(const PathStyle& style, const Document& doc);
 
 // The suite tables, for registerDocumentSuites.
 const BlocksSuite& blocksSuite();

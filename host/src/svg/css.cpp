@@ -94,28 +94,98 @@ string_view localName(const pugi::xml_node& node) {
     return name.substr(name.find(':') + 1);
 }
 
-bool matchesCompound(const Compound& c, const pugi::xml_node& node, ElementClasses& classes) {
-    if (node.type() != pugi::node_element) return false;
-    if (!c.type.empty() && localName(node) != c.type) return false;
-    // Read no further than the selector's id: a long id costs no more.
-    if (!c.id.empty() && std::strncmp(node.attribute("id").value(), c.id.c_str(), c.id.size() + 1) != 0) return false;
-    for (const std::string& cls : c.classes)
-        if (!classes.has(node, cls)) return false;
-    return true;
-}
-
 pugi::xml_node parentElement(const pugi::xml_node& node) {
     pugi::xml_node p = node.parent();
     return p && p.type() == pugi::node_element ? p : pugi::xml_node();
 }
 
+// Where needle (with its failure function) first occurs in text; in time
+// linear in the text.
+bool containsLinear(string_view text, const std::string& needle, const std::vector<uint32_t>& border) {
+    size_t k = 0;
+    for (char c : text) {
+        while (k > 0 && needle[k] != c) k = border[k - 1];
+        if (needle[k] == c) ++k;
+        if (k == needle.size()) return true;
+    }
+    return false;
+}
+
+bool matchesAttribute(const AttributeTest& t, const pugi::xml_node& node, ElementCache& cache) {
+    const pugi::xml_attribute a = node.attribute(t.name.c_str());
+    if (!a) return false;
+    const char* v = a.value();
+    const size_t n = t.value.size();
+    // Read no further than the selector's value where that settles it.
+    switch (t.op) {
+        case 0: return true;
+        case '=': return std::strncmp(v, t.value.c_str(), n + 1) == 0;
+        case '^': return n > 0 && std::strncmp(v, t.value.c_str(), n) == 0;
+        case '|': return std::strncmp(v, t.value.c_str(), n) == 0 && (v[n] == '\0' || v[n] == '-');
+        default: break;
+    }
+    const string_view value(v);
+    cache.attributeSteps += 1 + value.size() / 16;
+    switch (t.op) {
+        case '$': return n > 0 && value.size() >= n && value.substr(value.size() - n) == t.value;
+        case '*': return n > 0 && containsLinear(value, t.value, t.border);
+        case '~': {
+            bool found = false;
+            detail::forEachToken(value, [&](string_view token) { found = found || token == t.value; });
+            return found;
+        }
+        default: return false;
+    }
+}
+
+// Whether index (1-based) is a n + b for some n >= 0.
+bool nth(int64_t a, int64_t b, int64_t index) {
+    if (a == 0) return index == b;
+    const int64_t d = index - b;
+    return d % a == 0 && d / a >= 0;
+}
+
+bool matchesPosition(const PositionTest& t, const pugi::xml_node& node, ElementCache& cache) {
+    const SiblingPositions::Place& place = cache.positions.of(node);
+    const uint32_t count = t.ofType ? place.typeCount : place.count;
+    const uint32_t index = t.ofType ? place.typeIndex : place.index;
+    if (t.only) return count == 1;
+    return nth(t.a, t.b, t.fromLast ? int64_t{count} - index + 1 : int64_t{index});
+}
+
+bool isEmptyElement(const pugi::xml_node& node) {
+    for (const pugi::xml_node& c : node.children()) {
+        if (c.type() == pugi::node_element) return false;
+        if ((c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) && *c.value()) return false;
+    }
+    return true;
+}
+
+bool matchesCompound(const Compound& c, const pugi::xml_node& node, ElementCache& cache) {
+    if (node.type() != pugi::node_element) return false;
+    if (!c.type.empty() && localName(node) != c.type) return false;
+    // Read no further than the selector's id: a long id costs no more.
+    if (!c.id.empty() && std::strncmp(node.attribute("id").value(), c.id.c_str(), c.id.size() + 1) != 0) return false;
+    for (const std::string& cls : c.classes)
+        if (!cache.classes.has(node, cls)) return false;
+    for (const AttributeTest& t : c.attributes)
+        if (!matchesAttribute(t, node, cache)) return false;
+    if (c.root && parentElement(node)) return false;
+    if (c.empty && !isEmptyElement(node)) return false;
+    for (const PositionTest& t : c.positions)
+        if (!matchesPosition(t, node, cache)) return false;
+    for (const Compound& n : c.negations)
+        if (matchesCompound(n, node, cache)) return false;
+    return true;
+}
+
 // Compounds [first, last] joined by child combinators, the last one on
 // node: the element the first one matched, or null.
 pugi::xml_node matchChain(const Selector& s, size_t first, size_t last, pugi::xml_node node, size_t& tests,
-                          ElementClasses& classes) {
+                          ElementCache& cache) {
     for (size_t i = last + 1; i-- > first;) {
         ++tests;
-        if (!node || !matchesCompound(s.compounds[i], node, classes)) return {};
+        if (!node || !matchesCompound(s.compounds[i], node, cache)) return {};
         if (i == first) return node;
         node = parentElement(node);
     }
@@ -124,77 +194,298 @@ pugi::xml_node matchChain(const Selector& s, size_t first, size_t last, pugi::xm
 
 }  // namespace
 
+namespace {
+
+// Specificity in its three counts: ids, classes (attributes and
+// pseudo-classes with them), types.
+struct Counts {
+    uint32_t ids = 0, classes = 0, types = 0;
+    uint64_t packed() const { return uint64_t{ids} << 42 | uint64_t{classes} << 21 | types; }
+    void add(const Counts& o) {
+        ids += o.ids;
+        classes += o.classes;
+        types += o.types;
+    }
+};
+
+// Reads an identifier at text[i]; false when there is none.
+bool readName(string_view text, size_t& i, std::string& into) {
+    size_t start = i;
+    while (i < text.size() && isNameChar(text[i])) ++i;
+    into.assign(text.substr(start, i - start));
+    return !into.empty() && !(into[0] >= '0' && into[0] <= '9') &&
+           !(into.size() >= 2 && into[0] == '-' && into[1] >= '0' && into[1] <= '9');
+}
+
+void skipSpaces(string_view text, size_t& i) {
+    while (i < text.size() && isSpace(text[i])) ++i;
+}
+
+// An integer of at most nine digits (larger places match no element a file can hold).
+bool readInteger(string_view text, int64_t& v) {
+    if (text.empty() || text.size() > 9) return false;
+    v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (c - '0');
+    }
+    return true;
+}
+
+// The argument of :nth-child() and its kin: "odd", "even", "b", "an+b".
+bool parseNth(string_view text, int64_t& a, int64_t& b) {
+    const std::string t = lower(trimmed(text));
+    if (t == "odd") return a = 2, b = 1, true;
+    if (t == "even") return a = 2, b = 0, true;
+    const size_t n = t.find('n');
+    if (n == std::string::npos) {
+        a = 0;
+        string_view digits = t;
+        bool negative = false;
+        if (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) {
+            negative = digits[0] == '-';
+            digits.remove_prefix(1);
+        }
+        if (!readInteger(digits, b)) return false;
+        if (negative) b = -b;
+        return true;
+    }
+    string_view head = string_view(t).substr(0, n);
+    if (head.empty() || head == "+") a = 1;
+    else if (head == "-") a = -1;
+    else {
+        const bool negative = head[0] == '-';
+        if (head[0] == '+' || head[0] == '-') head.remove_prefix(1);
+        if (!readInteger(head, a)) return false;
+        if (negative) a = -a;
+    }
+    string_view tail = trimmed(string_view(t).substr(n + 1));
+    b = 0;
+    if (tail.empty()) return true;
+    if (tail[0] != '+' && tail[0] != '-') return false;
+    const bool negative = tail[0] == '-';
+    tail = trimmed(tail.substr(1));
+    if (!readInteger(tail, b)) return false;
+    if (negative) b = -b;
+    return true;
+}
+
+// Where the parenthesis opened just before text[i] closes; npos when it does not.
+size_t closingParen(string_view text, size_t i) {
+    int depth = 1;
+    for (; i < text.size(); ++i) {
+        if (text[i] == '"' || text[i] == '\'') i = pastString(text, i) - 1;
+        else if (text[i] == '(') ++depth;
+        else if (text[i] == ')' && --depth == 0) return i;
+    }
+    return string_view::npos;
+}
+
+// [name], [name op value]; i is just past the '['.
+bool readAttribute(string_view text, size_t& i, AttributeTest& t) {
+    skipSpaces(text, i);
+    if (!readName(text, i, t.name)) return false;
+    skipSpaces(text, i);
+    if (i < text.size() && text[i] == ']') return ++i, true;
+    if (i < text.size() && text[i] == '=') {
+        t.op = '=';
+        ++i;
+    } else if (i + 1 < text.size() && text[i + 1] == '=' && std::strchr("~|^$*", text[i])) {
+        t.op = text[i];
+        i += 2;
+    } else {
+        return false;  // a namespace, a flag, or no selector at all
+    }
+    skipSpaces(text, i);
+    if (i < text.size() && (text[i] == '"' || text[i] == '\'')) {
+        const size_t end = pastString(text, i);
+        if (end - i < 2 || text[end - 1] != text[i]) return false;
+        const string_view inner = text.substr(i + 1, end - i - 2);
+        if (inner.find('\\') != string_view::npos || inner.find('\n') != string_view::npos) return false;
+        t.value.assign(inner);
+        i = end;
+    } else {
+        size_t start = i;
+        while (i < text.size() && isNameChar(text[i])) ++i;
+        if (i == start) return false;
+        t.value.assign(text.substr(start, i - start));
+    }
+    skipSpaces(text, i);
+    if (i >= text.size() || text[i] != ']') return false;  // case flags are not read
+    ++i;
+    if (t.op == '~' && (t.value.empty() || std::any_of(t.value.begin(), t.value.end(), isSpace))) t.value.clear();
+    if (t.op == '*') {
+        t.border.assign(t.value.size(), 0);
+        for (size_t q = 1, k = 0; q < t.value.size(); ++q) {
+            while (k > 0 && t.value[q] != t.value[k]) k = t.border[k - 1];
+            if (t.value[q] == t.value[k]) ++k;
+            t.border[q] = static_cast<uint32_t>(k);
+        }
+    }
+    return true;
+}
+
+bool readCompound(string_view text, size_t& i, Compound& c, Counts& counts, bool inNot);
+
+// A pseudo-class; i is just past the ':'.
+bool readPseudo(string_view text, size_t& i, Compound& c, Counts& counts, bool inNot) {
+    std::string name;
+    if (!readName(text, i, name)) return false;  // "::" pseudo-elements too
+    name = lower(name);
+    if (i < text.size() && text[i] == '(') {
+        const size_t open = i + 1, close = closingParen(text, open);
+        if (close == string_view::npos) return false;
+        const string_view argument = text.substr(open, close - open);
+        i = close + 1;
+        if (name == "not") {
+            if (inNot) return false;
+            // A list of compounds; the most specific of them counts.
+            Counts most;
+            size_t start = 0;
+            while (start <= argument.size()) {
+                size_t comma = start;
+                for (int depth = 0; comma < argument.size() && (argument[comma] != ',' || depth > 0); ++comma) {
+                    const char ch = argument[comma];
+                    if (ch == '"' || ch == '\'') comma = pastString(argument, comma) - 1;
+                    else if (ch == '(' || ch == '[') ++depth;
+                    else if (ch == ')' || ch == ']') --depth;
+                }
+                const string_view one = trimmed(argument.substr(start, comma - start));
+                size_t k = 0;
+                Compound negated;
+                Counts own;
+                if (one.empty() || !readCompound(one, k, negated, own, true) || k != one.size()) return false;
+                if (own.packed() > most.packed()) most = own;
+                c.negations.push_back(std::move(negated));
+                start = comma + 1;
+            }
+            counts.add(most);
+            return true;
+        }
+        PositionTest t;
+        if (name == "nth-child" || name == "nth-last-child" || name == "nth-of-type" || name == "nth-last-of-type") {
+            if (!parseNth(argument, t.a, t.b)) return false;
+            t.fromLast = name.find("last") != std::string::npos;
+            t.ofType = name.ends_with("of-type");
+            c.positions.push_back(t);
+            ++counts.classes;
+            return true;
+        }
+        return false;
+    }
+    ++counts.classes;
+    if (name == "root") return c.root = true, true;
+    if (name == "empty") return c.empty = true, true;
+    PositionTest t;
+    t.ofType = name.ends_with("-of-type");
+    const string_view which = string_view(name).substr(0, name.find('-'));
+    if (!(name.ends_with("-child") || t.ofType)) return false;
+    if (name != std::string(which) + (t.ofType ? "-of-type" : "-child")) return false;
+    if (which == "first") t.a = 0, t.b = 1;
+    else if (which == "last") t.a = 0, t.b = 1, t.fromLast = true;
+    else if (which == "only") t.only = true;
+    else return false;
+    c.positions.push_back(t);
+    return true;
+}
+
+// One compound at text[i], up to white space, a combinator, a comma or the end.
+bool readCompound(string_view text, size_t& i, Compound& c, Counts& counts, bool inNot) {
+    bool any = false;
+    if (i < text.size() && text[i] == '*') {
+        ++i;
+        any = true;
+    } else if (i < text.size() && isNameChar(text[i])) {
+        if (!readName(text, i, c.type)) return false;
+        ++counts.types;
+        any = true;
+    }
+    while (i < text.size()) {
+        const char ch = text[i];
+        if (ch == '.' || ch == '#') {
+            ++i;
+            std::string n;
+            if (!readName(text, i, n)) return false;
+            if (ch == '.') {
+                c.classes.push_back(std::move(n));
+                ++counts.classes;
+            } else {
+                if (!c.id.empty() && c.id != n) return false;  // matches nothing
+                c.id = std::move(n);
+                ++counts.ids;
+            }
+        } else if (ch == '[') {
+            ++i;
+            AttributeTest t;
+            if (!readAttribute(text, i, t)) return false;
+            c.attributes.push_back(std::move(t));
+            ++counts.classes;
+        } else if (ch == ':') {
+            ++i;
+            if (!readPseudo(text, i, c, counts, inNot)) return false;
+        } else {
+            break;
+        }
+        any = true;
+    }
+    return any;
+}
+
+}  // namespace
+
 bool parseSelector(string_view text, Selector& out) {
     out = Selector{};
     text = trimmed(text);
     if (text.empty()) return false;
-    uint32_t ids = 0, classes = 0, types = 0;
-    Compound current;
-    bool inCompound = false;
+    Counts counts;
     char pending = 0;  // a combinator seen since the last compound
     size_t i = 0;
-    auto name = [&](std::string& into) {
-        size_t start = i;
-        while (i < text.size() && isNameChar(text[i])) ++i;
-        into.assign(text.substr(start, i - start));
-        return !into.empty() && !(into[0] >= '0' && into[0] <= '9') && !(into.size() >= 2 && into[0] == '-' && into[1] >= '0' && into[1] <= '9');
-    };
-    auto finish = [&]() {
-        if (!inCompound) return;
-        if (!out.compounds.empty()) out.combinators.push_back(pending ? pending : ' ');
-        out.compounds.push_back(std::move(current));
-        current = Compound{};
-        inCompound = false;
-        pending = 0;
-    };
     while (i < text.size()) {
-        char c = text[i];
+        const char c = text[i];
         if (isSpace(c)) {
-            finish();
             ++i;
             continue;
         }
         if (c == '>') {
-            finish();
             if (out.compounds.empty() || pending) return false;
             pending = '>';
             ++i;
             continue;
         }
-        if (c == '*') {
-            if (inCompound) return false;
-            inCompound = true;
-            ++i;
-            continue;
-        }
-        if (c == '.' || c == '#') {
-            ++i;
-            std::string n;
-            if (!name(n)) return false;
-            if (c == '.') {
-                current.classes.push_back(std::move(n));
-                ++classes;
-            } else {
-                if (!current.id.empty() && current.id != n) return false;  // matches nothing
-                current.id = std::move(n);
-                ++ids;
-            }
-            inCompound = true;
-            continue;
-        }
-        if (isNameChar(c) && !inCompound) {
-            if (!name(current.type)) return false;
-            ++types;
-            inCompound = true;
-            continue;
-        }
-        return false;  // attributes, pseudo-classes, siblings, namespaces, escapes
+        Compound compound;
+        if (!readCompound(text, i, compound, counts, false)) return false;  // siblings, namespaces, escapes
+        if (i < text.size() && !isSpace(text[i]) && text[i] != '>') return false;
+        if (!out.compounds.empty()) out.combinators.push_back(pending ? pending : ' ');
+        out.compounds.push_back(std::move(compound));
+        pending = 0;
     }
-    finish();
     if (out.compounds.empty() || pending) return false;
     auto ten = [](uint32_t v) { return std::min<uint32_t>(v, 1023); };
-    out.specificity = ten(ids) << 20 | ten(classes) << 10 | ten(types);
+    out.specificity = ten(counts.ids) << 20 | ten(counts.classes) << 10 | ten(counts.types);
     return true;
+}
+
+const SiblingPositions::Place& SiblingPositions::of(const pugi::xml_node& element) {
+    if (auto it = places_.find(element.internal_object()); it != places_.end()) return it->second;
+    const pugi::xml_node parent = element.parent();
+    if (!parent) return places_[element.internal_object()] = Place{1, 1, 1, 1};
+    // Every element child of the parent at once: counts first, then places.
+    std::unordered_map<string_view, uint32_t> ofName;
+    uint32_t count = 0;
+    for (const pugi::xml_node& c : parent.children()) {
+        ++steps_;
+        if (c.type() != pugi::node_element) continue;
+        ++count;
+        ++ofName[c.name()];
+    }
+    std::unordered_map<string_view, uint32_t> seen;
+    uint32_t index = 0;
+    for (const pugi::xml_node& c : parent.children()) {
+        ++steps_;
+        if (c.type() != pugi::node_element) continue;
+        places_[c.internal_object()] = Place{++index, count, ++seen[c.name()], ofName[c.name()]};
+    }
+    return places_.at(element.internal_object());
 }
 
 bool ElementClasses::isLong(const char* attribute) { return strnlen(attribute, kScanned + 1) > kScanned; }
@@ -227,11 +518,11 @@ bool ElementClasses::has(const pugi::xml_node& element, string_view cls) {
     return found;
 }
 
-bool matches(const Selector& s, const pugi::xml_node& element, size_t* counter, ElementClasses* known) {
+bool matches(const Selector& s, const pugi::xml_node& element, size_t* counter, ElementCache* known) {
     size_t ignored = 0;
     size_t& tests = counter ? *counter : ignored;
-    ElementClasses local;
-    ElementClasses& classes = known ? *known : local;
+    ElementCache local;
+    ElementCache& classes = known ? *known : local;
     // The selector in runs of child combinators separated by descendant
     // ones. The rightmost run must end on the element; each run further left
     // is matched on the nearest ancestor where it fits: a nearer match never
@@ -307,8 +598,15 @@ void StyleSheet::addRule(string_view selectors, string_view block) {
     // one this subset cannot match is left out.
     size_t start = 0;
     while (start <= selectors.size()) {
-        size_t comma = selectors.find(',', start);
-        if (comma == string_view::npos) comma = selectors.size();
+        // The next comma outside strings, brackets and parentheses (:not(a, b)).
+        size_t comma = start;
+        for (int depth = 0; comma < selectors.size(); ++comma) {
+            const char c = selectors[comma];
+            if (c == '"' || c == '\'') comma = pastString(selectors, comma) - 1;
+            else if (c == '(' || c == '[') ++depth;
+            else if ((c == ')' || c == ']') && depth > 0) --depth;
+            else if (c == ',' && depth == 0) break;
+        }
         Rule rule;
         if (parseSelector(selectors.substr(start, comma - start), rule.selector)) {
             rule.first = first;
@@ -438,7 +736,7 @@ void StyleSheet::match(const pugi::xml_node& element, Matched& out) const {
     take(byId_, element.attribute("id").value());
     // Each class once, however often the attribute names it: a rule is
     // indexed under one key, so no rule is found twice.
-    if (!byClass_.empty()) classes_.forEach(element, [&](string_view cls) { take(byClass_, cls); });
+    if (!byClass_.empty()) cache_.classes.forEach(element, [&](string_view cls) { take(byClass_, cls); });
     take(byType_, localName(element));
     candidates.insert(candidates.end(), universal_.begin(), universal_.end());
     tests_ += candidates.size();
@@ -446,7 +744,7 @@ void StyleSheet::match(const pugi::xml_node& element, Matched& out) const {
     std::sort(candidates.begin(), candidates.end());
     std::vector<size_t> matched;
     for (size_t r : candidates)
-        if (matches(rules_[r].selector, element, &tests_, &classes_)) matched.push_back(r);
+        if (matches(rules_[r].selector, element, &tests_, &cache_)) matched.push_back(r);
     // Rules are numbered in the order of the sheets: a stable sort by
     // specificity keeps that order among equals.
     std::stable_sort(matched.begin(), matched.end(), [&](size_t a, size_t b) {

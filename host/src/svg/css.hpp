@@ -1,11 +1,14 @@
 // Style sheets of a document (its <style> elements), applied to elements as
-// a renderer applies them, for the part of CSS that maps use: rules of type,
-// universal, class and id selectors and their compounds, joined by
-// descendant and child combinators, with specificity, order and !important.
-// Selectors of other kinds (attributes, pseudo-classes, siblings,
-// namespaces) match nothing; at-rules (@media, @import, @font-face ...) are
-// skipped, and nothing outside the file is ever opened. Not part of the
-// host's interface.
+// a renderer applies them, for the part of CSS that decides paint: rules of
+// type, universal, class, id and attribute selectors ([a], [a=v], [a~=v],
+// [a|=v], [a^=v], [a$=v], [a*=v]), the structural pseudo-classes (:root,
+// :empty, :first-child, :last-child, :only-child, :nth-child(),
+// :nth-last-child() and their -of-type forms) and :not() of compounds, joined
+// by descendant and child combinators, with specificity, order and
+// !important. Selectors of other kinds (sibling combinators, namespaces,
+// dynamic pseudo-classes such as :hover, pseudo-elements) match nothing;
+// at-rules (@media, @import, @font-face ...) are skipped, and nothing
+// outside the file is ever opened. Not part of the host's interface.
 #pragma once
 
 #include <pugixml.hpp>
@@ -27,11 +30,36 @@ struct Declaration {
     bool important = false;
 };
 
-// One compound selector: an element name (empty: any), an id, classes.
+// [name], [name=value], [name~=value] ...: op is 0 for presence, else
+// '=', '~', '|', '^', '$' or '*'.
+struct AttributeTest {
+    std::string name;
+    char op = 0;
+    std::string value;
+    std::vector<uint32_t> border;  // '*': the value's failure function, for a linear search
+};
+
+// A structural pseudo-class: the element's place among its parent's
+// element children (or those of its own name), as an+b counted from the
+// first or from the last.
+struct PositionTest {
+    bool ofType = false;
+    bool fromLast = false;
+    int64_t a = 0, b = 1;  // :first-child is a=0, b=1
+    bool only = false;     // :only-child, :only-of-type (first and last)
+};
+
+// One compound selector: an element name (empty: any), an id, classes,
+// attribute and position tests, and compounds it must not match (:not()).
 struct Compound {
     std::string type;
     std::string id;
     std::vector<std::string> classes;
+    std::vector<AttributeTest> attributes;
+    std::vector<PositionTest> positions;
+    bool root = false;   // :root
+    bool empty = false;  // :empty
+    std::vector<Compound> negations;
 };
 
 struct Selector {
@@ -67,12 +95,38 @@ private:
     size_t steps_ = 0;
 };
 
+// The places of elements among their siblings, found once per parent: a
+// position test then costs the same however many siblings an element has.
+class SiblingPositions {
+public:
+    struct Place {
+        uint32_t index = 0, count = 0;          // 1-based among the element children
+        uint32_t typeIndex = 0, typeCount = 0;  // among those of its name
+    };
+    const Place& of(const pugi::xml_node& element);
+    // Siblings counted so far.
+    size_t steps() const { return steps_; }
+
+private:
+    std::unordered_map<const void*, Place> places_;
+    size_t steps_ = 0;
+};
+
+// What matching learns of elements and keeps across calls.
+struct ElementCache {
+    ElementClasses classes;
+    SiblingPositions positions;
+    size_t attributeSteps = 0;  // attribute values compared, in steps of 64 bytes
+    size_t steps() const { return classes.steps() + positions.steps() + attributeSteps; }
+};
+
 // Whether the selector matches the element, in time linear in the depth
-// of the element times the selector's length.
-// tests, when given, counts the compound selectors tried; classes, when
-// given, keeps the class lists of long attributes across calls.
+// of the element times the selector's length (attribute values and sibling
+// places counted apart, in cache->steps()).
+// tests, when given, counts the compound selectors tried; cache, when given,
+// keeps the class lists of long attributes and the sibling places across calls.
 bool matches(const Selector& selector, const pugi::xml_node& element, size_t* tests = nullptr,
-             ElementClasses* classes = nullptr);
+             ElementCache* cache = nullptr);
 
 // What one element gets from the sheets, in cascade order.
 struct Matched {
@@ -101,7 +155,7 @@ public:
     bool keepsWrappedArt() const;
     // The rules considered and compound selectors tried so far by match(),
     // and the classes it compared or looked up: what the sheets cost.
-    size_t tests() const { return tests_ + classes_.steps(); }
+    size_t tests() const { return tests_ + cache_.steps(); }
 
 private:
     struct Rule {
@@ -116,10 +170,11 @@ private:
     std::vector<size_t> universal_;
     std::set<std::string, std::less<>> properties_, important_, ids_;
     mutable size_t tests_ = 0;
-    mutable ElementClasses classes_;
+    mutable ElementCache cache_;
     // The rules that matched each element of a long class attribute, in
     // cascade order: an element shown by many <use> copies is matched again
-    // for each, and its classes are what makes a match cost.
+    // for each (what matches depends only on the file around the element),
+    // and its classes are what makes a match cost.
     mutable std::unordered_map<const void*, std::vector<size_t>> matchedLong_;
 };
 

@@ -248,8 +248,6 @@ Paint parsePaint(std::string_view text);
 bool parseColor(std::string_view text, RGBColor& rgb);
 // "#rrggbb"
 void appendHexColor(std::string& out, const RGBColor& rgb);
-// The colour's look in RGB (process and spot colours converted naively).
-RGBColor displayRgb(const Color& color);
 
 // Valid UTF-8 that XML can hold: invalid bytes are read as Windows-1252,
 // control characters other than tab, newline and return are dropped.

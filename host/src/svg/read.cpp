@@ -189,9 +189,26 @@ void collectProps(const pugi::xml_node& node, Props& p, const Namespaces& ns, co
 
 struct PaintState {
     bool none = false;
-    Color color{};
+    Color color{};  // a paint server's: the nearest plain colour
     uint8_t overprint = 0;
+    // A paint server (gradient, pattern): its id in the file and the
+    // fallback written after it; empty for a colour.
+    string_view server;
+    PaintKind fallback = PaintKind::Invalid;
+    RGBColor fallbackRgb{0, 0, 0};
 };
+
+PaintState noPaint() {
+    PaintState s;
+    s.none = true;
+    return s;
+}
+
+PaintState colourPaint(const Color& color) {
+    PaintState s;
+    s.color = color;
+    return s;
+}
 
 Color rgbColor(const RGBColor& rgb) {
     Color c{};
@@ -202,8 +219,8 @@ Color rgbColor(const RGBColor& rgb) {
 
 struct Inherited {
     Matrix ctm;
-    PaintState fill{false, rgbColor({0, 0, 0}), 0};  // SVG's initial fill: black
-    PaintState stroke{true, Color{}, 0};             // and no stroke
+    PaintState fill = colourPaint(rgbColor({0, 0, 0}));  // SVG's initial fill: black
+    PaintState stroke = noPaint();                       // and no stroke
     double fillOpacity = 1, strokeOpacity = 1;
     bool evenOdd = false;
     double strokeWidth = 1;
@@ -422,6 +439,8 @@ private:
     PaintState paint(const PaintState& inherited, string_view value, string_view cmyk, string_view spot,
                      string_view tint, string_view gray, string_view rgb, string_view overprint);
     bool gradientColor(string_view id, RGBColor& rgb);
+    bool isPattern(string_view id) const;
+    Color heldColor(const PaintState& paint, double opacity) const;
     void readElement(const pugi::xml_node& node, Art* parent, const Inherited& inherited, int depth);
     bool hidesAll(const Art& art, const pugi::xml_node& node, Kind kind);
     bool showsAgain(const pugi::xml_node& node);
@@ -927,23 +946,54 @@ bool Reader::gradientColor(string_view id, RGBColor& rgb) {
     return answer(false);
 }
 
+bool Reader::isPattern(string_view id) const {
+    const pugi::xml_node p = ids_.find(id);
+    return p && localName(p) == "pattern";
+}
+
+// The colour of paint as the model holds it: a plain colour as it is, a
+// paint server or a colour with an opacity of its own held by reference.
+Color Reader::heldColor(const PaintState& paint, double opacity) const {
+    if (paint.server.empty() && opacity == 1) return paint.color;
+    HeldPaint held;
+    held.color = paint.color;
+    held.opacity = static_cast<float>(opacity);
+    if (!paint.server.empty()) {
+        held.url = "url(#";
+        held.url += paint.server;
+        held.url += ')';
+        if (paint.fallback == PaintKind::None) {
+            held.url += " none";
+        } else if (paint.fallback == PaintKind::Color) {
+            held.url += ' ';
+            appendHexColor(held.url, paint.fallbackRgb);
+        }
+    }
+    return src_->paints.hold(held);
+}
+
 PaintState Reader::paint(const PaintState& inherited, string_view value, string_view cmyk, string_view spot,
                          string_view tint, string_view gray, string_view rgb, string_view overprint) {
     PaintState s = inherited;
     if (present(value)) {
         Paint p = parsePaint(value);
         switch (p.kind) {
-            case PaintKind::None: s = {true, Color{}, 0}; break;
-            case PaintKind::Color: s = {false, rgbColor(p.rgb), 0}; break;
-            case PaintKind::CurrentColor: s = {false, rgbColor(currentColor_), 0}; break;
+            case PaintKind::None: s = noPaint(); break;
+            case PaintKind::Color: s = colourPaint(rgbColor(p.rgb)); break;
+            case PaintKind::CurrentColor: s = colourPaint(rgbColor(currentColor_)); break;
             case PaintKind::Url: {
-                RGBColor c;
-                if (gradientColor(p.urlId, c))
-                    s = {false, rgbColor(c), 0};
-                else if (p.fallback == PaintKind::Color)
-                    s = {false, rgbColor(p.fallbackRgb), 0};
+                // A gradient is held with its first stop as the nearest
+                // colour, a pattern with its fallback (else black).
+                RGBColor c = p.fallback == PaintKind::Color ? p.fallbackRgb : RGBColor{0, 0, 0};
+                if (gradientColor(p.urlId, c) || isPattern(p.urlId)) {
+                    s = colourPaint(rgbColor(c));
+                    s.server = p.urlId;
+                    s.fallback = p.fallback;
+                    s.fallbackRgb = p.fallbackRgb;
+                } else if (p.fallback == PaintKind::Color)
+                    s = colourPaint(rgbColor(p.fallbackRgb));
                 else
-                    s = {true, Color{}, 0};
+                    s = noPaint();
                 break;
             }
             case PaintKind::Inherit:
@@ -1044,11 +1094,11 @@ PathStyle Reader::style(const Inherited& s, const Props& props) const {
     PathStyle st{};
     double scale = s.ctm.scale();
     st.fillPaint = !s.fill.none;
-    if (st.fillPaint) st.fill.color = s.fill.color;
+    if (st.fillPaint) st.fill.color = heldColor(s.fill, s.fillOpacity);
     st.fill.overprint = s.fill.overprint;
     st.evenOdd = s.evenOdd;
     st.strokePaint = !s.stroke.none;
-    if (st.strokePaint) st.stroke.color = s.stroke.color;
+    if (st.strokePaint) st.stroke.color = heldColor(s.stroke, s.strokeOpacity);
     st.stroke.overprint = s.stroke.overprint;
     st.stroke.width = toFloat(s.strokeWidth * scale, "stroke width");
     // A dash array whose lengths are all 0 as floats draws a solid line: none.
@@ -1150,14 +1200,9 @@ void Reader::common(Art* art, const pugi::xml_node& node, const Props& p, const 
     if (s.selected) art->attrs |= kArtSelected;
     if (present(p.insensitive) && trim(p.insensitive) == "true") art->attrs |= kArtLocked;
     if (present(p.display) && trim(p.display) == "none") art->attrs |= kArtHidden;
+    // fill-opacity and stroke-opacity belong to the paint (see heldColor).
     double opacity = 1, v;
     if (present(p.opacity) && parseOpacity(p.opacity, v)) opacity = v;
-    if (art->type != kGroupArt) {
-        if (!s.fill.none)
-            opacity *= s.fillOpacity;
-        else if (!s.stroke.none)
-            opacity *= s.strokeOpacity;
-    }
     art->opacity = static_cast<float>(opacity);
     for (const pugi::xml_node& c : node.children()) {
         if (++visits_ > maxVisits_) fail("too many elements to visit");

@@ -163,6 +163,7 @@ void addColor(Hasher& h, const Color& c) {
             h.add(c.tint);
             h.add(std::string(c.spotName, strnlen(c.spotName, sizeof c.spotName)));
             break;
+        case kHeldPaint: h.add(heldPaintKey(c)); break;
         default: break;
     }
 }

@@ -144,24 +144,6 @@ void appendHexColor(std::string& out, const RGBColor& rgb) {
     }
 }
 
-RGBColor displayRgb(const Color& color) {
-    auto fromCmyk = [](const CMYKColor& c, float tint) {
-        auto k = [&](float v) { return static_cast<float>(1.0 - std::clamp(double(v) * tint, 0.0, 1.0)); };
-        float black = k(c.black);
-        return RGBColor{k(c.cyan) * black, k(c.magenta) * black, k(c.yellow) * black};
-    };
-    switch (color.kind) {
-        case kGrayColor: {
-            float v = static_cast<float>(1.0 - color.gray);
-            return {v, v, v};
-        }
-        case kProcessColor: return fromCmyk(color.cmyk, 1.0f);
-        case kRGBColor: return color.rgb;
-        case kSpotColor: return fromCmyk(color.cmyk, color.tint);
-        default: return {0, 0, 0};
-    }
-}
-
 // ---- text encodings ---------------------------------------------------------
 
 namespace {

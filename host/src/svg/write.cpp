@@ -89,9 +89,9 @@ constexpr unsigned kText = 1024;  // a text's glyph positions and writing mode (
 constexpr unsigned kMeta = 2048;  // the dictionary and live effects in <metadata>
 constexpr unsigned kTransform = 4096;  // a container written into another coordinate system
 // The parts of a style (see StylePart), each written anew on its own.
-constexpr unsigned kStyleOpacity = 8192;  // opacity, fill-opacity, stroke-opacity
-constexpr unsigned kStyleFill = 16384;    // fill, fill-rule, the exact fill colour
-constexpr unsigned kStyleStroke = 32768;  // stroke, the exact stroke colour
+constexpr unsigned kStyleOpacity = 8192;  // opacity
+constexpr unsigned kStyleFill = 16384;    // fill, fill-opacity, fill-rule, the exact fill colour
+constexpr unsigned kStyleStroke = 32768;  // stroke, stroke-opacity, the exact stroke colour
 constexpr unsigned kStyleWidth = 65536;   // stroke-width
 constexpr unsigned kStyleLine = 131072;   // dashes, caps, joins, miter limit
 constexpr unsigned kStyleOther = 262144;  // clip flags, font size
@@ -99,6 +99,7 @@ constexpr unsigned kStyle = kStyleOpacity | kStyleFill | kStyleStroke | kStyleWi
 constexpr unsigned kOwnFrame = 524288;  // a leaf written in its own coordinates: its transform stays
 constexpr unsigned kPlaced = 1048576;  // a symbol instance's <use> moved: its own transform
 constexpr unsigned kId = 2097152;  // the id (a copy of another element gets its own)
+constexpr unsigned kXmlId = 4194304;  // xml:id (a copy beside its source has none)
 constexpr unsigned kAllAspects = kGeometry | kStyle | kSelection | kFlags | kName | kMeta;
 
 // The style parts that differ between two states.
@@ -119,8 +120,8 @@ unsigned stylePartOf(string_view n) {
         {"fill-rule", kStyleFill},
         {"stroke", kStyleStroke},
         {"opacity", kStyleOpacity},
-        {"fill-opacity", kStyleOpacity},
-        {"stroke-opacity", kStyleOpacity},
+        {"fill-opacity", kStyleFill},
+        {"stroke-opacity", kStyleStroke},
         {"stroke-width", kStyleWidth},
         {"stroke-dasharray", kStyleLine},
         {"stroke-dashoffset", kStyleLine},
@@ -140,6 +141,7 @@ bool isStyleProperty(string_view n) { return !startsWith(n, "data-") && stylePar
 
 bool ownedAttribute(string_view n, unsigned aspects) {
     if ((aspects & kId) && n == "id") return true;
+    if ((aspects & kXmlId) && n == "xml:id") return true;
     if ((aspects & kSelection) && (n == "data-selected" || n == "data-selected-members" || n == "data-selected-anchors"))
         return true;
     if ((aspects & kFlags) && (n == "sodipodi:insensitive" || n == "display")) return true;
@@ -304,7 +306,9 @@ private:
     std::string elementName(string_view local) const { return prefix_ + std::string(local); }
 
     // The host's form.
-    void writePaint(const char* prefix, bool painted, const Color& color, uint8_t overprint);
+    // fill or stroke: the paint, its own opacity (written also where it is 1
+    // when must), overprint.
+    void writePaint(const char* prefix, bool painted, const Color& color, uint8_t overprint, bool must);
     void writeStyle(const PathStyle& style, const Frame& frame, bool explicitAll, unsigned parts = kStyle);
     // Whether a style sheet of the file sets this property on some element.
     bool sheetSets(string_view property) const { return src_ && src_->sheetProperties.count(property); }
@@ -315,9 +319,8 @@ private:
     void writeSelected(const Art& art, bool inherited);
     bool cloneSelection(const Art& art, std::string& members) const;
     void writeMadeClass(const Art& art);
-    // New art made from an element as read (a duplicate, a piece, art given
-    // its style): that element's record when the art is written over a copy
-    // of it, else null.
+    // A duplicate of an element as read (or a piece made of one): that
+    // element's record when the art is written over a copy of it, else null.
     const SourceRecord* copySource(const Art& art) const;
     void noteCopy(const Art& art);
     Context copyContent(const Art& art, const SourceRecord& r, const Context& ctx, bool& keepTransform);
@@ -413,7 +416,7 @@ private:
     std::unordered_map<uint32_t, const Art*> firstCopy_;
     std::unordered_map<const Art*, string_view> heirIds_;
     std::unordered_map<const Art*, std::pair<uint32_t, bool>> copyFrames_;
-    bool stripIds_ = false;  // verbatim() leaves ids out (children of a copy beside its source)
+    bool stripIds_ = false;  // verbatim() leaves ids and xml:ids out (children of a copy beside its source)
     bool collectStyle_ = false;
     std::string pendingStyle_;
     int sinkFd_ = -1;
@@ -536,7 +539,7 @@ void Writer::verbatim(const pugi::xml_node& node) {
             out_ += '<';
             out_ += node.name();
             for (const pugi::xml_attribute& a : node.attributes()) {
-                if (stripIds_ && string_view(a.name()) == "id") continue;
+                if (stripIds_ && (string_view(a.name()) == "id" || string_view(a.name()) == "xml:id")) continue;
                 out_ += ' ';
                 out_ += a.name();
                 out_ += "=\"";
@@ -641,9 +644,24 @@ bool hexExact(float v) {
     return static_cast<float>(static_cast<double>(n) / 255.0) == v;
 }
 
-void Writer::writePaint(const char* prefix, bool painted, const Color& color, uint8_t overprint) {
+void Writer::writePaint(const char* prefix, bool painted, const Color& color, uint8_t overprint, bool must) {
     std::string p = prefix;
-    if (!painted || color.kind == kNoColor || color.kind > kSpotColor) {
+    float opacity = 1.0f;
+    if (painted && color.kind == kHeldPaint) {
+        // Paint held by reference is written as read: a paint server where
+        // the file's ids are written with it, else its colour; and its own
+        // opacity. One whose key is not this document's is its nearest colour.
+        const HeldPaints* paints = doc_.source ? &doc_.source->paints : nullptr;
+        const Color settled = settledColor(paints, color);
+        const HeldPaint* held = settled.kind == kHeldPaint ? paints->find(settled) : nullptr;
+        if (!held) {
+            writePaint(prefix, true, settled, overprint, must);
+            return;
+        }
+        opacity = held->opacity;
+        if (!held->url.empty() && src_) attr(p, held->url);
+        else writePaint(prefix, true, held->color, 0, false);
+    } else if (!painted || color.kind == kNoColor || color.kind > kSpotColor) {
         attr(p, "none");
     } else {
         std::string hex;
@@ -665,6 +683,8 @@ void Writer::writePaint(const char* prefix, bool painted, const Color& color, ui
             default: break;
         }
     }
+    if (opacity != 1.0f) attrFloat(p + "-opacity", opacity);
+    else if (must) attr(p + "-opacity", "1");
     if (overprint) attr("data-" + p + "-overprint", "true");
 }
 
@@ -674,13 +694,13 @@ void Writer::writePaint(const char* prefix, bool painted, const Color& color, ui
 void Writer::writeStyle(const PathStyle& st, const Frame& frame, bool explicitAll, unsigned parts) {
     auto must = [&](string_view property) { return explicitAll || sheetSets(property); };
     if (parts & kStyleFill) {
-        writePaint("fill", st.fillPaint, st.fill.color, st.fill.overprint);
+        writePaint("fill", st.fillPaint, st.fill.color, st.fill.overprint, must("fill-opacity"));
         if (explicitAll && !st.fill.overprint) attr("data-fill-overprint", "false");
         if (st.evenOdd) attr("fill-rule", "evenodd");
         else if (must("fill-rule")) attr("fill-rule", "nonzero");
     }
     if (parts & kStyleStroke) {
-        writePaint("stroke", st.strokePaint, st.stroke.color, st.stroke.overprint);
+        writePaint("stroke", st.strokePaint, st.stroke.color, st.stroke.overprint, must("stroke-opacity"));
         if (explicitAll && !st.stroke.overprint) attr("data-stroke-overprint", "false");
     }
     const StrokeStyle& s = st.stroke;
@@ -706,11 +726,6 @@ void Writer::writeStyle(const PathStyle& st, const Frame& frame, bool explicitAl
         else if (s.join == kBevelJoin) attr("stroke-linejoin", "bevel");
         else if (must("stroke-linejoin")) attr("stroke-linejoin", "miter");
         if (s.miterLimit != 4.0f || must("stroke-miterlimit")) attrFloat("stroke-miterlimit", s.miterLimit);
-    }
-    if (parts & kStyleOpacity) {
-        // Opacities that the element would inherit are part of the art's own.
-        if (must("fill-opacity")) attr("fill-opacity", "1");
-        if (must("stroke-opacity")) attr("stroke-opacity", "1");
     }
     if (parts & kStyleOther) {
         if (st.clip) attr("data-clip", "true");
@@ -805,7 +820,7 @@ void Writer::writeArtMetadata(const Art& art, int depth, bool pretty) {
     out_ += '>';
 }
 
-// The class of the element that new art was made from, so that the file's
+// The class of the element a duplicate was made from, so that the file's
 // style sheets select it as they select its source.
 void Writer::writeMadeClass(const Art& art) {
     if (!src_ || !art.classSource || art.classSource >= src_->records.size()) return;
@@ -835,11 +850,6 @@ const SourceRecord* Writer::copySource(const Art& art) const {
     } else {
         return nullptr;
     }
-    // Art whose paint is not its source's at all was only given a style
-    // after reading the source's: it is no copy of it.
-    const StyleHash now = styleFingerprint(art);
-    if (now.part[kFillPart] != r.read.style.part[kFillPart] && now.part[kStrokePart] != r.read.style.part[kStrokePart])
-        return nullptr;
     return &r;
 }
 
@@ -900,8 +910,8 @@ bool Writer::copyNamed(const Art& art, const pugi::xml_node& source) const {
 // New art over a copy of its source's element: every attribute and child
 // the host does not own as the source has them, its transform kept with
 // the new geometry inside it, and of the style only the parts that differ
-// from the source's as read (paint the model cannot hold, such as gradients,
-// patterns and what unevaluated selectors give, stays the source's).
+// from the source's as read (paint that selectors the host does not
+// evaluate give stays the source's).
 void Writer::writeCopy(const Art& art, const SourceRecord& r, const Context& ctx) {
     indent(ctx.depth);
     const bool heir = heirIds_.count(&art) != 0;
@@ -911,7 +921,7 @@ void Writer::writeCopy(const Art& art, const SourceRecord& r, const Context& ctx
         stripIds_ = false;
         return;
     }
-    unsigned aspects = kGeometry | kSelection | kFlags | kName | kMeta | kId;
+    unsigned aspects = kGeometry | kSelection | kFlags | kName | kMeta | kId | (heir ? 0 : kXmlId);
     aspects |= changedStyle(styleFingerprint(art), r.read.style);
     if (copyNamed(art, r.node)) aspects &= ~kName;
     // A copy transformed since it was made (a placed symbol) is placed by a
@@ -954,7 +964,8 @@ void Writer::writeCopy(const Art& art, const SourceRecord& r, const Context& ctx
 void Writer::writeGroupCopy(const Art& art, const SourceRecord& r, const Context& ctx) {
     bool keepTransform = true;
     const Context inner = copyContent(art, r, ctx, keepTransform);
-    unsigned aspects = kOpacity | kSelection | kFlags | kName | kMeta | kId | (keepTransform ? 0 : kTransform);
+    unsigned aspects = kOpacity | kSelection | kFlags | kName | kMeta | kId | (keepTransform ? 0 : kTransform) |
+                       (heirIds_.count(&art) ? 0 : kXmlId);
     const std::string name = elementName("g");
     out_ += '<';
     out_ += name;
@@ -2044,7 +2055,7 @@ void Writer::writeDocumentEntries(int depth) {
         out_ += carto_;
         out_ += "swatch";
         attr("name", xmlSafeUtf8(s.name));
-        writePaint("color", true, s.color, 0);
+        writePaint("color", true, s.color, 0, false);
         out_ += "/>";
     }
 }
@@ -2366,6 +2377,7 @@ bool sameColor(const Color& a, const Color& b) {
         case kRGBColor: return a.rgb.red == b.rgb.red && a.rgb.green == b.rgb.green && a.rgb.blue == b.rgb.blue;
         case kSpotColor:
             return cmyk(a.cmyk, b.cmyk) && a.tint == b.tint && strncmp(a.spotName, b.spotName, sizeof a.spotName) == 0;
+        case kHeldPaint: return heldPaintKey(a) == heldPaintKey(b);
         default: return true;
     }
 }

@@ -22,7 +22,14 @@ enum {
     kGrayColor = 1,
     kProcessColor = 2, /* CMYK */
     kRGBColor = 3,
-    kSpotColor = 4 /* a named custom colour with its CMYK and a tint */
+    kSpotColor = 4, /* a named custom colour with its CMYK and a tint */
+    /* Paint the host holds by reference: a gradient, a pattern, or a colour
+       with an opacity of its own. spotName holds the host's key for it (the
+       same key: the same paint); gray, cmyk, rgb and tint hold the nearest
+       plain colour, for modules that read numbers. Set on art as it came, it
+       is that paint again; with its numbers changed it is the plain colour
+       they give. */
+    kHeldPaint = 5
 };
 
 typedef struct CMYKColor {

@@ -317,16 +317,13 @@ TEST_F(Editing, StylesStartAsABlackHairlineAndAreValidated) {
     EXPECT_EQ(opacity, 0.5f);
 }
 
-// New art made from art read from a file is made from that element: a
-// duplicate, and new art given a style that a module read. The style finds
-// its source: the read with the same style (copies of several sources made
-// in their order each find their own, also where two have one style), else
-// the read before it when it has its fill and stroke (a width changed on the
-// way); a style of other paint is made from nothing.
-TEST_F(Editing, NewArtMadeFromReadArtKeepsItsSourceElement) {
+// Only a duplicate is made from the element of art read from a file (and a
+// duplicate of that from the same element). New art takes the style it is
+// given and nothing else, also where a module read that very style from
+// art just before: equal paint is no link.
+TEST_F(Editing, OnlyADuplicateKeepsItsSourceElement) {
     host::Art* first = add(root(0), kPathArt, "first");
     host::Art* second = add(root(0), kPathArt, "second");
-    host::Art* twin = add(root(0), kPathArt, "twin");
     PathStyle red{}, blue{};
     red.strokePaint = blue.fillPaint = 1;
     red.stroke.width = blue.stroke.width = 1;
@@ -335,49 +332,30 @@ TEST_F(Editing, NewArtMadeFromReadArtKeepsItsSourceElement) {
     blue.fill.color.rgb = {0, 0, 1};
     ASSERT_EQ(pathStyle->SetPathStyle(toHandle(first), &red), kNoErr);
     ASSERT_EQ(pathStyle->SetPathStyle(toHandle(second), &blue), kNoErr);
-    ASSERT_EQ(pathStyle->SetPathStyle(toHandle(twin), &blue), kNoErr);
     first->sourceIndex = 5;
     second->sourceIndex = 6;
-    twin->sourceIndex = 7;
     auto made = [&](ArtHandle a) { return host::artFromHandle(a)->classSource; };
-    PathStyle style{};
 
-    // Made, then the source's style read and set on it with another width (a piece of a reach).
-    const ArtHandle piece = newPath("piece");
-    ASSERT_EQ(pathStyle->GetPathStyle(toHandle(first), &style), kNoErr);
-    style.stroke.width = 3;
-    ASSERT_EQ(pathStyle->SetPathStyle(piece, &style), kNoErr);
-    EXPECT_EQ(made(piece), 5u);
-    // A duplicate, and a duplicate of that.
     ArtHandle copy = nullptr, copyOfCopy = nullptr;
     ASSERT_EQ(art->DuplicateArt(toHandle(second), kPlaceAbove, toHandle(second), &copy), kNoErr);
     ASSERT_EQ(art->DuplicateArt(copy, kPlaceAbove, copy, &copyOfCopy), kNoErr);
     EXPECT_EQ(made(copy), 6u);
     EXPECT_EQ(made(copyOfCopy), 6u);
+    // A duplicate given other paint stays a duplicate.
+    ASSERT_EQ(pathStyle->SetPathStyle(copy, &red), kNoErr);
+    EXPECT_EQ(made(copy), 6u);
 
-    // A symbol's members read first, then copied in their order, twice: each copy finds its own source.
-    PathStyle styles[3];
-    ASSERT_EQ(pathStyle->GetPathStyle(toHandle(first), &styles[0]), kNoErr);
-    ASSERT_EQ(pathStyle->GetPathStyle(toHandle(second), &styles[1]), kNoErr);
-    ASSERT_EQ(pathStyle->GetPathStyle(toHandle(twin), &styles[2]), kNoErr);
-    for (int round = 0; round < 2; ++round) {
-        for (uint32_t i = 0; i < 3; ++i) {
-            const ArtHandle member = newPath("member");
-            ASSERT_EQ(pathStyle->SetPathStyle(member, &styles[i]), kNoErr);
-            EXPECT_EQ(made(member), 5u + i) << "round " << round;
-        }
+    // The source's style read, then set on new art as it is and with another width.
+    for (float width : {1.0f, 3.0f}) {
+        PathStyle style{};
+        ASSERT_EQ(pathStyle->GetPathStyle(toHandle(first), &style), kNoErr);
+        style.stroke.width = width;
+        const ArtHandle piece = newPath("piece");
+        ASSERT_EQ(pathStyle->SetPathStyle(piece, &style), kNoErr);
+        EXPECT_EQ(made(piece), 0u) << width;
     }
-    // Paint that none of the reads has.
-    PathStyle other = red;
-    other.stroke.color.rgb = {0, 1, 0};
-    const ArtHandle unrelated = newPath("unrelated");
-    ASSERT_EQ(pathStyle->SetPathStyle(unrelated, &other), kNoErr);
-    EXPECT_EQ(made(unrelated), 0u);
-    // Art read from the file keeps its own element; a piece keeps its first source.
     ASSERT_EQ(pathStyle->SetPathStyle(toHandle(first), &blue), kNoErr);
     EXPECT_EQ(first->classSource, 0u);
-    ASSERT_EQ(pathStyle->SetPathStyle(piece, &blue), kNoErr);
-    EXPECT_EQ(made(piece), 5u);
 }
 
 // The test hook: exactly the chosen call of the named function fails, with

@@ -55,7 +55,12 @@ TEST(SvgChangedPaint, OnlyWhatChangedIsWrittenAndTheTransformStays) {
          [](Art& a) { a.style.edit().stroke.width = 6; }, {R"~(fill="url(#gw)")~", R"~(stroke="url(#gw)")~", R"~(stroke-width="3")~", R"~(transform="scale(2)")~"},
          {}},
         {"fill set: the stroke's paint stays", R"~(<path id="a" d="M0 0 L15 0" style="fill:url(#gw);stroke:url(#gw)" transform="translate(3)"/>)~",
-         [](Art& a) { a.style.edit().fill.color.rgb = {1, 0, 0}; }, {R"~(fill="#ff0000")~", R"~(style="stroke:url(#gw)")~", "transform="}, {}},
+         [](Art& a) {
+             Color red{};
+             red.kind = kRGBColor;
+             red.rgb = {1, 0, 0};
+             a.style.edit().fill.color = red;
+         }, {R"~(fill="#ff0000")~", R"~(style="stroke:url(#gw)")~", "transform="}, {}},
         {"a transform that cannot be undone is folded in", R"~(<path id="a" d="M0 0 L15 0" fill="url(#gw)" transform="scale(0)"/>)~",
          [](Art& a) { move(a, 10, 10); }, {}, {"transform"}},
         {"text keeps its transform", R"~(<text id="a" x="3" y="4" font-size="5" fill="url(#gw)" transform="rotate(-15)">Au</text>)~",

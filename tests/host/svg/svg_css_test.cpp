@@ -68,15 +68,177 @@ TEST(SvgCss, SelectorsMatchAsInTheTable) {
         {".wald .wald path", ""},
         {"g>g>path", "p2"},
         {"  .river  ", "p1 p2"},
-        {"path:first-child", "invalid"},
-        {"[class]", "invalid"},
         {"g + g", "invalid"},
+        {"g ~ g", "invalid"},
+        {"path:hover", "invalid"},
+        {"path::before", "invalid"},
+        {"[svg|class]", "invalid"},
+        {"[class=river i]", "invalid"},
         {"svg|path", "invalid"},
         {"> path", "invalid"},
         {"g >", "invalid"},
         {"", "invalid"},
     };
     for (const auto& c : cases) EXPECT_EQ(matchedIds(doc, c.selector), c.ids) << c.selector;
+}
+
+// Attribute selectors, structural pseudo-classes and :not(), as a renderer
+// reads them, on a small map: a layer of rivers and roads told apart by
+// data-* attributes, and runs of siblings of two kinds.
+TEST(SvgCss, AttributeAndStructuralSelectorsMatchAsInTheTable) {
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(R"(
+      <svg id="root">
+        <g id="water" data-kind="water body">
+          <path id="r1" data-kind="river" data-name="Rhein-Ufer" class="a"/>
+          <path id="r2" data-kind="river-arm" data-name="Alter Rhein"/>
+          <circle id="c1" data-kind="spring"/>
+          <path id="r3" data-kind="" lang="de-CH"/>
+        </g>
+        <g id="roads"><path id="s1" data-kind="road"/><text id="t1">Nord</text></g>
+        <g id="none"/>
+      </svg>)"));
+    const struct {
+        const char* selector;
+        const char* ids;
+    } cases[] = {
+        {"[data-kind]", "water r1 r2 c1 r3 s1"},
+        {"path[data-kind=river]", "r1"},
+        {"[data-kind=\"river\"]", "r1"},
+        {"[data-kind='']", "r3"},
+        {"[data-kind~=body]", "water"},
+        {"[data-kind~=water]", "water"},
+        {"[data-kind~='water body']", ""},
+        {"[data-kind|=river]", "r1 r2"},
+        {"[lang|=de]", "r3"},
+        {"[data-kind^=riv]", "r1 r2"},
+        {"[data-kind^='']", ""},
+        {"[data-kind$=arm]", "r2"},
+        {"[data-kind$='']", ""},
+        {"[data-name*=Rhein]", "r1 r2"},
+        {"[data-name*=hein-U]", "r1"},
+        {"[data-name*='']", ""},
+        {"path:first-child", "r1 s1"},
+        {"path:last-child", "r3"},
+        {"*:only-child", "root"},
+        {":root", "root"},
+        {":empty", "r1 r2 c1 r3 s1 none"},
+        {"g:empty", "none"},
+        {"path:first-of-type", "r1 s1"},
+        {"path:last-of-type", "r3 s1"},
+        {"circle:only-of-type", "c1"},
+        {"text:only-of-type", "t1"},
+        {"g > :nth-child(2)", "r2 t1"},
+        {"g > :nth-child(odd)", "r1 c1 s1"},
+        {"g > :nth-child(even)", "r2 r3 t1"},
+        {"g > :nth-child(2n+1)", "r1 c1 s1"},
+        {"g > :nth-child(-n + 2)", "r1 r2 s1 t1"},
+        {"g > :nth-child(n+3)", "c1 r3"},
+        {"svg > :nth-child(3)", "none"},
+        {"path:nth-last-child(1)", "r3"},
+        {"g > :nth-last-child(-n+2)", "c1 r3 s1 t1"},
+        {"path:nth-of-type(2)", "r2"},
+        {"path:nth-last-of-type(2)", "r2"},
+        {"path:nth-of-type(0n+3)", "r3"},
+        {"path:not([data-kind=river])", "r2 r3 s1"},
+        {"path:not(.a, [data-kind^=riv])", "r3 s1"},
+        {"#water > :not(path)", "c1"},
+        {"g:not(:first-child) path", "s1"},
+        {":not(g):not(path):not(svg)", "c1 t1"},
+        {"path:not(:not(.a))", "invalid"},
+        {"path:nth-child(2n+)", "invalid"},
+        {"path:nth-child()", "invalid"},
+        {"path:nth-child(2 of .a)", "invalid"},
+        {"path[data-kind=river", "invalid"},
+        {"path[=river]", "invalid"},
+        {"path:first-child(1)", "invalid"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(matchedIds(doc, c.selector), c.ids) << c.selector;
+}
+
+// Places among siblings from the cache against counting the siblings plainly,
+// on random runs of siblings of three kinds with comments between them.
+TEST(SvgCss, PositionsAgreeWithCountingSiblings) {
+    uint32_t state = 4242;
+    auto next = [&](uint32_t n) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 8) % n;
+    };
+    const char* types[] = {"g", "path", "circle"};
+    size_t matchedSome = 0;
+    for (int round = 0; round < 20; ++round) {
+        pugi::xml_document doc;
+        pugi::xml_node root = doc.append_child("svg");
+        std::vector<pugi::xml_node> groups{root}, nodes;
+        for (int i = 0; i < 60; ++i) {
+            pugi::xml_node parent = groups[next(static_cast<uint32_t>(groups.size()))];
+            if (next(3) == 0) parent.append_child(pugi::node_comment).set_value("between");
+            pugi::xml_node n = parent.append_child(types[next(3)]);
+            if (std::string(n.name()) == "g") groups.push_back(n);
+            nodes.push_back(n);
+        }
+        // The plain place: the element siblings before it (or after it), counted.
+        auto place = [](pugi::xml_node n, bool ofType, bool fromLast) {
+            int64_t k = 1;
+            for (pugi::xml_node s = fromLast ? n.next_sibling() : n.previous_sibling(); s;
+                 s = fromLast ? s.next_sibling() : s.previous_sibling())
+                if (s.type() == pugi::node_element && (!ofType || std::string(s.name()) == n.name())) ++k;
+            return k;
+        };
+        css::ElementCache cache;
+        for (int k = 0; k < 30; ++k) {
+            const int a = static_cast<int>(next(7)) - 3, b = static_cast<int>(next(9)) - 2;
+            const bool ofType = next(2), fromLast = next(2);
+            const std::string name = std::string("nth-") + (fromLast ? "last-" : "") + (ofType ? "of-type" : "child");
+            const std::string type = types[next(3)];
+            const std::string text =
+                type + ":" + name + "(" + std::to_string(a) + "n" + (b < 0 ? "" : "+") + std::to_string(b) + ")";
+            css::Selector s;
+            ASSERT_TRUE(css::parseSelector(text, s)) << text;
+            for (const pugi::xml_node& n : nodes) {
+                const int64_t i = place(n, ofType, fromLast);
+                bool expected = type == n.name();
+                if (a == 0) expected = expected && i == b;
+                else expected = expected && (i - b) % a == 0 && (i - b) / a >= 0;
+                matchedSome += expected;
+                ASSERT_EQ(css::matches(s, n, nullptr, &cache), expected) << text << " at place " << i;
+            }
+        }
+    }
+    EXPECT_GT(matchedSome, 500u);
+}
+
+// Attribute and position rules against many siblings with long attribute
+// values cost what the file holds (a plain bound: a few per byte of sheet
+// and elements), at two sizes ten times apart, and give the right cascade.
+TEST(SvgCss, AttributeAndPositionRulesCostWhatTheFileHolds) {
+    for (size_t n : {1'000u, 10'000u}) {
+        std::string sheetText;
+        for (int r = 0; r < 50; ++r)
+            sheetText += "path[data-note*=\"" + std::string(30, 'a') + "b" + std::to_string(r) + "\"]{fill:red}";
+        sheetText += "path:nth-child(3n+1){stroke:blue} path:nth-last-of-type(1){stroke:green}";
+        css::StyleSheet sheet;
+        sheet.add(sheetText);
+        std::string body = "<g>";
+        const std::string note(200, 'a');
+        for (size_t i = 0; i < n; ++i) body += "<path data-note=\"" + note + "\"/>";
+        body += "</g>";
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_string(body.c_str()));
+        size_t blue = 0, green = 0;
+        for (const pugi::xml_node& p : doc.child("g").children()) {
+            css::Matched matched;
+            sheet.match(p, matched);
+            for (const css::Declaration* d : matched.normal) {
+                ASSERT_NE(d->property, "fill");
+                blue += d->value == "blue";
+                green += d->value == "green";
+            }
+        }
+        EXPECT_EQ(blue, (n + 2) / 3);
+        EXPECT_EQ(green, 1u);
+        EXPECT_LE(sheet.tests(), 4 * (sheetText.size() + body.size())) << n;
+    }
 }
 
 TEST(SvgCss, Specificity) {
@@ -86,6 +248,8 @@ TEST(SvgCss, Specificity) {
     } cases[] = {
         {"*", 0, 0, 0},       {"path", 0, 0, 1},        {".a", 0, 1, 0},           {"#x", 1, 0, 0},
         {"g path", 0, 0, 2},  {"g.a > path.b", 0, 2, 2}, {"#x .a .b path", 1, 2, 1}, {"*.a", 0, 1, 0},
+        {"path[data-kind=river]", 0, 1, 1}, {"path:first-child", 0, 1, 1}, {":nth-child(2n)", 0, 1, 0},
+        {"path:not(#x, .a)", 1, 0, 1}, {"g:not(.a.b) > path:not(g)", 0, 2, 3},
     };
     for (const auto& c : cases) {
         css::Selector s;
@@ -211,6 +375,15 @@ TEST(SvgCss, CascadeGivesTheModelItsPaint) {
          1},
         {".k{fill:none;stroke-width:0.5}", R"(<path data-name="x" class="k" d="M0 0H1"/>)", 0xffffffff, 0.5f},
         {"<![CDATA[ .k{fill:#00ff00} ]]>", R"(<path data-name="x" class="k" d="M0 0H1"/>)", 0x00ff00, 1},
+        // attribute selectors, positions and :not() give paint; an attribute test counts as a class
+        {"path[data-kind=river]{fill:#00ff00;stroke-width:2}", R"(<path data-name="x" data-kind="river" d="M0 0H1"/>)",
+         0x00ff00, 2},
+        {"[data-kind=river]{fill:#00ff00} path{fill:#ff0000}", R"(<path data-name="x" data-kind="river" d="M0 0H1"/>)",
+         0x00ff00, 1},
+        {"g > path:first-child{fill:#0000ff} path:nth-child(2){fill:#ff0000}",
+         R"(<g><path data-name="x" d="M0 0H1"/><path d="M0 0H1"/></g>)", 0x0000ff, 1},
+        {"path:not(.k){fill:#ff0000} path:not(.j){fill:#00ff00}", R"(<path data-name="x" class="k" d="M0 0H1"/>)",
+         0x00ff00, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.sheet) + " " + c.body);

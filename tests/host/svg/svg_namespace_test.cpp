@@ -97,7 +97,7 @@ TEST(SvgNamespaces, TheHostsNamesAreFoundUnderAnyPrefix) {
         EXPECT_TRUE(locked->attrs & kArtLocked);
         Art* river = byName(*doc, "river");
         ASSERT_TRUE(river);
-        EXPECT_EQ(river->style->fill.color.kind, kRGBColor);
+        EXPECT_EQ(river->style->fill.color.kind, kHeldPaint);
         EXPECT_EQ(river->style->fill.color.rgb.green, 1.0f);
         Art* copy = byName(*doc, "copy");
         ASSERT_TRUE(copy);

@@ -448,6 +448,7 @@ TEST(SvgRead, FillColours) {
         const char* attrs;
         bool painted;
         RGBColor rgb;
+        int16_t kind = kRGBColor;
     };
     const Case cases[] = {
         {"", true, {0, 0, 0}},  // SVG's default fill is black
@@ -460,18 +461,25 @@ TEST(SvgRead, FillColours) {
         {R"~(fill="#12")~", true, {0, 0, 0}},  // invalid: ignored
         {R"~(fill="red" style="fill:#0000ff")~", true, {0, 0, 1}},
         {R"~(style="fill: lime !important; stroke:none")~", true, {0, 1, 0}},
-        {R"~(fill="url(#verlauf)")~", true, {0, 0.5019608f, 0}},
+        // Paint servers are held by reference, with the nearest plain colour
+        // (a gradient's first stop, a pattern's fallback, else black).
+        {R"~(fill="url(#verlauf)")~", true, {0, 0.5019608f, 0}, kHeldPaint},
+        {R"~(fill="url(#muster)")~", true, {0, 0, 0}, kHeldPaint},
+        {R"~(fill="url(#muster) #fff")~", true, {1, 1, 1}, kHeldPaint},
         {R"~(fill="url(#fehlt) #fff")~", true, {1, 1, 1}},
         {R"~(fill="url(#fehlt)")~", false, {0, 0, 0}},
+        // A colour with an opacity of its own is held too.
+        {R"~(fill="#f00" fill-opacity="0.5")~", true, {1, 0, 0}, kHeldPaint},
     };
     for (const Case& c : cases) {
         auto doc = readOk(page(std::string(R"~(<defs><linearGradient id="verlauf"><stop offset="0" style="stop-color:#008000"/>
-            </linearGradient></defs><path d="M0 0" )~") + c.attrs + "/>"));
+            </linearGradient><pattern id="muster" width="4" height="4"><rect width="2" height="2"/></pattern></defs>
+            <path d="M0 0" )~") + c.attrs + "/>"));
         Art* a = first(*doc);
         ASSERT_TRUE(a) << c.attrs;
         EXPECT_EQ(a->style->fillPaint, c.painted) << c.attrs;
         if (!c.painted) continue;
-        EXPECT_EQ(a->style->fill.color.kind, kRGBColor) << c.attrs;
+        EXPECT_EQ(a->style->fill.color.kind, c.kind) << c.attrs;
         EXPECT_NEAR(a->style->fill.color.rgb.red, c.rgb.red, 1e-6) << c.attrs;
         EXPECT_NEAR(a->style->fill.color.rgb.green, c.rgb.green, 1e-6) << c.attrs;
         EXPECT_NEAR(a->style->fill.color.rgb.blue, c.rgb.blue, 1e-6) << c.attrs;
@@ -535,14 +543,22 @@ TEST(SvgRead, StrokeStyleAndOpacity) {
     EXPECT_EQ(s.cap, kRoundCap);
     EXPECT_EQ(s.join, kBevelJoin);
     EXPECT_EQ(s.miterLimit, 10.0f);
-    EXPECT_FLOAT_EQ(a->opacity, 0.25f);  // unfilled: stroke opacity counts
+    // fill-opacity and stroke-opacity are the paint's, opacity the art's.
+    EXPECT_FLOAT_EQ(a->opacity, 0.5f);
+    ASSERT_EQ(s.color.kind, kHeldPaint);
+    ASSERT_TRUE(doc->source->paints.find(s.color));
+    EXPECT_FLOAT_EQ(doc->source->paints.find(s.color)->opacity, 0.5f);
+    EXPECT_EQ(doc->source->paints.find(s.color)->color.kind, kRGBColor);
     Art* b = doc->layers[0]->root->children[0].get();
     EXPECT_NEAR(b->style->stroke.width, 2 * 72 / 25.4, 1e-5);
     EXPECT_EQ(b->style->stroke.dash.length, 0);
     EXPECT_EQ(b->style->stroke.cap, kProjectingCap);
     EXPECT_EQ(b->style->stroke.join, kMiterJoin);
     EXPECT_EQ(b->style->stroke.miterLimit, 4.0f);
-    EXPECT_FLOAT_EQ(b->opacity, 0.25f);  // filled: fill opacity counts
+    EXPECT_FLOAT_EQ(b->opacity, 0.5f);
+    ASSERT_TRUE(doc->source->paints.find(b->style->fill.color));
+    EXPECT_FLOAT_EQ(doc->source->paints.find(b->style->fill.color)->opacity, 0.5f);
+    EXPECT_EQ(b->style->stroke.color.kind, kRGBColor);  // the stroke has no opacity of its own
 }
 
 TEST(SvgRead, TextBecomesPointText) {

@@ -15,6 +15,8 @@
 
 #include <sdk/sdk.h>
 
+#include <host/model/paint.hpp>
+
 #include <bit>
 #include <cstdint>
 #include <deque>
@@ -354,9 +356,9 @@ struct Art {
     // (an index the reader gave; see Document::source); 0 for art made since,
     // and for copies beside their original.
     uint32_t sourceIndex = 0;
-    // Art made from art read from the file (a duplicate of it, or new art
-    // given a style read from it): the element whose class it writes, so
-    // that the file's style sheets still select it; 0 for none.
+    // A duplicate of art read from the file (and what a module makes of a
+    // duplicate): the element it is written as a copy of; 0 for none. New
+    // art takes only the style it is given and has none.
     uint32_t classSource = 0;
 
 private:
@@ -488,6 +490,8 @@ struct Layer {
 // changed after the read; the model only carries it.
 struct DocumentSource {
     virtual ~DocumentSource() = default;
+    // The paint read from the file that the model holds by reference.
+    HeldPaints paints;
 };
 
 struct Swatch {
@@ -664,25 +668,6 @@ public:
     PathStyle currentStyle = defaultPathStyle();
     const uint64_t serial = newSerial();  // identity behind the document's handle
     std::shared_ptr<const DocumentSource> source;  // null for a document made in the host
-    // The styles modules read lately, for new art that takes its style from
-    // one of them: new art given a style is made from the art whose style it
-    // equals (the reads in turn from the one after the last match, so that
-    // copies of several sources made in their order find their own), else
-    // from the art read last when it has that art's fill and stroke (a
-    // module that changed widths, dashes or opacity). It keeps that art's
-    // element (Art::classSource).
-    struct StyleReads {
-        static constexpr size_t kKept = 256;
-        struct Read {
-            uint32_t source = 0;  // the element the art was read from or made from; 0 for none
-            PathStyle style;      // as the module got it
-        };
-        std::deque<Read> reads;  // oldest first, at most kKept
-        size_t next = 0;         // where the search for an equal style starts
-        void add(uint32_t source, const PathStyle& style);
-        // The element new art given style is made from; 0 for none.
-        uint32_t sourceOf(const PathStyle& style);
-    } styleReads;
     // What the reader set right on the way in (one line each), for the user.
     std::vector<std::string> warnings;
 

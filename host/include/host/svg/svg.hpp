@@ -48,12 +48,13 @@
 //
 // Styles come from presentation attributes, the document's <style> sheets
 // and style="", in CSS's cascade (attributes < rules by specificity and
-// order < style="" < !important rules < style="" !important; selectors of
-// types, classes and ids, their compounds, descendant and child
-// combinators), inherited the SVG way. Paint: none, #rgb, #rrggbb, rgb()/rgba(), basic
-// colour names, url(#gradient) (first stop colour) with its fallback.
-// opacity times fill-opacity (or stroke-opacity for unfilled art) becomes
-// the art's opacity.
+// order < style="" < !important rules < style="" !important; the selectors
+// of css.hpp), inherited the SVG way. Paint: none, #rgb, #rrggbb,
+// rgb()/rgba(), basic colour names, url(#gradient or pattern) with its
+// fallback. A paint server, and a colour with a fill-opacity or
+// stroke-opacity of its own, is held by reference (a colour of kind
+// kHeldPaint, host/model/paint.hpp) and written back as that paint; opacity
+// is the art's opacity.
 //
 // Host data kept on the elements (written by writeSvg*, read back); with
 // the SVG attributes of the art (d, x, y, points, transform, fill, stroke,
