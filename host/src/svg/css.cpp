@@ -646,7 +646,24 @@ bool couldSelectNewGroup(const Compound& c) { return c.classes.empty() && c.id.e
 
 }  // namespace
 
+namespace {
+
+bool testsPlace(const Compound& c) {
+    if (!c.positions.empty() || c.empty) return true;
+    return std::any_of(c.negations.begin(), c.negations.end(), testsPlace);
+}
+
+}  // namespace
+
+bool StyleSheet::dependsOnPlace() const {
+    for (const Rule& rule : rules_)
+        if (std::any_of(rule.selector.compounds.begin(), rule.selector.compounds.end(), testsPlace)) return true;
+    return false;
+}
+
 bool StyleSheet::keepsWrappedArt() const {
+    // Wrapped art is no longer a child of the root among the root's children.
+    if (dependsOnPlace()) return false;
     for (const Rule& rule : rules_) {
         const Selector& s = rule.selector;
         if (std::find(s.combinators.begin(), s.combinators.end(), '>') != s.combinators.end()) return false;

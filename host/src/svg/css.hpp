@@ -153,6 +153,10 @@ public:
     // ones that only set inherited properties (each element gets those
     // itself), and no rule tests which element is a parent.
     bool keepsWrappedArt() const;
+    // Whether some rule tests an element's place among its siblings (or
+    // whether it is empty): what such a rule gives an element can change
+    // where art is added, removed or copied beside it.
+    bool dependsOnPlace() const;
     // The rules considered and compound selectors tried so far by match(),
     // and the classes it compared or looked up: what the sheets cost.
     size_t tests() const { return tests_ + cache_.steps(); }

@@ -1834,6 +1834,7 @@ void Reader::readStyleSheets() {
     for (const std::string& p : sheet_.importantProperties()) src_->sheetImportant.insert(p);
     src_->sheetIds = sheet_.ids();
     src_->sheetKeepsWrappedArt = sheet_.keepsWrappedArt();
+    src_->sheetDependsOnPlace = sheet_.dependsOnPlace();
 }
 
 }  // namespace

@@ -159,6 +159,8 @@ public:
     // give that art as it was (see css::StyleSheet::keepsWrappedArt).
     std::set<std::string, std::less<>> sheetIds;
     bool sheetKeepsWrappedArt = true;
+    // Some rule of the sheets tests an element's place among its siblings.
+    bool sheetDependsOnPlace = false;
 
     const SourceRecord* record(const Art& art) const {
         return art.sourceIndex && art.sourceIndex < records.size() ? &records[art.sourceIndex] : nullptr;

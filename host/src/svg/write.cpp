@@ -951,6 +951,9 @@ void Writer::writeCopy(const Art& art, const SourceRecord& r, const Context& ctx
     const Matrix& b = frames_[r.parentFrame].toModel;
     if (parent.a != b.a || parent.b != b.b || parent.c != b.c || parent.d != b.d) aspects |= kStyleWidth | kStyleLine;
     if (!sameContext(r, ctx) && !(ctx.plain && r.parentPlain)) aspects |= undeclaredStyle(r.node);
+    // A copy stands elsewhere among its siblings than its source: where the
+    // sheets test places, what they gave the source is written out.
+    if (src_->sheetDependsOnPlace) aspects |= kStyle;
     if (!(aspects & kPlaced) && r.node.attribute("transform")) {
         if (ownFrame(r, ctx, own.frame)) aspects |= kOwnFrame;
         else aspects |= kStyle;  // folded into the path: nothing of the style can stay
