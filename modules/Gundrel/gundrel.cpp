@@ -16,7 +16,6 @@
 #include <cstring>
 #include <limits>
 #include <new>
-#include <unordered_map>
 
 namespace gundrel {
 namespace {
@@ -159,25 +158,72 @@ int32_t MaxCycles(int32_t depth) { return std::min<int32_t>(500000 / (2 * std::m
 
 namespace {
 
+// The depth-first walk as the method describes it, reaching its results
+// faster in three ways that change none of them:
+// - A node that no cycle can hold a chord at (it has two neighbours, or
+//   each of its neighbours has two) is plain. A cycle through a plain node
+//   u is closed by the walk from u, whichever way round (the walk is cut
+//   only where a node next to the start comes before the next node, and
+//   that node would be a chord's end). So a cycle through a plain node is
+//   first found from its lowest plain node, and the walk from p never
+//   enters a plain node below p: every cycle beyond it was found before.
+// - A branch that cannot come back to the start within the levels left is
+//   not entered: it could close no cycle. The distances from the start
+//   (breadth first over the nodes the walk may enter, in edges, ignoring
+//   which nodes the walk holds: a lower bound) are needed only up to half
+//   the deepest level, as a node reached in j steps lies at most j from the
+//   start.
+// - The duplicate test compares a closed walk with the stored cycles of
+//   the same size and the same hash of its node set (a hash that does not
+//   depend on the order), by looking up their nodes in the walk's marks,
+//   so the walk is neither copied nor sorted.
+// Pruned branches and skipped duplicates close no new cycle, and the rest
+// are walked in the same order, so the cycles, their order and their node
+// order, and where the store fills, are the plain walk's.
 class CycleWalk {
 public:
     CycleWalk(const Network& network, int32_t depth)
         : network_(network),
           maxLevel_(2 * depth - 1),
           maxCycles_(MaxCycles(depth)),
+          reach_(maxLevel_ / 2),
           walk_(static_cast<std::size_t>(maxLevel_) + 2, -1),
-          inWalk_(network.nodes().size(), 0) {}
+          inWalk_(network.nodes().size(), 0),
+          plain_(network.nodes().size(), 0),
+          distance_(network.nodes().size(), kFar),
+          table_(1024, -1) {
+        const std::vector<NetworkNode>& nodes = network.nodes();
+        std::vector<int32_t> neighbours(nodes.size());
+        for (std::size_t v = 0; v < nodes.size(); ++v) neighbours[v] = DistinctNeighbours(static_cast<int32_t>(v));
+        for (std::size_t v = 0; v < nodes.size(); ++v) {
+            bool plain = neighbours[v] <= 2;
+            if (!plain) {
+                plain = true;
+                for (const NodeMember& m : nodes[v].members) {
+                    const int32_t w = network.FarNode(m);
+                    plain = plain && (w == static_cast<int32_t>(v) || neighbours[static_cast<std::size_t>(w)] <= 2);
+                }
+            }
+            plain_[v] = plain ? 1 : 0;
+        }
+    }
 
     CycleSearchResult Run() {
         const std::vector<NetworkNode>& nodes = network_.nodes();
         for (std::size_t p = 0; p < nodes.size(); ++p) {
             if (nodes[p].members.size() < 2) continue;
+            bool measured = false;
+            start_ = static_cast<int32_t>(p);
             for (const NodeMember& l : nodes[p].members) {
                 const int32_t m = network_.FarNode(l);
-                if (m == static_cast<int32_t>(p) || Degree(m) < 2) continue;
+                if (m == static_cast<int32_t>(p) || Degree(m) < 2 || !MayEnter(m)) continue;
                 for (const NodeMember& mm : nodes[static_cast<std::size_t>(m)].members) {
                     const int32_t q = network_.FarNode(mm);
-                    if (q == static_cast<int32_t>(p) || q == m || Degree(q) < 2) continue;
+                    if (q == static_cast<int32_t>(p) || q == m || Degree(q) < 2 || !MayEnter(q)) continue;
+                    if (!measured) {
+                        MeasureFrom(static_cast<int32_t>(p));
+                        measured = true;
+                    }
                     walk_[0] = static_cast<int32_t>(p);
                     walk_[1] = m;
                     walk_[2] = q;
@@ -192,14 +238,53 @@ public:
     }
 
 private:
+    static constexpr int32_t kFar = std::numeric_limits<int32_t>::max();
+
     std::size_t Degree(int32_t node) const { return network_.nodes()[static_cast<std::size_t>(node)].members.size(); }
+    bool MayEnter(int32_t node) const { return node > start_ || plain_[static_cast<std::size_t>(node)] == 0; }
+
+    int32_t DistinctNeighbours(int32_t v) const {
+        int32_t count = 0;
+        const std::vector<NodeMember>& members = network_.nodes()[static_cast<std::size_t>(v)].members;
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            const int32_t w = network_.FarNode(members[i]);
+            if (w == v) continue;
+            bool seen = false;
+            for (std::size_t j = 0; j < i && !seen; ++j) seen = network_.FarNode(members[j]) == w;
+            if (!seen) ++count;
+        }
+        return count;
+    }
+
     void Enter(int32_t level) { inWalk_[static_cast<std::size_t>(walk_[static_cast<std::size_t>(level)])] = 1; }
     void Leave(int32_t level) { inWalk_[static_cast<std::size_t>(walk_[static_cast<std::size_t>(level)])] = 0; }
+
+    // The distances from start up to reach_ edges; farther nodes keep kFar.
+    void MeasureFrom(int32_t start) {
+        for (const int32_t v : measured_) distance_[static_cast<std::size_t>(v)] = kFar;
+        measured_.clear();
+        distance_[static_cast<std::size_t>(start)] = 0;
+        measured_.push_back(start);
+        for (std::size_t head = 0; head < measured_.size(); ++head) {
+            const int32_t v = measured_[head];
+            const int32_t d = distance_[static_cast<std::size_t>(v)];
+            if (d >= reach_) break;
+            for (const NodeMember& member : network_.nodes()[static_cast<std::size_t>(v)].members) {
+                const int32_t x = network_.FarNode(member);
+                if (distance_[static_cast<std::size_t>(x)] != kFar || !MayEnter(x)) continue;
+                distance_[static_cast<std::size_t>(x)] = d + 1;
+                measured_.push_back(x);
+            }
+        }
+    }
 
     // Walks on from walk_[k]; walk_[1 .. k - 1] are marked in inWalk_.
     void Level(int32_t k) {
         const int32_t here = walk_[static_cast<std::size_t>(k)];
         Enter(k);
+        // A node entered next lies at level k + 1 and must be next to the
+        // start by level maxLevel_ at the latest.
+        const int32_t left = maxLevel_ - k;
         for (const NodeMember& member : network_.nodes()[static_cast<std::size_t>(here)].members) {
             const int32_t x = network_.FarNode(member);
             if (x == here || (inWalk_[static_cast<std::size_t>(x)] != 0 && x != walk_[0])) continue;
@@ -207,7 +292,8 @@ private:
                 Close(k);
                 break;
             }
-            if (Degree(x) >= 2 && k < maxLevel_ && static_cast<int32_t>(result_.cycles.size()) < maxCycles_) {
+            if (Degree(x) >= 2 && k < maxLevel_ && static_cast<int32_t>(result_.cycles.size()) < maxCycles_ &&
+                MayEnter(x) && (left > reach_ || distance_[static_cast<std::size_t>(x)] <= left)) {
                 walk_[static_cast<std::size_t>(k) + 1] = x;
                 Level(k + 1);
             }
@@ -215,28 +301,61 @@ private:
         Leave(k);
     }
 
+    static uint64_t Mix(uint32_t v) {
+        uint64_t z = v + 0x9E3779B97F4A7C15ull;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+
     // The walk closed a cycle of walk_[0 .. k]: stored unless its node set is known.
     void Close(int32_t k) {
         if (static_cast<int32_t>(result_.cycles.size()) >= maxCycles_) return;  // the scratch slot
-        std::vector<int32_t> set(walk_.begin(), walk_.begin() + k + 1);
-        std::sort(set.begin(), set.end());
-        uint64_t hash = 1469598103934665603ull;
-        for (const int32_t v : set) hash = (hash ^ static_cast<uint32_t>(v)) * 1099511628211ull;
-        std::vector<int32_t>& same = byHash_[hash];
-        for (const int32_t c : same)
-            if (sets_[static_cast<std::size_t>(c)] == set) return;
-        same.push_back(static_cast<int32_t>(sets_.size()));
-        sets_.push_back(std::move(set));
+        uint64_t hash = static_cast<uint64_t>(k) + 1;
+        for (int32_t i = 0; i <= k; ++i) hash += Mix(static_cast<uint32_t>(walk_[static_cast<std::size_t>(i)]));
+        const std::size_t mask = table_.size() - 1;
+        std::size_t slot = static_cast<std::size_t>(hash) & mask;
+        for (; table_[slot] >= 0; slot = (slot + 1) & mask) {
+            const auto c = static_cast<std::size_t>(table_[slot]);
+            if (hashes_[c] == hash && Same(result_.cycles[c], k)) return;
+        }
+        table_[slot] = static_cast<int32_t>(result_.cycles.size());
+        hashes_.push_back(hash);
         result_.cycles.emplace_back(walk_.begin(), walk_.begin() + k + 1);
+        if (2 * result_.cycles.size() > table_.size()) Grow();
+    }
+
+    // Whether a stored cycle holds the nodes of walk_[0 .. k]: as many, each in the walk.
+    bool Same(const std::vector<int32_t>& cycle, int32_t k) const {
+        if (cycle.size() != static_cast<std::size_t>(k) + 1) return false;
+        for (const int32_t v : cycle)
+            if (v != walk_[0] && inWalk_[static_cast<std::size_t>(v)] == 0) return false;
+        return true;
+    }
+
+    void Grow() {
+        std::vector<int32_t> table(table_.size() * 2, -1);
+        const std::size_t mask = table.size() - 1;
+        for (std::size_t c = 0; c < hashes_.size(); ++c) {
+            std::size_t slot = static_cast<std::size_t>(hashes_[c]) & mask;
+            while (table[slot] >= 0) slot = (slot + 1) & mask;
+            table[slot] = static_cast<int32_t>(c);
+        }
+        table_.swap(table);
     }
 
     const Network& network_;
     int32_t maxLevel_;
     int32_t maxCycles_;
+    int32_t reach_;
+    int32_t start_ = 0;
     std::vector<int32_t> walk_;
     std::vector<uint8_t> inWalk_;
-    std::vector<std::vector<int32_t>> sets_;
-    std::unordered_map<uint64_t, std::vector<int32_t>> byHash_;
+    std::vector<uint8_t> plain_;  // 1: no cycle has a chord at the node
+    std::vector<int32_t> distance_;
+    std::vector<int32_t> measured_;
+    std::vector<int32_t> table_;   // open addressing: cycle numbers by hash, -1 empty
+    std::vector<uint64_t> hashes_;  // each stored cycle's hash
     CycleSearchResult result_;
 };
 
