@@ -364,6 +364,113 @@ struct Ring {
     IndexBox box;
 };
 
+// PointInRingSkipVertex's answer for a point that equals none of the ring's
+// anchors, without its arc tangents where that is safe. The angle sum adds
+// each step's turn folded into a half turn; on a closed ring the folded
+// turns add up to a whole number of (short) turns, so the sum is 0 where
+// the winding number is 0 and a turn or more elsewhere. That holds while no
+// step turns by nearly a half turn (only there can the fold go either way):
+// then the winding number, counted by signed crossings of the ray to +x,
+// answers. A step whose sine is below 1e-6 (turning by nearly nothing or
+// nearly a half turn, where a sign is not sure) leaves the answer to the
+// angle sum.
+int32_t PointInRing(const Ring& ring, float px, float py) {
+    const double x = px, y = py;
+    int32_t winding = 0;
+    for (std::size_t i = 0; i + 1 < ring.points.size(); ++i) {
+        const FloatPoint& a = ring.points[i].anchor;
+        const FloatPoint& b = ring.points[i + 1].anchor;
+        const double ax = static_cast<double>(a.x) - x, ay = static_cast<double>(a.y) - y;
+        const double bx = static_cast<double>(b.x) - x, by = static_cast<double>(b.y) - y;
+        const double cross = ax * by - ay * bx;
+        if (!(std::fabs(cross) > 1e-6 * std::sqrt((ax * ax + ay * ay) * (bx * bx + by * by))))
+            return PointInRingSkipVertex(ring.points, px, py);
+        if (ay <= 0 && by > 0 && cross > 0) ++winding;
+        if (by <= 0 && ay > 0 && cross < 0) --winding;
+    }
+    return winding != 0 ? 1 : 0;
+}
+
+// The rings' boxes in a grid: each ring is listed in every cell its box
+// overlaps (a ring over more than 64 cells, or with a coordinate that is not
+// a number, is listed apart, as wide), so the rings whose box holds a point
+// are among those of its cell and the wide.
+class RingGrid {
+public:
+    explicit RingGrid(const std::vector<Ring>& rings) {
+        double minX = std::numeric_limits<double>::max(), minY = minX;
+        double maxX = std::numeric_limits<double>::lowest(), maxY = maxX, extent = 0;
+        std::size_t counted = 0;
+        for (const Ring& r : rings) {
+            if (!Finite(r)) continue;
+            minX = std::min<double>(minX, r.box.minX), minY = std::min<double>(minY, r.box.minY);
+            maxX = std::max<double>(maxX, r.box.maxX), maxY = std::max<double>(maxY, r.box.maxY);
+            extent += static_cast<double>(r.box.maxX - r.box.minX) + (r.box.maxY - r.box.minY);
+            ++counted;
+        }
+        if (counted == 0) return;
+        originX_ = minX, originY_ = minY;
+        cell_ = std::max(extent / (2.0 * static_cast<double>(counted)), 1e-3);
+        // No more cells than about four per ring.
+        const double limit = 4.0 * static_cast<double>(counted) + 64.0;
+        while (((maxX - minX) / cell_ + 1) * ((maxY - minY) / cell_ + 1) > limit) cell_ *= 2;
+        columns_ = static_cast<int64_t>((maxX - minX) / cell_) + 1;
+        const int64_t rows = static_cast<int64_t>((maxY - minY) / cell_) + 1;
+        first_.assign(static_cast<std::size_t>(columns_ * rows + 1), 0);
+        for (int pass = 0; pass < 2; ++pass) {
+            for (std::size_t c = 0; c < rings.size(); ++c) {
+                const Ring& r = rings[c];
+                if (r.points.empty()) continue;
+                if (!Finite(r)) {
+                    if (pass == 0) wide_.push_back(static_cast<int32_t>(c));
+                    continue;
+                }
+                const int64_t x0 = Column(r.box.minX), x1 = Column(r.box.maxX);
+                const int64_t y0 = Row(r.box.minY), y1 = Row(r.box.maxY);
+                if ((x1 - x0 + 1) * (y1 - y0 + 1) > 64) {
+                    if (pass == 0) wide_.push_back(static_cast<int32_t>(c));
+                    continue;
+                }
+                for (int64_t y = y0; y <= y1; ++y)
+                    for (int64_t x = x0; x <= x1; ++x) {
+                        const auto cell = static_cast<std::size_t>(y * columns_ + x);
+                        if (pass == 0)
+                            ++first_[cell + 1];
+                        else
+                            members_[static_cast<std::size_t>(fill_[cell]++)] = static_cast<int32_t>(c);
+                    }
+            }
+            if (pass == 0) {
+                for (std::size_t i = 1; i < first_.size(); ++i) first_[i] += first_[i - 1];
+                members_.resize(static_cast<std::size_t>(first_.back()));
+                fill_.assign(first_.begin(), first_.end() - 1);
+            }
+        }
+    }
+
+    // The rings listed in the cell of (x, y), a point within the grid's extent.
+    std::span<const int32_t> At(float x, float y) const {
+        if (columns_ == 0 || !std::isfinite(x) || !std::isfinite(y)) return {};
+        const auto cell = static_cast<std::size_t>(Row(y) * columns_ + Column(x));
+        return std::span<const int32_t>(members_).subspan(static_cast<std::size_t>(first_[cell]),
+                                                          static_cast<std::size_t>(first_[cell + 1] - first_[cell]));
+    }
+    const std::vector<int32_t>& wide() const { return wide_; }
+
+private:
+    static bool Finite(const Ring& r) {
+        return !r.points.empty() && std::isfinite(r.box.minX) && std::isfinite(r.box.minY) && std::isfinite(r.box.maxX) &&
+               std::isfinite(r.box.maxY);
+    }
+    int64_t Column(float x) const { return static_cast<int64_t>((static_cast<double>(x) - originX_) / cell_); }
+    int64_t Row(float y) const { return static_cast<int64_t>((static_cast<double>(y) - originY_) / cell_); }
+
+    double originX_ = 0, originY_ = 0, cell_ = 1;
+    int64_t columns_ = 0;
+    std::vector<int64_t> first_, fill_;
+    std::vector<int32_t> members_, wide_;
+};
+
 }  // namespace
 
 CycleSearchResult SearchAreaCycles(const Network& network, int32_t depth) {
@@ -374,11 +481,11 @@ std::vector<uint8_t> InnermostCycles(const Network& network, const std::vector<s
     const std::vector<NetworkNode>& nodes = network.nodes();
     std::vector<uint8_t> kept(cycles.size(), 1);
     std::vector<Ring> rings(cycles.size());
-    double extent = 0;
     for (std::size_t c = 0; c < cycles.size(); ++c) {
         Ring& r = rings[c];
         r.box = IndexBox{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
                          std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest()};
+        r.points.reserve(cycles[c].size() + 1);
         for (const int32_t v : cycles[c]) {
             const NetworkNode& n = nodes[static_cast<std::size_t>(v)];
             r.points.push_back(PathSegment{{n.x, n.y}, {n.x, n.y}, {n.x, n.y}, 1});
@@ -388,46 +495,25 @@ std::vector<uint8_t> InnermostCycles(const Network& network, const std::vector<s
             r.box.maxY = std::max(r.box.maxY, n.y);
         }
         if (!r.points.empty()) r.points.push_back(r.points.front());
-        extent += static_cast<double>(r.box.maxX - r.box.minX) + (r.box.maxY - r.box.minY);
     }
-    // The rings' boxes in a grid of cells about as large as a typical box; a
-    // point outside a ring's box lies outside the ring (its angle sum is 0).
-    std::vector<StaticPointGrid::Point> corners;
-    const double cell = cycles.empty() ? 1.0 : std::max(extent / (2.0 * static_cast<double>(cycles.size())), 1e-3);
-    std::vector<int32_t> wide;
-    for (std::size_t c = 0; c < cycles.size(); ++c) {
-        const IndexBox& b = rings[c].box;
-        const double cells = std::ceil((b.maxX - b.minX) / cell + 1) * std::ceil((b.maxY - b.minY) / cell + 1);
-        if (!(cells <= 64.0)) {
-            wide.push_back(static_cast<int32_t>(c));
-            continue;
-        }
-        for (double x = b.minX;; x += cell) {
-            for (double y = b.minY;; y += cell) {
-                corners.push_back({static_cast<int32_t>(c), std::min<double>(x, b.maxX), std::min<double>(y, b.maxY)});
-                if (y >= b.maxY) break;
-            }
-            if (x >= b.maxX) break;
-        }
-    }
-    const StaticPointGrid grid(cell, corners);
-    std::vector<int32_t> candidates;
+    // A point outside a ring's box lies outside the ring (its angle sum is
+    // 0); a ring's closing point repeats its first and answers as it did.
+    const RingGrid grid(rings);
     for (std::size_t a = 0; a < cycles.size(); ++a) {
         if (kept[a] == 0) continue;
-        for (const PathSegment& v : rings[a].points) {
-            const float x = v.anchor.x, y = v.anchor.y;
-            candidates.clear();
-            grid.Candidates(x, y, cell, candidates);
-            candidates.insert(candidates.end(), wide.begin(), wide.end());
-            for (const int32_t bi : candidates) {
-                const auto b = static_cast<std::size_t>(bi);
-                if (b == a || kept[b] == 0) continue;
-                const Ring& ring = rings[b];
-                if (x < ring.box.minX || x > ring.box.maxX || y < ring.box.minY || y > ring.box.maxY) continue;
-                bool onNode = false;
-                for (const PathSegment& p : ring.points) onNode |= p.anchor.x == x && p.anchor.y == y;
-                if (!onNode && PointInRingSkipVertex(ring.points, x, y) != 0) kept[b] = 0;
-            }
+        const std::vector<PathSegment>& own = rings[a].points;
+        for (std::size_t i = 0; i + 1 < own.size(); ++i) {
+            const float x = own[i].anchor.x, y = own[i].anchor.y;
+            for (const std::span<const int32_t> candidates : {grid.At(x, y), std::span<const int32_t>(grid.wide())})
+                for (const int32_t bi : candidates) {
+                    const auto b = static_cast<std::size_t>(bi);
+                    if (b == a || kept[b] == 0) continue;
+                    const Ring& ring = rings[b];
+                    if (x < ring.box.minX || x > ring.box.maxX || y < ring.box.minY || y > ring.box.maxY) continue;
+                    bool onNode = false;
+                    for (const PathSegment& p : ring.points) onNode |= p.anchor.x == x && p.anchor.y == y;
+                    if (!onNode && PointInRing(ring, x, y) != 0) kept[b] = 0;
+                }
         }
     }
     return kept;

@@ -507,8 +507,11 @@ std::vector<std::string> PiecesAlongAsText(const std::vector<PathSegment>& writt
 // A meadow beside the whole river on one side: its edge along the river
 // (left: downstream, right: upstream), closed 30 points away from it.
 std::vector<PathSegment> Meadow(const std::vector<PathSegment>& river, int side, LinearCongruentialGenerator& random) {
-    std::vector<PathSegment> meadow = side > 0 ? Digitised(river, 0, 5, 160, side, random) : Digitised(river, 5, 0, 160, side, random);
-    for (const double u : side > 0 ? std::vector<double>{5, 0} : std::vector<double>{0, 5}) {
+    const auto end = static_cast<double>(river.size() - 1);
+    const int count = 32 * static_cast<int>(river.size() - 1);
+    std::vector<PathSegment> meadow =
+        side > 0 ? Digitised(river, 0, end, count, side, random) : Digitised(river, end, 0, count, side, random);
+    for (const double u : side > 0 ? std::vector<double>{end, 0} : std::vector<double>{0, end}) {
         double x = 0, y = 0, nx = 0, ny = 0;
         PointAndNormal(river, u, x, y, nx, ny);
         meadow.push_back(Corner(static_cast<float>(x + side * 30 * nx), static_cast<float>(y + side * 30 * ny)));
@@ -559,6 +562,45 @@ TEST(AdaptPath, AClosedPathWhoseFirstVertexLiesOnACurvedReferenceFollowsItIntoTh
             const AlongCurve along = PiecesAlong(a.segments, true, river);
             EXPECT_LT(along.farthest, 1e-3) << "seed " << seed << " side " << side << ": " << PieceText(a.segments, along.worst);
         }
+    }
+}
+
+// Meadows on both banks of seeded rivers of 4 to 20 cubic pieces, each
+// closed and starting at a random point of its edge along the river (a
+// digitised bank point, or the river's own point there): every piece of
+// either meadow between two points on the river, the closing piece
+// included, lies on the river (dense projection onto its cubic pieces), and
+// the two meadows hold the same pieces there.
+TEST(AdaptPath, MeadowsStartingOnTheBankOfRandomRiversShareTheRiversPieces) {
+    for (uint32_t seed = 300; seed < 348; ++seed) {
+        LinearCongruentialGenerator random(seed);
+        const std::vector<PathSegment> river = RandomRiver(random, 4 + static_cast<int>(random.Next() % 17));
+        const double t = seed % 3 == 0 ? kT : kRiverT;
+        const Reference ref = adaption::BuildReference(river, false, t);
+        adaption::GridMatcher matcher(ref, t);
+        std::vector<AdaptedPath> meadows;
+        for (const int side : {1, -1}) {
+            std::vector<PathSegment> meadow = Meadow(river, side, random);
+            const std::size_t along = meadow.size() - 2;
+            const std::size_t first = 1 + random.Next() % (along - 2);
+            std::rotate(meadow.begin(), meadow.begin() + static_cast<std::ptrdiff_t>(first), meadow.end());
+            if (seed % 2 == 0) {
+                const double u = static_cast<double>(river.size() - 1) * static_cast<double>(side > 0 ? first : along - 1 - first) /
+                                 static_cast<double>(along - 1);
+                double x = 0, y = 0, nx = 0, ny = 0;
+                PointAndNormal(river, u, x, y, nx, ny);
+                meadow.front() = Corner(static_cast<float>(x), static_cast<float>(y));
+            }
+            meadows.push_back(adaption::AdaptPath(ref, meadow, true, t, matcher));
+            const AdaptedPath& a = meadows.back();
+            ASSERT_TRUE(a.written) << seed;
+            const AlongCurve on = PiecesAlong(a.segments, true, river);
+            EXPECT_GE(on.pieces, static_cast<int>(river.size() - 1)) << seed;
+            EXPECT_LT(on.farthest, 1e-3) << "seed " << seed << " side " << side << " first " << first << ": "
+                                         << PieceText(a.segments, on.worst) << " piece " << on.worst << " of "
+                                         << a.segments.size();
+        }
+        EXPECT_EQ(PiecesAlongAsText(meadows[0].segments, river), PiecesAlongAsText(meadows[1].segments, river)) << seed;
     }
 }
 
