@@ -347,6 +347,35 @@ void BM_CountyArcsBesideGeos(benchmark::State& state) {
     state.counters["ours/GEOS"] = ours / theirs;
     GEOS_finish_r(geos);
 }
+// The steps of the operation alone at depth 10, in CPU time of the thread:
+// the network, the search, the innermost test and the outlines.
+void BM_CountyArcsSteps(benchmark::State& state) {
+    const county::Map& map = CountyMap(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    double network = 0, search = 0, innermost = 0, outlines = 0;
+    for (auto _ : state) {
+        const double t0 = ThreadSeconds();
+        gundrel::Network net;
+        for (const auto& arc : map.arcs) net.AddPath(nullptr, arc);
+        const double t1 = ThreadSeconds();
+        const gundrel::CycleSearchResult found = gundrel::SearchAreaCycles(net, 10);
+        const double t2 = ThreadSeconds();
+        const std::vector<uint8_t> kept = gundrel::InnermostCycles(net, found.cycles);
+        const double t3 = ThreadSeconds();
+        size_t points = 0;
+        for (size_t c = 0; c < found.cycles.size(); ++c)
+            if (kept[c] != 0) points += gundrel::AreaOutline(net, found.cycles[c]).size();
+        const double t4 = ThreadSeconds();
+        benchmark::DoNotOptimize(points);
+        network += t1 - t0, search += t2 - t1, innermost += t3 - t2, outlines += t4 - t3;
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["network ms"] = network / n * 1e3;
+    state.counters["search ms"] = search / n * 1e3;
+    state.counters["innermost ms"] = innermost / n * 1e3;
+    state.counters["outlines ms"] = outlines / n * 1e3;
+}
+BENCHMARK(BM_CountyArcsSteps)->Args({45, 45})->Args({80, 80})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
 // 1 x, 4 x, 16 x (about 600, 2,400 and 9,500 arcs) and about 3,000 arcs.
 BENCHMARK(BM_CountyArcsBesideGeos)
     ->Args({20, 20})

@@ -183,8 +183,7 @@ namespace {
 class CycleWalk {
 public:
     CycleWalk(const Network& network, int32_t depth)
-        : network_(network),
-          maxLevel_(2 * depth - 1),
+        : maxLevel_(2 * depth - 1),
           maxCycles_(MaxCycles(depth)),
           reach_(maxLevel_ / 2),
           walk_(static_cast<std::size_t>(maxLevel_) + 2, -1),
@@ -193,38 +192,41 @@ public:
           distance_(network.nodes().size(), kFar),
           table_(1024, -1) {
         const std::vector<NetworkNode>& nodes = network.nodes();
+        // Each node's far nodes in member order, in one array.
+        first_.reserve(nodes.size() + 1);
+        first_.push_back(0);
+        for (const NetworkNode& n : nodes) {
+            for (const NodeMember& m : n.members) far_.push_back(network.FarNode(m));
+            first_.push_back(static_cast<int32_t>(far_.size()));
+        }
         std::vector<int32_t> neighbours(nodes.size());
         for (std::size_t v = 0; v < nodes.size(); ++v) neighbours[v] = DistinctNeighbours(static_cast<int32_t>(v));
         for (std::size_t v = 0; v < nodes.size(); ++v) {
             bool plain = neighbours[v] <= 2;
             if (!plain) {
                 plain = true;
-                for (const NodeMember& m : nodes[v].members) {
-                    const int32_t w = network.FarNode(m);
+                for (const int32_t w : Far(static_cast<int32_t>(v)))
                     plain = plain && (w == static_cast<int32_t>(v) || neighbours[static_cast<std::size_t>(w)] <= 2);
-                }
             }
             plain_[v] = plain ? 1 : 0;
         }
     }
 
     CycleSearchResult Run() {
-        const std::vector<NetworkNode>& nodes = network_.nodes();
-        for (std::size_t p = 0; p < nodes.size(); ++p) {
-            if (nodes[p].members.size() < 2) continue;
+        const auto count = static_cast<int32_t>(first_.size()) - 1;
+        for (int32_t p = 0; p < count; ++p) {
+            if (Degree(p) < 2) continue;
             bool measured = false;
-            start_ = static_cast<int32_t>(p);
-            for (const NodeMember& l : nodes[p].members) {
-                const int32_t m = network_.FarNode(l);
-                if (m == static_cast<int32_t>(p) || Degree(m) < 2 || !MayEnter(m)) continue;
-                for (const NodeMember& mm : nodes[static_cast<std::size_t>(m)].members) {
-                    const int32_t q = network_.FarNode(mm);
-                    if (q == static_cast<int32_t>(p) || q == m || Degree(q) < 2 || !MayEnter(q)) continue;
+            start_ = p;
+            for (const int32_t m : Far(p)) {
+                if (m == p || Degree(m) < 2 || !MayEnter(m)) continue;
+                for (const int32_t q : Far(m)) {
+                    if (q == p || q == m || Degree(q) < 2 || !MayEnter(q)) continue;
                     if (!measured) {
-                        MeasureFrom(static_cast<int32_t>(p));
+                        MeasureFrom(p);
                         measured = true;
                     }
-                    walk_[0] = static_cast<int32_t>(p);
+                    walk_[0] = p;
                     walk_[1] = m;
                     walk_[2] = q;
                     Enter(1);
@@ -240,17 +242,23 @@ public:
 private:
     static constexpr int32_t kFar = std::numeric_limits<int32_t>::max();
 
-    std::size_t Degree(int32_t node) const { return network_.nodes()[static_cast<std::size_t>(node)].members.size(); }
+    std::span<const int32_t> Far(int32_t node) const {
+        const auto i = static_cast<std::size_t>(node);
+        return std::span<const int32_t>(far_).subspan(static_cast<std::size_t>(first_[i]),
+                                                      static_cast<std::size_t>(first_[i + 1] - first_[i]));
+    }
+    int32_t Degree(int32_t node) const {
+        return first_[static_cast<std::size_t>(node) + 1] - first_[static_cast<std::size_t>(node)];
+    }
     bool MayEnter(int32_t node) const { return node > start_ || plain_[static_cast<std::size_t>(node)] == 0; }
 
     int32_t DistinctNeighbours(int32_t v) const {
         int32_t count = 0;
-        const std::vector<NodeMember>& members = network_.nodes()[static_cast<std::size_t>(v)].members;
-        for (std::size_t i = 0; i < members.size(); ++i) {
-            const int32_t w = network_.FarNode(members[i]);
-            if (w == v) continue;
+        const std::span<const int32_t> far = Far(v);
+        for (std::size_t i = 0; i < far.size(); ++i) {
+            if (far[i] == v) continue;
             bool seen = false;
-            for (std::size_t j = 0; j < i && !seen; ++j) seen = network_.FarNode(members[j]) == w;
+            for (std::size_t j = 0; j < i && !seen; ++j) seen = far[j] == far[i];
             if (!seen) ++count;
         }
         return count;
@@ -269,8 +277,7 @@ private:
             const int32_t v = measured_[head];
             const int32_t d = distance_[static_cast<std::size_t>(v)];
             if (d >= reach_) break;
-            for (const NodeMember& member : network_.nodes()[static_cast<std::size_t>(v)].members) {
-                const int32_t x = network_.FarNode(member);
+            for (const int32_t x : Far(v)) {
                 if (distance_[static_cast<std::size_t>(x)] != kFar || !MayEnter(x)) continue;
                 distance_[static_cast<std::size_t>(x)] = d + 1;
                 measured_.push_back(x);
@@ -285,8 +292,7 @@ private:
         // A node entered next lies at level k + 1 and must be next to the
         // start by level maxLevel_ at the latest.
         const int32_t left = maxLevel_ - k;
-        for (const NodeMember& member : network_.nodes()[static_cast<std::size_t>(here)].members) {
-            const int32_t x = network_.FarNode(member);
+        for (const int32_t x : Far(here)) {
             if (x == here || (inWalk_[static_cast<std::size_t>(x)] != 0 && x != walk_[0])) continue;
             if (x == walk_[0]) {
                 Close(k);
@@ -344,7 +350,6 @@ private:
         table_.swap(table);
     }
 
-    const Network& network_;
     int32_t maxLevel_;
     int32_t maxCycles_;
     int32_t reach_;
@@ -352,6 +357,8 @@ private:
     std::vector<int32_t> walk_;
     std::vector<uint8_t> inWalk_;
     std::vector<uint8_t> plain_;  // 1: no cycle has a chord at the node
+    std::vector<int32_t> first_;  // where each node's far nodes begin in far_
+    std::vector<int32_t> far_;
     std::vector<int32_t> distance_;
     std::vector<int32_t> measured_;
     std::vector<int32_t> table_;   // open addressing: cycle numbers by hash, -1 empty
@@ -359,9 +366,17 @@ private:
     CycleSearchResult result_;
 };
 
-struct Ring {
-    std::vector<PathSegment> points;  // node positions, the first again at the end
-    IndexBox box;
+// The cycles' rings of node positions, each closed by its first point
+// again, in one array, with their boxes.
+struct Rings {
+    std::vector<FloatPoint> points;
+    std::vector<std::size_t> first;  // ring c: points[first[c] .. first[c + 1])
+    std::vector<IndexBox> boxes;
+
+    std::size_t size() const { return boxes.size(); }
+    std::span<const FloatPoint> operator[](std::size_t c) const {
+        return std::span<const FloatPoint>(points).subspan(first[c], first[c + 1] - first[c]);
+    }
 };
 
 // PointInRingSkipVertex's answer for a point that equals none of the ring's
@@ -373,22 +388,27 @@ struct Ring {
 // then the winding number, counted by signed crossings of the ray to +x,
 // answers. A step whose sine is below 1e-6 (turning by nearly nothing or
 // nearly a half turn, where a sign is not sure) leaves the answer to the
-// angle sum.
-int32_t PointInRing(const Ring& ring, float px, float py) {
+// angle sum; so does a point equal to an anchor, which answers -1.
+int32_t PointInRing(std::span<const FloatPoint> ring, float px, float py) {
     const double x = px, y = py;
     int32_t winding = 0;
-    for (std::size_t i = 0; i + 1 < ring.points.size(); ++i) {
-        const FloatPoint& a = ring.points[i].anchor;
-        const FloatPoint& b = ring.points[i + 1].anchor;
+    bool sure = true;
+    for (std::size_t i = 0; i + 1 < ring.size(); ++i) {
+        const FloatPoint& a = ring[i];
+        const FloatPoint& b = ring[i + 1];
+        if (a.x == px && a.y == py) return -1;
         const double ax = static_cast<double>(a.x) - x, ay = static_cast<double>(a.y) - y;
         const double bx = static_cast<double>(b.x) - x, by = static_cast<double>(b.y) - y;
         const double cross = ax * by - ay * bx;
-        if (!(std::fabs(cross) > 1e-6 * std::sqrt((ax * ax + ay * ay) * (bx * bx + by * by))))
-            return PointInRingSkipVertex(ring.points, px, py);
+        sure = sure && cross * cross > 1e-12 * ((ax * ax + ay * ay) * (bx * bx + by * by));
         if (ay <= 0 && by > 0 && cross > 0) ++winding;
         if (by <= 0 && ay > 0 && cross < 0) --winding;
     }
-    return winding != 0 ? 1 : 0;
+    if (sure) return winding != 0 ? 1 : 0;
+    std::vector<PathSegment> anchors;
+    anchors.reserve(ring.size());
+    for (const FloatPoint& p : ring) anchors.push_back(PathSegment{p, p, p, 1});
+    return PointInRingSkipVertex(anchors, px, py);
 }
 
 // The rings' boxes in a grid: each ring is listed in every cell its box
@@ -397,15 +417,16 @@ int32_t PointInRing(const Ring& ring, float px, float py) {
 // are among those of its cell and the wide.
 class RingGrid {
 public:
-    explicit RingGrid(const std::vector<Ring>& rings) {
+    explicit RingGrid(const Rings& rings) {
         double minX = std::numeric_limits<double>::max(), minY = minX;
         double maxX = std::numeric_limits<double>::lowest(), maxY = maxX, extent = 0;
         std::size_t counted = 0;
-        for (const Ring& r : rings) {
-            if (!Finite(r)) continue;
-            minX = std::min<double>(minX, r.box.minX), minY = std::min<double>(minY, r.box.minY);
-            maxX = std::max<double>(maxX, r.box.maxX), maxY = std::max<double>(maxY, r.box.maxY);
-            extent += static_cast<double>(r.box.maxX - r.box.minX) + (r.box.maxY - r.box.minY);
+        for (std::size_t c = 0; c < rings.size(); ++c) {
+            const IndexBox& b = rings.boxes[c];
+            if (rings[c].empty() || !Finite(b)) continue;
+            minX = std::min<double>(minX, b.minX), minY = std::min<double>(minY, b.minY);
+            maxX = std::max<double>(maxX, b.maxX), maxY = std::max<double>(maxY, b.maxY);
+            extent += static_cast<double>(b.maxX - b.minX) + (b.maxY - b.minY);
             ++counted;
         }
         if (counted == 0) return;
@@ -419,14 +440,14 @@ public:
         first_.assign(static_cast<std::size_t>(columns_ * rows + 1), 0);
         for (int pass = 0; pass < 2; ++pass) {
             for (std::size_t c = 0; c < rings.size(); ++c) {
-                const Ring& r = rings[c];
-                if (r.points.empty()) continue;
-                if (!Finite(r)) {
+                const IndexBox& b = rings.boxes[c];
+                if (rings[c].empty()) continue;
+                if (!Finite(b)) {
                     if (pass == 0) wide_.push_back(static_cast<int32_t>(c));
                     continue;
                 }
-                const int64_t x0 = Column(r.box.minX), x1 = Column(r.box.maxX);
-                const int64_t y0 = Row(r.box.minY), y1 = Row(r.box.maxY);
+                const int64_t x0 = Column(b.minX), x1 = Column(b.maxX);
+                const int64_t y0 = Row(b.minY), y1 = Row(b.maxY);
                 if ((x1 - x0 + 1) * (y1 - y0 + 1) > 64) {
                     if (pass == 0) wide_.push_back(static_cast<int32_t>(c));
                     continue;
@@ -458,9 +479,8 @@ public:
     const std::vector<int32_t>& wide() const { return wide_; }
 
 private:
-    static bool Finite(const Ring& r) {
-        return !r.points.empty() && std::isfinite(r.box.minX) && std::isfinite(r.box.minY) && std::isfinite(r.box.maxX) &&
-               std::isfinite(r.box.maxY);
+    static bool Finite(const IndexBox& b) {
+        return std::isfinite(b.minX) && std::isfinite(b.minY) && std::isfinite(b.maxX) && std::isfinite(b.maxY);
     }
     int64_t Column(float x) const { return static_cast<int64_t>((static_cast<double>(x) - originX_) / cell_); }
     int64_t Row(float y) const { return static_cast<int64_t>((static_cast<double>(y) - originY_) / cell_); }
@@ -480,39 +500,41 @@ CycleSearchResult SearchAreaCycles(const Network& network, int32_t depth) {
 std::vector<uint8_t> InnermostCycles(const Network& network, const std::vector<std::vector<int32_t>>& cycles) {
     const std::vector<NetworkNode>& nodes = network.nodes();
     std::vector<uint8_t> kept(cycles.size(), 1);
-    std::vector<Ring> rings(cycles.size());
-    for (std::size_t c = 0; c < cycles.size(); ++c) {
-        Ring& r = rings[c];
-        r.box = IndexBox{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
-                         std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest()};
-        r.points.reserve(cycles[c].size() + 1);
-        for (const int32_t v : cycles[c]) {
+    Rings rings;
+    rings.first.reserve(cycles.size() + 1);
+    rings.boxes.reserve(cycles.size());
+    rings.first.push_back(0);
+    for (const std::vector<int32_t>& cycle : cycles) {
+        IndexBox box{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+                     std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest()};
+        for (const int32_t v : cycle) {
             const NetworkNode& n = nodes[static_cast<std::size_t>(v)];
-            r.points.push_back(PathSegment{{n.x, n.y}, {n.x, n.y}, {n.x, n.y}, 1});
-            r.box.minX = std::min(r.box.minX, n.x);
-            r.box.minY = std::min(r.box.minY, n.y);
-            r.box.maxX = std::max(r.box.maxX, n.x);
-            r.box.maxY = std::max(r.box.maxY, n.y);
+            rings.points.push_back(FloatPoint{n.x, n.y});
+            box.minX = std::min(box.minX, n.x);
+            box.minY = std::min(box.minY, n.y);
+            box.maxX = std::max(box.maxX, n.x);
+            box.maxY = std::max(box.maxY, n.y);
         }
-        if (!r.points.empty()) r.points.push_back(r.points.front());
+        if (!cycle.empty()) rings.points.push_back(rings.points[rings.first.back()]);
+        rings.first.push_back(rings.points.size());
+        rings.boxes.push_back(box);
     }
     // A point outside a ring's box lies outside the ring (its angle sum is
-    // 0); a ring's closing point repeats its first and answers as it did.
+    // 0); a point equal to one of the ring's anchors is not tested; a ring's
+    // closing point repeats its first and answers as it did.
     const RingGrid grid(rings);
     for (std::size_t a = 0; a < cycles.size(); ++a) {
         if (kept[a] == 0) continue;
-        const std::vector<PathSegment>& own = rings[a].points;
+        const std::span<const FloatPoint> own = rings[a];
         for (std::size_t i = 0; i + 1 < own.size(); ++i) {
-            const float x = own[i].anchor.x, y = own[i].anchor.y;
+            const float x = own[i].x, y = own[i].y;
             for (const std::span<const int32_t> candidates : {grid.At(x, y), std::span<const int32_t>(grid.wide())})
                 for (const int32_t bi : candidates) {
                     const auto b = static_cast<std::size_t>(bi);
                     if (b == a || kept[b] == 0) continue;
-                    const Ring& ring = rings[b];
-                    if (x < ring.box.minX || x > ring.box.maxX || y < ring.box.minY || y > ring.box.maxY) continue;
-                    bool onNode = false;
-                    for (const PathSegment& p : ring.points) onNode |= p.anchor.x == x && p.anchor.y == y;
-                    if (!onNode && PointInRing(ring, x, y) != 0) kept[b] = 0;
+                    const IndexBox& box = rings.boxes[b];
+                    if (x < box.minX || x > box.maxX || y < box.minY || y > box.maxY) continue;
+                    if (PointInRing(rings[b], x, y) == 1) kept[b] = 0;
                 }
         }
     }
