@@ -8,7 +8,7 @@
 // of the network, search and outline time, and whether both found the same
 // faces (as vertex sets). On generated county-arc maps (junction-to-junction
 // arcs of a county map, tests/modules/Gundrel/county_arcs.hpp) at 1, 4 and
-// 16 times 600 arcs and at about 3,000 arcs: the whole filter at depth 10
+// 16 times 600 arcs (the largest about 9,300) and at about 3,000 arcs: the whole filter at depth 10
 // beside GEOS making the lines and polygonizing them, in CPU time of the
 // thread, and how many of GEOS's faces are ours too.
 #include "bench_support.hpp"
@@ -374,14 +374,14 @@ void BM_CountyArcsSteps(benchmark::State& state) {
     state.counters["innermost ms"] = innermost / n * 1e3;
     state.counters["outlines ms"] = outlines / n * 1e3;
 }
-BENCHMARK(BM_CountyArcsSteps)->Args({45, 45})->Args({80, 80})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_CountyArcsSteps)->Args({50, 50})->Args({88, 88})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
-// 1 x, 4 x, 16 x (about 600, 2,400 and 9,500 arcs) and about 3,000 arcs.
+// 1 x, 4 x, 16 x (about 600, 2,400 and 9,300 arcs) and about 3,000 arcs.
 BENCHMARK(BM_CountyArcsBesideGeos)
-    ->Args({20, 20})
-    ->Args({40, 40})
-    ->Args({80, 80})
-    ->Args({45, 45})
+    ->Args({22, 22})
+    ->Args({44, 44})
+    ->Args({88, 88})
+    ->Args({50, 50})
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime();
 
