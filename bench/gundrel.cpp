@@ -6,10 +6,15 @@
 // test indexed and plain (every node of every cycle against every other
 // cycle); and GEOS's polygonize on the same lines, with the ratio ours/GEOS
 // of the network, search and outline time, and whether both found the same
-// faces (as vertex sets).
+// faces (as vertex sets). On generated county-arc maps (junction-to-junction
+// arcs of a county map, tests/modules/Gundrel/county_arcs.hpp) at 1, 4 and
+// 16 times 600 arcs (the largest about 9,300) and at about 3,000 arcs: the whole filter at depth 10
+// beside GEOS making the lines and polygonizing them, in CPU time of the
+// thread, and how many of GEOS's faces are ours too.
 #include "bench_support.hpp"
 #include "gundrel.hpp"
 
+#include "../tests/modules/Gundrel/county_arcs.hpp"
 #include "../tests/modules/Gundrel/gundrel_plain.hpp"
 
 #include <host/model/document.hpp>
@@ -23,6 +28,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <map>
 #include <memory>
 #include <set>
 #include <utility>
@@ -235,6 +242,148 @@ void BM_Search(benchmark::State& state) {
     state.counters["cycles"] = static_cast<double>(cycles);
 }
 BENCHMARK(BM_Search)->Unit(benchmark::kMillisecond);
+
+// ---- county-arc maps ------------------------------------------------------------
+
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+const county::Map& CountyMap(int columns, int rows) {
+    static std::map<std::pair<int, int>, county::Map> maps;
+    auto it = maps.find({columns, rows});
+    if (it == maps.end()) it = maps.emplace(std::pair{columns, rows}, county::Arcs(777u, columns, rows)).first;
+    return it->second;
+}
+
+// GEOS's faces (their outer rings as vertex sets) and its time in CPU
+// seconds, the lines made from the arcs' anchors included.
+std::multiset<Face> GeosPolygonize(GEOSContextHandle_t geos, const county::Map& map, double* seconds) {
+    const double t0 = ThreadSeconds();
+    std::vector<GEOSGeometry*> lines;
+    lines.reserve(map.arcs.size());
+    for (const auto& arc : map.arcs) {
+        GEOSCoordSequence* sequence = GEOSCoordSeq_create_r(geos, static_cast<unsigned>(arc.size()), 2);
+        for (size_t i = 0; i < arc.size(); ++i)
+            GEOSCoordSeq_setXY_r(geos, sequence, static_cast<unsigned>(i), arc[i].anchor.x, arc[i].anchor.y);
+        lines.push_back(GEOSGeom_createLineString_r(geos, sequence));
+    }
+    GEOSGeometry* polygons = GEOSPolygonize_r(geos, lines.data(), static_cast<unsigned>(lines.size()));
+    for (GEOSGeometry* g : lines) GEOSGeom_destroy_r(geos, g);
+    *seconds = ThreadSeconds() - t0;
+    std::multiset<Face> faces;
+    for (int i = 0; i < GEOSGetNumGeometries_r(geos, polygons); ++i) {
+        const GEOSGeometry* ring = GEOSGetExteriorRing_r(geos, GEOSGetGeometryN_r(geos, polygons, i));
+        const GEOSCoordSequence* sequence = GEOSGeom_getCoordSeq_r(geos, ring);
+        unsigned size = 0;
+        GEOSCoordSeq_getSize_r(geos, sequence, &size);
+        Face f;
+        for (unsigned k = 0; k < size; ++k) {
+            double x = 0, y = 0;
+            GEOSCoordSeq_getXY_r(geos, sequence, k, &x, &y);
+            f.insert({x, y});
+        }
+        faces.insert(std::move(f));
+    }
+    GEOSGeom_destroy_r(geos, polygons);
+    return faces;
+}
+
+// The whole filter at depth 10 on a county-arc map of columns x rows lattice
+// cells, beside GEOS polygonize on the same arcs.
+void BM_CountyArcsBesideGeos(benchmark::State& state) {
+    const county::Map& map = CountyMap(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    host::Host host;
+    const bench::SuiteScope suites(host, shell::kStandardSuiteTable);
+    GEOSContextHandle_t geos = GEOS_init_r();
+    gundrel::RunCounts counts;
+    gundrel::AreaSearchParameters block{};
+    gundrel::WriteDefaults(&block);
+    block.maxSeconds = 1000;
+    std::strcpy(block.layerName, "Areas");
+    double ours = 0, theirs = 0;
+    std::multiset<Face> areas, faces;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto doc = std::make_unique<host::Document>();
+        host::Layer* layer = doc->layers.front().get();
+        host::Layer* target = doc->insertLayer(nullptr, kPlaceAboveAll, "Areas");
+        for (const auto& arc : map.arcs) {
+            host::Art* art = doc->appendChild(layer->root.get(), kPathArt);
+            art->segments = arc;
+            art->attrs = kArtSelected;
+        }
+        host.setDocument(std::move(doc));
+        state.ResumeTiming();
+        const double t0 = ThreadSeconds();
+        gundrel::BuildAreas(block, nullptr, &counts);
+        ours += ThreadSeconds() - t0;
+        state.PauseTiming();
+        areas.clear();
+        host::Document::walkLayer(*target, [&](host::Art* a) {
+            if (a->type != kPathArt) return;
+            Face f;
+            for (const PathSegment& s : a->segments) f.insert({s.anchor.x, s.anchor.y});
+            areas.insert(std::move(f));
+        });
+        double seconds = 0;
+        faces = GeosPolygonize(geos, map, &seconds);
+        theirs += seconds;
+        state.ResumeTiming();
+    }
+    size_t shared = 0;
+    for (const Face& f : faces) shared += areas.count(f) > 0 ? 1 : 0;
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["arcs"] = static_cast<double>(map.arcs.size());
+    state.counters["islands"] = map.islands;
+    state.counters["cycles"] = static_cast<double>(counts.cycles);
+    state.counters["areas"] = static_cast<double>(counts.areas);
+    state.counters["GEOS faces"] = static_cast<double>(faces.size());
+    state.counters["GEOS faces ours too"] = static_cast<double>(shared);
+    state.counters["ours cpu ms"] = ours / n * 1e3;
+    state.counters["GEOS cpu ms"] = theirs / n * 1e3;
+    state.counters["ours/GEOS"] = ours / theirs;
+    GEOS_finish_r(geos);
+}
+// The steps of the operation alone at depth 10, in CPU time of the thread:
+// the network, the search, the innermost test and the outlines.
+void BM_CountyArcsSteps(benchmark::State& state) {
+    const county::Map& map = CountyMap(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    double network = 0, search = 0, innermost = 0, outlines = 0;
+    for (auto _ : state) {
+        const double t0 = ThreadSeconds();
+        gundrel::Network net;
+        for (const auto& arc : map.arcs) net.AddPath(nullptr, arc);
+        const double t1 = ThreadSeconds();
+        const gundrel::CycleSearchResult found = gundrel::SearchAreaCycles(net, 10);
+        const double t2 = ThreadSeconds();
+        const std::vector<uint8_t> kept = gundrel::InnermostCycles(net, found.cycles);
+        const double t3 = ThreadSeconds();
+        size_t points = 0;
+        for (size_t c = 0; c < found.cycles.size(); ++c)
+            if (kept[c] != 0) points += gundrel::AreaOutline(net, found.cycles[c]).size();
+        const double t4 = ThreadSeconds();
+        benchmark::DoNotOptimize(points);
+        network += t1 - t0, search += t2 - t1, innermost += t3 - t2, outlines += t4 - t3;
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["network ms"] = network / n * 1e3;
+    state.counters["search ms"] = search / n * 1e3;
+    state.counters["innermost ms"] = innermost / n * 1e3;
+    state.counters["outlines ms"] = outlines / n * 1e3;
+}
+BENCHMARK(BM_CountyArcsSteps)->Args({50, 50})->Args({88, 88})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// 1 x, 4 x, 16 x (about 600, 2,400 and 9,300 arcs) and about 3,000 arcs.
+BENCHMARK(BM_CountyArcsBesideGeos)
+    ->Args({22, 22})
+    ->Args({44, 44})
+    ->Args({88, 88})
+    ->Args({50, 50})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
 
 }  // namespace
 

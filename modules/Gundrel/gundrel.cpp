@@ -16,7 +16,6 @@
 #include <cstring>
 #include <limits>
 #include <new>
-#include <unordered_map>
 
 namespace gundrel {
 namespace {
@@ -159,26 +158,75 @@ int32_t MaxCycles(int32_t depth) { return std::min<int32_t>(500000 / (2 * std::m
 
 namespace {
 
+// The depth-first walk as the method describes it, reaching its results
+// faster in three ways that change none of them:
+// - A node that no cycle can hold a chord at (it has two neighbours, or
+//   each of its neighbours has two) is plain. A cycle through a plain node
+//   u is closed by the walk from u, whichever way round (the walk is cut
+//   only where a node next to the start comes before the next node, and
+//   that node would be a chord's end). So a cycle through a plain node is
+//   first found from its lowest plain node, and the walk from p never
+//   enters a plain node below p: every cycle beyond it was found before.
+// - A branch that cannot come back to the start within the levels left is
+//   not entered: it could close no cycle. The distances from the start
+//   (breadth first over the nodes the walk may enter, in edges, ignoring
+//   which nodes the walk holds: a lower bound) are needed only up to half
+//   the deepest level, as a node reached in j steps lies at most j from the
+//   start.
+// - The duplicate test compares a closed walk with the stored cycles of
+//   the same size and the same hash of its node set (a hash that does not
+//   depend on the order), by looking up their nodes in the walk's marks,
+//   so the walk is neither copied nor sorted.
+// Pruned branches and skipped duplicates close no new cycle, and the rest
+// are walked in the same order, so the cycles, their order and their node
+// order, and where the store fills, are the plain walk's.
 class CycleWalk {
 public:
     CycleWalk(const Network& network, int32_t depth)
-        : network_(network),
-          maxLevel_(2 * depth - 1),
+        : maxLevel_(2 * depth - 1),
           maxCycles_(MaxCycles(depth)),
+          reach_(maxLevel_ / 2),
           walk_(static_cast<std::size_t>(maxLevel_) + 2, -1),
-          inWalk_(network.nodes().size(), 0) {}
+          inWalk_(network.nodes().size(), 0),
+          plain_(network.nodes().size(), 0),
+          distance_(network.nodes().size(), kFar),
+          table_(1024, -1) {
+        const std::vector<NetworkNode>& nodes = network.nodes();
+        // Each node's far nodes in member order, in one array.
+        first_.reserve(nodes.size() + 1);
+        first_.push_back(0);
+        for (const NetworkNode& n : nodes) {
+            for (const NodeMember& m : n.members) far_.push_back(network.FarNode(m));
+            first_.push_back(static_cast<int32_t>(far_.size()));
+        }
+        std::vector<int32_t> neighbours(nodes.size());
+        for (std::size_t v = 0; v < nodes.size(); ++v) neighbours[v] = DistinctNeighbours(static_cast<int32_t>(v));
+        for (std::size_t v = 0; v < nodes.size(); ++v) {
+            bool plain = neighbours[v] <= 2;
+            if (!plain) {
+                plain = true;
+                for (const int32_t w : Far(static_cast<int32_t>(v)))
+                    plain = plain && (w == static_cast<int32_t>(v) || neighbours[static_cast<std::size_t>(w)] <= 2);
+            }
+            plain_[v] = plain ? 1 : 0;
+        }
+    }
 
     CycleSearchResult Run() {
-        const std::vector<NetworkNode>& nodes = network_.nodes();
-        for (std::size_t p = 0; p < nodes.size(); ++p) {
-            if (nodes[p].members.size() < 2) continue;
-            for (const NodeMember& l : nodes[p].members) {
-                const int32_t m = network_.FarNode(l);
-                if (m == static_cast<int32_t>(p) || Degree(m) < 2) continue;
-                for (const NodeMember& mm : nodes[static_cast<std::size_t>(m)].members) {
-                    const int32_t q = network_.FarNode(mm);
-                    if (q == static_cast<int32_t>(p) || q == m || Degree(q) < 2) continue;
-                    walk_[0] = static_cast<int32_t>(p);
+        const auto count = static_cast<int32_t>(first_.size()) - 1;
+        for (int32_t p = 0; p < count; ++p) {
+            if (Degree(p) < 2) continue;
+            bool measured = false;
+            start_ = p;
+            for (const int32_t m : Far(p)) {
+                if (m == p || Degree(m) < 2 || !MayEnter(m)) continue;
+                for (const int32_t q : Far(m)) {
+                    if (q == p || q == m || Degree(q) < 2 || !MayEnter(q)) continue;
+                    if (!measured) {
+                        MeasureFrom(p);
+                        measured = true;
+                    }
+                    walk_[0] = p;
                     walk_[1] = m;
                     walk_[2] = q;
                     Enter(1);
@@ -192,22 +240,66 @@ public:
     }
 
 private:
-    std::size_t Degree(int32_t node) const { return network_.nodes()[static_cast<std::size_t>(node)].members.size(); }
+    static constexpr int32_t kFar = std::numeric_limits<int32_t>::max();
+
+    std::span<const int32_t> Far(int32_t node) const {
+        const auto i = static_cast<std::size_t>(node);
+        return std::span<const int32_t>(far_).subspan(static_cast<std::size_t>(first_[i]),
+                                                      static_cast<std::size_t>(first_[i + 1] - first_[i]));
+    }
+    int32_t Degree(int32_t node) const {
+        return first_[static_cast<std::size_t>(node) + 1] - first_[static_cast<std::size_t>(node)];
+    }
+    bool MayEnter(int32_t node) const { return node > start_ || plain_[static_cast<std::size_t>(node)] == 0; }
+
+    int32_t DistinctNeighbours(int32_t v) const {
+        int32_t count = 0;
+        const std::span<const int32_t> far = Far(v);
+        for (std::size_t i = 0; i < far.size(); ++i) {
+            if (far[i] == v) continue;
+            bool seen = false;
+            for (std::size_t j = 0; j < i && !seen; ++j) seen = far[j] == far[i];
+            if (!seen) ++count;
+        }
+        return count;
+    }
+
     void Enter(int32_t level) { inWalk_[static_cast<std::size_t>(walk_[static_cast<std::size_t>(level)])] = 1; }
     void Leave(int32_t level) { inWalk_[static_cast<std::size_t>(walk_[static_cast<std::size_t>(level)])] = 0; }
+
+    // The distances from start up to reach_ edges; farther nodes keep kFar.
+    void MeasureFrom(int32_t start) {
+        for (const int32_t v : measured_) distance_[static_cast<std::size_t>(v)] = kFar;
+        measured_.clear();
+        distance_[static_cast<std::size_t>(start)] = 0;
+        measured_.push_back(start);
+        for (std::size_t head = 0; head < measured_.size(); ++head) {
+            const int32_t v = measured_[head];
+            const int32_t d = distance_[static_cast<std::size_t>(v)];
+            if (d >= reach_) break;
+            for (const int32_t x : Far(v)) {
+                if (distance_[static_cast<std::size_t>(x)] != kFar || !MayEnter(x)) continue;
+                distance_[static_cast<std::size_t>(x)] = d + 1;
+                measured_.push_back(x);
+            }
+        }
+    }
 
     // Walks on from walk_[k]; walk_[1 .. k - 1] are marked in inWalk_.
     void Level(int32_t k) {
         const int32_t here = walk_[static_cast<std::size_t>(k)];
         Enter(k);
-        for (const NodeMember& member : network_.nodes()[static_cast<std::size_t>(here)].members) {
-            const int32_t x = network_.FarNode(member);
+        // A node entered next lies at level k + 1 and must be next to the
+        // start by level maxLevel_ at the latest.
+        const int32_t left = maxLevel_ - k;
+        for (const int32_t x : Far(here)) {
             if (x == here || (inWalk_[static_cast<std::size_t>(x)] != 0 && x != walk_[0])) continue;
             if (x == walk_[0]) {
                 Close(k);
                 break;
             }
-            if (Degree(x) >= 2 && k < maxLevel_ && static_cast<int32_t>(result_.cycles.size()) < maxCycles_) {
+            if (Degree(x) >= 2 && k < maxLevel_ && static_cast<int32_t>(result_.cycles.size()) < maxCycles_ &&
+                MayEnter(x) && (left > reach_ || distance_[static_cast<std::size_t>(x)] <= left)) {
                 walk_[static_cast<std::size_t>(k) + 1] = x;
                 Level(k + 1);
             }
@@ -215,34 +307,188 @@ private:
         Leave(k);
     }
 
+    static uint64_t Mix(uint32_t v) {
+        uint64_t z = v + 0x9E3779B97F4A7C15ull;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+
     // The walk closed a cycle of walk_[0 .. k]: stored unless its node set is known.
     void Close(int32_t k) {
         if (static_cast<int32_t>(result_.cycles.size()) >= maxCycles_) return;  // the scratch slot
-        std::vector<int32_t> set(walk_.begin(), walk_.begin() + k + 1);
-        std::sort(set.begin(), set.end());
-        uint64_t hash = 1469598103934665603ull;
-        for (const int32_t v : set) hash = (hash ^ static_cast<uint32_t>(v)) * 1099511628211ull;
-        std::vector<int32_t>& same = byHash_[hash];
-        for (const int32_t c : same)
-            if (sets_[static_cast<std::size_t>(c)] == set) return;
-        same.push_back(static_cast<int32_t>(sets_.size()));
-        sets_.push_back(std::move(set));
+        uint64_t hash = static_cast<uint64_t>(k) + 1;
+        for (int32_t i = 0; i <= k; ++i) hash += Mix(static_cast<uint32_t>(walk_[static_cast<std::size_t>(i)]));
+        const std::size_t mask = table_.size() - 1;
+        std::size_t slot = static_cast<std::size_t>(hash) & mask;
+        for (; table_[slot] >= 0; slot = (slot + 1) & mask) {
+            const auto c = static_cast<std::size_t>(table_[slot]);
+            if (hashes_[c] == hash && Same(result_.cycles[c], k)) return;
+        }
+        table_[slot] = static_cast<int32_t>(result_.cycles.size());
+        hashes_.push_back(hash);
         result_.cycles.emplace_back(walk_.begin(), walk_.begin() + k + 1);
+        if (2 * result_.cycles.size() > table_.size()) Grow();
     }
 
-    const Network& network_;
+    // Whether a stored cycle holds the nodes of walk_[0 .. k]: as many, each in the walk.
+    bool Same(const std::vector<int32_t>& cycle, int32_t k) const {
+        if (cycle.size() != static_cast<std::size_t>(k) + 1) return false;
+        for (const int32_t v : cycle)
+            if (v != walk_[0] && inWalk_[static_cast<std::size_t>(v)] == 0) return false;
+        return true;
+    }
+
+    void Grow() {
+        std::vector<int32_t> table(table_.size() * 2, -1);
+        const std::size_t mask = table.size() - 1;
+        for (std::size_t c = 0; c < hashes_.size(); ++c) {
+            std::size_t slot = static_cast<std::size_t>(hashes_[c]) & mask;
+            while (table[slot] >= 0) slot = (slot + 1) & mask;
+            table[slot] = static_cast<int32_t>(c);
+        }
+        table_.swap(table);
+    }
+
     int32_t maxLevel_;
     int32_t maxCycles_;
+    int32_t reach_;
+    int32_t start_ = 0;
     std::vector<int32_t> walk_;
     std::vector<uint8_t> inWalk_;
-    std::vector<std::vector<int32_t>> sets_;
-    std::unordered_map<uint64_t, std::vector<int32_t>> byHash_;
+    std::vector<uint8_t> plain_;  // 1: no cycle has a chord at the node
+    std::vector<int32_t> first_;  // where each node's far nodes begin in far_
+    std::vector<int32_t> far_;
+    std::vector<int32_t> distance_;
+    std::vector<int32_t> measured_;
+    std::vector<int32_t> table_;   // open addressing: cycle numbers by hash, -1 empty
+    std::vector<uint64_t> hashes_;  // each stored cycle's hash
     CycleSearchResult result_;
 };
 
-struct Ring {
-    std::vector<PathSegment> points;  // node positions, the first again at the end
-    IndexBox box;
+// The cycles' rings of node positions, each closed by its first point
+// again, in one array, with their boxes.
+struct Rings {
+    std::vector<FloatPoint> points;
+    std::vector<std::size_t> first;  // ring c: points[first[c] .. first[c + 1])
+    std::vector<IndexBox> boxes;
+
+    std::size_t size() const { return boxes.size(); }
+    std::span<const FloatPoint> operator[](std::size_t c) const {
+        return std::span<const FloatPoint>(points).subspan(first[c], first[c + 1] - first[c]);
+    }
+};
+
+// PointInRingSkipVertex's answer for a point that equals none of the ring's
+// anchors, without its arc tangents where that is safe. The angle sum adds
+// each step's turn folded into a half turn; on a closed ring the folded
+// turns add up to a whole number of (short) turns, so the sum is 0 where
+// the winding number is 0 and a turn or more elsewhere. That holds while no
+// step turns by nearly a half turn (only there can the fold go either way):
+// then the winding number, counted by signed crossings of the ray to +x,
+// answers. A step whose sine is below 1e-6 (turning by nearly nothing or
+// nearly a half turn, where a sign is not sure) leaves the answer to the
+// angle sum; so does a point equal to an anchor, which answers -1.
+int32_t PointInRing(std::span<const FloatPoint> ring, float px, float py) {
+    const double x = px, y = py;
+    int32_t winding = 0;
+    bool sure = true;
+    for (std::size_t i = 0; i + 1 < ring.size(); ++i) {
+        const FloatPoint& a = ring[i];
+        const FloatPoint& b = ring[i + 1];
+        if (a.x == px && a.y == py) return -1;
+        const double ax = static_cast<double>(a.x) - x, ay = static_cast<double>(a.y) - y;
+        const double bx = static_cast<double>(b.x) - x, by = static_cast<double>(b.y) - y;
+        const double cross = ax * by - ay * bx;
+        sure = sure && cross * cross > 1e-12 * ((ax * ax + ay * ay) * (bx * bx + by * by));
+        if (ay <= 0 && by > 0 && cross > 0) ++winding;
+        if (by <= 0 && ay > 0 && cross < 0) --winding;
+    }
+    if (sure) return winding != 0 ? 1 : 0;
+    std::vector<PathSegment> anchors;
+    anchors.reserve(ring.size());
+    for (const FloatPoint& p : ring) anchors.push_back(PathSegment{p, p, p, 1});
+    return PointInRingSkipVertex(anchors, px, py);
+}
+
+// The rings' boxes in a grid: each ring is listed in every cell its box
+// overlaps (a ring over more than 64 cells, or with a coordinate that is not
+// a number, is listed apart, as wide), so the rings whose box holds a point
+// are among those of its cell and the wide.
+class RingGrid {
+public:
+    explicit RingGrid(const Rings& rings) {
+        double minX = std::numeric_limits<double>::max(), minY = minX;
+        double maxX = std::numeric_limits<double>::lowest(), maxY = maxX, extent = 0;
+        std::size_t counted = 0;
+        for (std::size_t c = 0; c < rings.size(); ++c) {
+            const IndexBox& b = rings.boxes[c];
+            if (rings[c].empty() || !Finite(b)) continue;
+            minX = std::min<double>(minX, b.minX), minY = std::min<double>(minY, b.minY);
+            maxX = std::max<double>(maxX, b.maxX), maxY = std::max<double>(maxY, b.maxY);
+            extent += static_cast<double>(b.maxX - b.minX) + (b.maxY - b.minY);
+            ++counted;
+        }
+        if (counted == 0) return;
+        originX_ = minX, originY_ = minY;
+        cell_ = std::max(extent / (2.0 * static_cast<double>(counted)), 1e-3);
+        // No more cells than about four per ring.
+        const double limit = 4.0 * static_cast<double>(counted) + 64.0;
+        while (((maxX - minX) / cell_ + 1) * ((maxY - minY) / cell_ + 1) > limit) cell_ *= 2;
+        columns_ = static_cast<int64_t>((maxX - minX) / cell_) + 1;
+        const int64_t rows = static_cast<int64_t>((maxY - minY) / cell_) + 1;
+        first_.assign(static_cast<std::size_t>(columns_ * rows + 1), 0);
+        for (int pass = 0; pass < 2; ++pass) {
+            for (std::size_t c = 0; c < rings.size(); ++c) {
+                const IndexBox& b = rings.boxes[c];
+                if (rings[c].empty()) continue;
+                if (!Finite(b)) {
+                    if (pass == 0) wide_.push_back(static_cast<int32_t>(c));
+                    continue;
+                }
+                const int64_t x0 = Column(b.minX), x1 = Column(b.maxX);
+                const int64_t y0 = Row(b.minY), y1 = Row(b.maxY);
+                if ((x1 - x0 + 1) * (y1 - y0 + 1) > 64) {
+                    if (pass == 0) wide_.push_back(static_cast<int32_t>(c));
+                    continue;
+                }
+                for (int64_t y = y0; y <= y1; ++y)
+                    for (int64_t x = x0; x <= x1; ++x) {
+                        const auto cell = static_cast<std::size_t>(y * columns_ + x);
+                        if (pass == 0)
+                            ++first_[cell + 1];
+                        else
+                            members_[static_cast<std::size_t>(fill_[cell]++)] = static_cast<int32_t>(c);
+                    }
+            }
+            if (pass == 0) {
+                for (std::size_t i = 1; i < first_.size(); ++i) first_[i] += first_[i - 1];
+                members_.resize(static_cast<std::size_t>(first_.back()));
+                fill_.assign(first_.begin(), first_.end() - 1);
+            }
+        }
+    }
+
+    // The rings listed in the cell of (x, y), a point within the grid's extent.
+    std::span<const int32_t> At(float x, float y) const {
+        if (columns_ == 0 || !std::isfinite(x) || !std::isfinite(y)) return {};
+        const auto cell = static_cast<std::size_t>(Row(y) * columns_ + Column(x));
+        return std::span<const int32_t>(members_).subspan(static_cast<std::size_t>(first_[cell]),
+                                                          static_cast<std::size_t>(first_[cell + 1] - first_[cell]));
+    }
+    const std::vector<int32_t>& wide() const { return wide_; }
+
+private:
+    static bool Finite(const IndexBox& b) {
+        return std::isfinite(b.minX) && std::isfinite(b.minY) && std::isfinite(b.maxX) && std::isfinite(b.maxY);
+    }
+    int64_t Column(float x) const { return static_cast<int64_t>((static_cast<double>(x) - originX_) / cell_); }
+    int64_t Row(float y) const { return static_cast<int64_t>((static_cast<double>(y) - originY_) / cell_); }
+
+    double originX_ = 0, originY_ = 0, cell_ = 1;
+    int64_t columns_ = 0;
+    std::vector<int64_t> first_, fill_;
+    std::vector<int32_t> members_, wide_;
 };
 
 }  // namespace
@@ -254,61 +500,42 @@ CycleSearchResult SearchAreaCycles(const Network& network, int32_t depth) {
 std::vector<uint8_t> InnermostCycles(const Network& network, const std::vector<std::vector<int32_t>>& cycles) {
     const std::vector<NetworkNode>& nodes = network.nodes();
     std::vector<uint8_t> kept(cycles.size(), 1);
-    std::vector<Ring> rings(cycles.size());
-    double extent = 0;
-    for (std::size_t c = 0; c < cycles.size(); ++c) {
-        Ring& r = rings[c];
-        r.box = IndexBox{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
-                         std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest()};
-        for (const int32_t v : cycles[c]) {
+    Rings rings;
+    rings.first.reserve(cycles.size() + 1);
+    rings.boxes.reserve(cycles.size());
+    rings.first.push_back(0);
+    for (const std::vector<int32_t>& cycle : cycles) {
+        IndexBox box{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+                     std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest()};
+        for (const int32_t v : cycle) {
             const NetworkNode& n = nodes[static_cast<std::size_t>(v)];
-            r.points.push_back(PathSegment{{n.x, n.y}, {n.x, n.y}, {n.x, n.y}, 1});
-            r.box.minX = std::min(r.box.minX, n.x);
-            r.box.minY = std::min(r.box.minY, n.y);
-            r.box.maxX = std::max(r.box.maxX, n.x);
-            r.box.maxY = std::max(r.box.maxY, n.y);
+            rings.points.push_back(FloatPoint{n.x, n.y});
+            box.minX = std::min(box.minX, n.x);
+            box.minY = std::min(box.minY, n.y);
+            box.maxX = std::max(box.maxX, n.x);
+            box.maxY = std::max(box.maxY, n.y);
         }
-        if (!r.points.empty()) r.points.push_back(r.points.front());
-        extent += static_cast<double>(r.box.maxX - r.box.minX) + (r.box.maxY - r.box.minY);
+        if (!cycle.empty()) rings.points.push_back(rings.points[rings.first.back()]);
+        rings.first.push_back(rings.points.size());
+        rings.boxes.push_back(box);
     }
-    // The rings' boxes in a grid of cells about as large as a typical box; a
-    // point outside a ring's box lies outside the ring (its angle sum is 0).
-    std::vector<StaticPointGrid::Point> corners;
-    const double cell = cycles.empty() ? 1.0 : std::max(extent / (2.0 * static_cast<double>(cycles.size())), 1e-3);
-    std::vector<int32_t> wide;
-    for (std::size_t c = 0; c < cycles.size(); ++c) {
-        const IndexBox& b = rings[c].box;
-        const double cells = std::ceil((b.maxX - b.minX) / cell + 1) * std::ceil((b.maxY - b.minY) / cell + 1);
-        if (!(cells <= 64.0)) {
-            wide.push_back(static_cast<int32_t>(c));
-            continue;
-        }
-        for (double x = b.minX;; x += cell) {
-            for (double y = b.minY;; y += cell) {
-                corners.push_back({static_cast<int32_t>(c), std::min<double>(x, b.maxX), std::min<double>(y, b.maxY)});
-                if (y >= b.maxY) break;
-            }
-            if (x >= b.maxX) break;
-        }
-    }
-    const StaticPointGrid grid(cell, corners);
-    std::vector<int32_t> candidates;
+    // A point outside a ring's box lies outside the ring (its angle sum is
+    // 0); a point equal to one of the ring's anchors is not tested; a ring's
+    // closing point repeats its first and answers as it did.
+    const RingGrid grid(rings);
     for (std::size_t a = 0; a < cycles.size(); ++a) {
         if (kept[a] == 0) continue;
-        for (const PathSegment& v : rings[a].points) {
-            const float x = v.anchor.x, y = v.anchor.y;
-            candidates.clear();
-            grid.Candidates(x, y, cell, candidates);
-            candidates.insert(candidates.end(), wide.begin(), wide.end());
-            for (const int32_t bi : candidates) {
-                const auto b = static_cast<std::size_t>(bi);
-                if (b == a || kept[b] == 0) continue;
-                const Ring& ring = rings[b];
-                if (x < ring.box.minX || x > ring.box.maxX || y < ring.box.minY || y > ring.box.maxY) continue;
-                bool onNode = false;
-                for (const PathSegment& p : ring.points) onNode |= p.anchor.x == x && p.anchor.y == y;
-                if (!onNode && PointInRingSkipVertex(ring.points, x, y) != 0) kept[b] = 0;
-            }
+        const std::span<const FloatPoint> own = rings[a];
+        for (std::size_t i = 0; i + 1 < own.size(); ++i) {
+            const float x = own[i].x, y = own[i].y;
+            for (const std::span<const int32_t> candidates : {grid.At(x, y), std::span<const int32_t>(grid.wide())})
+                for (const int32_t bi : candidates) {
+                    const auto b = static_cast<std::size_t>(bi);
+                    if (b == a || kept[b] == 0) continue;
+                    const IndexBox& box = rings.boxes[b];
+                    if (x < box.minX || x > box.maxX || y < box.minY || y > box.maxY) continue;
+                    if (PointInRing(rings[b], x, y) == 1) kept[b] = 0;
+                }
         }
     }
     return kept;

@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <numbers>
+#include <span>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -195,6 +196,10 @@ double DistanceToCurve(const std::vector<PathSegment>& curve, FloatPoint p) {
     double best = 1e9;
     for (size_t i = 0; i + 1 < curve.size(); ++i) {
         const BezierPiece c = BezierPieceOf(curve[i], curve[i + 1]);
+        // A piece lies in the box of its control points: one farther than the best so far is passed over.
+        const double loX = std::min({c.anchor0.x, c.out0.x, c.in1.x, c.anchor1.x}), hiX = std::max({c.anchor0.x, c.out0.x, c.in1.x, c.anchor1.x});
+        const double loY = std::min({c.anchor0.y, c.out0.y, c.in1.y, c.anchor1.y}), hiY = std::max({c.anchor0.y, c.out0.y, c.in1.y, c.anchor1.y});
+        if (std::hypot(std::max({loX - p.x, 0.0, p.x - hiX}), std::max({loY - p.y, 0.0, p.y - hiY})) > best) continue;
         const auto at = [&](double t) {
             const double u = 1 - t;
             const auto f = [&](double a, double b, double cc, double d) {
@@ -203,14 +208,18 @@ double DistanceToCurve(const std::vector<PathSegment>& curve, FloatPoint p) {
             return std::hypot(f(c.anchor0.x, c.out0.x, c.in1.x, c.anchor1.x) - p.x,
                               f(c.anchor0.y, c.out0.y, c.in1.y, c.anchor1.y) - p.y);
         };
-        constexpr int kSamples = 2000;
+        constexpr int kSamples = 800;
         int nearest = 0;
-        for (int k = 0; k <= kSamples; ++k)
-            if (at(k / double{kSamples}) < at(nearest / double{kSamples})) nearest = k;
+        double nearestDistance = at(0);
+        for (int k = 1; k <= kSamples; ++k)
+            if (const double d = at(k / double{kSamples}); d < nearestDistance) nearest = k, nearestDistance = d;
         double lo = std::max(0, nearest - 1) / double{kSamples}, hi = std::min(kSamples, nearest + 1) / double{kSamples};
         for (int r = 0; r < 100; ++r) {
             const double a = lo + (hi - lo) / 3, b = hi - (hi - lo) / 3;
-            (at(a) < at(b) ? hi : lo) = at(a) < at(b) ? b : a;
+            if (at(a) < at(b))
+                hi = b;
+            else
+                lo = a;
         }
         best = std::min(best, at((lo + hi) / 2));
     }
@@ -507,8 +516,11 @@ std::vector<std::string> PiecesAlongAsText(const std::vector<PathSegment>& writt
 // A meadow beside the whole river on one side: its edge along the river
 // (left: downstream, right: upstream), closed 30 points away from it.
 std::vector<PathSegment> Meadow(const std::vector<PathSegment>& river, int side, LinearCongruentialGenerator& random) {
-    std::vector<PathSegment> meadow = side > 0 ? Digitised(river, 0, 5, 160, side, random) : Digitised(river, 5, 0, 160, side, random);
-    for (const double u : side > 0 ? std::vector<double>{5, 0} : std::vector<double>{0, 5}) {
+    const auto end = static_cast<double>(river.size() - 1);
+    const int count = 32 * static_cast<int>(river.size() - 1);
+    std::vector<PathSegment> meadow =
+        side > 0 ? Digitised(river, 0, end, count, side, random) : Digitised(river, end, 0, count, side, random);
+    for (const double u : side > 0 ? std::vector<double>{end, 0} : std::vector<double>{0, end}) {
         double x = 0, y = 0, nx = 0, ny = 0;
         PointAndNormal(river, u, x, y, nx, ny);
         meadow.push_back(Corner(static_cast<float>(x + side * 30 * nx), static_cast<float>(y + side * 30 * ny)));
@@ -559,6 +571,50 @@ TEST(AdaptPath, AClosedPathWhoseFirstVertexLiesOnACurvedReferenceFollowsItIntoTh
             const AlongCurve along = PiecesAlong(a.segments, true, river);
             EXPECT_LT(along.farthest, 1e-3) << "seed " << seed << " side " << side << ": " << PieceText(a.segments, along.worst);
         }
+    }
+}
+
+// Meadows on both banks of seeded rivers of 4 to 11 cubic pieces, each
+// closed and starting at a random point of its edge along the river (a
+// digitised bank point, or the river's own point there): every piece of
+// either meadow between two points on the river, the closing piece
+// included, lies on the river (dense projection onto its cubic pieces), and
+// both meadows take every inner vertex of the river.
+TEST(AdaptPath, MeadowsStartingOnTheBankOfRandomRiversShareTheRiversPieces) {
+    for (uint32_t seed = 300; seed < 340; ++seed) {
+        LinearCongruentialGenerator random(seed);
+        const std::vector<PathSegment> river = RandomRiver(random, 4 + static_cast<int>(random.Next() % 8));
+        const double t = seed % 3 == 0 ? kT : kRiverT;
+        const Reference ref = adaption::BuildReference(river, false, t);
+        adaption::GridMatcher matcher(ref, t);
+        std::vector<AdaptedPath> meadows;
+        for (const int side : {1, -1}) {
+            std::vector<PathSegment> meadow = Meadow(river, side, random);
+            const std::size_t along = meadow.size() - 2;
+            const std::size_t first = 1 + random.Next() % (along - 2);
+            std::rotate(meadow.begin(), meadow.begin() + static_cast<std::ptrdiff_t>(first), meadow.end());
+            if (seed % 2 == 0) {
+                const double u = static_cast<double>(river.size() - 1) * static_cast<double>(side > 0 ? first : along - 1 - first) /
+                                 static_cast<double>(along - 1);
+                double x = 0, y = 0, nx = 0, ny = 0;
+                PointAndNormal(river, u, x, y, nx, ny);
+                meadow.front() = Corner(static_cast<float>(x), static_cast<float>(y));
+            }
+            meadows.push_back(adaption::AdaptPath(ref, meadow, true, t, matcher));
+            const AdaptedPath& a = meadows.back();
+            ASSERT_TRUE(a.written) << seed;
+            const AlongCurve on = PiecesAlong(a.segments, true, river);
+            EXPECT_GE(on.pieces, static_cast<int>(river.size() - 1)) << seed;
+            EXPECT_LT(on.farthest, 1e-3) << "seed " << seed << " side " << side << " first " << first << ": "
+                                         << PieceText(a.segments, on.worst) << " piece " << on.worst << " of "
+                                         << a.segments.size();
+        }
+        // Both take every inner vertex of the river: their borders there are the same curve.
+        for (const PathSegment& v : std::span(river).subspan(1, river.size() - 2))
+            for (const AdaptedPath& a : meadows)
+                EXPECT_TRUE(std::any_of(a.segments.begin(), a.segments.end(), [&](const PathSegment& s) {
+                    return std::memcmp(&s.anchor, &v.anchor, sizeof s.anchor) == 0;
+                })) << seed << " vertex " << (&v - river.data()) << " of " << river.size() << " meadow " << (&a - meadows.data());
     }
 }
 

@@ -1,7 +1,8 @@
 // The area builder in-process: the method's examples, the estimate and its
 // entries, a generated planar network against its known faces, and the
 // indexed node attachment, duplicate and innermost tests against the plain
-// scans.
+// scans, also on small county-arc maps.
+#include "county_arcs.hpp"
 #include "gundrel.hpp"
 #include "gundrel_plain.hpp"
 
@@ -389,6 +390,28 @@ TEST(GundrelNetwork, IndexedStepsGiveThePlainResults) {
             const auto cycles = oracle.Run();
             ASSERT_EQ(search.cycles, cycles) << seed << " depth " << depth;
             EXPECT_EQ(gundrel::InnermostCycles(indexed, cycles), plain::Innermost(indexed, cycles)) << seed;
+        }
+    }
+}
+
+// County-arc maps as a map file holds them (junction-to-junction arcs,
+// curved ones, short pieces at junctions, islands, merged counties), small
+// enough for the plain walk, at depths where a county's arcs fit and where
+// they do not, near the origin and far from it (where floats are coarse):
+// the cycles in their order and node order, and the innermost flags, are
+// the plain method's.
+TEST(GundrelNetwork, CountyArcMapsGiveThePlainResults) {
+    for (uint32_t seed = 1; seed <= 10; ++seed) {
+        const float offset = seed % 3 == 0 ? 3.0e5f : 0.0f;
+        const county::Map map = county::Arcs(seed, 6 + static_cast<int>(seed % 3) * 2, 6, offset);
+        gundrel::Network network;
+        for (const auto& arc : map.arcs) network.AddPath(nullptr, arc);
+        for (const int32_t depth : {4, 7, 10}) {
+            const gundrel::CycleSearchResult search = gundrel::SearchAreaCycles(network, depth);
+            plain::Search oracle(network, depth);
+            const auto cycles = oracle.Run();
+            ASSERT_EQ(search.cycles, cycles) << seed << " depth " << depth;
+            EXPECT_EQ(gundrel::InnermostCycles(network, cycles), plain::Innermost(network, cycles)) << seed << " depth " << depth;
         }
     }
 }
