@@ -74,6 +74,25 @@ const std::vector<std::vector<PathSegment>>& Lines() {
 
 using Face = std::set<std::pair<double, double>>;
 
+// The outer rings of polygonize's polygons, as point sets.
+std::multiset<Face> FacesOf(GEOSContextHandle_t geos, const GEOSGeometry* polygons) {
+    std::multiset<Face> faces;
+    for (int i = 0; i < GEOSGetNumGeometries_r(geos, polygons); ++i) {
+        const GEOSGeometry* ring = GEOSGetExteriorRing_r(geos, GEOSGetGeometryN_r(geos, polygons, i));
+        const GEOSCoordSequence* sequence = GEOSGeom_getCoordSeq_r(geos, ring);
+        unsigned size = 0;
+        GEOSCoordSeq_getSize_r(geos, sequence, &size);
+        Face f;
+        for (unsigned k = 0; k < size; ++k) {
+            double x = 0, y = 0;
+            GEOSCoordSeq_getXY_r(geos, sequence, k, &x, &y);
+            f.insert({x, y});
+        }
+        faces.insert(std::move(f));
+    }
+    return faces;
+}
+
 std::multiset<Face> OurFaces(int64_t* cycles = nullptr) {
     gundrel::Network network;
     for (const auto& line : Lines()) network.AddPath(nullptr, line);
@@ -99,20 +118,7 @@ std::multiset<Face> GeosFaces(GEOSContextHandle_t geos) {
         lines.push_back(GEOSGeom_createLineString_r(geos, sequence));
     }
     GEOSGeometry* polygons = GEOSPolygonize_r(geos, lines.data(), static_cast<unsigned>(lines.size()));
-    std::multiset<Face> faces;
-    for (int i = 0; i < GEOSGetNumGeometries_r(geos, polygons); ++i) {
-        const GEOSGeometry* ring = GEOSGetExteriorRing_r(geos, GEOSGetGeometryN_r(geos, polygons, i));
-        const GEOSCoordSequence* sequence = GEOSGeom_getCoordSeq_r(geos, ring);
-        unsigned size = 0;
-        GEOSCoordSeq_getSize_r(geos, sequence, &size);
-        Face f;
-        for (unsigned k = 0; k < size; ++k) {
-            double x = 0, y = 0;
-            GEOSCoordSeq_getXY_r(geos, sequence, k, &x, &y);
-            f.insert({x, y});
-        }
-        faces.insert(std::move(f));
-    }
+    std::multiset<Face> faces = FacesOf(geos, polygons);
     GEOSGeom_destroy_r(geos, polygons);
     for (GEOSGeometry* g : lines) GEOSGeom_destroy_r(geos, g);
     return faces;
@@ -273,20 +279,7 @@ std::multiset<Face> GeosPolygonize(GEOSContextHandle_t geos, const county::Map& 
     GEOSGeometry* polygons = GEOSPolygonize_r(geos, lines.data(), static_cast<unsigned>(lines.size()));
     for (GEOSGeometry* g : lines) GEOSGeom_destroy_r(geos, g);
     *seconds = ThreadSeconds() - t0;
-    std::multiset<Face> faces;
-    for (int i = 0; i < GEOSGetNumGeometries_r(geos, polygons); ++i) {
-        const GEOSGeometry* ring = GEOSGetExteriorRing_r(geos, GEOSGetGeometryN_r(geos, polygons, i));
-        const GEOSCoordSequence* sequence = GEOSGeom_getCoordSeq_r(geos, ring);
-        unsigned size = 0;
-        GEOSCoordSeq_getSize_r(geos, sequence, &size);
-        Face f;
-        for (unsigned k = 0; k < size; ++k) {
-            double x = 0, y = 0;
-            GEOSCoordSeq_getXY_r(geos, sequence, k, &x, &y);
-            f.insert({x, y});
-        }
-        faces.insert(std::move(f));
-    }
+    std::multiset<Face> faces = FacesOf(geos, polygons);
     GEOSGeom_destroy_r(geos, polygons);
     return faces;
 }
