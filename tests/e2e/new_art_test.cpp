@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -338,4 +339,37 @@ TEST(NewArt, ScaledSymbolsOfTwoMembersOfOnePaintKeepTheirOwn) {
     }
     EXPECT_EQ(rings, cores);
     EXPECT_EQ(differingPixels(render(dir, out, "out.png"), render(dir, expected, "expected.png")), 0u);
+}
+
+// Place Symbols with a reference symbol painted by :first-child: each
+// copy's first member draws red and its second blue wherever the copy
+// stands among its siblings, and no copy takes the legend box's class or
+// title.
+TEST(NewArt, CopiesOfASymbolPaintedByPlaceDrawAsTheSymbol) {
+    TempDir dir;
+    const std::string out = dir.file("out.svg"), script = dir.file("place.json");
+    testsupport::writeFile(script, R"({"dialogs":[{"dialog":"Dellmor Plug-in Dialog","actions":[)"
+                                   R"({"pick":8,"text":"Zeichen"},{"pick":9,"text":"alle Punkte der Path- Objekte"},)"
+                                   R"({"press":1}]}]})");
+    const auto run = runPlughost({"run", "--filter", "Place Symbols", "--in", newArt("symbol-first-child.svg"), "--out",
+                                  out, "--select", "layer:Ziele", "--no-preferences", "--dialogs", script});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    expectValidXml(out);
+    const pugi::xml_document written = parse(out);
+    const Picture picture = render(dir, out, "out.png");
+    int copies = 0;
+    for (const pugi::xpath_node& n : written.select_nodes("//*[starts-with(@transform,'translate(')]")) {
+        const pugi::xml_node copy = n.node();
+        SCOPED_TRACE(describe(copy));
+        EXPECT_FALSE(copy.attribute("class")) << "a copy takes nothing of the legend box";
+        EXPECT_FALSE(copy.child("title"));
+        double tx = 0, ty = 0;
+        ASSERT_EQ(std::sscanf(copy.attribute("transform").value(), "translate(%lf %lf)", &tx, &ty), 2);
+        // The member's square from x 10 (first) or 20 (second) to 10 wider.
+        const bool first = std::string(copy.attribute("d").value()).rfind("M10,10", 0) == 0;
+        const auto p = e2e::onWhite(picture.at(static_cast<int>(tx + (first ? 15 : 25)), static_cast<int>(ty + 15)));
+        EXPECT_EQ(e2e::text(p), first ? "rgba(204,0,0,255)" : "rgba(0,0,204,255)");
+        ++copies;
+    }
+    EXPECT_EQ(copies, 14);  // two members at each of the seven points
 }
