@@ -119,9 +119,16 @@ void Network::AddEdge(ArtHandle art, std::span<const NetworkPoint> points) {
     edges_.back().endNode = Attach(lastJoins == -2 ? FirstNodeAt(last.anchor) : lastJoins, last, art, edge, false);
 }
 
+void Network::Reserve(std::size_t paths, std::size_t points) {
+    // A path of n points is stored as two edges that share its middle
+    // point, a path of two points with a middle point added.
+    points_.reserve(points + 2 * paths);
+    edges_.reserve(2 * paths);
+}
+
 void Network::AddPath(ArtHandle art, std::span<const PathSegment> segments) {
-    std::vector<NetworkPoint> kept;
-    kept.reserve(segments.size() + 1);
+    std::vector<NetworkPoint>& kept = kept_;
+    kept.clear();
     for (const PathSegment& s : segments) {
         const NetworkPoint p{s.in, s.anchor, s.out};
         if (!kept.empty() && SamePoint(p, kept.back())) continue;
@@ -210,6 +217,11 @@ public:
             }
             plain_[v] = plain ? 1 : 0;
         }
+        limit_.resize(nodes.size());
+        for (std::size_t v = 0; v < nodes.size(); ++v)
+            limit_[v] = Degree(static_cast<int32_t>(v)) < 2 ? std::numeric_limits<int32_t>::min()
+                        : plain_[v] != 0                   ? static_cast<int32_t>(v)
+                                                           : std::numeric_limits<int32_t>::max();
     }
 
     CycleSearchResult Run() {
@@ -288,18 +300,20 @@ private:
     // Walks on from walk_[k]; walk_[1 .. k - 1] are marked in inWalk_.
     void Level(int32_t k) {
         const int32_t here = walk_[static_cast<std::size_t>(k)];
+        const int32_t start = walk_[0];
         Enter(k);
         // A node entered next lies at level k + 1 and must be next to the
         // start by level maxLevel_ at the latest.
         const int32_t left = maxLevel_ - k;
         for (const int32_t x : Far(here)) {
-            if (x == here || (inWalk_[static_cast<std::size_t>(x)] != 0 && x != walk_[0])) continue;
-            if (x == walk_[0]) {
+            if (x == start) {
                 Close(k);
                 break;
             }
-            if (Degree(x) >= 2 && k < maxLevel_ && static_cast<int32_t>(result_.cycles.size()) < maxCycles_ &&
-                MayEnter(x) && (left > reach_ || distance_[static_cast<std::size_t>(x)] <= left)) {
+            if (x == here || inWalk_[static_cast<std::size_t>(x)] != 0) continue;
+            if (limit_[static_cast<std::size_t>(x)] > start && k < maxLevel_ &&
+                static_cast<int32_t>(result_.cycles.size()) < maxCycles_ &&
+                (left > reach_ || distance_[static_cast<std::size_t>(x)] <= left)) {
                 walk_[static_cast<std::size_t>(k) + 1] = x;
                 Level(k + 1);
             }
@@ -357,6 +371,9 @@ private:
     std::vector<int32_t> walk_;
     std::vector<uint8_t> inWalk_;
     std::vector<uint8_t> plain_;  // 1: no cycle has a chord at the node
+    // The walk from start may enter x (two edge ends or more, and not a
+    // plain node below the start) where limit_[x] > start.
+    std::vector<int32_t> limit_;
     std::vector<int32_t> first_;  // where each node's far nodes begin in far_
     std::vector<int32_t> far_;
     std::vector<int32_t> distance_;
@@ -364,19 +381,6 @@ private:
     std::vector<int32_t> table_;   // open addressing: cycle numbers by hash, -1 empty
     std::vector<uint64_t> hashes_;  // each stored cycle's hash
     CycleSearchResult result_;
-};
-
-// The cycles' rings of node positions, each closed by its first point
-// again, in one array, with their boxes.
-struct Rings {
-    std::vector<FloatPoint> points;
-    std::vector<std::size_t> first;  // ring c: points[first[c] .. first[c + 1])
-    std::vector<IndexBox> boxes;
-
-    std::size_t size() const { return boxes.size(); }
-    std::span<const FloatPoint> operator[](std::size_t c) const {
-        return std::span<const FloatPoint>(points).subspan(first[c], first[c + 1] - first[c]);
-    }
 };
 
 // PointInRingSkipVertex's answer for a point that equals none of the ring's
@@ -414,16 +418,17 @@ int32_t PointInRing(std::span<const FloatPoint> ring, float px, float py) {
 // The rings' boxes in a grid: each ring is listed in every cell its box
 // overlaps (a ring over more than 64 cells, or with a coordinate that is not
 // a number, is listed apart, as wide), so the rings whose box holds a point
-// are among those of its cell and the wide.
+// are among those of its cell and the wide. Rings that are dropped leave the
+// lists as they are met.
 class RingGrid {
 public:
-    explicit RingGrid(const Rings& rings) {
+    RingGrid(std::span<const IndexBox> boxes, const std::vector<std::vector<int32_t>>& cycles) {
         double minX = std::numeric_limits<double>::max(), minY = minX;
         double maxX = std::numeric_limits<double>::lowest(), maxY = maxX, extent = 0;
         std::size_t counted = 0;
-        for (std::size_t c = 0; c < rings.size(); ++c) {
-            const IndexBox& b = rings.boxes[c];
-            if (rings[c].empty() || !Finite(b)) continue;
+        for (std::size_t c = 0; c < boxes.size(); ++c) {
+            const IndexBox& b = boxes[c];
+            if (cycles[c].empty() || !Finite(b)) continue;
             minX = std::min<double>(minX, b.minX), minY = std::min<double>(minY, b.minY);
             maxX = std::max<double>(maxX, b.maxX), maxY = std::max<double>(maxY, b.maxY);
             extent += static_cast<double>(b.maxX - b.minX) + (b.maxY - b.minY);
@@ -431,25 +436,28 @@ public:
         }
         if (counted == 0) return;
         originX_ = minX, originY_ = minY;
-        cell_ = std::max(extent / (2.0 * static_cast<double>(counted)), 1e-3);
-        // No more cells than about four per ring.
-        const double limit = 4.0 * static_cast<double>(counted) + 64.0;
+        cell_ = std::max(extent / (2.0 * kCellsAcross * static_cast<double>(counted)), 1e-3);
+        // No more cells than a few per ring.
+        const double limit = kCellsAcross * kCellsAcross * 4.0 * static_cast<double>(counted) + 64.0;
         while (((maxX - minX) / cell_ + 1) * ((maxY - minY) / cell_ + 1) > limit) cell_ *= 2;
         columns_ = static_cast<int64_t>((maxX - minX) / cell_) + 1;
         const int64_t rows = static_cast<int64_t>((maxY - minY) / cell_) + 1;
         first_.assign(static_cast<std::size_t>(columns_ * rows + 1), 0);
+        // Counted, then filled with end_ as each cell's cursor: filled, a
+        // cell's cursor stands at its end.
         for (int pass = 0; pass < 2; ++pass) {
-            for (std::size_t c = 0; c < rings.size(); ++c) {
-                const IndexBox& b = rings.boxes[c];
-                if (rings[c].empty()) continue;
+            for (std::size_t c = 0; c < boxes.size(); ++c) {
+                const IndexBox& b = boxes[c];
+                if (cycles[c].empty()) continue;
+                const auto entry = static_cast<int32_t>(c);
                 if (!Finite(b)) {
-                    if (pass == 0) wide_.push_back(static_cast<int32_t>(c));
+                    if (pass == 0) wide_.push_back(entry);
                     continue;
                 }
                 const int64_t x0 = Column(b.minX), x1 = Column(b.maxX);
                 const int64_t y0 = Row(b.minY), y1 = Row(b.maxY);
                 if ((x1 - x0 + 1) * (y1 - y0 + 1) > 64) {
-                    if (pass == 0) wide_.push_back(static_cast<int32_t>(c));
+                    if (pass == 0) wide_.push_back(entry);
                     continue;
                 }
                 for (int64_t y = y0; y <= y1; ++y)
@@ -458,37 +466,63 @@ public:
                         if (pass == 0)
                             ++first_[cell + 1];
                         else
-                            members_[static_cast<std::size_t>(fill_[cell]++)] = static_cast<int32_t>(c);
+                            members_[static_cast<std::size_t>(end_[cell]++)] = entry;
                     }
             }
             if (pass == 0) {
                 for (std::size_t i = 1; i < first_.size(); ++i) first_[i] += first_[i - 1];
-                members_.resize(static_cast<std::size_t>(first_.back()));
-                fill_.assign(first_.begin(), first_.end() - 1);
+                members_ = std::make_unique_for_overwrite<int32_t[]>(static_cast<std::size_t>(first_.back()));
+                end_.assign(first_.begin(), first_.end() - 1);
             }
         }
+        wideEnd_ = wide_.size();
     }
 
-    // The rings listed in the cell of (x, y), a point within the grid's extent.
-    std::span<const int32_t> At(float x, float y) const {
-        if (columns_ == 0 || !std::isfinite(x) || !std::isfinite(y)) return {};
-        const auto cell = static_cast<std::size_t>(Row(y) * columns_ + Column(x));
-        return std::span<const int32_t>(members_).subspan(static_cast<std::size_t>(first_[cell]),
-                                                          static_cast<std::size_t>(first_[cell + 1] - first_[cell]));
+    // Calls visit(ring) for each ring still kept that is listed in the cell
+    // of (x, y) or as wide; the entries of rings no longer kept are taken out
+    // of the lists on the way (the order of a list does not matter).
+    template <class Visit>
+    void ForKeptAt(float x, float y, const std::vector<uint8_t>& kept, Visit visit) {
+        if (columns_ != 0 && std::isfinite(x) && std::isfinite(y)) {
+            const auto cell = static_cast<std::size_t>(Row(y) * columns_ + Column(x));
+            const auto begin = static_cast<std::size_t>(first_[cell]);
+            const auto end = static_cast<std::size_t>(end_[cell]);
+            end_[cell] = static_cast<int32_t>(Sweep(members_.get(), begin, end, kept, visit));
+        }
+        wideEnd_ = Sweep(wide_.data(), 0, wideEnd_, kept, visit);
     }
-    const std::vector<int32_t>& wide() const { return wide_; }
 
 private:
+    // Cells across a ring of the mean size.
+    static constexpr double kCellsAcross = 2.0;
+
     static bool Finite(const IndexBox& b) {
         return std::isfinite(b.minX) && std::isfinite(b.minY) && std::isfinite(b.maxX) && std::isfinite(b.maxY);
+    }
+    // Visits the kept entries of list[begin, end), moving the last live
+    // entry into the place of one no longer kept; answers the new end.
+    template <class Visit>
+    static std::size_t Sweep(int32_t* list, std::size_t begin, std::size_t end,
+                             const std::vector<uint8_t>& kept, Visit& visit) {
+        for (std::size_t i = begin; i < end;) {
+            if (kept[static_cast<std::size_t>(list[i])] == 0) {
+                list[i] = list[--end];
+                continue;
+            }
+            visit(static_cast<std::size_t>(list[i]));
+            ++i;
+        }
+        return end;
     }
     int64_t Column(float x) const { return static_cast<int64_t>((static_cast<double>(x) - originX_) / cell_); }
     int64_t Row(float y) const { return static_cast<int64_t>((static_cast<double>(y) - originY_) / cell_); }
 
     double originX_ = 0, originY_ = 0, cell_ = 1;
     int64_t columns_ = 0;
-    std::vector<int64_t> first_, fill_;
-    std::vector<int32_t> members_, wide_;
+    std::vector<int32_t> first_, end_;  // each cell's list: members_[first_ .. end_)
+    std::unique_ptr<int32_t[]> members_;
+    std::vector<int32_t> wide_;
+    std::size_t wideEnd_ = 0;
 };
 
 }  // namespace
@@ -500,42 +534,54 @@ CycleSearchResult SearchAreaCycles(const Network& network, int32_t depth) {
 std::vector<uint8_t> InnermostCycles(const Network& network, const std::vector<std::vector<int32_t>>& cycles) {
     const std::vector<NetworkNode>& nodes = network.nodes();
     std::vector<uint8_t> kept(cycles.size(), 1);
-    Rings rings;
-    rings.first.reserve(cycles.size() + 1);
-    rings.boxes.reserve(cycles.size());
-    rings.first.push_back(0);
+    std::vector<IndexBox> boxes;
+    boxes.reserve(cycles.size());
     for (const std::vector<int32_t>& cycle : cycles) {
         IndexBox box{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
                      std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest()};
         for (const int32_t v : cycle) {
             const NetworkNode& n = nodes[static_cast<std::size_t>(v)];
-            rings.points.push_back(FloatPoint{n.x, n.y});
             box.minX = std::min(box.minX, n.x);
             box.minY = std::min(box.minY, n.y);
             box.maxX = std::max(box.maxX, n.x);
             box.maxY = std::max(box.maxY, n.y);
         }
-        if (!cycle.empty()) rings.points.push_back(rings.points[rings.first.back()]);
-        rings.first.push_back(rings.points.size());
-        rings.boxes.push_back(box);
+        boxes.push_back(box);
     }
+    // The ring of a cycle's node positions, closed by its first point again.
+    std::vector<FloatPoint> ring;
+    const auto ringOf = [&](const std::vector<int32_t>& cycle) -> std::span<const FloatPoint> {
+        ring.clear();
+        for (const int32_t v : cycle) {
+            const NetworkNode& n = nodes[static_cast<std::size_t>(v)];
+            ring.push_back(FloatPoint{n.x, n.y});
+        }
+        ring.push_back(ring.front());
+        return ring;
+    };
     // A point outside a ring's box lies outside the ring (its angle sum is
-    // 0); a point equal to one of the ring's anchors is not tested; a ring's
-    // closing point repeats its first and answers as it did.
-    const RingGrid grid(rings);
+    // 0); a point equal to one of the ring's anchors is not tested (a ring
+    // through the point's node has it as an anchor); a ring's closing point
+    // repeats its first and answers as it did. A ring visited after it was
+    // dropped would change nothing. Rings are only ever dropped, so a node
+    // tested once has dropped every kept ring that holds it: tested again
+    // for a later cycle it would find none, and is not.
+    RingGrid grid(boxes, cycles);
+    std::vector<uint8_t> tested(nodes.size(), 0);
     for (std::size_t a = 0; a < cycles.size(); ++a) {
         if (kept[a] == 0) continue;
-        const std::span<const FloatPoint> own = rings[a];
-        for (std::size_t i = 0; i + 1 < own.size(); ++i) {
-            const float x = own[i].x, y = own[i].y;
-            for (const std::span<const int32_t> candidates : {grid.At(x, y), std::span<const int32_t>(grid.wide())})
-                for (const int32_t bi : candidates) {
-                    const auto b = static_cast<std::size_t>(bi);
-                    if (b == a || kept[b] == 0) continue;
-                    const IndexBox& box = rings.boxes[b];
-                    if (x < box.minX || x > box.maxX || y < box.minY || y > box.maxY) continue;
-                    if (PointInRing(rings[b], x, y) == 1) kept[b] = 0;
-                }
+        for (const int32_t v : cycles[a]) {
+            if (tested[static_cast<std::size_t>(v)] != 0) continue;
+            tested[static_cast<std::size_t>(v)] = 1;
+            const NetworkNode& n = nodes[static_cast<std::size_t>(v)];
+            const float x = n.x, y = n.y;
+            grid.ForKeptAt(x, y, kept, [&](std::size_t b) {
+                const IndexBox& box = boxes[b];
+                if (x < box.minX || x > box.maxX || y < box.minY || y > box.maxY) return;
+                const std::vector<int32_t>& through = cycles[b];
+                if (kept[b] == 0 || std::find(through.begin(), through.end(), v) != through.end()) return;
+                if (PointInRing(ringOf(through), x, y) == 1) kept[b] = 0;
+            });
         }
     }
     return kept;
@@ -678,6 +724,20 @@ ErrorCode BuildAreas(const AreaSearchParameters& block, HostMessage* report, Run
     std::vector<Area> areas;
     try {
         Network network;
+        {
+            // The sizes first, so that the network is read into its room.
+            std::size_t paths = 0, points = 0;
+            for (int32_t i = 0; i < objectCount; ++i) {
+                ArtHandle art = nullptr;
+                int16_t type = kUnknownArt, count = 0;
+                if (sArtSet->IndexArtSet(objects.set, i, &art) != kNoErr || sArt->GetArtType(art, &type) != kNoErr ||
+                    type != kPathArt || sPath->GetPathSegmentCount(art, &count) != kNoErr)
+                    continue;
+                ++paths;
+                points += static_cast<std::size_t>(std::max<int16_t>(count, 0));
+            }
+            network.Reserve(paths, points);
+        }
         std::vector<PathSegment> segments;
         for (int32_t i = 0; i < objectCount; ++i) {
             ArtHandle art = nullptr;

@@ -103,6 +103,10 @@ public:
     // outs). The points split at index n / 2 into two edges that share it.
     void AddPath(ArtHandle art, std::span<const PathSegment> segments);
 
+    // Room for paths paths of points segments in all, so that reading them
+    // moves nothing.
+    void Reserve(std::size_t paths, std::size_t points);
+
     const std::vector<NetworkPoint>& points() const { return points_; }
     const std::vector<NetworkEdge>& edges() const { return edges_; }
     const std::vector<NetworkNode>& nodes() const { return nodes_; }
@@ -123,6 +127,7 @@ private:
     std::vector<NetworkPoint> points_;
     std::vector<NetworkEdge> edges_;
     std::vector<NetworkNode> nodes_;
+    std::vector<NetworkPoint> kept_;  // the points of the path being read
     std::unique_ptr<AreaNodeLocator> locator_;
 };
 
