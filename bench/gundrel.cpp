@@ -23,6 +23,8 @@
 
 #include <benchmark/benchmark.h>
 #include <geos_c.h>
+#include <malloc.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -251,6 +253,14 @@ BENCHMARK(BM_Search)->Unit(benchmark::kMillisecond);
 
 // ---- county-arc maps ------------------------------------------------------------
 
+// Page faults of the thread so far: on a virtual machine each costs
+// microseconds, so fresh memory is much of a run's time.
+long ThreadFaults() {
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return u.ru_minflt;
+}
+
 double ThreadSeconds() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
@@ -285,7 +295,9 @@ std::multiset<Face> GeosPolygonize(GEOSContextHandle_t geos, const county::Map& 
 }
 
 // The whole filter at depth 10 on a county-arc map of columns x rows lattice
-// cells, beside GEOS polygonize on the same arcs.
+// cells, beside GEOS polygonize on the same arcs. Each side starts from a
+// trimmed heap, as a run in a process of its own does (the side run second
+// would otherwise reuse the pages the first one freed).
 void BM_CountyArcsBesideGeos(benchmark::State& state) {
     const county::Map& map = CountyMap(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     host::Host host;
@@ -296,7 +308,7 @@ void BM_CountyArcsBesideGeos(benchmark::State& state) {
     gundrel::WriteDefaults(&block);
     block.maxSeconds = 1000;
     std::strcpy(block.layerName, "Areas");
-    double ours = 0, theirs = 0;
+    double ours = 0, theirs = 0, ourFaults = 0, theirFaults = 0;
     std::multiset<Face> areas, faces;
     for (auto _ : state) {
         state.PauseTiming();
@@ -309,10 +321,13 @@ void BM_CountyArcsBesideGeos(benchmark::State& state) {
             art->attrs = kArtSelected;
         }
         host.setDocument(std::move(doc));
+        malloc_trim(0);
         state.ResumeTiming();
         const double t0 = ThreadSeconds();
+        const long f0 = ThreadFaults();
         gundrel::BuildAreas(block, nullptr, &counts);
         ours += ThreadSeconds() - t0;
+        ourFaults += static_cast<double>(ThreadFaults() - f0);
         state.PauseTiming();
         areas.clear();
         host::Document::walkLayer(*target, [&](host::Art* a) {
@@ -322,8 +337,11 @@ void BM_CountyArcsBesideGeos(benchmark::State& state) {
             areas.insert(std::move(f));
         });
         double seconds = 0;
+        malloc_trim(0);
+        const long g0 = ThreadFaults();
         faces = GeosPolygonize(geos, map, &seconds);
         theirs += seconds;
+        theirFaults += static_cast<double>(ThreadFaults() - g0);
         state.ResumeTiming();
     }
     size_t shared = 0;
@@ -338,6 +356,8 @@ void BM_CountyArcsBesideGeos(benchmark::State& state) {
     state.counters["ours cpu ms"] = ours / n * 1e3;
     state.counters["GEOS cpu ms"] = theirs / n * 1e3;
     state.counters["ours/GEOS"] = ours / theirs;
+    state.counters["ours faults"] = ourFaults / n;
+    state.counters["GEOS faults"] = theirFaults / n;
     GEOS_finish_r(geos);
 }
 // The steps of the operation alone at depth 10, in CPU time of the thread:
@@ -367,7 +387,7 @@ void BM_CountyArcsSteps(benchmark::State& state) {
     state.counters["innermost ms"] = innermost / n * 1e3;
     state.counters["outlines ms"] = outlines / n * 1e3;
 }
-BENCHMARK(BM_CountyArcsSteps)->Args({50, 50})->Args({88, 88})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_CountyArcsSteps)->Args({22, 22})->Args({44, 44})->Args({50, 50})->Args({88, 88})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // 1 x, 4 x, 16 x (about 600, 2,400 and 9,300 arcs) and about 3,000 arcs.
 BENCHMARK(BM_CountyArcsBesideGeos)

@@ -196,7 +196,6 @@ public:
           walk_(static_cast<std::size_t>(maxLevel_) + 2, -1),
           inWalk_(network.nodes().size(), 0),
           plain_(network.nodes().size(), 0),
-          distance_(network.nodes().size(), kFar),
           table_(1024, -1) {
         const std::vector<NetworkNode>& nodes = network.nodes();
         // Each node's far nodes in member order, in one array.
@@ -217,11 +216,15 @@ public:
             }
             plain_[v] = plain ? 1 : 0;
         }
-        limit_.resize(nodes.size());
-        for (std::size_t v = 0; v < nodes.size(); ++v)
-            limit_[v] = Degree(static_cast<int32_t>(v)) < 2 ? std::numeric_limits<int32_t>::min()
-                        : plain_[v] != 0                   ? static_cast<int32_t>(v)
-                                                           : std::numeric_limits<int32_t>::max();
+        node_.resize(nodes.size());
+        for (std::size_t v = 0; v < nodes.size(); ++v) {
+            const auto i = static_cast<int32_t>(v);
+            node_[v] = Node{first_[v], first_[v + 1],
+                            Degree(i) < 2        ? std::numeric_limits<int32_t>::min()
+                            : plain_[v] != 0     ? i
+                                                 : std::numeric_limits<int32_t>::max(),
+                            kFar};
+        }
     }
 
     CycleSearchResult Run() {
@@ -281,17 +284,17 @@ private:
 
     // The distances from start up to reach_ edges; farther nodes keep kFar.
     void MeasureFrom(int32_t start) {
-        for (const int32_t v : measured_) distance_[static_cast<std::size_t>(v)] = kFar;
+        for (const int32_t v : measured_) node_[static_cast<std::size_t>(v)].distance = kFar;
         measured_.clear();
-        distance_[static_cast<std::size_t>(start)] = 0;
+        node_[static_cast<std::size_t>(start)].distance = 0;
         measured_.push_back(start);
         for (std::size_t head = 0; head < measured_.size(); ++head) {
             const int32_t v = measured_[head];
-            const int32_t d = distance_[static_cast<std::size_t>(v)];
+            const int32_t d = node_[static_cast<std::size_t>(v)].distance;
             if (d >= reach_) break;
             for (const int32_t x : Far(v)) {
-                if (distance_[static_cast<std::size_t>(x)] != kFar || !MayEnter(x)) continue;
-                distance_[static_cast<std::size_t>(x)] = d + 1;
+                if (node_[static_cast<std::size_t>(x)].distance != kFar || !MayEnter(x)) continue;
+                node_[static_cast<std::size_t>(x)].distance = d + 1;
                 measured_.push_back(x);
             }
         }
@@ -301,19 +304,21 @@ private:
     void Level(int32_t k) {
         const int32_t here = walk_[static_cast<std::size_t>(k)];
         const int32_t start = walk_[0];
+        const Node& h = node_[static_cast<std::size_t>(here)];
         Enter(k);
         // A node entered next lies at level k + 1 and must be next to the
         // start by level maxLevel_ at the latest.
         const int32_t left = maxLevel_ - k;
-        for (const int32_t x : Far(here)) {
+        for (int32_t i = h.first; i < h.end; ++i) {
+            const int32_t x = far_[static_cast<std::size_t>(i)];
             if (x == start) {
                 Close(k);
                 break;
             }
             if (x == here || inWalk_[static_cast<std::size_t>(x)] != 0) continue;
-            if (limit_[static_cast<std::size_t>(x)] > start && k < maxLevel_ &&
-                static_cast<int32_t>(result_.cycles.size()) < maxCycles_ &&
-                (left > reach_ || distance_[static_cast<std::size_t>(x)] <= left)) {
+            const Node& n = node_[static_cast<std::size_t>(x)];
+            if (n.limit > start && k < maxLevel_ && static_cast<int32_t>(result_.cycles.size()) < maxCycles_ &&
+                (left > reach_ || n.distance <= left)) {
                 walk_[static_cast<std::size_t>(k) + 1] = x;
                 Level(k + 1);
             }
@@ -371,12 +376,19 @@ private:
     std::vector<int32_t> walk_;
     std::vector<uint8_t> inWalk_;
     std::vector<uint8_t> plain_;  // 1: no cycle has a chord at the node
+    // What the walk reads of a node, in one place: its far nodes
+    // far_[first .. end), and the distance from the start (kFar: beyond
+    // reach_). The walk from start may enter it (two edge ends or more, and
+    // not a plain node below the start) where limit > start.
+    struct Node {
+        int32_t first, end, limit, distance;
+    };
+    std::vector<Node> node_;
     // The walk from start may enter x (two edge ends or more, and not a
     // plain node below the start) where limit_[x] > start.
     std::vector<int32_t> limit_;
     std::vector<int32_t> first_;  // where each node's far nodes begin in far_
     std::vector<int32_t> far_;
-    std::vector<int32_t> distance_;
     std::vector<int32_t> measured_;
     std::vector<int32_t> table_;   // open addressing: cycle numbers by hash, -1 empty
     std::vector<uint64_t> hashes_;  // each stored cycle's hash
@@ -694,11 +706,6 @@ void AppendSuccess(const RunCounts& c) {
     AppendMessageLogEntry(entry);
 }
 
-struct Area {
-    std::vector<PathSegment> outline;
-    std::vector<ArtHandle> used;
-};
-
 }  // namespace
 
 ErrorCode BuildAreas(const AreaSearchParameters& block, HostMessage* report, RunCounts* counts) {
@@ -721,7 +728,6 @@ ErrorCode BuildAreas(const AreaSearchParameters& block, HostMessage* report, Run
     }
 
     RunCounts result;
-    std::vector<Area> areas;
     try {
         Network network;
         {
@@ -765,30 +771,30 @@ ErrorCode BuildAreas(const AreaSearchParameters& block, HostMessage* report, Run
         const CycleSearchResult search = SearchAreaCycles(network, parameters.depth);
         result.cycles = static_cast<int64_t>(search.cycles.size());
         const std::vector<uint8_t> kept = InnermostCycles(network, search.cycles);
+
+        if (ErrorCode err = sLayer->SetCurrentLayer(layer)) return err;
+        ArtHandle group = nullptr;
+        if (ErrorCode err = sArt->GetFirstArtOfLayer(layer, &group)) return err;
+        PathStyle style{};
+        if (ErrorCode err = sPathStyle->GetDefaultPathStyle(&style)) return err;
+        // Each area is written as its outline is made, so that the outlines
+        // of a whole sheet are never held at once.
+        std::vector<ArtHandle> used;
         for (std::size_t c = 0; c < search.cycles.size(); ++c) {
             if (kept[c] == 0) continue;
-            Area area;
-            area.outline = AreaOutline(network, search.cycles[c], &area.used);
-            areas.push_back(std::move(area));
+            used.clear();
+            const std::vector<PathSegment> outline = AreaOutline(network, search.cycles[c], &used);
+            for (ArtHandle art : used)
+                if (ErrorCode err = sArt->SetArtUserAttr(art, kArtSelected, 0)) return err;
+            if (outline.empty() || outline.size() > artkit::kMaxPathSegments) continue;
+            ArtHandle path = nullptr;
+            if (ErrorCode err = sArt->NewArt(kPathArt, kPlaceInsideOnTop, group, &path)) return err;
+            if (ErrorCode err = sPathStyle->SetPathStyle(path, &style)) return err;
+            if (ErrorCode err = artkit::WritePathSegments(path, outline, true)) return err;
+            ++result.areas;
         }
     } catch (const std::bad_alloc&) {
         return kOutOfMemory;
-    }
-
-    if (ErrorCode err = sLayer->SetCurrentLayer(layer)) return err;
-    ArtHandle group = nullptr;
-    if (ErrorCode err = sArt->GetFirstArtOfLayer(layer, &group)) return err;
-    PathStyle style{};
-    if (ErrorCode err = sPathStyle->GetDefaultPathStyle(&style)) return err;
-    for (const Area& area : areas) {
-        for (ArtHandle art : area.used)
-            if (ErrorCode err = sArt->SetArtUserAttr(art, kArtSelected, 0)) return err;
-        if (area.outline.empty() || area.outline.size() > artkit::kMaxPathSegments) continue;
-        ArtHandle path = nullptr;
-        if (ErrorCode err = sArt->NewArt(kPathArt, kPlaceInsideOnTop, group, &path)) return err;
-        if (ErrorCode err = sPathStyle->SetPathStyle(path, &style)) return err;
-        if (ErrorCode err = artkit::WritePathSegments(path, area.outline, true)) return err;
-        ++result.areas;
     }
     AppendSuccess(result);
     if (counts != nullptr) *counts = result;

@@ -178,7 +178,7 @@ struct RunCounts {
 // Nothing selected: the no-selection entry, 0. The areas' layer missing:
 // its error, shown in the error box when `report` is given, nothing
 // created, no entry. Estimate above maxSeconds: the too-long entry.
-// Work memory that cannot be had: kOutOfMemory before anything changed.
+// Work memory that cannot be had: kOutOfMemory (areas written before stay).
 ErrorCode BuildAreas(const AreaSearchParameters& block, HostMessage* report = nullptr, RunCounts* counts = nullptr);
 
 // Dialog 16100 "Gundrel Plug-in Dialog".
