@@ -75,9 +75,13 @@ int32_t Network::NearestNodeAt(const FloatPoint& p) const {
 }
 
 int32_t Network::Attach(int32_t node, const NetworkPoint& p, ArtHandle art, int32_t edge, bool first) {
-    const NodeMember member{art, edge, first, p.in, p.out};
+    const NodeMember member{art, edge, first};
     if (node < 0) {
-        nodes_.push_back(NetworkNode{p.anchor.x, p.anchor.y, {member}});
+        // Most nodes join two edge ends or more (a path's middle point, a
+        // junction): room for two from the start.
+        NetworkNode& n = nodes_.emplace_back(NetworkNode{p.anchor.x, p.anchor.y, {}});
+        n.members.reserve(2);
+        n.members.push_back(member);
         node = static_cast<int32_t>(nodes_.size() - 1);
     } else {
         NetworkNode& n = nodes_[static_cast<std::size_t>(node)];
@@ -621,7 +625,8 @@ std::vector<PathSegment> AreaOutline(const Network& network, const std::vector<i
         if (usedArt != nullptr) usedArt->push_back(a->art);
         const NetworkEdge& e = network.edges()[static_cast<std::size_t>(a->edge)];
         const FloatPoint at{A.x, A.y};
-        const FloatPoint out = a->first ? a->out : a->in;
+        const FloatPoint out = a->first ? points[static_cast<std::size_t>(e.first)].out
+                                        : points[static_cast<std::size_t>(e.first + e.count - 1)].in;
         if (i == 1)
             closing = PathSegment{at, {}, out, 0};
         else

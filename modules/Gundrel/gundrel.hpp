@@ -60,14 +60,13 @@ struct NetworkPoint {
     FloatPoint out;
 };
 
-// One edge end at a node: the path it comes from, the edge, whether it is
-// the edge's first point, and that point's handles.
+// One edge end at a node: the path it comes from, the edge, and whether it
+// is the edge's first point (its handles are that point's in the network's
+// point list).
 struct NodeMember {
     ArtHandle art;
     int32_t edge;
     bool first;
-    FloatPoint in;
-    FloatPoint out;
 };
 
 struct NetworkNode {
