@@ -73,7 +73,7 @@ TEST(PlughostInputs, EveryInputThatIsNoRegularFileIsRefusedAtOnce) {
             {"batch script", {"batch", bad.path}, 64, "cannot read the batch script " + bad.path + ": " + bad.cause},
             {"a step's dialogs", {"batch", dir.file("steps.json")}, 64,
              "cannot read the dialog script " + bad.path + ": " + bad.cause},
-            {"log", {"log", bad.path}, 1, "cannot read " + bad.path + ": " + bad.cause},
+            {"log", {"log", bad.path}, 64, "cannot read " + bad.path + ": " + bad.cause},
             {"place", {"place", "--format", "Test Points", "--file", bad.path, "--in", map, "--out", out}, 64,
              "cannot read " + bad.path + ": " + bad.cause},
             {"run --place", {"run", "--filter", "Move Selection", "--in", map, "--out", out, "--place",
@@ -82,10 +82,15 @@ TEST(PlughostInputs, EveryInputThatIsNoRegularFileIsRefusedAtOnce) {
              "cannot read " + bad.path + ": " + bad.cause},
         };
         // A missing preferences file is an empty store, to be made.
-        if (bad.cause != "No such file or directory")
+        testsupport::writeFile(dir.file("save.json"),
+                               "{\"steps\": [{\"open\": \"" + map + "\"}, {\"save\": \"" + out + "\"}]}");
+        if (bad.cause != "No such file or directory") {
             cases.push_back({"--preferences",
                              {"run", "--filter", "Move Selection", "--in", map, "--out", out, "--preferences", bad.path},
-                             1, "cannot read " + bad.path + ": " + bad.cause});
+                             64, "cannot read " + bad.path + ": " + bad.cause});
+            cases.push_back({"--preferences", {"batch", dir.file("save.json"), "--preferences", bad.path}, 64,
+                             "cannot read " + bad.path + ": " + bad.cause});
+        }
         for (Case& c : cases) {
             if (c.args[0] != "log") c.args.insert(c.args.end(), {"--plugins", plugins});
             if (c.where != std::string("--preferences") && c.args[0] != "log") c.args.push_back("--no-preferences");

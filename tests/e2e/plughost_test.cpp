@@ -43,7 +43,7 @@ TEST(Plughost, RunSavesTheResultAndPrintsDialogAndNewLogEntry) {
               "#0 Wendrik\n    Fl\xc3\xa4" "che: 12\n"
               "#1 TestPlugin\n    Verschobene Pfade: 1\n    Neu geladen: 0\n");
     auto missing = runPlughost({"log", dir.file("missing.svg")});
-    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.status, 64);
     EXPECT_TRUE(contains(missing.err, "cannot read")) << missing.err;
 }
 

@@ -534,6 +534,10 @@ int runBatch(const Options& o, std::istream& in, Reporter& report, std::ostream&
         report.error(source + ": not valid JSON: " + host::jsonReaderError(e.what()));
         return kExitUsage;
     }
+    if (std::string problem; !preferencesReadable(o, problem)) {
+        report.error("cannot read " + problem);
+        return kExitUsage;
+    }
 
     host::Host h(hostOptions(o, report));
     if (!h.preferencesProblem().empty()) {

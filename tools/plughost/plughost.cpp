@@ -224,6 +224,13 @@ bool readableInput(const std::string& file, size_t maxBytes, std::string& error)
     return false;
 }
 
+bool preferencesReadable(const Options& o, std::string& error) {
+    if (o.noPreferences || o.preferences.empty()) return true;
+    std::error_code ec;
+    if (!fs::exists(o.preferences, ec)) return true;  // an empty store, to be made
+    return readableInput(o.preferences, host::kMaxPreferencesBytes, error);
+}
+
 bool looksLikeModule(host::Host& h, const host::LoadProblem& p) {
     const fs::path path(p.path);
     if (path.extension() == ".so") return true;
@@ -326,6 +333,10 @@ void printListing(host::Host& h, const std::vector<host::LoadProblem>& problems,
 
 int printLog(const std::string& path, Reporter& report, std::ostream& out) {
     std::string error;
+    if (!readableInput(path, host::svg::SvgReadLimits{}.maxFileBytes, error)) {
+        report.error("cannot read " + error);
+        return kExitUsage;
+    }
     auto doc = host::readSvgFile(path, error);
     if (!doc) {
         report.error("cannot read " + error);
@@ -507,6 +518,10 @@ int run(const Options& o, std::istream& in, std::ostream& out, std::ostream& err
         }
     if (!o.dialogs.empty() && !readableInput(o.dialogs, host::kMaxScriptBytes, problem)) {
         report.error("cannot read the dialog script " + problem);
+        return kExitUsage;
+    }
+    if (!preferencesReadable(o, problem)) {
+        report.error("cannot read " + problem);
         return kExitUsage;
     }
     std::vector<FloatPoint> points;

@@ -117,6 +117,9 @@ bool writableFolderFor(const std::string& file, std::string& error);
 // Whether a file a command or a step reads can be opened: a regular file
 // of at most maxBytes; false with "FILE: cause".
 bool readableInput(const std::string& file, size_t maxBytes, std::string& error);
+// Whether the preferences file that --preferences names can be read (a
+// missing one is an empty store, to be made); error says why not.
+bool preferencesReadable(const Options& o, std::string& error);
 
 // Whether a file of the plug-ins folder that did not load is worth a
 // warning: it looks like a module (a shared object, a module that did not
