@@ -436,25 +436,18 @@ bool ReferencePieceHandles(const Reference& ref, int32_t from, int32_t to, Float
     return true;
 }
 
-// The distance from p to the segment from a to b.
-double DistanceToSegment(const FloatPoint& p, const FloatPoint& a, const FloatPoint& b) {
-    const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
-    const double px = static_cast<double>(p.x) - a.x, py = static_cast<double>(p.y) - a.y;
-    const double length = dx * dx + dy * dy;
-    const double f = length > 0 ? std::clamp((px * dx + py * dy) / length, 0.0, 1.0) : 0.0;
-    return std::hypot(px - f * dx, py - f * dy);
-}
-
-// Where a point written from one half of the reference list (positions
-// below h) is followed by one written from the other, the closing piece of
-// a closed path included, the reference's vertices between them are
-// written between them too, walking from the first to the second, when the
-// reference between them keeps within t of the straight piece joining
-// them: the path ran along it there. A run of the second half can take
-// over the first half's last inserted point, or begin just beyond a vertex
-// that the first half left out, and would otherwise cut across that vertex.
-std::vector<WorkPoint> JoinHalves(const Reference& ref, int32_t h, double t, const std::vector<WorkPoint>& points,
-                                  bool closed) {
+// On a curved reference, where a point written from one half of the
+// reference list (positions below h) is followed by one written from the
+// other, the closing piece of a closed path included, the reference's
+// vertices between them are written between them too, walking from the
+// first to the second, when every reference point between them lies within
+// t of the path as drawn (nearPath): the path ran along the reference
+// there. A run of the second half can take over the first half's last
+// inserted point, begin just beyond a vertex that the first half left out,
+// or end a closed path on a vertex that stands for its first point, and
+// would otherwise cut across that vertex.
+std::vector<WorkPoint> JoinHalves(const Reference& ref, int32_t h, const std::vector<int32_t>& nearPath,
+                                  const std::vector<WorkPoint>& points, bool closed) {
     std::vector<WorkPoint> joined;
     joined.reserve(points.size());
     const std::size_t n = points.size();
@@ -468,9 +461,8 @@ std::vector<WorkPoint> JoinHalves(const Reference& ref, int32_t h, double t, con
         bool along = true;
         std::vector<int32_t> vertices;
         for (int32_t r = lo + 1; r < hi && along; ++r) {
-            const ReferencePoint& p = ref.points[static_cast<std::size_t>(r)];
-            along = DistanceToSegment(p.point.anchor, a.anchor, b.anchor) <= t;
-            if (!p.inserted) vertices.push_back(r);
+            along = nearPath[static_cast<std::size_t>(r)] >= 0;
+            if (!ref.points[static_cast<std::size_t>(r)].inserted) vertices.push_back(r);
         }
         if (!along || vertices.empty()) continue;
         const bool forward = a.reference < b.reference;
@@ -505,9 +497,11 @@ AdaptedPath AdaptPath(const Reference& ref, std::span<const PathSegment> segment
     const auto q = static_cast<int32_t>(ref.points.size());
     // An open reference met at both ends is taken in two halves.
     bool twoPasses = false;
+    std::vector<int32_t> nearPath;  // two passes on a curved reference: each reference point's nearest point of the path as drawn, or -1
     if (!ref.closed) {
         const std::vector<int32_t>& refMatch = matcher.MatchReference(points);
         twoPasses = refMatch.front() >= 0 && refMatch.back() >= 0;
+        if (twoPasses && ref.hasHandles) nearPath = refMatch;
     }
     const int32_t h = twoPasses ? (q + 1) / 2 : 0;
     if (twoPasses) {
@@ -553,7 +547,7 @@ AdaptedPath AdaptPath(const Reference& ref, std::span<const PathSegment> segment
     }
     points.swap(kept);
     if (closed && !points.empty()) points.pop_back();
-    if (twoPasses) points = JoinHalves(ref, h, t, points, closed);
+    if (twoPasses && ref.hasHandles) points = JoinHalves(ref, h, nearPath, points, closed);
     const std::size_t count = points.size();
     if (count > artkit::kMaxPathSegments || count < 2 || (closed && count < 3)) {
         result.deleted = 0;

@@ -6,7 +6,8 @@
 // seeded random rivers) following it from their first piece, pieces
 // written along a curved reference lying on it everywhere (where the two
 // passes over a path that meets both its ends join, shared by two meadows,
-// into a closed path's first point, across a closed reference's seam),
+// into a closed path's first point, by meadows starting where the two
+// passes meet, across a closed reference's seam),
 // results without handles as they were written before; and the grid
 // searches against the plain scans.
 #include "adaption.hpp"
@@ -633,11 +634,9 @@ TEST(AdaptPath, MeadowsStartingOnTheBankOfRandomRiversShareTheRiversPieces) {
 // river (dense projection onto its cubic pieces), and both take every inner
 // vertex of the river.
 TEST(AdaptPath, MeadowsStartingWhereTheTwoHalvesOfTheRiverMeetShareTheRiversPieces) {
-    // Of seeds 400 to 519 the first twelve, and those three whose first vertex falls where a river vertex
-    // ends the first half.
-    std::vector<uint32_t> seeds{416, 484, 508};
-    for (uint32_t seed = 400; seed < 412; ++seed) seeds.push_back(seed);
-    for (const uint32_t seed : seeds) {
+    // Of seeds 400 to 639 the first four, and the five whose first vertex lies where a vertex of the
+    // river parts the halves, so that the vertex came to be left out.
+    for (const uint32_t seed : {400u, 401u, 402u, 403u, 404u, 416u, 492u, 508u, 607u}) {
         LinearCongruentialGenerator random(seed);
         const std::vector<PathSegment> river = RandomRiver(random, 16 + static_cast<int>(random.Next() % 16));
         const double t = seed % 2 == 0 ? 2.8346457 * 1.414 : kRiverT;
@@ -677,14 +676,18 @@ TEST(AdaptPath, MeadowsStartingWhereTheTwoHalvesOfTheRiverMeetShareTheRiversPiec
             }
             const std::vector<PathSegment> back = side > 0 ? bank(0, u) : bank(end, u);
             meadow.insert(meadow.end(), back.begin(), back.end() - 1);
-            if (random.Next() % 2 == 0) std::reverse(meadow.begin() + 1, meadow.end());
-            meadows.push_back(adaption::AdaptPath(ref, meadow, true, t, matcher));
-            const AdaptedPath& a = meadows.back();
-            ASSERT_TRUE(a.written) << seed;
-            const AlongCurve on = PiecesAlong(a.segments, true, river);
-            EXPECT_GE(on.pieces, static_cast<int>(river.size() - 1)) << seed;
-            EXPECT_LT(on.farthest, 1e-3) << "seed " << seed << " side " << side << ": " << PieceText(a.segments, on.worst)
-                                         << " piece " << on.worst << " of " << a.segments.size();
+            // Either way round: along the river from the first vertex, or along it into the first vertex.
+            for (const bool backwards : {false, true}) {
+                if (backwards) std::reverse(meadow.begin() + 1, meadow.end());
+                meadows.push_back(adaption::AdaptPath(ref, meadow, true, t, matcher));
+                const AdaptedPath& a = meadows.back();
+                ASSERT_TRUE(a.written) << seed;
+                const AlongCurve on = PiecesAlong(a.segments, true, river);
+                EXPECT_GE(on.pieces, static_cast<int>(river.size() - 1)) << seed;
+                EXPECT_LT(on.farthest, 1e-3) << "seed " << seed << " side " << side << " backwards " << backwards << ": "
+                                             << PieceText(a.segments, on.worst) << " piece " << on.worst << " of "
+                                             << a.segments.size();
+            }
         }
         for (const PathSegment& v : std::span(river).subspan(1, river.size() - 2))
             for (const AdaptedPath& a : meadows)
