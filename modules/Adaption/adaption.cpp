@@ -436,6 +436,45 @@ bool ReferencePieceHandles(const Reference& ref, int32_t from, int32_t to, Float
     return true;
 }
 
+// On a curved reference, where a point written from one half of the
+// reference list (positions below h) is followed by one written from the
+// other, the closing piece of a closed path included, the reference's
+// vertices between them are written between them too, walking from the
+// first to the second, when every reference point between them lies within
+// t of the path as drawn (nearPath): the path ran along the reference
+// there. A run of the second half can take over the first half's last
+// inserted point, begin just beyond a vertex that the first half left out,
+// or end a closed path on a vertex that stands for its first point, and
+// would otherwise cut across that vertex.
+std::vector<WorkPoint> JoinHalves(const Reference& ref, int32_t h, const std::vector<int32_t>& nearPath,
+                                  const std::vector<WorkPoint>& points, bool closed) {
+    std::vector<WorkPoint> joined;
+    joined.reserve(points.size());
+    const std::size_t n = points.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        joined.push_back(points[i]);
+        if (i + 1 == n && !closed) break;
+        const WorkPoint& a = points[i];
+        const WorkPoint& b = points[(i + 1) % n];
+        if (a.reference < 0 || b.reference < 0 || (a.reference < h) == (b.reference < h)) continue;
+        const int32_t lo = std::min(a.reference, b.reference), hi = std::max(a.reference, b.reference);
+        bool along = true;
+        std::vector<int32_t> vertices;
+        for (int32_t r = lo + 1; r < hi && along; ++r) {
+            along = nearPath[static_cast<std::size_t>(r)] >= 0;
+            if (!ref.points[static_cast<std::size_t>(r)].inserted) vertices.push_back(r);
+        }
+        if (!along || vertices.empty()) continue;
+        const bool forward = a.reference < b.reference;
+        if (!forward) std::reverse(vertices.begin(), vertices.end());
+        for (const int32_t r : vertices) {
+            const SubdivisionPoint& p = ref.points[static_cast<std::size_t>(r)].point;
+            joined.push_back(WorkPoint{forward ? p.in : p.out, p.anchor, forward ? p.out : p.in, -1, 0.0, -1, -1, r});
+        }
+    }
+    return joined;
+}
+
 }  // namespace
 
 AdaptedPath AdaptPath(const Reference& ref, std::span<const PathSegment> segments, bool closed, double t,
@@ -458,12 +497,14 @@ AdaptedPath AdaptPath(const Reference& ref, std::span<const PathSegment> segment
     const auto q = static_cast<int32_t>(ref.points.size());
     // An open reference met at both ends is taken in two halves.
     bool twoPasses = false;
+    std::vector<int32_t> nearPath;  // two passes on a curved reference: each reference point's nearest point of the path as drawn, or -1
     if (!ref.closed) {
         const std::vector<int32_t>& refMatch = matcher.MatchReference(points);
         twoPasses = refMatch.front() >= 0 && refMatch.back() >= 0;
+        if (twoPasses && ref.hasHandles) nearPath = refMatch;
     }
+    const int32_t h = twoPasses ? (q + 1) / 2 : 0;
     if (twoPasses) {
-        const int32_t h = (q + 1) / 2;
         std::vector<WorkPoint> first = Pass(ref, matcher, 0, h).Run(points);
         points = Pass(ref, matcher, h, q).Run(first);
     } else {
@@ -506,6 +547,7 @@ AdaptedPath AdaptPath(const Reference& ref, std::span<const PathSegment> segment
     }
     points.swap(kept);
     if (closed && !points.empty()) points.pop_back();
+    if (twoPasses && ref.hasHandles) points = JoinHalves(ref, h, nearPath, points, closed);
     const std::size_t count = points.size();
     if (count > artkit::kMaxPathSegments || count < 2 || (closed && count < 3)) {
         result.deleted = 0;

@@ -6,7 +6,8 @@
 // seeded random rivers) following it from their first piece, pieces
 // written along a curved reference lying on it everywhere (where the two
 // passes over a path that meets both its ends join, shared by two meadows,
-// into a closed path's first point, across a closed reference's seam),
+// into a closed path's first point, by meadows starting where the two
+// passes meet, across a closed reference's seam),
 // results without handles as they were written before; and the grid
 // searches against the plain scans.
 #include "adaption.hpp"
@@ -193,13 +194,19 @@ FloatPoint OnCubic(const BezierPiece& c, double t) {
 // The distance from p to a curve made of pieces: the nearest of dense
 // samples, refined by a ternary search around it.
 double DistanceToCurve(const std::vector<PathSegment>& curve, FloatPoint p) {
-    double best = 1e9;
+    // A piece lies in the box of its control points: pieces are visited nearest box first, and
+    // those whose box lies farther than the best distance so far are passed over.
+    std::vector<std::pair<double, BezierPiece>> pieces;
     for (size_t i = 0; i + 1 < curve.size(); ++i) {
         const BezierPiece c = BezierPieceOf(curve[i], curve[i + 1]);
-        // A piece lies in the box of its control points: one farther than the best so far is passed over.
         const double loX = std::min({c.anchor0.x, c.out0.x, c.in1.x, c.anchor1.x}), hiX = std::max({c.anchor0.x, c.out0.x, c.in1.x, c.anchor1.x});
         const double loY = std::min({c.anchor0.y, c.out0.y, c.in1.y, c.anchor1.y}), hiY = std::max({c.anchor0.y, c.out0.y, c.in1.y, c.anchor1.y});
-        if (std::hypot(std::max({loX - p.x, 0.0, p.x - hiX}), std::max({loY - p.y, 0.0, p.y - hiY})) > best) continue;
+        pieces.emplace_back(std::hypot(std::max({loX - p.x, 0.0, p.x - hiX}), std::max({loY - p.y, 0.0, p.y - hiY})), c);
+    }
+    std::stable_sort(pieces.begin(), pieces.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    double best = 1e9;
+    for (const auto& [box, c] : pieces) {
+        if (box > best) break;
         const auto at = [&](double t) {
             const double u = 1 - t;
             const auto f = [&](double a, double b, double cc, double d) {
@@ -610,6 +617,78 @@ TEST(AdaptPath, MeadowsStartingOnTheBankOfRandomRiversShareTheRiversPieces) {
                                          << a.segments.size();
         }
         // Both take every inner vertex of the river: their borders there are the same curve.
+        for (const PathSegment& v : std::span(river).subspan(1, river.size() - 2))
+            for (const AdaptedPath& a : meadows)
+                EXPECT_TRUE(std::any_of(a.segments.begin(), a.segments.end(), [&](const PathSegment& s) {
+                    return std::memcmp(&s.anchor, &v.anchor, sizeof s.anchor) == 0;
+                })) << seed << " vertex " << (&v - river.data()) << " of " << river.size() << " meadow " << (&a - meadows.data());
+    }
+}
+
+// Meadows on both banks of seeded rivers of 16 to 31 cubic pieces, each
+// closed and starting on the river within a few reference points of the
+// middle of the reference list, where a path that meets both ends of the
+// river is taken in two halves; either way round, each bank digitised
+// beside the river or drawn on it. Every piece of either meadow
+// between two points on the river, the closing piece included, lies on the
+// river (dense projection onto its cubic pieces), and both take every inner
+// vertex of the river.
+TEST(AdaptPath, MeadowsStartingWhereTheTwoHalvesOfTheRiverMeetShareTheRiversPieces) {
+    // Of seeds 400 to 639 the first four, and the five whose first vertex lies where a vertex of the
+    // river parts the halves, so that the vertex came to be left out.
+    for (const uint32_t seed : {400u, 401u, 402u, 403u, 404u, 416u, 492u, 508u, 607u}) {
+        LinearCongruentialGenerator random(seed);
+        const std::vector<PathSegment> river = RandomRiver(random, 16 + static_cast<int>(random.Next() % 16));
+        const double t = seed % 2 == 0 ? 2.8346457 * 1.414 : kRiverT;
+        const Reference ref = adaption::BuildReference(river, false, t);
+        adaption::GridMatcher matcher(ref, t);
+        const auto end = static_cast<double>(river.size() - 1);
+        const auto middle = static_cast<int32_t>(ref.points.size() + 1) / 2;
+        std::vector<AdaptedPath> meadows;
+        for (const int side : {1, -1}) {
+            // The first vertex: a point of the river's subdivision near the middle, or a bank point beside it.
+            const int32_t r = middle - 3 + static_cast<int32_t>(random.Next() % 7);
+            const adaption::ReferencePoint& at = ref.points[static_cast<std::size_t>(r)];
+            const int32_t v = ref.vertices[static_cast<std::size_t>(at.piece)], w = ref.vertices[static_cast<std::size_t>(at.piece) + 1];
+            const double u = at.piece + static_cast<double>(r - v) / (w - v);
+            double x = 0, y = 0, nx = 0, ny = 0;
+            PointAndNormal(river, u, x, y, nx, ny);
+            const double off = random.Next() % 2 == 0 ? 0.0 : side * (0.2 + 0.4 * random.NextUniform());
+            const PathSegment first = Corner(static_cast<float>(x + off * nx), static_cast<float>(y + off * ny));
+            // The bank from the first vertex downstream (left) or upstream (right) to the river's end, out
+            // 30 points, back to its other end and along the bank into the first vertex.
+            const auto bank = [&](double u0, double u1) {
+                const int count = static_cast<int>(std::fabs(u1 - u0) * 8) + 1;
+                if (random.Next() % 2 == 0) return Digitised(river, u0, u1, count, side, random);
+                std::vector<PathSegment> on;  // on the river, through its vertices
+                for (int k = 0; k <= count; ++k) {
+                    PointAndNormal(river, u0 + (u1 - u0) * k / count, x, y, nx, ny);
+                    on.push_back(Corner(static_cast<float>(x), static_cast<float>(y)));
+                }
+                return on;
+            };
+            std::vector<PathSegment> meadow{first};
+            const std::vector<PathSegment> away = side > 0 ? bank(u, end) : bank(u, 0);
+            meadow.insert(meadow.end(), away.begin() + 1, away.end());
+            for (const double e : side > 0 ? std::vector<double>{end, 0} : std::vector<double>{0, end}) {
+                PointAndNormal(river, e, x, y, nx, ny);
+                meadow.push_back(Corner(static_cast<float>(x + side * 30 * nx), static_cast<float>(y + side * 30 * ny)));
+            }
+            const std::vector<PathSegment> back = side > 0 ? bank(0, u) : bank(end, u);
+            meadow.insert(meadow.end(), back.begin(), back.end() - 1);
+            // Either way round: along the river from the first vertex, or along it into the first vertex.
+            for (const bool backwards : {false, true}) {
+                if (backwards) std::reverse(meadow.begin() + 1, meadow.end());
+                meadows.push_back(adaption::AdaptPath(ref, meadow, true, t, matcher));
+                const AdaptedPath& a = meadows.back();
+                ASSERT_TRUE(a.written) << seed;
+                const AlongCurve on = PiecesAlong(a.segments, true, river);
+                EXPECT_GE(on.pieces, static_cast<int>(river.size() - 1)) << seed;
+                EXPECT_LT(on.farthest, 1e-3) << "seed " << seed << " side " << side << " backwards " << backwards << ": "
+                                             << PieceText(a.segments, on.worst) << " piece " << on.worst << " of "
+                                             << a.segments.size();
+            }
+        }
         for (const PathSegment& v : std::span(river).subspan(1, river.size() - 2))
             for (const AdaptedPath& a : meadows)
                 EXPECT_TRUE(std::any_of(a.segments.begin(), a.segments.end(), [&](const PathSegment& s) {
