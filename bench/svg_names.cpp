@@ -8,7 +8,9 @@
 //   BM_SaveNestedRebinding/B B nests of 250 groups, each group binding one
 //                            prefix again and holding a path with an
 //                            attribute under a prefix of the root; saved
-//                            with every path changed
+//                            with every path changed (also at 64x: the
+//                            first step is where the document outgrows
+//                            the processor's caches)
 //   BM_ReadLayerTitles/N     N layers titled "Layer 1" ... "Layer N", each
 //                            followed by loose art, which the host puts in
 //                            layers of its own named after the first free
@@ -80,7 +82,7 @@ void BM_SaveNestedRebinding(benchmark::State& state) {
     s += "</g></svg>";
     saveChanged(state, s);
 }
-BENCHMARK(BM_SaveNestedRebinding)->Arg(20)->Arg(80)->Arg(320)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveNestedRebinding)->Arg(20)->Arg(80)->Arg(320)->Arg(1280)->Unit(benchmark::kMillisecond);
 
 void readTitles(benchmark::State& state, const char* title) {
     const int n = static_cast<int>(state.range(0));
