@@ -436,18 +436,27 @@ bool ReferencePieceHandles(const Reference& ref, int32_t from, int32_t to, Float
     return true;
 }
 
-// On a curved reference, where a point written from one half of the
-// reference list (positions below h) is followed by one written from the
-// other, the closing piece of a closed path included, the reference's
-// vertices between them are written between them too, walking from the
-// first to the second, when every reference point between them lies within
-// t of the path as drawn (nearPath): the path ran along the reference
-// there. A run of the second half can take over the first half's last
-// inserted point, begin just beyond a vertex that the first half left out,
-// or end a closed path on a vertex that stands for its first point, and
-// would otherwise cut across that vertex.
+// Where a point written from one half of the reference list (positions
+// below h) is followed by one written from the other, the closing piece of
+// a closed path included, the reference's vertices between them are written
+// between them too, walking from the first to the second, when the path as
+// drawn ran along the reference there: every reference point between them
+// has a point of the path within t (nearPath), and that point comes, along
+// the path, between those of the two written points. A run of the second
+// half can take over the first half's last inserted point, begin just
+// beyond a vertex that the first half left out, or end a closed path on a
+// vertex that stands for its first point, and would otherwise cut across
+// that vertex; where the path only passes the reference again elsewhere
+// (a reference that crosses itself), no detour along it is written.
 std::vector<WorkPoint> JoinHalves(const Reference& ref, int32_t h, const std::vector<int32_t>& nearPath,
-                                  const std::vector<WorkPoint>& points, bool closed) {
+                                  std::size_t pathPoints, const std::vector<WorkPoint>& points, bool closed) {
+    // Places along the path as drawn; a closed path's last point is its first again.
+    const auto ring = static_cast<int32_t>(pathPoints) - (closed ? 1 : 0);
+    const auto place = [&](int32_t r) {
+        const int32_t p = nearPath[static_cast<std::size_t>(r)];
+        return closed && p == ring ? 0 : p;
+    };
+    const auto ahead = [&](int32_t from, int32_t to) { return closed ? ((to - from) % ring + ring) % ring : to - from; };
     std::vector<WorkPoint> joined;
     joined.reserve(points.size());
     const std::size_t n = points.size();
@@ -458,10 +467,11 @@ std::vector<WorkPoint> JoinHalves(const Reference& ref, int32_t h, const std::ve
         const WorkPoint& b = points[(i + 1) % n];
         if (a.reference < 0 || b.reference < 0 || (a.reference < h) == (b.reference < h)) continue;
         const int32_t lo = std::min(a.reference, b.reference), hi = std::max(a.reference, b.reference);
-        bool along = true;
+        const int32_t from = place(a.reference), span = ahead(from, place(b.reference));
+        bool along = from >= 0 && place(b.reference) >= 0 && span >= 0;
         std::vector<int32_t> vertices;
         for (int32_t r = lo + 1; r < hi && along; ++r) {
-            along = nearPath[static_cast<std::size_t>(r)] >= 0;
+            along = place(r) >= 0 && ahead(from, place(r)) >= 0 && ahead(from, place(r)) <= span;
             if (!ref.points[static_cast<std::size_t>(r)].inserted) vertices.push_back(r);
         }
         if (!along || vertices.empty()) continue;
@@ -494,14 +504,15 @@ AdaptedPath AdaptPath(const Reference& ref, std::span<const PathSegment> segment
     result.near = true;
 
     std::vector<WorkPoint> points = DensifyPath(segments, closed, t);
+    const std::size_t pathPoints = points.size();
     const auto q = static_cast<int32_t>(ref.points.size());
     // An open reference met at both ends is taken in two halves.
     bool twoPasses = false;
-    std::vector<int32_t> nearPath;  // two passes on a curved reference: each reference point's nearest point of the path as drawn, or -1
+    std::vector<int32_t> nearPath;  // two passes: each reference point's nearest point of the path as drawn, or -1
     if (!ref.closed) {
         const std::vector<int32_t>& refMatch = matcher.MatchReference(points);
         twoPasses = refMatch.front() >= 0 && refMatch.back() >= 0;
-        if (twoPasses && ref.hasHandles) nearPath = refMatch;
+        if (twoPasses) nearPath = refMatch;
     }
     const int32_t h = twoPasses ? (q + 1) / 2 : 0;
     if (twoPasses) {
@@ -547,7 +558,7 @@ AdaptedPath AdaptPath(const Reference& ref, std::span<const PathSegment> segment
     }
     points.swap(kept);
     if (closed && !points.empty()) points.pop_back();
-    if (twoPasses && ref.hasHandles) points = JoinHalves(ref, h, nearPath, points, closed);
+    if (twoPasses) points = JoinHalves(ref, h, nearPath, pathPoints, points, closed);
     const std::size_t count = points.size();
     if (count > artkit::kMaxPathSegments || count < 2 || (closed && count < 3)) {
         result.deleted = 0;

@@ -819,6 +819,135 @@ TEST(AdaptPath, GridSearchesGiveThePlainScansResults) {
     }
 }
 
+// ---- polyline rivers ---------------------------------------------------------------
+
+// Seeded polylines like rivers: pieces 25 to 50 points long, turning 8 to
+// 35 degrees either way at each inner vertex, heading within 60 degrees of x.
+std::vector<PathSegment> RandomPolylineRiver(LinearCongruentialGenerator& random, int pieces) {
+    std::vector<PathSegment> river{Corner(0, 0)};
+    double x = 0, y = 0, heading = (random.NextUniform() - 0.5) * std::numbers::pi / 3;
+    for (int i = 0; i < pieces; ++i) {
+        if (i > 0) {
+            const double turn = (8 + 27 * random.NextUniform()) * std::numbers::pi / 180;
+            const bool left = heading + turn <= std::numbers::pi / 3 && (random.Next() % 2 == 0 || heading - turn < -std::numbers::pi / 3);
+            heading += left ? turn : -turn;
+        }
+        const double length = 25 + 25 * random.NextUniform();
+        x += length * std::cos(heading), y += length * std::sin(heading);
+        river.push_back(Corner(static_cast<float>(x), static_cast<float>(y)));
+    }
+    return river;
+}
+
+// The point on a polyline at u (the whole part of u picks the piece,
+// linearly along it) and the unit normal (to the left) of that piece.
+void PolylinePointAndNormal(const std::vector<PathSegment>& line, double u, double& x, double& y, double& nx, double& ny) {
+    const auto piece = std::min(static_cast<std::size_t>(u), line.size() - 2);
+    const FloatPoint a = line[piece].anchor, b = line[piece + 1].anchor;
+    const double f = u - static_cast<double>(piece);
+    x = a.x + f * (static_cast<double>(b.x) - a.x);
+    y = a.y + f * (static_cast<double>(b.y) - a.y);
+    const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y, length = std::hypot(dx, dy);
+    nx = -dy / length, ny = dx / length;
+}
+
+// The distance from p to a polyline: the nearest of its pieces, each by projection.
+double DistanceToPolyline(const std::vector<PathSegment>& line, double px, double py) {
+    double best = 1e18;
+    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+        const double ax = line[i].anchor.x, ay = line[i].anchor.y;
+        const double dx = line[i + 1].anchor.x - ax, dy = line[i + 1].anchor.y - ay;
+        const double f = std::clamp(((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+        best = std::min(best, std::hypot(ax + f * dx - px, ay + f * dy - py));
+    }
+    return best;
+}
+
+// Meadows on both banks of seeded polyline rivers of 16 to 31 pieces, each
+// closed and starting on the river within three reference points of the
+// middle of the reference list, where a path that meets both ends of the
+// river is taken in two halves; either way round, each bank digitised beside
+// the river or drawn on it. Every piece of either meadow between two points
+// on the river, the closing piece included, lies on the river (48 samples,
+// each projected onto its pieces), and both take every inner vertex of the
+// river.
+TEST(AdaptPath, MeadowsStartingWhereTheTwoHalvesOfAPolylineRiverMeetShareTheRiversPieces) {
+    // Of seeds 400 to 639 the first four, and the fifteen where a vertex of the river came to be left out.
+    for (const uint32_t seed : {400u, 401u, 402u, 403u, 408u, 453u, 458u, 460u, 461u, 504u, 510u, 522u, 537u, 564u, 586u,
+                                590u, 596u, 622u, 636u}) {
+        LinearCongruentialGenerator random(seed);
+        const std::vector<PathSegment> river = RandomPolylineRiver(random, 16 + static_cast<int>(random.Next() % 16));
+        const double t = seed % 2 == 0 ? 2.8346457 * 1.414 : kRiverT;
+        const Reference ref = adaption::BuildReference(river, false, t);
+        ASSERT_FALSE(ref.hasHandles);
+        adaption::GridMatcher matcher(ref, t);
+        const auto end = static_cast<double>(river.size() - 1);
+        const auto middle = static_cast<int32_t>(ref.points.size() + 1) / 2;
+        std::vector<AdaptedPath> meadows;
+        for (const int side : {1, -1}) {
+            const int32_t r = middle - 3 + static_cast<int32_t>(random.Next() % 7);
+            const adaption::ReferencePoint& at = ref.points[static_cast<std::size_t>(r)];
+            const int32_t v = ref.vertices[static_cast<std::size_t>(at.piece)], w = ref.vertices[static_cast<std::size_t>(at.piece) + 1];
+            const double u = at.piece + static_cast<double>(r - v) / (w - v);
+            double x = 0, y = 0, nx = 0, ny = 0;
+            PolylinePointAndNormal(river, u, x, y, nx, ny);
+            const double off = random.Next() % 2 == 0 ? 0.0 : side * (0.2 + 0.4 * random.NextUniform());
+            const PathSegment first = Corner(static_cast<float>(x + off * nx), static_cast<float>(y + off * ny));
+            const auto bank = [&](double u0, double u1) {
+                const int count = static_cast<int>(std::fabs(u1 - u0) * 8) + 1;
+                const bool beside = random.Next() % 2 == 0;
+                std::vector<PathSegment> edge;
+                for (int k = 0; k <= count; ++k) {
+                    PolylinePointAndNormal(river, u0 + (u1 - u0) * k / count, x, y, nx, ny);
+                    const double o = beside ? side * (0.4 + 0.2 * random.NextUniform()) : 0.0;
+                    edge.push_back(Corner(static_cast<float>(x + o * nx), static_cast<float>(y + o * ny)));
+                }
+                return edge;
+            };
+            std::vector<PathSegment> meadow{first};
+            const std::vector<PathSegment> away = side > 0 ? bank(u, end) : bank(u, 0);
+            meadow.insert(meadow.end(), away.begin() + 1, away.end());
+            for (const double e : side > 0 ? std::vector<double>{end, 0} : std::vector<double>{0, end}) {
+                PolylinePointAndNormal(river, e, x, y, nx, ny);
+                meadow.push_back(Corner(static_cast<float>(x + side * 30 * nx), static_cast<float>(y + side * 30 * ny)));
+            }
+            const std::vector<PathSegment> back = side > 0 ? bank(0, u) : bank(end, u);
+            meadow.insert(meadow.end(), back.begin(), back.end() - 1);
+            for (const bool backwards : {false, true}) {
+                if (backwards) std::reverse(meadow.begin() + 1, meadow.end());
+                meadows.push_back(adaption::AdaptPath(ref, meadow, true, t, matcher));
+                const AdaptedPath& a = meadows.back();
+                ASSERT_TRUE(a.written) << seed;
+                const std::size_t n = a.segments.size();
+                int pieces = 0;
+                double farthest = 0;
+                std::size_t worst = 0;
+                for (std::size_t i = 0; i < n; ++i) {
+                    const PathSegment& s = a.segments[i];
+                    const PathSegment& e = a.segments[(i + 1) % n];
+                    if (DistanceToPolyline(river, s.anchor.x, s.anchor.y) > 1e-3 ||
+                        DistanceToPolyline(river, e.anchor.x, e.anchor.y) > 1e-3)
+                        continue;
+                    ++pieces;
+                    const BezierPiece c = BezierPieceOf(s, e);
+                    for (int k = 0; k <= 48; ++k) {
+                        const FloatPoint p = OnCubic(c, k / 48.0);
+                        if (const double d = DistanceToPolyline(river, p.x, p.y); d > farthest) farthest = d, worst = i;
+                    }
+                }
+                EXPECT_GE(pieces, static_cast<int>(river.size() - 1)) << seed;
+                EXPECT_LT(farthest, 1e-3) << "seed " << seed << " side " << side << " backwards " << backwards << ": "
+                                          << PieceText(a.segments, worst) << " piece " << worst << " of " << n;
+            }
+        }
+        for (const PathSegment& v : std::span(river).subspan(1, river.size() - 2))
+            for (const AdaptedPath& a : meadows)
+                EXPECT_TRUE(std::any_of(a.segments.begin(), a.segments.end(), [&](const PathSegment& s) {
+                    return std::memcmp(&s.anchor, &v.anchor, sizeof s.anchor) == 0;
+                })) << seed << " vertex " << (&v - river.data()) << " of " << river.size() << " meadow " << (&a - meadows.data());
+    }
+}
+
 // ---- paths and references without handles ----------------------------------------
 
 // The written segments' bytes (anchor, in, out, corner flag) and the deleted
@@ -874,7 +1003,11 @@ std::vector<uint64_t> StraightCaseFingerprints() {
 
 TEST(AdaptPath, PathsAndReferencesWithoutHandlesAreWrittenAsBefore) {
     // The fingerprints of the results before the first point of a curved
-    // path took its handles: none of these cases has one there.
+    // path took its handles: none of these cases has one there. Cases 18,
+    // 36, 37 and 38 since keep the reference's vertex where the two halves
+    // meet (the tip of a narrow spike in 18, the corner at 15.25,16.5 in
+    // the others), which the path as drawn runs through and the piece
+    // written between the halves cut across.
     const std::vector<uint64_t> before = {
         0x53c374e5d96d0631ull,
         0x52788c9867fbb2c0ull,
@@ -894,7 +1027,7 @@ TEST(AdaptPath, PathsAndReferencesWithoutHandlesAreWrittenAsBefore) {
         0x69ee8b6dafc3f31bull,
         0xae18e80c3ef81e87ull,
         0xae18e80c3ef81e87ull,
-        0xada6f7bd92baf885ull,
+        0x860a8b1d16b22349ull,
         0x2c76bd699f41461aull,
         0xb1fc53a1b3192bdbull,
         0xe0b2afb1c6841d2full,
@@ -912,9 +1045,9 @@ TEST(AdaptPath, PathsAndReferencesWithoutHandlesAreWrittenAsBefore) {
         0x3918bfcd90eed16dull,
         0x33bcc9e3007c2447ull,
         0x7712fad2fffa211eull,
-        0x8b3d38fa4de020b4ull,
-        0x3344e87bf6d08d64ull,
-        0x6e34bdff35fd6864ull,
+        0xc80c1e3695cd34f5ull,
+        0x91f00abdb19de48dull,
+        0x3009c87f77b5ec17ull,
         0x828d505f8d55dd27ull,
         0x9faf311491fb7fc5ull,
         0x832a475bcadbda9dull,
