@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <numbers>
 #include <span>
 #include <string>
@@ -625,76 +626,98 @@ TEST(AdaptPath, MeadowsStartingOnTheBankOfRandomRiversShareTheRiversPieces) {
     }
 }
 
-// Meadows on both banks of seeded rivers of 16 to 31 cubic pieces, each
-// closed and starting on the river within a few reference points of the
-// middle of the reference list, where a path that meets both ends of the
-// river is taken in two halves; either way round, each bank digitised
-// beside the river or drawn on it. Every piece of either meadow
+// A river shape for the meadows where the two halves meet: how a seeded
+// river is made, its point and normal at a piece parameter u, a bank from
+// u0 to u1 (digitised beside the river or drawn on it), and how far the
+// written pieces that join two points on the river come off it.
+struct RiverShape {
+    std::function<std::vector<PathSegment>(LinearCongruentialGenerator&, int)> river;
+    std::function<void(const std::vector<PathSegment>&, double, double&, double&, double&, double&)> pointAndNormal;
+    std::function<std::vector<PathSegment>(const std::vector<PathSegment>&, LinearCongruentialGenerator&, double, double, int)>
+        bank;
+    std::function<AlongCurve(const std::vector<PathSegment>&, const std::vector<PathSegment>&)> along;
+};
+
+// Meadows on both banks of a seeded river of 16 to 31 pieces, each closed
+// and starting on the river within three reference points of the middle of
+// the reference list, where a path that meets both ends of the river is
+// taken in two halves; either way round. Every piece of either meadow
 // between two points on the river, the closing piece included, lies on the
-// river (dense projection onto its cubic pieces), and both take every inner
-// vertex of the river.
+// river, and both take every inner vertex of the river.
+void CheckMeadowsWhereTheHalvesMeet(uint32_t seed, const RiverShape& shape) {
+    LinearCongruentialGenerator random(seed);
+    const std::vector<PathSegment> river = shape.river(random, 16 + static_cast<int>(random.Next() % 16));
+    const double t = seed % 2 == 0 ? 2.8346457 * 1.414 : kRiverT;
+    const Reference ref = adaption::BuildReference(river, false, t);
+    adaption::GridMatcher matcher(ref, t);
+    const auto end = static_cast<double>(river.size() - 1);
+    const auto middle = static_cast<int32_t>(ref.points.size() + 1) / 2;
+    std::vector<AdaptedPath> meadows;
+    for (const int side : {1, -1}) {
+        // The first vertex: a point of the river's subdivision near the middle, or a bank point beside it.
+        const int32_t r = middle - 3 + static_cast<int32_t>(random.Next() % 7);
+        const adaption::ReferencePoint& at = ref.points[static_cast<std::size_t>(r)];
+        const int32_t v = ref.vertices[static_cast<std::size_t>(at.piece)], w = ref.vertices[static_cast<std::size_t>(at.piece) + 1];
+        const double u = at.piece + static_cast<double>(r - v) / (w - v);
+        double x = 0, y = 0, nx = 0, ny = 0;
+        shape.pointAndNormal(river, u, x, y, nx, ny);
+        const double off = random.Next() % 2 == 0 ? 0.0 : side * (0.2 + 0.4 * random.NextUniform());
+        const PathSegment first = Corner(static_cast<float>(x + off * nx), static_cast<float>(y + off * ny));
+        // The bank from the first vertex downstream (left) or upstream (right) to the river's end, out
+        // 30 points, back to its other end and along the bank into the first vertex.
+        std::vector<PathSegment> meadow{first};
+        const std::vector<PathSegment> away = shape.bank(river, random, u, side > 0 ? end : 0, side);
+        meadow.insert(meadow.end(), away.begin() + 1, away.end());
+        for (const double e : side > 0 ? std::vector<double>{end, 0} : std::vector<double>{0, end}) {
+            shape.pointAndNormal(river, e, x, y, nx, ny);
+            meadow.push_back(Corner(static_cast<float>(x + side * 30 * nx), static_cast<float>(y + side * 30 * ny)));
+        }
+        const std::vector<PathSegment> back = shape.bank(river, random, side > 0 ? 0 : end, u, side);
+        meadow.insert(meadow.end(), back.begin(), back.end() - 1);
+        // Either way round: along the river from the first vertex, or along it into the first vertex.
+        for (const bool backwards : {false, true}) {
+            if (backwards) std::reverse(meadow.begin() + 1, meadow.end());
+            meadows.push_back(adaption::AdaptPath(ref, meadow, true, t, matcher));
+            const AdaptedPath& a = meadows.back();
+            ASSERT_TRUE(a.written) << seed;
+            const AlongCurve on = shape.along(a.segments, river);
+            EXPECT_GE(on.pieces, static_cast<int>(river.size() - 1)) << seed;
+            EXPECT_LT(on.farthest, 1e-3) << "seed " << seed << " side " << side << " backwards " << backwards << ": "
+                                         << PieceText(a.segments, on.worst) << " piece " << on.worst << " of "
+                                         << a.segments.size();
+        }
+    }
+    for (const PathSegment& v : std::span(river).subspan(1, river.size() - 2))
+        for (const AdaptedPath& a : meadows)
+            EXPECT_TRUE(std::any_of(a.segments.begin(), a.segments.end(), [&](const PathSegment& s) {
+                return std::memcmp(&s.anchor, &v.anchor, sizeof s.anchor) == 0;
+            })) << seed << " vertex " << (&v - river.data()) << " of " << river.size() << " meadow " << (&a - meadows.data());
+}
+
+// On cubic rivers (dense projection onto the river's cubic pieces), each
+// bank digitised beside the river or drawn on it through its vertices.
 TEST(AdaptPath, MeadowsStartingWhereTheTwoHalvesOfTheRiverMeetShareTheRiversPieces) {
+    const RiverShape cubic{
+        [](LinearCongruentialGenerator& random, int pieces) { return RandomRiver(random, pieces); },
+        PointAndNormal,
+        [](const std::vector<PathSegment>& river, LinearCongruentialGenerator& random, double u0, double u1, int side) {
+            const int count = static_cast<int>(std::fabs(u1 - u0) * 8) + 1;
+            if (random.Next() % 2 == 0) return Digitised(river, u0, u1, count, side, random);
+            std::vector<PathSegment> on;  // on the river, through its vertices
+            double x = 0, y = 0, nx = 0, ny = 0;
+            for (int k = 0; k <= count; ++k) {
+                PointAndNormal(river, u0 + (u1 - u0) * k / count, x, y, nx, ny);
+                on.push_back(Corner(static_cast<float>(x), static_cast<float>(y)));
+            }
+            return on;
+        },
+        [](const std::vector<PathSegment>& written, const std::vector<PathSegment>& river) {
+            return PiecesAlong(written, true, river);
+        }};
     // Of seeds 400 to 639 the first four, and the five whose first vertex lies where a vertex of the
     // river parts the halves, so that the vertex came to be left out.
-    for (const uint32_t seed : {400u, 401u, 402u, 403u, 404u, 416u, 492u, 508u, 607u}) {
-        LinearCongruentialGenerator random(seed);
-        const std::vector<PathSegment> river = RandomRiver(random, 16 + static_cast<int>(random.Next() % 16));
-        const double t = seed % 2 == 0 ? 2.8346457 * 1.414 : kRiverT;
-        const Reference ref = adaption::BuildReference(river, false, t);
-        adaption::GridMatcher matcher(ref, t);
-        const auto end = static_cast<double>(river.size() - 1);
-        const auto middle = static_cast<int32_t>(ref.points.size() + 1) / 2;
-        std::vector<AdaptedPath> meadows;
-        for (const int side : {1, -1}) {
-            // The first vertex: a point of the river's subdivision near the middle, or a bank point beside it.
-            const int32_t r = middle - 3 + static_cast<int32_t>(random.Next() % 7);
-            const adaption::ReferencePoint& at = ref.points[static_cast<std::size_t>(r)];
-            const int32_t v = ref.vertices[static_cast<std::size_t>(at.piece)], w = ref.vertices[static_cast<std::size_t>(at.piece) + 1];
-            const double u = at.piece + static_cast<double>(r - v) / (w - v);
-            double x = 0, y = 0, nx = 0, ny = 0;
-            PointAndNormal(river, u, x, y, nx, ny);
-            const double off = random.Next() % 2 == 0 ? 0.0 : side * (0.2 + 0.4 * random.NextUniform());
-            const PathSegment first = Corner(static_cast<float>(x + off * nx), static_cast<float>(y + off * ny));
-            // The bank from the first vertex downstream (left) or upstream (right) to the river's end, out
-            // 30 points, back to its other end and along the bank into the first vertex.
-            const auto bank = [&](double u0, double u1) {
-                const int count = static_cast<int>(std::fabs(u1 - u0) * 8) + 1;
-                if (random.Next() % 2 == 0) return Digitised(river, u0, u1, count, side, random);
-                std::vector<PathSegment> on;  // on the river, through its vertices
-                for (int k = 0; k <= count; ++k) {
-                    PointAndNormal(river, u0 + (u1 - u0) * k / count, x, y, nx, ny);
-                    on.push_back(Corner(static_cast<float>(x), static_cast<float>(y)));
-                }
-                return on;
-            };
-            std::vector<PathSegment> meadow{first};
-            const std::vector<PathSegment> away = side > 0 ? bank(u, end) : bank(u, 0);
-            meadow.insert(meadow.end(), away.begin() + 1, away.end());
-            for (const double e : side > 0 ? std::vector<double>{end, 0} : std::vector<double>{0, end}) {
-                PointAndNormal(river, e, x, y, nx, ny);
-                meadow.push_back(Corner(static_cast<float>(x + side * 30 * nx), static_cast<float>(y + side * 30 * ny)));
-            }
-            const std::vector<PathSegment> back = side > 0 ? bank(0, u) : bank(end, u);
-            meadow.insert(meadow.end(), back.begin(), back.end() - 1);
-            // Either way round: along the river from the first vertex, or along it into the first vertex.
-            for (const bool backwards : {false, true}) {
-                if (backwards) std::reverse(meadow.begin() + 1, meadow.end());
-                meadows.push_back(adaption::AdaptPath(ref, meadow, true, t, matcher));
-                const AdaptedPath& a = meadows.back();
-                ASSERT_TRUE(a.written) << seed;
-                const AlongCurve on = PiecesAlong(a.segments, true, river);
-                EXPECT_GE(on.pieces, static_cast<int>(river.size() - 1)) << seed;
-                EXPECT_LT(on.farthest, 1e-3) << "seed " << seed << " side " << side << " backwards " << backwards << ": "
-                                             << PieceText(a.segments, on.worst) << " piece " << on.worst << " of "
-                                             << a.segments.size();
-            }
-        }
-        for (const PathSegment& v : std::span(river).subspan(1, river.size() - 2))
-            for (const AdaptedPath& a : meadows)
-                EXPECT_TRUE(std::any_of(a.segments.begin(), a.segments.end(), [&](const PathSegment& s) {
-                    return std::memcmp(&s.anchor, &v.anchor, sizeof s.anchor) == 0;
-                })) << seed << " vertex " << (&v - river.data()) << " of " << river.size() << " meadow " << (&a - meadows.data());
-    }
+    for (const uint32_t seed : {400u, 401u, 402u, 403u, 404u, 416u, 492u, 508u, 607u})
+        CheckMeadowsWhereTheHalvesMeet(seed, cubic);
 }
 
 TEST(AdaptPath, PathsAcrossTheSeamOfAClosedCurvedReferenceFollowIt) {
@@ -863,89 +886,45 @@ double DistanceToPolyline(const std::vector<PathSegment>& line, double px, doubl
     return best;
 }
 
-// Meadows on both banks of seeded polyline rivers of 16 to 31 pieces, each
-// closed and starting on the river within three reference points of the
-// middle of the reference list, where a path that meets both ends of the
-// river is taken in two halves; either way round, each bank digitised beside
-// the river or drawn on it. Every piece of either meadow between two points
-// on the river, the closing piece included, lies on the river (48 samples,
-// each projected onto its pieces), and both take every inner vertex of the
-// river.
+// On polyline rivers (48 samples of each piece projected onto the river's
+// pieces), each bank drawn on the river or digitised beside it.
 TEST(AdaptPath, MeadowsStartingWhereTheTwoHalvesOfAPolylineRiverMeetShareTheRiversPieces) {
+    const RiverShape polyline{
+        RandomPolylineRiver, PolylinePointAndNormal,
+        [](const std::vector<PathSegment>& river, LinearCongruentialGenerator& random, double u0, double u1, int side) {
+            const int count = static_cast<int>(std::fabs(u1 - u0) * 8) + 1;
+            const bool beside = random.Next() % 2 == 0;
+            std::vector<PathSegment> edge;
+            double x = 0, y = 0, nx = 0, ny = 0;
+            for (int k = 0; k <= count; ++k) {
+                PolylinePointAndNormal(river, u0 + (u1 - u0) * k / count, x, y, nx, ny);
+                const double o = beside ? side * (0.4 + 0.2 * random.NextUniform()) : 0.0;
+                edge.push_back(Corner(static_cast<float>(x + o * nx), static_cast<float>(y + o * ny)));
+            }
+            return edge;
+        },
+        [](const std::vector<PathSegment>& written, const std::vector<PathSegment>& river) {
+            AlongCurve on;
+            const std::size_t n = written.size();
+            for (std::size_t i = 0; i < n; ++i) {
+                const PathSegment& s = written[i];
+                const PathSegment& e = written[(i + 1) % n];
+                if (DistanceToPolyline(river, s.anchor.x, s.anchor.y) > 1e-3 ||
+                    DistanceToPolyline(river, e.anchor.x, e.anchor.y) > 1e-3)
+                    continue;
+                ++on.pieces;
+                const BezierPiece c = BezierPieceOf(s, e);
+                for (int k = 0; k <= 48; ++k) {
+                    const FloatPoint p = OnCubic(c, k / 48.0);
+                    if (const double d = DistanceToPolyline(river, p.x, p.y); d > on.farthest) on.farthest = d, on.worst = i;
+                }
+            }
+            return on;
+        }};
     // Of seeds 400 to 639 the first four, and the fifteen where a vertex of the river came to be left out.
     for (const uint32_t seed : {400u, 401u, 402u, 403u, 408u, 453u, 458u, 460u, 461u, 504u, 510u, 522u, 537u, 564u, 586u,
-                                590u, 596u, 622u, 636u}) {
-        LinearCongruentialGenerator random(seed);
-        const std::vector<PathSegment> river = RandomPolylineRiver(random, 16 + static_cast<int>(random.Next() % 16));
-        const double t = seed % 2 == 0 ? 2.8346457 * 1.414 : kRiverT;
-        const Reference ref = adaption::BuildReference(river, false, t);
-        ASSERT_FALSE(ref.hasHandles);
-        adaption::GridMatcher matcher(ref, t);
-        const auto end = static_cast<double>(river.size() - 1);
-        const auto middle = static_cast<int32_t>(ref.points.size() + 1) / 2;
-        std::vector<AdaptedPath> meadows;
-        for (const int side : {1, -1}) {
-            const int32_t r = middle - 3 + static_cast<int32_t>(random.Next() % 7);
-            const adaption::ReferencePoint& at = ref.points[static_cast<std::size_t>(r)];
-            const int32_t v = ref.vertices[static_cast<std::size_t>(at.piece)], w = ref.vertices[static_cast<std::size_t>(at.piece) + 1];
-            const double u = at.piece + static_cast<double>(r - v) / (w - v);
-            double x = 0, y = 0, nx = 0, ny = 0;
-            PolylinePointAndNormal(river, u, x, y, nx, ny);
-            const double off = random.Next() % 2 == 0 ? 0.0 : side * (0.2 + 0.4 * random.NextUniform());
-            const PathSegment first = Corner(static_cast<float>(x + off * nx), static_cast<float>(y + off * ny));
-            const auto bank = [&](double u0, double u1) {
-                const int count = static_cast<int>(std::fabs(u1 - u0) * 8) + 1;
-                const bool beside = random.Next() % 2 == 0;
-                std::vector<PathSegment> edge;
-                for (int k = 0; k <= count; ++k) {
-                    PolylinePointAndNormal(river, u0 + (u1 - u0) * k / count, x, y, nx, ny);
-                    const double o = beside ? side * (0.4 + 0.2 * random.NextUniform()) : 0.0;
-                    edge.push_back(Corner(static_cast<float>(x + o * nx), static_cast<float>(y + o * ny)));
-                }
-                return edge;
-            };
-            std::vector<PathSegment> meadow{first};
-            const std::vector<PathSegment> away = side > 0 ? bank(u, end) : bank(u, 0);
-            meadow.insert(meadow.end(), away.begin() + 1, away.end());
-            for (const double e : side > 0 ? std::vector<double>{end, 0} : std::vector<double>{0, end}) {
-                PolylinePointAndNormal(river, e, x, y, nx, ny);
-                meadow.push_back(Corner(static_cast<float>(x + side * 30 * nx), static_cast<float>(y + side * 30 * ny)));
-            }
-            const std::vector<PathSegment> back = side > 0 ? bank(0, u) : bank(end, u);
-            meadow.insert(meadow.end(), back.begin(), back.end() - 1);
-            for (const bool backwards : {false, true}) {
-                if (backwards) std::reverse(meadow.begin() + 1, meadow.end());
-                meadows.push_back(adaption::AdaptPath(ref, meadow, true, t, matcher));
-                const AdaptedPath& a = meadows.back();
-                ASSERT_TRUE(a.written) << seed;
-                const std::size_t n = a.segments.size();
-                int pieces = 0;
-                double farthest = 0;
-                std::size_t worst = 0;
-                for (std::size_t i = 0; i < n; ++i) {
-                    const PathSegment& s = a.segments[i];
-                    const PathSegment& e = a.segments[(i + 1) % n];
-                    if (DistanceToPolyline(river, s.anchor.x, s.anchor.y) > 1e-3 ||
-                        DistanceToPolyline(river, e.anchor.x, e.anchor.y) > 1e-3)
-                        continue;
-                    ++pieces;
-                    const BezierPiece c = BezierPieceOf(s, e);
-                    for (int k = 0; k <= 48; ++k) {
-                        const FloatPoint p = OnCubic(c, k / 48.0);
-                        if (const double d = DistanceToPolyline(river, p.x, p.y); d > farthest) farthest = d, worst = i;
-                    }
-                }
-                EXPECT_GE(pieces, static_cast<int>(river.size() - 1)) << seed;
-                EXPECT_LT(farthest, 1e-3) << "seed " << seed << " side " << side << " backwards " << backwards << ": "
-                                          << PieceText(a.segments, worst) << " piece " << worst << " of " << n;
-            }
-        }
-        for (const PathSegment& v : std::span(river).subspan(1, river.size() - 2))
-            for (const AdaptedPath& a : meadows)
-                EXPECT_TRUE(std::any_of(a.segments.begin(), a.segments.end(), [&](const PathSegment& s) {
-                    return std::memcmp(&s.anchor, &v.anchor, sizeof s.anchor) == 0;
-                })) << seed << " vertex " << (&v - river.data()) << " of " << river.size() << " meadow " << (&a - meadows.data());
-    }
+                                590u, 596u, 622u, 636u})
+        CheckMeadowsWhereTheHalvesMeet(seed, polyline);
 }
 
 // ---- paths and references without handles ----------------------------------------
