@@ -582,6 +582,17 @@ TEST(AdaptPath, AClosedPathWhoseFirstVertexLiesOnACurvedReferenceFollowsItIntoTh
     }
 }
 
+// Every meadow takes every inner vertex of the river: their borders there
+// are the same curve.
+void ExpectEveryInnerVertex(const std::vector<PathSegment>& river, const std::vector<AdaptedPath>& meadows,
+                            uint32_t seed) {
+    for (const PathSegment& v : std::span(river).subspan(1, river.size() - 2))
+        for (const AdaptedPath& a : meadows)
+            EXPECT_TRUE(std::any_of(a.segments.begin(), a.segments.end(), [&](const PathSegment& s) {
+                return std::memcmp(&s.anchor, &v.anchor, sizeof s.anchor) == 0;
+            })) << seed << " vertex " << (&v - river.data()) << " of " << river.size() << " meadow " << (&a - meadows.data());
+}
+
 // Meadows on both banks of seeded rivers of 4 to 11 cubic pieces, each
 // closed and starting at a random point of its edge along the river (a
 // digitised bank point, or the river's own point there): every piece of
@@ -617,12 +628,7 @@ TEST(AdaptPath, MeadowsStartingOnTheBankOfRandomRiversShareTheRiversPieces) {
                                          << PieceText(a.segments, on.worst) << " piece " << on.worst << " of "
                                          << a.segments.size();
         }
-        // Both take every inner vertex of the river: their borders there are the same curve.
-        for (const PathSegment& v : std::span(river).subspan(1, river.size() - 2))
-            for (const AdaptedPath& a : meadows)
-                EXPECT_TRUE(std::any_of(a.segments.begin(), a.segments.end(), [&](const PathSegment& s) {
-                    return std::memcmp(&s.anchor, &v.anchor, sizeof s.anchor) == 0;
-                })) << seed << " vertex " << (&v - river.data()) << " of " << river.size() << " meadow " << (&a - meadows.data());
+        ExpectEveryInnerVertex(river, meadows, seed);
     }
 }
 
@@ -687,11 +693,7 @@ void CheckMeadowsWhereTheHalvesMeet(uint32_t seed, const RiverShape& shape) {
                                          << a.segments.size();
         }
     }
-    for (const PathSegment& v : std::span(river).subspan(1, river.size() - 2))
-        for (const AdaptedPath& a : meadows)
-            EXPECT_TRUE(std::any_of(a.segments.begin(), a.segments.end(), [&](const PathSegment& s) {
-                return std::memcmp(&s.anchor, &v.anchor, sizeof s.anchor) == 0;
-            })) << seed << " vertex " << (&v - river.data()) << " of " << river.size() << " meadow " << (&a - meadows.data());
+    ExpectEveryInnerVertex(river, meadows, seed);
 }
 
 // On cubic rivers (dense projection onto the river's cubic pieces), each
