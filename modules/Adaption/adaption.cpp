@@ -467,11 +467,12 @@ std::vector<WorkPoint> JoinHalves(const Reference& ref, int32_t h, const std::ve
         const WorkPoint& b = points[(i + 1) % n];
         if (a.reference < 0 || b.reference < 0 || (a.reference < h) == (b.reference < h)) continue;
         const int32_t lo = std::min(a.reference, b.reference), hi = std::max(a.reference, b.reference);
-        const int32_t from = place(a.reference), span = ahead(from, place(b.reference));
-        bool along = from >= 0 && place(b.reference) >= 0 && span >= 0;
+        const int32_t from = place(a.reference), to = place(b.reference), span = ahead(from, to);
+        bool along = from >= 0 && to >= 0 && span >= 0;
         std::vector<int32_t> vertices;
         for (int32_t r = lo + 1; r < hi && along; ++r) {
-            along = place(r) >= 0 && ahead(from, place(r)) >= 0 && ahead(from, place(r)) <= span;
+            const int32_t at = place(r), gone = ahead(from, at);
+            along = at >= 0 && gone >= 0 && gone <= span;
             if (!ref.points[static_cast<std::size_t>(r)].inserted) vertices.push_back(r);
         }
         if (!along || vertices.empty()) continue;

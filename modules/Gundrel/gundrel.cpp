@@ -238,9 +238,9 @@ public:
             bool measured = false;
             start_ = p;
             for (const int32_t m : Far(p)) {
-                if (m == p || Degree(m) < 2 || !MayEnter(m)) continue;
+                if (m == p || !Enterable(m)) continue;
                 for (const int32_t q : Far(m)) {
-                    if (q == p || q == m || Degree(q) < 2 || !MayEnter(q)) continue;
+                    if (q == p || q == m || !Enterable(q)) continue;
                     if (!measured) {
                         MeasureFrom(p);
                         measured = true;
@@ -270,6 +270,8 @@ private:
         return first_[static_cast<std::size_t>(node) + 1] - first_[static_cast<std::size_t>(node)];
     }
     bool MayEnter(int32_t node) const { return node > start_ || plain_[static_cast<std::size_t>(node)] == 0; }
+    // Two edge ends or more, and one the walk from start_ may enter.
+    bool Enterable(int32_t node) const { return node_[static_cast<std::size_t>(node)].limit > start_; }
 
     int32_t DistinctNeighbours(int32_t v) const {
         int32_t count = 0;
