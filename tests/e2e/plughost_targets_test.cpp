@@ -365,3 +365,66 @@ TEST(PlughostTargets, AnExportOntoAFullFileSystemSaysSoAndKeepsTheOldFile) {
     EXPECT_FALSE(contains(r.out + r.err, "'FILE'")) << r.out << r.err;
     EXPECT_TRUE(contains(r.out, "old=old\nfill\nout.vro\n")) << r.out;
 }
+
+namespace {
+
+// A word for bash, quoted.
+std::string quoted(const std::string& word) {
+    std::string out = "'";
+    for (char c : word) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+std::string commandLine(const std::vector<std::string>& args) {
+    std::string line = quoted(testsupport::plughostPath());
+    for (const std::string& a : args) line += " " + quoted(a);
+    return line;
+}
+
+}  // namespace
+
+// Standard output into a pipe is a target like a FIFO: the bytes go
+// through, in a run's --out and in a batch's save alike.
+TEST(PlughostTargets, StandardOutputIntoAPipeIsWrittenThrough) {
+    testsupport::TempDir dir;
+    const std::string steps = dir.file("steps.json");
+    auto run = [&](const std::string& target) {
+        return std::vector<std::string>{"run", "--filter", "Move Selection", "--in", fixture("map.svg"), "--out", target,
+                                        "--plugins", e2e::testPluginsDir(), "--no-preferences"};
+    };
+    auto batch = [&](const std::string& target) {
+        testsupport::writeFile(steps, R"({"steps": [{"open": ")" + fixture("map.svg") + R"("}, {"save": ")" + target +
+                                          R"("}]})");
+        return std::vector<std::string>{"batch", steps, "--plugins", e2e::testPluginsDir(), "--no-preferences"};
+    };
+    for (const auto& [what, args] : {std::pair{"run", std::function(run)}, std::pair{"batch", std::function(batch)}}) {
+        SCOPED_TRACE(what);
+        const std::string regular = dir.file("regular.svg"), piped = dir.file("piped.svg");
+        const auto plain = runPlughost(args(regular), {.timeoutSeconds = kHangGuardSeconds});
+        ASSERT_EQ(plain.status, 0) << plain.err;
+        const auto r = testsupport::runProgram(
+            "bash", {"-c", "set -o pipefail; " + commandLine(args("/dev/stdout")) + " | cat > " + quoted(piped)},
+            {.timeoutSeconds = kHangGuardSeconds});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(testsupport::readFile(piped), testsupport::readFile(regular));
+    }
+}
+
+// What a command writes to standard output reaches it, or the run says it
+// did not and fails, as a save onto a FIFO whose reader closed it does.
+TEST(PlughostTargets, StandardOutputThatCannotBeWrittenIsSaid) {
+    if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
+    const std::vector<std::vector<std::string>> commands = {
+        {"list", "--plugins", testsupport::pluginsDir()},
+        {"describe", "--filter", "Snap Points", "--plugins", testsupport::pluginsDir(), "--no-preferences"},
+    };
+    for (const auto& args : commands) {
+        SCOPED_TRACE(args.front());
+        const auto fine = testsupport::runProgram("bash", {"-c", commandLine(args) + " > /dev/null"});
+        EXPECT_EQ(fine.status, 0) << fine.err;
+        const auto r = testsupport::runProgram("bash", {"-c", commandLine(args) + " > /dev/full"},
+                                               {.timeoutSeconds = kHangGuardSeconds});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(contains(r.err, "plughost: cannot write standard output")) << r.err;
+    }
+}

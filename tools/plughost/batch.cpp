@@ -553,6 +553,10 @@ int runBatch(const Options& o, std::istream& in, Reporter& report, std::ostream&
         return kExitUsage;
     }
 
+    for (const Step& step : steps)
+        if ((step.kind == StepKind::Save || step.kind == StepKind::Export) && isStandardOutput(step.file))
+            report.keepOutputForDocuments();
+
     ProgressLine progress(err);
     h.user().cancelAfter = o.cancelAfter;
     h.user().progress = [&](int32_t current, int32_t maximum, const std::string& t) {

@@ -9,6 +9,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 
 #ifndef PLUGHOST_DEFAULT_PLUGINS_DIR
@@ -244,5 +247,15 @@ int main(int argc, char** argv) {
         if (sub->parsed()) o.command = command;
     // A document being saved when the run is stopped leaves no partial file.
     host::removeTemporaryFilesOnSignals();
-    return plughost::run(o, std::cin, std::cout, std::cerr);
+    const int status = plughost::run(o, std::cin, std::cout, std::cerr);
+    // What the run wrote to standard output reached it, or the run says so.
+    errno = 0;
+    std::cout.flush();
+    if (!std::cout || std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        const int cause = errno;
+        std::cerr << "plughost: cannot write standard output" << (cause ? std::string(": ") + std::strerror(cause) : "")
+                  << '\n';
+        return status == plughost::kExitOk ? plughost::kExitFailed : status;
+    }
+    return status;
 }

@@ -15,6 +15,7 @@
 #include <host/runtime/stream_target.hpp>
 #include <host/svg/svg.hpp>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -46,7 +47,7 @@ void Reporter::lines(std::ostream& to, const std::string& lead, const std::strin
 }
 
 void Reporter::result(const std::string& text) {
-    if (!quiet_) lines(out_, "", text);
+    if (!quiet_) lines(documentsOnOut_ ? err_ : out_, "", text);
 }
 
 void Reporter::warning(const std::string& text) {
@@ -215,6 +216,12 @@ bool writableFolderFor(const std::string& given, std::string& error) {
     close(fd);
     unlink(probe.c_str());
     return true;
+}
+
+bool isStandardOutput(const std::string& path) {
+    struct stat target {}, own {};
+    return ::stat(path.c_str(), &target) == 0 && ::fstat(STDOUT_FILENO, &own) == 0 && target.st_dev == own.st_dev &&
+           target.st_ino == own.st_ino;
 }
 
 bool readableInput(const std::string& file, size_t maxBytes, std::string& error) {
@@ -501,6 +508,7 @@ int run(const Options& o, std::istream& in, std::ostream& out, std::ostream& err
         report.error(problem);
         return kExitUsage;
     }
+    if (!o.out.empty() && isStandardOutput(o.out)) report.keepOutputForDocuments();
     if (o.command == Command::Batch) return runBatch(o, in, report, err);
     // Every file the command reads is there and readable before anything
     // runs; one that is not is a usage error, as in a batch script.

@@ -34,9 +34,12 @@ public:
     // The transcript's events from `from` on: script problems as warnings, the rest as results.
     void transcript(const host::Transcript& transcript, size_t from);
     bool quiet() const { return quiet_; }
+    // Results go to standard error: standard output carries a saved document.
+    void keepOutputForDocuments() { documentsOnOut_ = true; }
 
 private:
     void lines(std::ostream& to, const std::string& lead, const std::string& text);
+    bool documentsOnOut_ = false;
     std::ostream& out_;
     std::ostream& err_;
     bool quiet_;
@@ -117,6 +120,9 @@ bool writableFolderFor(const std::string& file, std::string& error);
 // Whether a file a command or a step reads can be opened: a regular file
 // of at most maxBytes; false with "FILE: cause".
 bool readableInput(const std::string& file, size_t maxBytes, std::string& error);
+// Whether path names what standard output writes to (/dev/stdout, the file
+// or pipe it was sent to).
+bool isStandardOutput(const std::string& path);
 // Whether the preferences file that --preferences names can be read (a
 // missing one is an empty store, to be made); error says why not.
 bool preferencesReadable(const Options& o, std::string& error);

@@ -80,6 +80,14 @@ bool saveTargetOf(const std::string& path, std::string& target, std::string& err
             return false;
         }
         text.resize(static_cast<size_t>(n));
+        // A descriptor's link in /proc names a pipe or socket ("pipe:[42]"),
+        // no path: opening the link itself opens what it stands for, as
+        // /dev/stdout does.
+        if (text.front() != '/' && name.starts_with("/proc/") && text.find(":[") != std::string::npos &&
+            text.back() == ']') {
+            target = name;
+            return true;
+        }
         const size_t slash = name.rfind('/');
         name = text.front() == '/' || slash == std::string::npos ? text : name.substr(0, slash + 1) + text;
     }

@@ -221,18 +221,22 @@ void skipSpaces(string_view text, size_t& i) {
     while (i < text.size() && isSpace(text[i])) ++i;
 }
 
-// An integer of at most nine digits (larger places match no element a file can hold).
+// An integer of digits only, clamped to what 32 bits hold.
 bool readInteger(string_view text, int64_t& v) {
-    if (text.empty() || text.size() > 9) return false;
+    if (text.empty()) return false;
     v = 0;
     for (char c : text) {
         if (c < '0' || c > '9') return false;
-        v = v * 10 + (c - '0');
+        v = std::min<int64_t>(v * 10 + (c - '0'), int64_t{1} << 31);
     }
     return true;
 }
 
-// The argument of :nth-child() and its kin: "odd", "even", "b", "an+b".
+// A signed integer clamped to the 32-bit range.
+int64_t clamped(int64_t v, bool negative) { return negative ? -v : std::min<int64_t>(v, (int64_t{1} << 31) - 1); }
+
+}  // namespace
+
 bool parseNth(string_view text, int64_t& a, int64_t& b) {
     const std::string t = lower(trimmed(text));
     if (t == "odd") return a = 2, b = 1, true;
@@ -247,7 +251,7 @@ bool parseNth(string_view text, int64_t& a, int64_t& b) {
             digits.remove_prefix(1);
         }
         if (!readInteger(digits, b)) return false;
-        if (negative) b = -b;
+        b = clamped(b, negative);
         return true;
     }
     string_view head = string_view(t).substr(0, n);
@@ -257,7 +261,7 @@ bool parseNth(string_view text, int64_t& a, int64_t& b) {
         const bool negative = head[0] == '-';
         if (head[0] == '+' || head[0] == '-') head.remove_prefix(1);
         if (!readInteger(head, a)) return false;
-        if (negative) a = -a;
+        a = clamped(a, negative);
     }
     string_view tail = trimmed(string_view(t).substr(n + 1));
     b = 0;
@@ -266,9 +270,11 @@ bool parseNth(string_view text, int64_t& a, int64_t& b) {
     const bool negative = tail[0] == '-';
     tail = trimmed(tail.substr(1));
     if (!readInteger(tail, b)) return false;
-    if (negative) b = -b;
+    b = clamped(b, negative);
     return true;
 }
+
+namespace {
 
 // Where the parenthesis opened just before text[i] closes; npos when it does not.
 size_t closingParen(string_view text, size_t i) {
@@ -588,14 +594,9 @@ std::vector<Declaration> parseDeclarations(string_view block) {
 void StyleSheet::addRule(string_view selectors, string_view block) {
     std::vector<Declaration> decls = parseDeclarations(block);
     if (decls.empty()) return;
-    const size_t first = declarations_.size();
-    for (Declaration& d : decls) {
-        properties_.insert(d.property);
-        if (d.important) important_.insert(d.property);
-        declarations_.push_back(std::move(d));
-    }
-    // Each selector of the list is a rule of its own (its own specificity);
-    // one this subset cannot match is left out.
+    // The selectors of the list, each checked first: one that CSS cannot
+    // read drops the whole rule, as renderers drop it.
+    std::vector<std::pair<string_view, SelectorSyntax>> list;
     size_t start = 0;
     while (start <= selectors.size()) {
         // The next comma outside strings, brackets and parentheses (:not(a, b)).
@@ -603,25 +604,46 @@ void StyleSheet::addRule(string_view selectors, string_view block) {
         for (int depth = 0; comma < selectors.size(); ++comma) {
             const char c = selectors[comma];
             if (c == '"' || c == '\'') comma = pastString(selectors, comma) - 1;
+            else if (c == '\\') ++comma;
             else if (c == '(' || c == '[') ++depth;
             else if ((c == ')' || c == ']') && depth > 0) --depth;
             else if (c == ',' && depth == 0) break;
         }
-        Rule rule;
-        if (parseSelector(selectors.substr(start, comma - start), rule.selector)) {
-            rule.first = first;
-            rule.count = decls.size();
-            const Compound& key = rule.selector.compounds.back();
-            for (const Compound& c : rule.selector.compounds)
-                if (!c.id.empty()) ids_.insert(c.id);
-            const size_t index = rules_.size();
-            if (!key.id.empty()) byId_[key.id].push_back(index);
-            else if (!key.classes.empty()) byClass_[key.classes.front()].push_back(index);
-            else if (!key.type.empty()) byType_[key.type].push_back(index);
-            else universal_.push_back(index);
-            rules_.push_back(std::move(rule));
-        }
+        comma = std::min(comma, selectors.size());
+        const string_view one = selectors.substr(start, comma - start);
+        SelectorSyntax syntax = checkSelector(trimmed(one));
+        if (!syntax.valid) return;
+        list.emplace_back(one, std::move(syntax));
         start = comma + 1;
+    }
+    const size_t first = declarations_.size();
+    for (Declaration& d : decls) {
+        properties_.insert(d.property);
+        if (d.important) important_.insert(d.property);
+        declarations_.push_back(std::move(d));
+    }
+    // Each selector of the list is a rule of its own (its own specificity).
+    for (auto& [one, syntax] : list) {
+        for (std::string& id : syntax.ids) ids_.insert(std::move(id));
+        Rule rule;
+        if (!parseSelector(one, rule.selector)) {
+            // A pseudo-element paints no element; any other selector that the
+            // matcher does not read may paint any.
+            if (!syntax.pseudoElement) {
+                unevaluated_ = true;
+                unevaluatedPlace_ |= syntax.testsPlace;
+            }
+            continue;
+        }
+        rule.first = first;
+        rule.count = decls.size();
+        const Compound& key = rule.selector.compounds.back();
+        const size_t index = rules_.size();
+        if (!key.id.empty()) byId_[key.id].push_back(index);
+        else if (!key.classes.empty()) byClass_[key.classes.front()].push_back(index);
+        else if (!key.type.empty()) byType_[key.type].push_back(index);
+        else universal_.push_back(index);
+        rules_.push_back(std::move(rule));
     }
 }
 
@@ -656,12 +678,15 @@ bool testsPlace(const Compound& c) {
 }  // namespace
 
 bool StyleSheet::dependsOnPlace() const {
+    if (unevaluatedPlace_) return true;
     for (const Rule& rule : rules_)
         if (std::any_of(rule.selector.compounds.begin(), rule.selector.compounds.end(), testsPlace)) return true;
     return false;
 }
 
 bool StyleSheet::keepsWrappedArt() const {
+    // A rule the matcher does not read may select the new group or test parents.
+    if (unevaluated_) return false;
     // Wrapped art is no longer a child of the root among the root's children.
     if (dependsOnPlace()) return false;
     for (const Rule& rule : rules_) {

@@ -71,6 +71,21 @@ struct Selector {
 // Reads one selector (no list); false for what this subset cannot match.
 bool parseSelector(std::string_view text, Selector& out);
 
+// What CSS makes of one selector (no list), whether or not this subset
+// evaluates it.
+struct SelectorSyntax {
+    bool valid = false;          // false: a renderer drops the whole rule
+    bool pseudoElement = false;  // it selects generated content, never an element
+    bool testsPlace = false;     // siblings, structural pseudo-classes or :has()
+    bool escaped = false, namespaced = false, flagged = false;  // forms the matcher does not read
+    std::vector<std::string> ids;  // ids it names (#a, [id=a])
+};
+SelectorSyntax checkSelector(std::string_view text);
+
+// The argument of :nth-child() and its kin: "odd", "even", "b", "an+b";
+// numbers beyond 32 bits are clamped, as renderers clamp them.
+bool parseNth(std::string_view text, int64_t& a, int64_t& b);
+
 // The classes of elements as selectors test them. A short class attribute
 // is scanned; a long one is made once into a sorted list of its distinct
 // classes, kept for the element, so that a test costs the selector's classes
@@ -173,6 +188,9 @@ private:
     std::unordered_map<std::string, std::vector<size_t>> byId_, byClass_, byType_;
     std::vector<size_t> universal_;
     std::set<std::string, std::less<>> properties_, important_, ids_;
+    // Whether some valid rule is one the matcher does not evaluate, and
+    // whether such a rule tests places.
+    bool unevaluated_ = false, unevaluatedPlace_ = false;
     mutable size_t tests_ = 0;
     mutable ElementCache cache_;
     // The rules that matched each element of a long class attribute, in

@@ -309,13 +309,41 @@ float toFloat(double value, const char* what) {
 
 bool isTrue(string_view v) { return trim(v) == "true" || trim(v) == "1"; }
 
+// Whether a value is the CSS keyword given in lower case: keywords match in
+// any case, and comments are no part of a value.
+bool isKeyword(string_view value, string_view keyword) {
+    size_t k = 0;
+    bool started = false, ended = false;
+    for (size_t i = 0; i < value.size();) {
+        const char c = value[i];
+        if (c == '/' && i + 1 < value.size() && value[i + 1] == '*') {
+            const size_t end = value.find("*/", i + 2);
+            i = end == string_view::npos ? value.size() : end + 2;
+            ended = started;
+            continue;
+        }
+        ++i;
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f') {
+            ended = started;
+            continue;
+        }
+        if (ended || k >= keyword.size()) return false;
+        const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        if (lower != keyword[k++]) return false;
+        started = true;
+    }
+    return k == keyword.size();
+}
+
+// Whether a display value hides the element.
+bool displayNone(string_view display) { return present(display) && isKeyword(display, "none"); }
+
 // Whether an element draws nothing by its visibility: what it sets, else
 // what it inherits (an unknown value is ignored).
 bool invisible(bool inherited, string_view visibility) {
     if (!present(visibility)) return inherited;
-    const string_view v = trim(visibility);
-    if (v == "hidden" || v == "collapse") return true;
-    if (v == "visible") return false;
+    if (isKeyword(visibility, "hidden") || isKeyword(visibility, "collapse")) return true;
+    if (isKeyword(visibility, "visible")) return false;
     return inherited;
 }
 
@@ -1199,7 +1227,7 @@ void Reader::common(Art* art, const pugi::xml_node& node, const Props& p, const 
     // Members get their own bits as they are made (selection is inherited state).
     if (s.selected) art->attrs |= kArtSelected;
     if (present(p.insensitive) && trim(p.insensitive) == "true") art->attrs |= kArtLocked;
-    if (present(p.display) && trim(p.display) == "none") art->attrs |= kArtHidden;
+    if (displayNone(p.display)) art->attrs |= kArtHidden;
     // fill-opacity and stroke-opacity belong to the paint (see heldColor).
     double opacity = 1, v;
     if (present(p.opacity) && parseOpacity(p.opacity, v)) opacity = v;
@@ -1707,7 +1735,14 @@ std::unique_ptr<Document> Reader::read(SourceText&& text) {
     if (rootName.substr(rootColon + 1) != "svg") notSvg();
     scanTree(root);
     // The root is SVG by its namespace; the host's new elements take its prefix.
-    if (localName(root) != "svg") notSvg();
+    if (localName(root) != "svg") {
+        // Named <svg>, so its namespace is what makes it something else.
+        const std::string prefix(rootColon == string_view::npos ? string_view() : rootName.substr(0, rootColon));
+        const pugi::xml_attribute uri = root.attribute(prefix.empty() ? "xmlns" : ("xmlns:" + prefix).c_str());
+        if (!uri) fail("not an SVG document (the root element <" + shortened(rootName) + "> has a prefix that no declaration binds)");
+        fail("not an SVG document (the root element <" + shortened(rootName) + "> is in the namespace " +
+             shortened(uri.value()) + ", not " + std::string(namespaceUri(Namespace::Svg)) + ")");
+    }
     if (rootColon != string_view::npos) src_->prefix = std::string(rootName.substr(0, rootColon + 1));
     readStyleSheets();
     // At most a record per element and one per loose layer: room for them
@@ -1773,7 +1808,7 @@ std::unique_ptr<Document> Reader::read(SourceText&& text) {
             std::string name = present(title) ? std::string(title) : hostTitle(static_cast<long long>(doc_->layers.size()) + 1);
             addText(name.size());
             Layer* layer = doc_->insertLayer(nullptr, kPlaceBelowAll, name);
-            layer->visible = !(present(props.display) && trim(props.display) == "none");
+            layer->visible = !displayNone(props.display);
             layer->editable = !(present(props.insensitive) && trim(props.insensitive) == "true");
             if (present(props.current) && isTrue(props.current)) current = layer;
             if (present(namedId) && !namedId.empty() && trim(props.id) == namedId) named = layer;

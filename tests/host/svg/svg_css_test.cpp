@@ -623,3 +623,71 @@ TEST(SvgCss, ANewGroupAroundTopLevelArtChangesNothingWhereTheSheetSaysSo) {
     figure.add("*{stroke-linejoin: round; stroke-linecap: butt}");
     EXPECT_TRUE(figure.keepsWrappedArt());
 }
+
+// A selector list that holds a selector CSS cannot read is dropped whole, as
+// renderers drop it; forgiving lists drop only the item. A valid selector the
+// matcher does not read is kept as affecting art the host cannot tell.
+TEST(SvgCss, ARuleWithAnInvalidSelectorIsDroppedWhole) {
+    const std::vector<std::string> invalid = {"path.k,",          "path.k, path,",   "path.k, path:bogus-pseudo", "path.k, :bogus",
+                             "path.k, [x=]",     "path.k, :nth-child(+ 5)", "path.k, ()",   "path.k, :not()",
+                             "path.k, path >",   "path.k, :empty()", "path.k, #1a",     "path.k, path::bogus",
+                             "path.k, [x=\"a]", "path.k, :nth-of-type(2n of .a)",    "path.k, a|",
+                             "path.k, .k..k",    "path.k, :hover()", "path.k, :not(:bogus)", "path.k, + path"};
+    const std::vector<std::string> valid = {"path.k, path:hover",        "path.k, :is(path, :bogus)", "path.k, *|path",
+                           "path.k, style + path",      "path.k, svg > [id=A i]",    "path.k, path::before",
+                           "path.k, :where(:bogus)",    "path.k, :nth-child(2n + 1 of .a)",
+                           "path.k, :lang(de, en)",     "path.k, path:not(.a, .b)",  "path.k, --x",
+                           "path.k, \\31 a",           "path.k, :has(> path)"};
+    for (bool ok : {false, true}) {
+        for (const std::string& list : ok ? valid : invalid) {
+            SCOPED_TRACE(list);
+            auto doc = readOk(page("<style>" + list + "{ stroke: #ff0000 }</style>" +
+                                   R"(<path data-name="x" class="k" d="M0 0H1"/>)"));
+            ASSERT_TRUE(doc);
+            EXPECT_EQ(byName(*doc, "x")->style->strokePaint, ok);
+        }
+    }
+}
+
+// Places beyond 32 bits are clamped as renderers clamp them; long numbers
+// are no reason to leave a rule out.
+TEST(SvgCss, LongNumbersInPlacesAreClamped) {
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(R"(<svg id="root"><g id="g"><path id="a"/><path id="b"/><path id="c"/></g></svg>)"));
+    EXPECT_EQ(matchedIds(doc, "g > :nth-child(-n+9999999999)"), "a b c");
+    EXPECT_EQ(matchedIds(doc, "g > :nth-child(-n+99999999999999999999999)"), "a b c");
+    EXPECT_EQ(matchedIds(doc, "g > :nth-child(9999999999n+2)"), "b");
+    EXPECT_EQ(matchedIds(doc, "g > :nth-child(9999999999)"), "");
+    EXPECT_EQ(matchedIds(doc, "g > :nth-last-child(-9999999999n+3)"), "a");
+}
+
+// Art beside a rule the host cannot evaluate stays where it stands: the rule
+// may select a new group or test parents. A dropped rule is no such rule.
+TEST(SvgCss, RulesTheMatcherDoesNotReadKeepArtInPlace) {
+    const struct {
+        const char* sheet;
+        bool keeps, place;
+    } cases[] = {
+        {"path{fill:red}", true, false},
+        {"style + path{fill:red}", false, true},
+        {"svg > [id=A i]{fill:red}", false, false},
+        {"*|g{opacity:.5}", false, false},
+        {"path:hover{fill:red}", false, false},
+        {"path:bogus{fill:red}", true, false},
+        {"path, path:bogus{opacity:.5}", true, false},
+        {"path::before{opacity:.5}", true, false},
+        {"g ~ path{fill:red}", false, true},
+        {":is(path:nth-child(2)){fill:red}", false, true},
+    };
+    for (const auto& c : cases) {
+        css::StyleSheet sheet;
+        sheet.add(c.sheet);
+        EXPECT_EQ(sheet.keepsWrappedArt(), c.keeps) << c.sheet;
+        EXPECT_EQ(sheet.dependsOnPlace(), c.place) << c.sheet;
+    }
+    // Ids named anywhere, also where the matcher does not read the selector.
+    css::StyleSheet sheet;
+    sheet.add("path:not(#path2){fill:red} [id=\"path3\"]{fill:red} #a ~ #b{fill:red} :bogus #c{fill:red}");
+    EXPECT_EQ(std::set<std::string>(sheet.ids().begin(), sheet.ids().end()),
+              (std::set<std::string>{"path2", "path3", "a", "b"}));
+}

@@ -30,6 +30,18 @@ TEST(SvgHidden, VisibilityHidesArtAsDisplayNoneDoes) {
          "<path data-name=\"shown\" visibility=\"visible\"" + kPath + "/>"
          "<path data-name=\"none\" display=\"none\"" + kPath + "/>",
          {{"attr", true}, {"style", true}, {"sheet", true}, {"shown", false}, {"none", true}}},
+        {"keywords in any case and beside comments",
+         "<style>.a { visibility: Hidden } .b { visibility: HIDDEN } .c { display: NONE }</style>"
+         "<path data-name=\"sheetCase\" class=\"a\"" + kPath + "/>"
+         "<path data-name=\"sheetUpper\" class=\"b\"" + kPath + "/>"
+         "<path data-name=\"sheetDisplay\" class=\"c\"" + kPath + "/>"
+         "<path data-name=\"attrUpper\" visibility=\"HIDDEN\"" + kPath + "/>"
+         "<path data-name=\"collapse\" style=\"visibility:COLLAPSE\"" + kPath + "/>"
+         "<path data-name=\"comment\" style=\"visibility:/*c*/hidden\"" + kPath + "/>"
+         "<path data-name=\"displayUpper\" style=\"display:None\"" + kPath + "/>"
+         "<path data-name=\"notAKeyword\" style=\"visibility:hid/**/den\"" + kPath + "/>",
+         {{"sheetCase", true}, {"sheetUpper", true}, {"sheetDisplay", true}, {"attrUpper", true},
+          {"collapse", true}, {"comment", true}, {"displayUpper", true}, {"notAKeyword", false}}},
         {"a group hides what it holds, an unknown value changes nothing",
          "<g data-name=\"group\" visibility=\"hidden\"><path data-name=\"a\"" + kPath +
              "/><path data-name=\"b\" visibility=\"bogus\"" + kPath + "/><g data-name=\"inner\"><path data-name=\"c\"" +
@@ -76,11 +88,14 @@ TEST(SvgHidden, ALayerHiddenThroughoutIsHidden) {
     auto doc = readOk(page("<g inkscape:groupmode=\"layer\" inkscape:label=\"Hidden\" visibility=\"hidden\"><path" + kPath +
                            "/></g><g inkscape:groupmode=\"layer\" inkscape:label=\"Empty\" visibility=\"hidden\"/>"
                            "<g inkscape:groupmode=\"layer\" inkscape:label=\"Again\" visibility=\"hidden\"><path" + kPath +
-                           " visibility=\"visible\"/></g>"));
+                           " visibility=\"visible\"/></g>"
+                           "<g inkscape:groupmode=\"layer\" inkscape:label=\"Upper\" style=\"display:NONE\"><path" +
+                           kPath + "/></g>"));
     ASSERT_TRUE(doc);
     std::map<std::string, bool> visible;
     for (const auto& l : doc->layers) visible[l->title] = l->visible;
-    EXPECT_EQ(visible, (std::map<std::string, bool>{{"Hidden", false}, {"Empty", false}, {"Again", true}}));
+    EXPECT_EQ(visible, (std::map<std::string, bool>{
+                           {"Hidden", false}, {"Empty", false}, {"Again", true}, {"Upper", false}}));
 }
 
 }  // namespace
