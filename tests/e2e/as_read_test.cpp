@@ -262,6 +262,11 @@ TEST(LooseArtBesideANewLayer, IsWrittenAsRead) {
          {"--filter", "Lomvard", "--dialogs", lomvard(), "--select", "all"}},
         {"a sheet that makes every element translucent", shapes("* { opacity: 0.5 }"),
          {"--filter", "Lomvard", "--dialogs", lomvard(), "--select", "all"}},
+        // Rules the host does not evaluate may select anything.
+        {"a sheet with a sibling combinator", shapes("style + path { fill: #0000c0 }"),
+         {"--filter", "Lomvard", "--dialogs", lomvard(), "--select", "all"}},
+        {"a sheet with a case flag", shapes("svg > [id=A i] { stroke-width: 8; fill: #e0e000 }"),
+         {"--filter", "Lomvard", "--dialogs", lomvard(), "--select", "all"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
