@@ -22,6 +22,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -141,6 +142,82 @@ void BM_RasterCountByAngleSum(benchmark::State& state) {
     RasterCount<wendrik::CountInsideSamplesByAngleSum>(state, static_cast<int>(state.range(0)));
 }
 BENCHMARK(BM_RasterCountByAngleSum)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The sheet as one compound path, a lake district: a frame around it (land),
+// every polygon a lake in it, and in every lake an island (the lake's
+// outline shrunk to 40 % about its centre): 2,001 members of up to 500
+// vertices. BM_CompoundHoles finds the holes through the members' boxes;
+// BM_CompoundHolesEveryPair asks every member about every other one, on the
+// first `range` lakes with their islands (the work grows with the square of
+// the members). Both report the holes they found.
+SelectedAreas LakeDistrict(int lakes) {
+    const auto polygons = Polygons();
+    SelectedAreas selected;
+    static const int compound = 0;
+    const auto add = [&](const std::vector<PathSegment>& ring) {
+        AreaOutline outline;
+        outline.compound = &compound;
+        outline.firstPoint = selected.points.size();
+        outline.pointCount = ring.size();
+        selected.points.insert(selected.points.end(), ring.begin(), ring.end());
+        selected.outlines.push_back(outline);
+    };
+    const float width = kColumns * kSpacing, height = kRows * kSpacing;
+    add({Corner(0, 0), Corner(width, 0), Corner(width, height), Corner(0, height), Corner(0, 0)});
+    for (int p = 0; p < lakes; ++p) {
+        const std::vector<PathSegment>& lake = polygons[static_cast<std::size_t>(p)];
+        add(lake);
+        float cx = 0, cy = 0;
+        for (std::size_t k = 0; k + 1 < lake.size(); ++k) {
+            cx += lake[k].anchor.x;
+            cy += lake[k].anchor.y;
+        }
+        cx /= static_cast<float>(lake.size() - 1);
+        cy /= static_cast<float>(lake.size() - 1);
+        std::vector<PathSegment> island;
+        for (const PathSegment& s : lake)
+            island.push_back(Corner(cx + 0.4f * (s.anchor.x - cx), cy + 0.4f * (s.anchor.y - cy)));
+        add(island);
+    }
+    return selected;
+}
+
+std::vector<std::size_t> AllMembers(const SelectedAreas& selected) {
+    std::vector<std::size_t> members(selected.outlines.size());
+    for (std::size_t m = 0; m < members.size(); ++m) members[m] = m;
+    return members;
+}
+
+void BM_CompoundHoles(benchmark::State& state) {
+    const SelectedAreas selected = LakeDistrict(kPolygons);
+    const std::vector<std::size_t> members = AllMembers(selected);
+    std::vector<bool> holes;
+    for (auto _ : state) {
+        holes = CompoundHoles(selected, members);
+        benchmark::DoNotOptimize(holes);
+    }
+    state.counters["members"] = static_cast<double>(members.size());
+    state.counters["holes"] = static_cast<double>(std::count(holes.begin(), holes.end(), true));
+}
+BENCHMARK(BM_CompoundHoles)->Unit(benchmark::kMillisecond);
+
+void BM_CompoundHolesEveryPair(benchmark::State& state) {
+    const SelectedAreas selected = LakeDistrict(static_cast<int>(state.range(0)));
+    const std::vector<std::size_t> members = AllMembers(selected);
+    int64_t holes = 0;
+    for (auto _ : state) {
+        holes = 0;
+        for (const std::size_t i : members) {
+            bool odd = false;
+            for (const std::size_t j : members)
+                if (j != i && MemberInsideMember(selected.Outline(i), selected.Outline(j))) odd = !odd;
+            holes += odd ? 1 : 0;
+        }
+    }
+    state.counters["members"] = static_cast<double>(members.size());
+    state.counters["holes"] = static_cast<double>(holes);
+}
+BENCHMARK(BM_CompoundHolesEveryPair)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -4,11 +4,21 @@
 // and the label's text. Reading the selection and drawing the labels is
 // artkit/area_calculation.hpp.
 //
-// A compound path gets one label: the area of its largest closed member (the
-// first of equal areas), less the members whose first anchor lies inside
-// that member's outline (its anchors and closing point: holes), plus the
-// others. A point belongs to the compound where the compound's area is: inside
-// the largest member and inside no hole, or inside a member that was added.
+// A compound path is one area under the even-odd rule, the way renderers and
+// GIS read it. It gets one label, at its largest closed member (the first of
+// equal areas): the areas of its members that lie inside an even number of
+// the others (land: the outer rings, an island in a lake) less those inside
+// an odd number (holes: a lake, a pond on that island), whatever their
+// depth. A point belongs to the compound where it lies inside an odd number
+// of its members.
+//
+// Whether member a lies inside member b is asked of a's first anchor, the
+// way b's outline (its anchors and closing point) holds a point by
+// PointInRingByAngleSum. An anchor that lies on b's outline (within
+// kOnOutlineTolerance) tells nothing, so a lake whose shore meets the
+// border at a shared vertex is still a hole, whichever of the two starts
+// there: a's next anchor clear of the outline decides. A member every anchor
+// of which lies on b's outline (a copy of b) is not inside it.
 #ifndef CARTO_GEOMETRY_AREA_CALCULATION_HPP
 #define CARTO_GEOMETRY_AREA_CALCULATION_HPP
 
@@ -53,23 +63,36 @@ struct SelectedAreas {
 };
 
 // One label: the record whose position it takes (a compound's largest
-// member), the area it shows, and for a compound the other members' records
-// by how they entered the area.
+// member), the area it shows, and the records of the area's rings.
 struct AreaLabel {
     std::size_t record = 0;
     double area = 0;
     bool compound = false;
-    std::vector<std::size_t> added;       // members outside the largest one
-    std::vector<std::size_t> subtracted;  // members inside it: holes
+    std::vector<std::size_t> members;  // every ring's record in order: the record alone for a path
+    std::vector<std::size_t> holes;    // the members inside an odd number of the others, in order
 };
+
+// How far from an outline (in points) an anchor counts as lying on it: an
+// absolute part and a part of the anchor's largest coordinate, which covers
+// the rounding of a vertex snapped onto another ring's edge.
+inline constexpr double kOnOutlineAbsolute = 1e-3;
+inline constexpr double kOnOutlinePerCoordinate = 1e-6;
+
+// Whether the member ring a lies inside the member ring b (both anchors and
+// closing point), as described above.
+bool MemberInsideMember(std::span<const PathSegment> a, std::span<const PathSegment> b);
+
+// For the compound's member records, in order, whether each is a hole: inside
+// an odd number of the others by MemberInsideMember. Only the members whose
+// box, grown by the tolerance, holds a member's first anchor are asked.
+std::vector<bool> CompoundHoles(const SelectedAreas& selected, std::span<const std::size_t> members);
 
 // One label per standalone record and per compound path, in the order of
 // the records (a compound at its first member); areas[r] is record r's area.
 std::vector<AreaLabel> CombineAreaCompounds(const SelectedAreas& selected, std::span<const double> areas);
 
-// Whether (x, y) lies where the label's area is: inside its record's outline
-// (anchors and closing point) by PointInRingByAngleSum, and for a compound
-// inside no hole, or else inside an added member.
+// Whether (x, y) lies where the label's area is: inside an odd number of its
+// members' outlines (anchors and closing point) by PointInRingByAngleSum.
 bool InsideAreaLabel(const SelectedAreas& selected, const AreaLabel& label, float x, float y);
 
 #endif

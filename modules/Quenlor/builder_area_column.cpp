@@ -102,9 +102,10 @@ LocationAreas FindLocationAreas(const SelectedAreas& selected, std::span<const A
     found.areaOfLocation.assign(points.size(), -1);
     found.lastLocationOfArea.assign(labels.size(), -1);
 
-    // The locations by x (table order among equal x), so that each area
-    // visits only the locations in its box: outside the box of a closed ring
-    // the angle sum is 0.
+    // The locations by x (table order among equal x), so that each member
+    // ring visits only the locations in its box: outside the box of a closed
+    // ring the angle sum is 0. A location lies in an area where it lies
+    // inside an odd number of the area's members.
     std::vector<int32_t> byX(points.size());
     for (std::size_t i = 0; i < points.size(); ++i) byX[i] = static_cast<int32_t>(i);
     std::stable_sort(byX.begin(), byX.end(), [&](int32_t a, int32_t b) {
@@ -113,42 +114,41 @@ LocationAreas FindLocationAreas(const SelectedAreas& selected, std::span<const A
     std::vector<float> xs(points.size());
     for (std::size_t k = 0; k < byX.size(); ++k) xs[k] = points[static_cast<std::size_t>(byX[k])].x;
 
-    std::vector<int32_t> candidates;
+    // Per location: bit 0 the parity of the current area's members holding
+    // it, bit 1 that it is among the touched ones.
+    std::vector<uint8_t> parity(points.size(), 0);
+    std::vector<int32_t> candidates, touched;
     for (std::size_t l = 0; l < labels.size(); ++l) {
-        const AreaLabel& label = labels[l];
-        // Where the area can be: the largest member's box and the added members' boxes.
-        Box box = AnchorBox(selected.Outline(label.record));
-        for (std::size_t m : label.added) {
-            const Box b = AnchorBox(selected.Outline(m));
-            box = {std::min(box.minX, b.minX), std::min(box.minY, b.minY), std::max(box.maxX, b.maxX),
-                   std::max(box.maxY, b.maxY)};
+        touched.clear();
+        for (const std::size_t m : labels[l].members) {
+            const std::span<const PathSegment> outline = selected.Outline(m);
+            const Box box = AnchorBox(outline);
+            candidates.clear();
+            const auto from = std::lower_bound(xs.begin(), xs.end(), box.minX) - xs.begin();
+            const auto to = std::upper_bound(xs.begin(), xs.end(), box.maxX) - xs.begin();
+            for (auto k = from; k < to; ++k) {
+                const int32_t i = byX[static_cast<std::size_t>(k)];
+                const float y = points[static_cast<std::size_t>(i)].y;
+                if (y >= box.minY && y <= box.maxY) candidates.push_back(i);
+            }
+            if (candidates.empty()) continue;
+            // Prepared for many points, tested edge by edge for a few.
+            const MemberRing ring(outline, candidates.size() > kFewCandidates);
+            for (const int32_t i : candidates) {
+                if (!ring.Contains(points[static_cast<std::size_t>(i)])) continue;
+                uint8_t& state = parity[static_cast<std::size_t>(i)];
+                if ((state & 2) == 0) touched.push_back(i);
+                state = static_cast<uint8_t>((state ^ 1) | 2);
+            }
         }
-        candidates.clear();
-        const auto from = std::lower_bound(xs.begin(), xs.end(), box.minX) - xs.begin();
-        const auto to = std::upper_bound(xs.begin(), xs.end(), box.maxX) - xs.begin();
-        for (auto k = from; k < to; ++k) {
-            const int32_t i = byX[static_cast<std::size_t>(k)];
-            const float y = points[static_cast<std::size_t>(i)].y;
-            if (y >= box.minY && y <= box.maxY) candidates.push_back(i);
-        }
-        if (candidates.empty()) continue;
-        std::sort(candidates.begin(), candidates.end());
-
-        // The members' rings: prepared for many points, tested edge by edge for a few.
-        const bool prepare = candidates.size() > kFewCandidates;
-        std::vector<MemberRing> holes, added;
-        const MemberRing largest(selected.Outline(label.record), prepare);
-        for (std::size_t m : label.subtracted) holes.emplace_back(selected.Outline(m), prepare);
-        for (std::size_t m : label.added) added.emplace_back(selected.Outline(m), prepare);
-        const auto inside = [&](FloatPoint p) {
-            const auto holds = [&](const MemberRing& ring) { return ring.Contains(p); };
-            if (largest.Contains(p) && std::none_of(holes.begin(), holes.end(), holds)) return true;
-            return std::any_of(added.begin(), added.end(), holds);
-        };
-        for (const int32_t i : candidates) {
-            if (!inside(points[static_cast<std::size_t>(i)])) continue;
-            found.areaOfLocation[static_cast<std::size_t>(i)] = static_cast<int32_t>(l);
-            found.lastLocationOfArea[l] = i;
+        std::sort(touched.begin(), touched.end());
+        for (const int32_t i : touched) {
+            uint8_t& state = parity[static_cast<std::size_t>(i)];
+            if ((state & 1) != 0) {
+                found.areaOfLocation[static_cast<std::size_t>(i)] = static_cast<int32_t>(l);
+                found.lastLocationOfArea[l] = i;
+            }
+            state = 0;
         }
     }
     return found;

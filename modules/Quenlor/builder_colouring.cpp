@@ -15,7 +15,6 @@
 #include <cmath>
 #include <span>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 namespace quenlor {
@@ -123,94 +122,20 @@ ErrorCode ColourByName(const std::vector<ArtHandle>& selected, Colouring& colour
     return kNoErr;
 }
 
-// The outermost compound path that holds art, or null.
-ErrorCode EnclosingCompound(ArtHandle art, ArtHandle& compound) {
-    compound = nullptr;
-    ArtHandle parent = nullptr;
-    if (ErrorCode err = sArt->GetArtParent(art, &parent)) return err;
-    while (parent != nullptr) {
-        int16_t type = kUnknownArt;
-        if (ErrorCode err = sArt->GetArtType(parent, &type)) return err;
-        if (type == kCompoundPathArt) compound = parent;
-        ArtHandle up = nullptr;
-        if (ErrorCode err = sArt->GetArtParent(parent, &up)) return err;
-        parent = up;
-    }
-    return kNoErr;
-}
-
-// The paths of a compound path (inside groups it holds too), in art order;
-// the closed ones are its rings.
-ErrorCode CollectCompoundMembers(ArtHandle container, std::vector<ArtHandle>& paths,
-                                 std::vector<std::vector<FloatPoint>>& rings) {
-    ArtHandle child = nullptr;
-    if (ErrorCode err = sArt->GetArtFirstChild(container, &child)) return err;
-    std::vector<FloatPoint> outline;
-    while (child != nullptr) {
-        int16_t type = kUnknownArt;
-        if (ErrorCode err = sArt->GetArtType(child, &type)) return err;
-        if (type == kGroupArt || type == kCompoundPathArt) {
-            if (ErrorCode err = CollectCompoundMembers(child, paths, rings)) return err;
-        } else if (type == kPathArt) {
-            paths.push_back(child);
-            bool closed = false;
-            if (ErrorCode err = ReadClosedOutline(child, closed, outline)) return err;
-            if (closed) rings.push_back(outline);
-        }
-        ArtHandle next = nullptr;
-        if (ErrorCode err = sArt->GetArtSibling(child, &next)) return err;
-        child = next;
-    }
-    return kNoErr;
-}
-
 // By position, the areas are the selected closed paths and compound paths
-// in the order they are first met; a selected path of a compound path stands
-// for the whole compound. A location colours an area when it lies inside an
+// (CollectPositionAreas). A location colours an area when it lies inside an
 // odd number of the area's rings (FindAreaMembers), so a location in a hole
 // leaves the area around the hole alone. For each area, its locations in
 // table order: the last one wins.
 ErrorCode ColourByPosition(const std::vector<ArtHandle>& selected, Colouring& colouring,
                            std::span<const FloatPoint> points) {
-    std::vector<std::vector<ArtHandle>> areas;  // the paths each area paints
-    std::vector<std::vector<FloatPoint>> rings;
-    std::vector<int32_t> areaOf;
-    std::unordered_set<ArtHandle> compoundsMet;
-    std::vector<FloatPoint> outline;
-    std::vector<ArtHandle> paths;
-    std::vector<std::vector<FloatPoint>> compoundRings;
-    for (ArtHandle art : selected) {
-        int16_t type = kUnknownArt;
-        if (ErrorCode err = sArt->GetArtType(art, &type)) return err;
-        if (type != kPathArt && type != kCompoundPathArt) continue;
-        ArtHandle compound = nullptr;
-        if (ErrorCode err = EnclosingCompound(art, compound)) return err;
-        if (compound == nullptr && type == kCompoundPathArt) compound = art;
-        if (compound == nullptr) {
-            bool closed = false;
-            if (ErrorCode err = ReadClosedOutline(art, closed, outline)) return err;
-            if (!closed) continue;
-            areaOf.push_back(static_cast<int32_t>(areas.size()));
-            rings.push_back(outline);
-            areas.push_back({art});
-            continue;
-        }
-        if (!compoundsMet.insert(compound).second) continue;
-        paths.clear();
-        compoundRings.clear();
-        if (ErrorCode err = CollectCompoundMembers(compound, paths, compoundRings)) return err;
-        if (compoundRings.empty()) continue;
-        for (std::vector<FloatPoint>& ring : compoundRings) {
-            areaOf.push_back(static_cast<int32_t>(areas.size()));
-            rings.push_back(std::move(ring));
-        }
-        areas.push_back(paths);
-    }
+    PositionAreas areas;
+    if (ErrorCode err = CollectPositionAreas(selected, areas)) return err;
     const std::vector<std::vector<int32_t>> members =
-        FindAreaMembers(rings, areaOf, static_cast<int32_t>(areas.size()), points);
-    for (std::size_t a = 0; a < areas.size(); ++a)
+        FindAreaMembers(areas.rings, areas.areaOf, static_cast<int32_t>(areas.paths.size()), points);
+    for (std::size_t a = 0; a < areas.paths.size(); ++a)
         for (const int32_t i : members[a])
-            if (ErrorCode err = colouring.Colour(areas[a], i + 1)) return err;
+            if (ErrorCode err = colouring.Colour(areas.paths[a], i + 1)) return err;
     return kNoErr;
 }
 

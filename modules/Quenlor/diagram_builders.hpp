@@ -86,15 +86,17 @@ ErrorCode BuildAreaTableColumn(const DiagramRequest& request);
 AreaPrecision AreaColumnPrecision(int16_t areaPrecision);
 // Which locations (page points, table order) lie in which labelled area:
 // for each location the last area holding it, for each area the last
-// location inside it; -1 for none. Tested against each area's members as
-// InsideAreaLabel does; only the locations in an area's box are visited.
+// location inside it; -1 for none. As InsideAreaLabel decides: inside an odd
+// number of the area's members; each member visits only the locations in
+// its box.
 struct LocationAreas {
     std::vector<int32_t> areaOfLocation;
     std::vector<int32_t> lastLocationOfArea;
 };
 LocationAreas FindLocationAreas(const SelectedAreas& selected, std::span<const AreaLabel> labels,
                                 std::span<const FloatPoint> points);
-// Type 16: merges the locations inside each selected closed path.
+// Type 16: merges the locations inside each selected region: a closed path,
+// or a compound path whole under the even-odd rule.
 ErrorCode BuildRegionalisation(const DiagramRequest& request);
 
 }  // namespace quenlor

@@ -11,25 +11,62 @@
 #include <algorithm>
 #include <limits>
 #include <numeric>
+#include <unordered_set>
 
 namespace quenlor {
 
 namespace {
 
-// The closed paths among the selected paths, groups and compound paths, in
-// the art set's order, as their anchors.
-ErrorCode ReadRegions(std::vector<std::vector<FloatPoint>>& regions) {
+// The regions among the selected paths, groups and compound paths
+// (CollectPositionAreas): their rings and the region of each ring.
+ErrorCode ReadRegions(PositionAreas& regions) {
     if (!sArt || !sArtSet || !sPath) return kSuiteNotFound;
-    artkit::ArtSetGuard selected;
+    artkit::ArtSetGuard set;
     int32_t count = 0;
-    if (ErrorCode err = artkit::CollectSelectedArtByKind(&selected.set, artkit::kArtKindPathsGroupsCompounds, &count, 0)) return err;
+    if (ErrorCode err = artkit::CollectSelectedArtByKind(&set.set, artkit::kArtKindPathsGroupsCompounds, &count, 0)) return err;
+    std::vector<ArtHandle> selected(static_cast<std::size_t>(std::max(count, 0)));
+    for (int32_t a = 0; a < count; ++a)
+        if (ErrorCode err = sArtSet->IndexArtSet(set.set, a, &selected[static_cast<std::size_t>(a)])) return err;
+    return CollectPositionAreas(selected, regions);
+}
+
+// The outermost compound path that holds art, or null.
+ErrorCode EnclosingCompound(ArtHandle art, ArtHandle& compound) {
+    compound = nullptr;
+    ArtHandle parent = nullptr;
+    if (ErrorCode err = sArt->GetArtParent(art, &parent)) return err;
+    while (parent != nullptr) {
+        int16_t type = kUnknownArt;
+        if (ErrorCode err = sArt->GetArtType(parent, &type)) return err;
+        if (type == kCompoundPathArt) compound = parent;
+        ArtHandle up = nullptr;
+        if (ErrorCode err = sArt->GetArtParent(parent, &up)) return err;
+        parent = up;
+    }
+    return kNoErr;
+}
+
+// The paths of a compound path (inside groups it holds too), in art order;
+// the closed ones are its rings.
+ErrorCode CollectCompoundMembers(ArtHandle container, std::vector<ArtHandle>& paths,
+                                 std::vector<std::vector<FloatPoint>>& rings) {
+    ArtHandle child = nullptr;
+    if (ErrorCode err = sArt->GetArtFirstChild(container, &child)) return err;
     std::vector<FloatPoint> outline;
-    for (int32_t a = 0; a < count; ++a) {
-        ArtHandle art = nullptr;
-        if (ErrorCode err = sArtSet->IndexArtSet(selected.set, a, &art)) return err;
-        bool closed = false;
-        if (ErrorCode err = ReadClosedOutline(art, closed, outline)) return err;
-        if (closed) regions.push_back(outline);
+    while (child != nullptr) {
+        int16_t type = kUnknownArt;
+        if (ErrorCode err = sArt->GetArtType(child, &type)) return err;
+        if (type == kGroupArt || type == kCompoundPathArt) {
+            if (ErrorCode err = CollectCompoundMembers(child, paths, rings)) return err;
+        } else if (type == kPathArt) {
+            paths.push_back(child);
+            bool closed = false;
+            if (ErrorCode err = ReadClosedOutline(child, closed, outline)) return err;
+            if (closed) rings.push_back(outline);
+        }
+        ArtHandle next = nullptr;
+        if (ErrorCode err = sArt->GetArtSibling(child, &next)) return err;
+        child = next;
     }
     return kNoErr;
 }
@@ -100,6 +137,41 @@ ErrorCode ReadClosedOutline(ArtHandle art, bool& closed, std::vector<FloatPoint>
     outline.reserve(segments.size() + 1);
     for (const PathSegment& s : segments) outline.push_back(s.anchor);
     closed = true;
+    return kNoErr;
+}
+
+ErrorCode CollectPositionAreas(std::span<const ArtHandle> selected, PositionAreas& areas) {
+    std::unordered_set<ArtHandle> compoundsMet;
+    std::vector<FloatPoint> outline;
+    std::vector<ArtHandle> paths;
+    std::vector<std::vector<FloatPoint>> compoundRings;
+    for (ArtHandle art : selected) {
+        int16_t type = kUnknownArt;
+        if (ErrorCode err = sArt->GetArtType(art, &type)) return err;
+        if (type != kPathArt && type != kCompoundPathArt) continue;
+        ArtHandle compound = nullptr;
+        if (ErrorCode err = EnclosingCompound(art, compound)) return err;
+        if (compound == nullptr && type == kCompoundPathArt) compound = art;
+        if (compound == nullptr) {
+            bool closed = false;
+            if (ErrorCode err = ReadClosedOutline(art, closed, outline)) return err;
+            if (!closed) continue;
+            areas.areaOf.push_back(static_cast<int32_t>(areas.paths.size()));
+            areas.rings.push_back(outline);
+            areas.paths.push_back({art});
+            continue;
+        }
+        if (!compoundsMet.insert(compound).second) continue;
+        paths.clear();
+        compoundRings.clear();
+        if (ErrorCode err = CollectCompoundMembers(compound, paths, compoundRings)) return err;
+        if (compoundRings.empty()) continue;
+        for (std::vector<FloatPoint>& ring : compoundRings) {
+            areas.areaOf.push_back(static_cast<int32_t>(areas.paths.size()));
+            areas.rings.push_back(std::move(ring));
+        }
+        areas.paths.push_back(paths);
+    }
     return kNoErr;
 }
 
@@ -222,13 +294,14 @@ ErrorCode BuildRegionalisation(const DiagramRequest& request) {
     const int32_t n = table.LocationCount();
 
     // Everything the host gives is read before the table changes.
-    std::vector<std::vector<FloatPoint>> regions;
+    PositionAreas regions;
     if (ErrorCode err = ReadRegions(regions)) return err;
 
     std::vector<FloatPoint> points(static_cast<std::size_t>(n) + 1, FloatPoint{0.0f, 0.0f});
     for (int32_t i = 1; i <= n; ++i) points[static_cast<std::size_t>(i)] = mapping.Map(table.records[static_cast<std::size_t>(i)]);
     std::vector<std::vector<int32_t>> members =
-        FindRegionMembers(regions, std::span<const FloatPoint>(points).subspan(1));
+        FindAreaMembers(regions.rings, regions.areaOf, static_cast<int32_t>(regions.paths.size()),
+                        std::span<const FloatPoint>(points).subspan(1));
     for (std::vector<int32_t>& region : members)
         for (int32_t& i : region) ++i;  // table positions
 

@@ -1,5 +1,6 @@
-// Regionalisation: the locations inside each selected closed path (a region)
-// become one location per region, the one with the largest total, carrying
+// Regionalisation: the locations inside each selected region (a closed path,
+// or a compound path taken whole under the even-odd rule) become one
+// location per region, the one with the largest total, carrying
 // the sums of the totals and of every value; the others are removed, as are
 // locations with totals of 0 or less. Regions that share a location leave
 // the table as it was and are reported.
@@ -18,6 +19,21 @@ namespace quenlor {
 
 // Whether art is a closed path, and then its anchors (curves ignored).
 ErrorCode ReadClosedOutline(ArtHandle art, bool& closed, std::vector<FloatPoint>& outline);
+
+// The selected areas by position, as regionalisation and area colouring take
+// them: each closed path that is no member of a compound path is an area of
+// one ring; a compound path, selected itself or through any of its paths, is
+// one area whose rings are its closed members (also inside groups it holds),
+// met once, where it is first met. paths[a] are the paths area a stands for
+// (a compound's every path, open ones included), rings every area's rings
+// (anchors, curves ignored) one area after the other, areaOf[r] the area of
+// ring r. Compound paths without a closed member and open paths are no area.
+struct PositionAreas {
+    std::vector<std::vector<ArtHandle>> paths;
+    std::vector<std::vector<FloatPoint>> rings;
+    std::vector<int32_t> areaOf;
+};
+ErrorCode CollectPositionAreas(std::span<const ArtHandle> selected, PositionAreas& areas);
 
 // For each region outline (its anchors, curves ignored), the locations
 // whose page point lies inside by PointInClosedPolygon: their indexes into

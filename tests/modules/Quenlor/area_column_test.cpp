@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -195,6 +196,53 @@ TEST_F(AreaColumn, CompoundPathsHoldTheirLocationsWhereTheirAreaIs) {
                 (anchors[1].x == ringAt.x && anchors[0].x == pairAt.x));
     EXPECT_EQ(Log().back().lines[0], "Berechnete Flächen: 2");
     EXPECT_EQ(Log().back().lines[1], "davon einfache Componds: 2");
+}
+
+// A municipality drawn as one compound path: an outer square of 100 mm, a
+// lake of 60 mm, an island of 20 mm in the lake and an exclave of 20 mm. Its
+// area under the even-odd rule, 100² - 60² + 20² + 20² = 7,200 square units
+// at s = 1, in every precision; the locations in the main body, on the
+// island and in the exclave get it, the one in the lake the value of the
+// enclave drawn there, the one outside 0.
+TEST_F(AreaColumn, AnIslandInALakeIsLand) {
+    constexpr double kExact = 100.0 * 100.0 - 60.0 * 60.0 + 20.0 * 20.0 + 20.0 * 20.0;
+    const std::vector<PathSegment> members[4] = {ClosedSquare(0, 0, 100), ClosedSquare(20, 20, 60),
+                                                 ClosedSquare(40, 40, 20), ClosedSquare(120, 40, 20)};
+    const std::vector<PathSegment> enclave = ClosedSquare(25, 25, 10);
+    for (const int16_t precision : {1, 2, 3}) {
+        SCOPED_TRACE(precision);
+        SetUp();
+        p.areaPrecision = precision;
+        table = MakeTable({{"Haupt", 10, 10, {1}},
+                           {"Insel", 50, 50, {2}},
+                           {"Exklave", 130, 50, {3}},
+                           {"See", 30, 30, {4}},
+                           {"Aussen", 180, 180, {5}}});
+        host::Art* municipality = Compound();
+        for (const auto& member : members) Path(municipality, member);
+        Path(Root(), enclave);
+        ASSERT_EQ(Run(), kNoErr);
+
+        const auto bound = [&](const std::vector<PathSegment>& outline) {
+            std::vector<PathSegment> ring;
+            const AreaMeasurement m =
+                MeasureAreaOutline(WithClosingPoint(outline), quenlor::AreaColumnPrecision(precision), &ring);
+            return RasterErrorBound(ring, m.raster, m.maxX, m.maxY);
+        };
+        double total = 0;
+        for (const auto& member : members) total += bound(member);
+        EXPECT_NEAR(Value("Haupt", 1), kExact, total);
+        EXPECT_EQ(Value("Insel", 1), Value("Haupt", 1));
+        EXPECT_EQ(Value("Exklave", 1), Value("Haupt", 1));
+        EXPECT_NEAR(Value("See", 1), 100.0, bound(enclave));
+        EXPECT_EQ(Value("Aussen", 1), 0.0);
+
+        std::vector<std::string> texts;
+        for (const host::Art* t : Texts()) texts.push_back(t->text->contents);
+        char expected[kAreaLabelTextSize];
+        FormatAreaLabel(Value("Haupt", 1), 20.0, expected, sizeof expected);
+        EXPECT_NE(std::find(texts.begin(), texts.end(), expected), texts.end()) << expected;
+    }
 }
 
 // Nothing selected: the run ends as the selection routine says, after the

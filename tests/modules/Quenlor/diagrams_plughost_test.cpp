@@ -98,6 +98,34 @@ TEST(DiagramsPlughost, ABatchRegionalisesAndExportsTheMergedTable) {
               "100.000000\t250.000000\tAussen\t4.000000\t3.000000\n");
 }
 
+// Regions drawn as compound paths, regionalised in one host run and
+// exported: Nordkreis (main body and exclave) is one region whose three
+// locations become Haupt with 45/55; Seegemeinde (a square with a lake,
+// even-odd) holds Ufer and Dorf around the lake and is no overlap; See, in
+// the lake, lies in no region and stays as it was.
+TEST(DiagramsPlughost, CompoundRegionsAreOneRegionEach) {
+    TempDir dir;
+    const std::string script = R"({"steps": [
+        {"open": ")" FIXTURE_DIR R"(/data/compound_regions_page.svg"},
+        {"place": {"format": ")" + kFormat + R"(", "file": ")" FIXTURE_DIR R"(/data/compound_regions_data.vro"}},
+        {"select": ["none", "layer:Regionen"]},
+        {"filter": "Quenlor:Diagrams", "dialogs": [{"dialog": "Diagram Plug-in Dialog", "actions": [
+            {"set": 1003, "value": "1000"}, {"set": 64, "value": "1000"},
+            {"pick": 12, "text": "Regionalisieren"}, {"press": 1}]}]},
+        {"export": {"format": ")" + kFormat + R"(", "file": "merged.vro"}}
+    ]})";
+    testsupport::writeFile(dir.file("batch.json"), script);
+    const auto run = testsupport::runPlughost(WithPlugins({"batch", dir.file("batch.json")}));
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.out, "VRO: Regionalisieren\n[4]     5 Diagramme wurden zu\n[4]     2 Diagramme zusammengefasst\n"))
+        << run.out;
+    EXPECT_FALSE(Contains(run.out, "Orte liegen in mehreren Regionen")) << run.out;
+    EXPECT_EQ(testsupport::readFile(dir.file("merged.vro")),
+              "30.000000\t20.000000\tHaupt\t45.000000\t55.000000\n"
+              "20.000000\t110.000000\tUfer\t12.000000\t6.000000\n"
+              "60.000000\t150.000000\tSee\t3.000000\t3.000000\n");
+}
+
 // One host run: place, draw every kind, select everything, export. The
 // markers of unmoved diagrams give the file's coordinates back within float
 // rounding.

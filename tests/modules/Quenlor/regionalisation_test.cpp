@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -38,6 +39,21 @@ protected:
     }
     host::Art* Square(double left, double bottom, double side) {
         return Region({{left, bottom}, {left + side, bottom}, {left + side, bottom + side}, {left, bottom + side}});
+    }
+    // A selected compound path of these squares (left, bottom, side in mm).
+    host::Art* CompoundOfSquares(const std::vector<std::array<double, 3>>& squares) {
+        host::Art* compound = doc().newArt(kCompoundPathArt, kPlaceInsideOnTop, doc().layers.front()->root.get());
+        for (const auto& [left, bottom, side] : squares) {
+            host::Art* art = doc().newArt(kPathArt, kPlaceInsideOnBottom, compound);
+            for (const Pt& c : std::vector<Pt>{{left, bottom}, {left + side, bottom}, {left + side, bottom + side},
+                                               {left, bottom + side}}) {
+                const FloatPoint q{static_cast<float>(c.x * kK), static_cast<float>(c.y * kK)};
+                art->segments.push_back(PathSegment{q, q, q, 1});
+            }
+            art->closed = true;
+        }
+        host::Document::setSelected(compound, true);
+        return compound;
     }
     std::vector<std::string> Names() {
         std::vector<std::string> names;
@@ -117,6 +133,54 @@ TEST_F(Regions, OverlappingRegionsLeaveTheTableAsItWas) {
     EXPECT_EQ(LastEntry().lineCount, "2");
     EXPECT_EQ(LastEntry().lines,
               (std::vector<std::string>{"Regionalisierungsflaechen ueberschneiden sich.", "2 Orte mehrfach regionalisiert!"}));
+}
+
+// A compound path is one region, its members taken together under the
+// even-odd rule: a district in two parts gives one merged location; a
+// municipality with a lake holds the locations around the lake, not the one
+// in it, and is no overlap; an island in the lake belongs to it again.
+TEST_F(Regions, ACompoundPathIsOneRegion) {
+    table = MakeTable({{"Haupt", 30, 20, {30, 20}},
+                       {"Neben", 10, 20, {10, 20}},
+                       {"Exklave", 85, 15, {5, 15}},
+                       {"Ufer", 110, 110, {8, 2}},
+                       {"See", 140, 140, {3, 3}},
+                       {"Insel", 150, 150, {1, 1}},
+                       {"Dorf", 195, 195, {4, 4}}});
+    CompoundOfSquares({{0, 0, 50}, {80, 10, 10}});                       // Nordkreis: main body and exclave
+    CompoundOfSquares({{100, 100, 100}, {130, 130, 40}, {145, 145, 10}});  // lake with an island
+    ASSERT_EQ(Run(), kNoErr);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Haupt", "Ufer", "See"}));
+    const quenlor::LocationRecord& haupt = table->records[1];
+    EXPECT_EQ(haupt.total, 100.0);
+    EXPECT_EQ(haupt.values[0], 45.0);
+    EXPECT_EQ(haupt.values[1], 55.0);
+    const quenlor::LocationRecord& ufer = table->records[2];
+    EXPECT_EQ(ufer.total, 20.0);
+    EXPECT_EQ(ufer.values[0], 13.0);
+    EXPECT_EQ(ufer.values[1], 7.0);
+    EXPECT_EQ(table->records[3].regionHits, 0) << "See lies in the lake";
+    EXPECT_EQ(LastEntry().title, "VRO: Regionalisieren");
+    EXPECT_EQ(LastEntry().lines, (std::vector<std::string>{"6 Diagramme wurden zu", "2 Diagramme zusammengefasst"}));
+}
+
+// A compound region that really overlaps another region is refused as any
+// overlap is; a location in its hole does not count as shared.
+TEST_F(Regions, ACompoundRegionThatOverlapsAnotherIsRefused) {
+    table = MakeTable({{"Ring", 10, 10, {4}}, {"Loch", 50, 50, {2}}, {"Beide", 90, 90, {1}}});
+    CompoundOfSquares({{0, 0, 100}, {40, 40, 20}});
+    Square(45, 45, 10);  // fills the hole: no overlap
+    ASSERT_EQ(Run(), kNoErr);
+    EXPECT_EQ(LastEntry().title, "VRO: Regionalisieren");
+
+    Open(std::make_unique<host::Document>());
+    table = MakeTable({{"Ring", 10, 10, {4}}, {"Loch", 50, 50, {2}}, {"Beide", 90, 90, {1}}});
+    CompoundOfSquares({{0, 0, 100}, {40, 40, 20}});
+    Square(85, 85, 30);  // overlaps the ring at Beide
+    ASSERT_EQ(Run(), kNoErr);
+    EXPECT_EQ(table->header().y, 3.0f);
+    EXPECT_EQ(LastEntry().title, "VRO:Fehler b. Regionalisieren");
+    EXPECT_EQ(LastEntry().lines[1], "1 Orte mehrfach regionalisiert!");
 }
 
 TEST_F(Regions, AHostErrorLeavesTheTableAsItWas) {

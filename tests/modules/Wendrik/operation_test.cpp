@@ -201,6 +201,42 @@ INSTANTIATE_TEST_SUITE_P(
             {1, -1},
             2,
             1},
+        // An island in a lake is land, a pond on it a hole again, whatever
+        // the order of the members.
+        CompoundCase{"island in a lake",
+                     R"(<path data-name="it" data-selected="true" d=")" + Square(30, 30, 40) + " " +
+                         Square(30 + 10 * 2.834647, 30 + 10 * 2.834647, 20) + " " +
+                         Square(30 + 15 * 2.834647, 30 + 15 * 2.834647, 10) + " " +
+                         Square(30 + 18 * 2.834647, 30 + 18 * 2.834647, 3) + R"("/>)",
+                     1,
+                     {1, -1, 1, -1},
+                     4,
+                     1},
+        CompoundCase{"pond first",
+                     R"(<path data-name="it" data-selected="true" d=")" +
+                         Square(30 + 18 * 2.834647, 30 + 18 * 2.834647, 3) + " " +
+                         Square(30 + 15 * 2.834647, 30 + 15 * 2.834647, 10) + " " + Square(30, 30, 40) + " " +
+                         Square(30 + 10 * 2.834647, 30 + 10 * 2.834647, 20) + R"("/>)",
+                     1,
+                     {-1, 1, 1, -1},
+                     4,
+                     1},
+        // A lake on the border, both starting at the shared corner: the
+        // corner tells nothing, the next anchors decide.
+        CompoundCase{"lake at the border",
+                     R"(<path data-name="it" data-selected="true" d=")" + Square(20, 20, 10) + " " +
+                         Square(20, 20, 4) + R"("/>)",
+                     1,
+                     {1, -1},
+                     2,
+                     1},
+        CompoundCase{"lake at the border first",
+                     R"(<path data-name="it" data-selected="true" d=")" + Square(20, 20, 4) + " " +
+                         Square(20, 20, 10) + R"("/>)",
+                     1,
+                     {-1, 1},
+                     2,
+                     1},
         // A compound of one closed member: that member's area.
         CompoundCase{
             "one member",
@@ -251,6 +287,37 @@ TEST(Compounds, LabelSitsAtTheLargestMembersCentre) {
     const float half = static_cast<float>(5 * kPointsPerMillimetre);
     EXPECT_FLOAT_EQ(labels[0].anchor.x, 20 + half);
     EXPECT_FLOAT_EQ(labels[0].anchor.y, 400 - (20 + half));  // y flipped against the page height
+}
+
+// A municipality drawn as one compound path: an outer square of 100 mm, a
+// lake of 60 mm in it, an island of 20 mm in the lake and an exclave of
+// 20 mm. Under the even-odd rule its area is 100² - 60² + 20² + 20² = 7,200
+// mm², in whichever order the members are drawn; the label sits at the outer
+// square's centre.
+TEST(Compounds, AMunicipalityWithALakeAnIslandAndAnExclave) {
+    constexpr double kExact = 100.0 * 100.0 - 60.0 * 60.0 + 20.0 * 20.0 + 20.0 * 20.0;
+    const double mm = kPointsPerMillimetre;
+    const std::string outer = Square(20, 20, 100), lake = Square(20 + 20 * mm, 20 + 20 * mm, 60),
+                      island = Square(20 + 40 * mm, 20 + 40 * mm, 20), exclave = Square(20 + 120 * mm, 20, 20);
+    const std::vector<std::vector<std::string>> orders = {
+        {outer, lake, island, exclave}, {island, exclave, lake, outer}, {lake, island, outer, exclave}};
+    for (const auto& order : orders) {
+        std::string d;
+        for (const std::string& member : order) d += member + " ";
+        Session s(R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape" )"
+                  R"(width="800" height="400"><g inkscape:groupmode="layer" inkscape:label="Gebiete">)"
+                  R"(<path data-name="it" data-selected="true" fill-rule="evenodd" d=")" +
+                  d + R"("/></g></svg>)");
+        ASSERT_EQ(s.Run(), kNoErr);
+        const std::vector<LabelText> labels = Labels(s.doc());
+        ASSERT_EQ(labels.size(), 1u);
+        double bound = 1.0;  // the label's whole part
+        for (const auto& member : s.Named("it")->children) bound += BoundOf(*member);
+        EXPECT_NEAR(labels[0].value(), kExact, bound) << labels[0].text;
+        const float half = static_cast<float>(50 * mm);
+        EXPECT_FLOAT_EQ(labels[0].anchor.x, 20 + half);
+        EXPECT_FLOAT_EQ(labels[0].anchor.y, 400 - (20 + half));
+    }
 }
 
 // ---- labels -----------------------------------------------------------
