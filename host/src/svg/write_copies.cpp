@@ -140,12 +140,10 @@ void Writer::writeCopy(const Art& art, const SourceRecord& r, const Context& ctx
 // description; its members are written as art of their own.
 void Writer::writeGroupCopy(const Art& art, const SourceRecord& r, const Context& ctx) {
     bool keepTransform = true;
-    const Context inner = copyContent(art, r, ctx, keepTransform);
+    Context inner = copyContent(art, r, ctx, keepTransform);
     unsigned aspects = kOpacity | kSelection | kFlags | kName | kMeta | kId | (keepTransform ? 0 : kTransform) |
                        (heirIds_.count(&art) ? 0 : kXmlId);
-    const std::string name = elementName("g");
-    out_ += '<';
-    out_ += name;
+    const std::string name = openElement("g", ctx.svg, r.node, inner.svg, ctx.node);
     beginStyle();
     keptAttributes(r.node, aspects);
     attr("id", artId(art, "g"));
@@ -155,7 +153,7 @@ void Writer::writeGroupCopy(const Art& art, const SourceRecord& r, const Context
     if (art.opacity != 1.0f || sheetSets("opacity")) attrFloat("opacity", art.opacity);
     endStyle();
     out_ += '>';
-    writeArtMetadata(art, ctx.depth + 1, true);
+    writeArtMetadata(art, ctx.depth + 1, true, inner.svg);
     for (const pugi::xml_node& c : r.node.children()) {
         const string_view l = localName(c);
         if (l != "title" && l != "desc") continue;
@@ -374,9 +372,8 @@ uint32_t Writer::useGroupFrame(const Art& art, const SourceRecord& r, const Cont
 void Writer::writeUseAsGroup(const Art& art, const SourceRecord& r, const Context& ctx) {
     const uint32_t frame = useGroupFrame(art, r, ctx);
     const std::string& transform = useGroups_.at(art.sourceIndex).first;
-    const std::string name = elementName("g");
-    out_ += '<';
-    out_ += name;
+    SvgScope content;
+    const std::string name = openElement("g", ctx.svg, r.node, content, ctx.node);
     keptAttributes(r.node, kUse | kOpacity | kSelection | kFlags | kName | kMeta);
     if (!transform.empty()) attr("transform", transform);
     // A symbol instance stays one when read again.
@@ -387,13 +384,14 @@ void Writer::writeUseAsGroup(const Art& art, const SourceRecord& r, const Contex
     if (art.opacity != 1.0f) attrFloat("opacity", art.opacity);
     out_ += '>';
     Context inner = ctx.inside({}, frame, ctx.plain && r.plain, art.attrs & kArtSelected);
+    inner.svg = content;
     bool placed = false;
     bool hostMetaInFile = false;
     for (const pugi::xml_node& c : r.node.children())
         if (localName(c) == "metadata")
             for (const pugi::xml_node& m : c.children()) hostMetaInFile |= isCartoMetadata(m);
     if (!hostMetaInFile && hasMetadata(art)) {
-        writeArtMetadata(art, inner.depth, true);
+        writeArtMetadata(art, inner.depth, true, inner.svg);
         placed = true;
     }
     for (const pugi::xml_node& c : r.node.children()) {

@@ -43,6 +43,74 @@ std::string Writer::newId(const char* prefix) {
     }
 }
 
+Writer::SvgScope Writer::scopeOf(const pugi::xml_node& element, SvgScope outer, const pugi::xml_node& where) const {
+    if (!rebound_ || !element) return outer;
+    const string_view root = string_view(prefix_).substr(0, prefix_.empty() ? 0 : prefix_.size() - 1);
+    const string_view name = element.name();
+    const size_t colon = name.find(':');
+    const string_view own = colon == string_view::npos ? string_view() : name.substr(0, colon);
+    bool declaresOwn = false;
+    for (const pugi::xml_attribute& a : element.attributes()) {
+        const string_view n = a.name();
+        if (!startsWith(n, "xmlns") || (n.size() > 5 && n[5] != ':')) continue;
+        const string_view prefix = n.size() > 6 ? n.substr(6) : string_view();
+        const bool svg = namespaceOf(trim(string_view(a.value()))) == Namespace::Svg;
+        if (prefix.empty()) outer.unprefixed = svg;
+        if (prefix == root) outer.rootPrefix = svg;
+        if (!outer.declared.empty() && prefix == outer.declared && !svg) outer.declared = {};
+        declaresOwn |= prefix == own;
+    }
+    // An SVG element's own prefix names SVG's elements in it, where it
+    // stands as read or declares that prefix itself.
+    if (!outer.rootPrefix && !outer.unprefixed && !own.empty() && (declaresOwn || element.parent() == where) &&
+        src_->namespaces.ofElement(element) == Namespace::Svg)
+        outer.declared = own;
+    return outer;
+}
+
+std::string Writer::openElement(string_view local, SvgScope scope, const pugi::xml_node& kept, SvgScope& content,
+                                const pugi::xml_node& where) {
+    scope = scopeOf(kept, scope, where);
+    content = scope;
+    std::string name;
+    string_view declare;  // the prefix declared on the element ("" for the default namespace)
+    bool declaring = false;
+    if (scope.rootPrefix) {
+        name = prefix_;
+    } else if (scope.unprefixed) {
+    } else if (!scope.declared.empty()) {
+        name = std::string(scope.declared) + ':';
+    } else {
+        // Nothing in scope names SVG's elements: the root's prefix is
+        // declared here, or, where the element itself binds it otherwise,
+        // a prefix the file binds nowhere.
+        declaring = true;
+        declare = string_view(prefix_).substr(0, prefix_.empty() ? 0 : prefix_.size() - 1);
+        const std::string own = declare.empty() ? std::string("xmlns") : "xmlns:" + std::string(declare);
+        if (kept && kept.attribute(own.c_str())) {
+            if (unboundPrefix_.empty()) unboundPrefix_ = src_->namespaces.unboundPrefix("svg");
+            declare = unboundPrefix_;
+            content.declared = unboundPrefix_;
+        } else if (declare.empty()) {
+            content.rootPrefix = content.unprefixed = true;
+        } else {
+            content.rootPrefix = true;
+        }
+        if (!declare.empty()) name = std::string(declare) + ':';
+    }
+    name += local;
+    out_ += '<';
+    out_ += name;
+    if (declaring) {
+        out_ += declare.empty() ? " xmlns" : " xmlns:";
+        out_ += declare;
+        out_ += "=\"";
+        out_ += namespaceUri(Namespace::Svg);
+        out_ += '"';
+    }
+    return name;
+}
+
 void Writer::indent(int depth) {
     if (suppressIndent_) {  // the file's own white space stands before it
         suppressIndent_ = false;
@@ -371,7 +439,7 @@ void Writer::collectMembers(const Art& art, std::vector<const Art*>& members) co
 // (its <metadata> with the host's entries replaced, a text's characters
 // unless the text is written anew), else only the host's <metadata>.
 void Writer::writeLeafContent(const Art& art, const Context& ctx, const pugi::xml_node& kept, unsigned aspects,
-                              bool pretty, const std::string& name) {
+                              bool pretty, const std::string& name, SvgScope content) {
     const size_t open = out_.size();
     out_ += '>';
     bool placed = false;
@@ -382,7 +450,7 @@ void Writer::writeLeafContent(const Art& art, const Context& ctx, const pugi::xm
             if (localName(c) == "metadata")
                 for (const pugi::xml_node& m : c.children()) hostMetaInFile |= isCartoMetadata(m);
         if ((aspects & kMeta) && !hostMetaInFile && hasMetadata(art)) {
-            writeArtMetadata(art, ctx.depth + 1, pretty);
+            writeArtMetadata(art, ctx.depth + 1, pretty, content);
             placed = true;
         }
         for (const pugi::xml_node& c : kept.children()) {
@@ -399,7 +467,7 @@ void Writer::writeLeafContent(const Art& art, const Context& ctx, const pugi::xm
             verbatim(c);
         }
     } else {
-        writeArtMetadata(art, ctx.depth + 1, pretty);
+        writeArtMetadata(art, ctx.depth + 1, pretty, content);
     }
     if (art.type == kTextFrameArt && (!kept || textAnew)) {
         const TextData td = art.text ? *art.text : TextData{};
@@ -415,10 +483,10 @@ void Writer::writeLeafContent(const Art& art, const Context& ctx, const pugi::xm
             string_view x = string_view(xy).substr(0, comma), y = string_view(xy).substr(comma + 1);
             string_view rest = contents;
             bool first = true;
+            SvgScope inner;
             for (;;) {
                 size_t cut = rest.find('\r');
-                out_ += '<';
-                out_ += elementName("tspan");
+                const std::string tspan = openElement("tspan", content, {}, inner);
                 out_ += " x=\"";
                 out_ += x;
                 if (first) {
@@ -434,7 +502,7 @@ void Writer::writeLeafContent(const Art& art, const Context& ctx, const pugi::xm
                     out_ += "\">";
                     appendTextEscaped(out_, rest.substr(0, cut));
                     out_ += "</";
-                    out_ += elementName("tspan");
+                    out_ += tspan;
                     out_ += '>';
                 }
                 first = false;
@@ -459,9 +527,15 @@ void Writer::writeText(const Art& art, const Context& ctx, const pugi::xml_node&
     const Frame& frame = frames_[ctx.frame];
     const bool geometry = aspects & kGeometry, style = aspects & kStyle;
     if (!kept) indent(ctx.depth);
-    const std::string name = kept && !geometry ? std::string(kept.name()) : elementName("text");
-    out_ += '<';
-    out_ += name;
+    SvgScope content = scopeOf(kept, ctx.svg, ctx.node);
+    std::string name;
+    if (kept && !geometry) {
+        name = kept.name();
+        out_ += '<';
+        out_ += name;
+    } else {
+        name = openElement("text", ctx.svg, kept, content, ctx.node);
+    }
     beginStyle();
     if (kept) keptAttributes(kept, aspects | (geometry ? kText : 0));
     if (!kept || (aspects & kId)) attr("id", artId(art, "text"));
@@ -497,7 +571,7 @@ void Writer::writeText(const Art& art, const Context& ctx, const pugi::xml_node&
     }
     endStyle();
     // No white space of our own inside: it would be text.
-    writeLeafContent(art, ctx, kept, aspects, false, name);
+    writeLeafContent(art, ctx, kept, aspects, false, name, content);
 }
 
 // Art in the host's form. With a kept element: that element's name (the
@@ -514,8 +588,8 @@ void Writer::writeArt(const Art& art, const Context& ctx, const pugi::xml_node& 
     if (!kept) indent(ctx.depth);
     if (group && !kept) {
         // A group made in the host (groups as read are written by writeKept).
-        out_ += '<';
-        out_ += elementName("g");
+        Context inner = ctx.inside({}, ctx.frame, ctx.plain, art.attrs & kArtSelected);
+        const std::string name = openElement("g", ctx.svg, {}, inner.svg);
         beginStyle();
         attr("id", artId(art, "g"));
         writeMadeClass(art);
@@ -526,18 +600,24 @@ void Writer::writeArt(const Art& art, const Context& ctx, const pugi::xml_node& 
         if (art.type != kGroupArt) writeGroupKind(art, frame, !ctx.plain);
         endStyle();
         out_ += '>';
-        writeArtMetadata(art, ctx.depth + 1, true);
-        writeNewChildren(art, ctx.inside({}, ctx.frame, ctx.plain, art.attrs & kArtSelected));
+        writeArtMetadata(art, ctx.depth + 1, true, inner.svg);
+        writeNewChildren(art, inner);
         indent(ctx.depth);
         out_ += "</";
-        out_ += elementName("g");
+        out_ += name;
         out_ += '>';
         return;
     }
     const bool image = kept && localName(kept) == "image";
-    const std::string name = kept && (!geometry || image) ? std::string(kept.name()) : elementName("path");
-    out_ += '<';
-    out_ += name;
+    SvgScope content = scopeOf(kept, ctx.svg, ctx.node);
+    std::string name;
+    if (kept && (!geometry || image)) {
+        name = kept.name();
+        out_ += '<';
+        out_ += name;
+    } else {
+        name = openElement("path", ctx.svg, kept, content, ctx.node);
+    }
     beginStyle();
     // A picture stays a picture: its outline's change becomes its placement.
     std::string placement;
@@ -617,7 +697,7 @@ void Writer::writeArt(const Art& art, const Context& ctx, const pugi::xml_node& 
         }
     }
     endStyle();
-    writeLeafContent(art, ctx, kept, aspects, true, name);
+    writeLeafContent(art, ctx, kept, aspects, true, name, content);
 }
 
 namespace {

@@ -1,0 +1,160 @@
+// What the host itself writes into a file, through plughost on saved files:
+// new elements are SVG where they stand, whatever prefix a layer binds
+// again; a new element's id and attributes change no rule of the file's
+// style sheets; path data keeps what draws (a moveto that markers draw on)
+// and the text of the numbers that a module did not change. Each saved
+// file is read back by the host, and where the picture tells, rendered and
+// compared pixel by pixel with a picture built independently.
+#include "e2e_support.hpp"
+#include "render.hpp"
+
+#include <host/model/document.hpp>
+#include <host/svg/svg.hpp>
+
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <string>
+#include <vector>
+
+using e2e::differingPixels;
+using e2e::render;
+using testsupport::runPlughost;
+using testsupport::TempDir;
+
+namespace {
+
+std::unique_ptr<host::Document> readBack(const std::string& path) {
+    std::string error;
+    auto doc = host::readSvgFile(path, error);
+    EXPECT_TRUE(doc) << error;
+    return doc;
+}
+
+// The art of a layer (its tree, groups and their members).
+size_t artIn(const host::Document& doc, const std::string& title) {
+    const host::Layer* layer = doc.layerByTitle(title);
+    if (!layer) return 0;
+    size_t n = 0;
+    host::Document::walkLayer(*layer, [&](host::Art*) { ++n; });
+    return n;
+}
+
+void expectValidXml(const std::string& path) {
+    const auto r = testsupport::runProgram("xmllint", {"--noout", path});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "") << testsupport::readFile(path);
+}
+
+const char* const kSvg = "http://www.w3.org/2000/svg";
+const char* const kInkscape = "http://www.inkscape.org/namespaces/inkscape";
+
+// A file with two buildings on a layer and a layer for the generalised
+// figure; head and tail are the root's start and end, target the figure
+// layer's start and end.
+std::string buildingsFile(const std::string& root, const std::string& rootEnd, const std::string& p,
+                          const std::string& targetStart, const std::string& targetEnd, const std::string& tp) {
+    return root + "\n  <" + p + "g inkscape:groupmode=\"layer\" inkscape:label=\"Gebäude\">\n    <" + p +
+           "path d=\"M 10,10 L 50,10 L 50,40 L 10,40 Z\" fill=\"#c00\"/>\n    <" + p +
+           "path d=\"M 60,10 L 90,10 L 90,40 L 60,40 Z\" fill=\"#c00\"/>\n  </" + p + "g>\n  " + targetStart +
+           "\n    <" + tp + "circle cx=\"150\" cy=\"50\" r=\"5\" fill=\"#00c\"/>\n  " + targetEnd + "\n" + rootEnd +
+           "\n";
+}
+
+}  // namespace
+
+// Generalize Buildings draws its figure into a layer that binds the root's
+// prefix, or the default namespace, to another namespace: the figure is an
+// SVG element there (read back, the layer holds it; rendered, it draws as
+// the same run on a file without the rebinding draws it).
+TEST(HostWriting, NewArtUnderAReboundPrefixIsSvg) {
+    const std::string head = std::string("xmlns:inkscape=\"") + kInkscape + "\" width=\"200\" height=\"100\" viewBox=\"0 0 200 100\"";
+    struct Case {
+        const char* what;
+        std::string file;
+    } cases[] = {
+        {"the root's prefix bound again",
+         buildingsFile(std::string("<svg:svg xmlns:svg=\"") + kSvg + "\" " + head + ">", "</svg:svg>", "svg:",
+                       std::string("<x:g xmlns:x=\"") + kSvg +
+                           "\" xmlns:svg=\"urn:other\" inkscape:groupmode=\"layer\" inkscape:label=\"Generalisiert\">",
+                       "</x:g>", "x:")},
+        {"the default namespace bound again",
+         buildingsFile(std::string("<svg xmlns=\"") + kSvg + "\" xmlns:s=\"" + kSvg + "\" " + head + ">", "</svg>",
+                       "",
+                       "<s:g xmlns=\"urn:foreign-tool\" inkscape:groupmode=\"layer\" inkscape:label=\"Generalisiert\">",
+                       "</s:g>", "s:")},
+    };
+    TempDir dir;
+    const std::string script = dir.file("generalize.json");
+    testsupport::writeFile(script, R"({"dialogs":[{"dialog":"Holmbrak Plug-in Dialog","actions":[)"
+                                   R"({"pick":8,"text":"Generalisiert"},{"press":1}]}]})");
+    auto run = [&](const std::string& in, const std::string& out) {
+        const auto r = runPlughost({"run", "--filter", "Generalize Buildings", "--in", in, "--out", out, "--select",
+                                    "layer:Gebäude", "--dialogs", script, "--no-preferences"});
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_NE(r.err.find("1 created"), std::string::npos) << r.err;
+    };
+    // The picture expected: the same run on the file without rebinding.
+    const std::string plain = dir.file("plain.svg");
+    testsupport::writeFile(plain, buildingsFile(std::string("<svg xmlns=\"") + kSvg + "\" " + head + ">", "</svg>",
+                                                "", "<g inkscape:groupmode=\"layer\" inkscape:label=\"Generalisiert\">",
+                                                "</g>", ""));
+    run(plain, dir.file("plain-out.svg"));
+    const auto input = render(dir, plain, "plain.png");
+    const auto expected = render(dir, dir.file("plain-out.svg"), "plain-out.png");
+    ASSERT_GT(differingPixels(input, expected), 100u) << "the figure draws";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string in = dir.file("in.svg"), out = dir.file("out.svg");
+        testsupport::writeFile(in, c.file);
+        run(in, out);
+        expectValidXml(out);
+        auto doc = readBack(out);
+        ASSERT_TRUE(doc);
+        EXPECT_EQ(artIn(*doc, "Generalisiert"), 2u) << testsupport::readFile(out);
+        EXPECT_EQ(differingPixels(render(dir, out, "out.png"), expected), 0u) << testsupport::readFile(out);
+    }
+}
+
+// Place Symbols puts its copies into an occurrence layer that binds the
+// root's prefix to another namespace: every copy is seen when read back
+// and draws as the copies of a file without the rebinding.
+TEST(HostWriting, CopiesUnderAReboundPrefixAreSvg) {
+    auto file = [](bool rebound) {
+        const std::string p = rebound ? "svg:" : "";
+        const std::string root = rebound ? std::string("<svg:svg xmlns:svg=\"") + kSvg + "\""
+                                         : std::string("<svg xmlns=\"") + kSvg + "\"";
+        const std::string occurrences =
+            rebound ? std::string("<x:g xmlns:x=\"") + kSvg +
+                          "\" xmlns:svg=\"urn:other\" inkscape:groupmode=\"layer\" inkscape:label=\"VRO_SYMBOL_OCCURRENCES\"/>"
+                    : "<g inkscape:groupmode=\"layer\" inkscape:label=\"VRO_SYMBOL_OCCURRENCES\"/>";
+        return root + " xmlns:inkscape=\"" + kInkscape + "\" width=\"300\" height=\"200\">\n  <" + p +
+               "g inkscape:groupmode=\"layer\" inkscape:label=\"VRO_SYMBOL_REFERENCES\">\n    <" + p +
+               "g data-name=\"Zeichen\"><" + p + "path d=\"M10,10 h10 v10 h-10 z\" fill=\"#c00\"/><" + p +
+               "path d=\"M20,10 h10 v10 h-10 z\" fill=\"#00c\"/></" + p + "g>\n  </" + p + "g>\n  <" + p +
+               "g inkscape:groupmode=\"layer\" inkscape:label=\"Ziele\">\n    <" + p +
+               "path d=\"M100,60 L180,60 L140,150\" fill=\"none\" stroke=\"#999999\" stroke-width=\"0.5\"/>\n  </" + p +
+               "g>\n  " + occurrences + "\n</" + (rebound ? "svg:svg" : "svg") + ">\n";
+    };
+    TempDir dir;
+    const std::string script = dir.file("place.json");
+    testsupport::writeFile(script, R"({"dialogs":[{"dialog":"Dellmor Plug-in Dialog","actions":[)"
+                                   R"({"pick":8,"text":"Zeichen"},{"pick":9,"text":"alle Punkte der Path- Objekte"},)"
+                                   R"({"press":1}]}]})");
+    std::vector<testsupport::Picture> pictures;
+    for (const bool rebound : {false, true}) {
+        SCOPED_TRACE(rebound ? "rebound" : "plain");
+        const std::string in = dir.file("in.svg"), out = dir.file(rebound ? "rebound.svg" : "plain.svg");
+        testsupport::writeFile(in, file(rebound));
+        const auto r = runPlughost({"run", "--filter", "Place Symbols", "--in", in, "--out", out, "--select",
+                                    "layer:Ziele", "--dialogs", script, "--no-preferences"});
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        expectValidXml(out);
+        auto doc = readBack(out);
+        ASSERT_TRUE(doc);
+        // Three placed symbols of two members each.
+        EXPECT_EQ(artIn(*doc, "VRO_SYMBOL_OCCURRENCES"), 9u) << testsupport::readFile(out);
+        pictures.push_back(render(dir, out, rebound ? "rebound.png" : "plain.png"));
+    }
+    EXPECT_EQ(differingPixels(pictures[0], pictures[1]), 0u);
+}
