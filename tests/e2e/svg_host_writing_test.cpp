@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -157,4 +158,95 @@ TEST(HostWriting, CopiesUnderAReboundPrefixAreSvg) {
         pictures.push_back(render(dir, out, rebound ? "rebound.png" : "plain.png"));
     }
     EXPECT_EQ(differingPixels(pictures[0], pictures[1]), 0u);
+}
+
+namespace {
+
+// Two roads (one known by id) and three rivers that cut them, under a
+// style sheet; the roads' pieces lie where the roads were.
+std::string roadsFile(const std::string& sheet) {
+    return std::string("<svg xmlns=\"") + kSvg + "\" xmlns:inkscape=\"" + kInkscape +
+           "\" width=\"200\" height=\"100\" viewBox=\"0 0 200 100\">\n  <style>" + sheet +
+           "</style>\n"
+           "  <g inkscape:groupmode=\"layer\" inkscape:label=\"Straßen\">\n"
+           "    <path id=\"road\" d=\"M10 50 L190 50\" stroke=\"#00c\" stroke-width=\"4\" fill=\"none\"/>\n"
+           "    <path d=\"M10 80 L190 80\" stroke=\"#00c\" stroke-width=\"4\" fill=\"none\"/>\n"
+           "  </g>\n"
+           "  <g inkscape:groupmode=\"layer\" inkscape:label=\"Hydrografie\">\n"
+           "    <path d=\"M50 10 L50 90\" stroke=\"#0c0\" fill=\"none\"/>\n"
+           "    <path d=\"M100 10 L100 90\" stroke=\"#0c0\" fill=\"none\"/>\n"
+           "    <path d=\"M150 10 L150 90\" stroke=\"#0c0\" fill=\"none\"/>\n"
+           "  </g>\n</svg>\n";
+}
+
+// The attribute names that stand empty somewhere in a file.
+std::set<std::string> emptyAttributes(const pugi::xml_document& doc) {
+    std::set<std::string> out;
+    for (const pugi::xpath_node& n : doc.select_nodes("//*"))
+        for (const pugi::xml_attribute& a : n.node().attributes())
+            if (!*a.value()) out.insert(a.name());
+    return out;
+}
+
+}  // namespace
+
+// Intersection by linear Path Objects cuts the roads into pieces under
+// style sheets that test ids and data-name: the pieces' ids and names meet
+// none of the tests, so that the roads draw as they did (the picture of the
+// input is the oracle), and no piece carries an empty attribute.
+TEST(HostWriting, PiecesIdsAndNamesMeetNoSelector) {
+    const char* const sheets[] = {
+        "[id^=\"path\"] { stroke-width: 9 }",
+        "[id*=\"ATH\" i], [id$=\"1\"], [id|=\"n\"], [id~=\"q1\"] { stroke-width: 9 }",
+        "path[data-name] { stroke-dasharray: 4 4 }",
+        "path:not(#path2):not(#path3) { stroke: #808 } [id=\"path1\"] { stroke: #f00 }",
+        "[id] { stroke: #f80 }",
+        "#road { stroke: #f00 }",
+    };
+    TempDir dir;
+    const std::string script = dir.file("cut.json");
+    testsupport::writeFile(script, R"({"dialogs":[{"dialog":"Dellmor Plug-in Dialog","actions":[)"
+                                   R"({"pick":8,"text":"Hydrografie"},{"pick":9,"text":"hoch"},)"
+                                   R"({"check":7,"on":true},{"press":1}]}]})");
+    for (const char* sheet : sheets) {
+        SCOPED_TRACE(sheet);
+        const std::string in = dir.file("in.svg"), out = dir.file("out.svg");
+        testsupport::writeFile(in, roadsFile(sheet));
+        const auto run = runPlughost({"run", "--filter", "Intersection by linear Path Objects", "--in", in, "--out",
+                                      out, "--select", "all", "--no-preferences", "--dialogs", script});
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        ASSERT_NE(run.out.find("Anzahl Schnittpunkte: 6"), std::string::npos) << run.out;
+        expectValidXml(out);
+        pugi::xml_document written;
+        ASSERT_TRUE(written.load_file(out.c_str()));
+        EXPECT_EQ(written.select_nodes("//*[local-name()='path']").size(), 11u);
+        EXPECT_TRUE(emptyAttributes(written).empty()) << testsupport::readFile(out);
+        EXPECT_EQ(differingPixels(render(dir, in, "in.png"), render(dir, out, "out.png"), 8), 0u)
+            << testsupport::readFile(out);
+    }
+}
+
+// Place Symbols copies the members of a symbol that have no id and no
+// name: the copies carry neither, and no attribute stands empty.
+TEST(HostWriting, CopiesOfUnnamedMembersCarryNoEmptyName) {
+    TempDir dir;
+    const std::string out = dir.file("out.svg"), script = dir.file("place.json");
+    testsupport::writeFile(script, R"({"dialogs":[{"dialog":"Dellmor Plug-in Dialog","actions":[)"
+                                   R"({"pick":8,"text":"Zeichen"},{"pick":9,"text":"alle Punkte der Path- Objekte"},)"
+                                   R"({"press":1}]}]})");
+    const std::string in = e2e::fixture("newart/symbol-first-child.svg");
+    const auto run = runPlughost({"run", "--filter", "Place Symbols", "--in", in, "--out", out, "--select",
+                                  "layer:Ziele", "--no-preferences", "--dialogs", script});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    pugi::xml_document read, written;
+    ASSERT_TRUE(read.load_file(in.c_str()));
+    ASSERT_TRUE(written.load_file(out.c_str()));
+    EXPECT_EQ(emptyAttributes(written), emptyAttributes(read)) << testsupport::readFile(out);
+    size_t copies = 0;
+    for (const pugi::xpath_node& n : written.select_nodes("//*[starts-with(@transform,'translate(')]")) {
+        ++copies;
+        EXPECT_FALSE(n.node().attribute("id")) << n.node().attribute("id").value();
+        EXPECT_FALSE(n.node().attribute("data-name"));
+    }
+    EXPECT_EQ(copies, 14u);
 }

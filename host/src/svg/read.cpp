@@ -1867,7 +1867,8 @@ void Reader::readStyleSheets() {
     }
     for (const std::string& p : sheet_.properties()) src_->sheetProperties.insert(p);
     for (const std::string& p : sheet_.importantProperties()) src_->sheetImportant.insert(p);
-    src_->sheetIds = sheet_.ids();
+    src_->sheetIdTests = sheet_.idTests();
+    src_->sheetNameTests = sheet_.nameTests();
     src_->sheetKeepsWrappedArt = sheet_.keepsWrappedArt();
     src_->sheetDependsOnPlace = sheet_.dependsOnPlace();
 }

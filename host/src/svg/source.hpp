@@ -8,6 +8,7 @@
 
 #include <host/model/document.hpp>
 
+#include "css.hpp"
 #include "digest.hpp"
 #include "internal.hpp"
 #include "namespaces.hpp"
@@ -154,10 +155,11 @@ public:
     // The properties the file's style sheets set (and set !important): the
     // writer puts what it writes of them into style="", which beats a sheet.
     std::set<std::string, std::less<>> sheetProperties, sheetImportant;
-    // The ids the sheets' selectors name (no new element gets one), and
-    // whether a new layer's <g> around top-level art leaves what the sheets
-    // give that art as it was (see css::StyleSheet::keepsWrappedArt).
-    std::set<std::string, std::less<>> sheetIds;
+    // What the sheets' selectors test of ids and of data-name (the host
+    // writes neither where some test meets it), and whether a new layer's
+    // <g> around top-level art leaves what the sheets give that art as it
+    // was (see css::StyleSheet::keepsWrappedArt).
+    css::ValueTests sheetIdTests, sheetNameTests;
     bool sheetKeepsWrappedArt = true;
     // Some rule of the sheets tests an element's place among its siblings.
     bool sheetDependsOnPlace = false;

@@ -71,16 +71,6 @@ Writer::Context Writer::copyContent(const Art& art, const SourceRecord& r, const
     return ctx.inside({}, it->second.first, ctx.plain && r.plain, art.attrs & kArtSelected);
 }
 
-// Whether a copy of an element without data-name reads back with the art's
-// name all the same (from its label, or from the source's id that it keeps).
-bool Writer::copyNamed(const Art& art, const pugi::xml_node& source) const {
-    if (source.attribute("data-name")) return false;
-    const pugi::xml_attribute label = source.attribute("inkscape:label");
-    if (label) return art.name == label.value();
-    const auto heir = heirIds_.find(&art);
-    return heir != heirIds_.end() && art.name == heir->second;
-}
-
 // New art over a copy of its source's element: every attribute and child
 // the host does not own as the source has them, its transform kept with
 // the new geometry inside it, and of the style only the parts that differ
@@ -97,7 +87,6 @@ void Writer::writeCopy(const Art& art, const SourceRecord& r, const Context& ctx
     }
     unsigned aspects = kGeometry | kSelection | kFlags | kName | kMeta | kId | (heir ? 0 : kXmlId);
     aspects |= changedStyle(styleFingerprint(art), r.read.style);
-    if (copyNamed(art, r.node)) aspects &= ~kName;
     // A copy transformed since it was made (a placed symbol) is placed by a
     // transform before its source's own, as art moved whole is, so that what
     // the element refers to in its own coordinates (gradients and patterns
@@ -128,6 +117,10 @@ void Writer::writeCopy(const Art& art, const SourceRecord& r, const Context& ctx
     // A copy stands elsewhere among its siblings than its source: where the
     // sheets test places, what they gave the source is written out.
     if (src_->sheetDependsOnPlace) aspects |= kStyle;
+    // Nor does it carry its source's id (unless it takes its place): what
+    // the sheets gave the source by that id is written out.
+    if (const pugi::xml_attribute id = r.node.attribute("id"); !heir && id && src_->sheetIdTests.meets(id.value()))
+        aspects |= kStyle;
     if (!(aspects & kPlaced) && r.node.attribute("transform")) {
         if (ownFrame(r, ctx, own.frame)) aspects |= kOwnFrame;
         else aspects |= kStyle;  // folded into the path: nothing of the style can stay
@@ -146,8 +139,8 @@ void Writer::writeGroupCopy(const Art& art, const SourceRecord& r, const Context
     const std::string name = openElement("g", ctx.svg, r.node, inner.svg, ctx.node);
     beginStyle();
     keptAttributes(r.node, aspects);
-    attr("id", artId(art, "g"));
-    if (!copyNamed(art, r.node)) attr("data-name", xmlSafeUtf8(art.name));
+    std::string idText;
+    writeName(art, r.node, writeId(art, r.node, true, "g", idText));
     writeSelected(art, ctx.selected);
     writeFlags(art);
     if (art.opacity != 1.0f || sheetSets("opacity")) attrFloat("opacity", art.opacity);
@@ -378,7 +371,8 @@ void Writer::writeUseAsGroup(const Art& art, const SourceRecord& r, const Contex
     if (!transform.empty()) attr("transform", transform);
     // A symbol instance stays one when read again.
     if (art.hidesContent() && !r.node.attribute("data-art-type")) attr("data-art-type", std::to_string(kSymbolArt));
-    attr("data-name", xmlSafeUtf8(art.name));
+    std::string idText;
+    writeName(art, r.node, writeId(art, r.node, false, "g", idText));
     writeSelected(art, ctx.selected);
     writeFlags(art);
     if (art.opacity != 1.0f) attrFloat("opacity", art.opacity);

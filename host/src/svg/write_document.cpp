@@ -17,7 +17,7 @@ void Writer::writeNewLayer(const Layer& layer, bool markCurrent) {
     const std::string name = openElement("g", rootScope_, {}, content);
     attr(inkscape_ + "groupmode", "layer");
     attr(inkscape_ + "label", xmlSafeUtf8(layer.title));
-    attr("id", newId("layer"));
+    if (const std::string id = newId("layer"); !id.empty()) attr("id", id);
     attr("style", layer.visible ? "display:inline" : "display:none");
     if (!layer.editable) attr(sodipodi_ + "insensitive", "true");
     if (markCurrent) attr("data-current", "true");
@@ -130,7 +130,10 @@ void Writer::writeKept(const Art& art, const SourceRecord& r, const Context& ctx
     beginStyle();
     keptAttributes(r.node, aspects);
     if (aspects & kPlaced) attr("transform", placed_);
-    if (aspects & kName) attr("data-name", xmlSafeUtf8(art.name));
+    if (aspects & kName) {
+        std::string idText;
+        writeName(art, r.node, writeId(art, r.node, false, "g", idText));
+    }
     if (aspects & kSelection) writeSelected(art, ctx.selected);
     if (aspects & kFlags) writeFlags(art);
     if ((aspects & kOpacity) && (art.opacity != 1.0f || sheetSets("opacity"))) attrFloat("opacity", art.opacity);

@@ -34,13 +34,28 @@ void Writer::reserveIds() {
 }
 
 std::string Writer::newId(const char* prefix) {
-    uint64_t& next = nextId_[prefix];
-    for (;;) {
-        std::string id = prefix + std::to_string(++next);
-        if ((src_ && (src_->ids.contains(id) || src_->sheetIds.count(id))) || usedIds_.count(id)) continue;
-        usedIds_.insert(newIds_.emplace_back(std::move(id)));
-        return newIds_.back();
+    const css::ValueTests* tests = src_ ? &src_->sheetIdTests : nullptr;
+    if (tests && tests->any) return {};
+    // Ids are the prefix and a number; where the sheets' tests refuse many
+    // of them in a row ([id^=path]), the ids of another prefix are tried.
+    static constexpr const char* kOthers[] = {"n", "q", "x", "z", "k", "j"};
+    static constexpr int kRefusals = 1000;
+    size_t& family = idFamily_[prefix];
+    for (; family <= std::size(kOthers); ++family) {
+        const std::string base = family == 0 ? std::string(prefix) : kOthers[family - 1];
+        uint64_t& next = nextId_[base];
+        for (int refused = 0; refused < kRefusals;) {
+            std::string id = base + std::to_string(++next);
+            if ((src_ && src_->ids.contains(id)) || usedIds_.count(id)) continue;
+            if (tests && tests->meets(id)) {
+                ++refused;
+                continue;
+            }
+            usedIds_.insert(newIds_.emplace_back(std::move(id)));
+            return newIds_.back();
+        }
     }
+    return {};
 }
 
 Writer::SvgScope Writer::scopeOf(const pugi::xml_node& element, SvgScope outer, const pugi::xml_node& where) const {
@@ -383,10 +398,41 @@ void Writer::writeMadeClass(const Art& art) {
 }
 
 // The id of art written anew: its source's where it takes its source's
-// place, the one it was read with where that stays, else a new one.
-std::string Writer::artId(const Art& art, const char* prefix) {
+// place, the one it was read with where that stays, else a new one where
+// the art has a name and (a copy) its source had an id. Art without a name
+// needs none: read back, an id would name it.
+std::string Writer::artId(const Art& art, const char* prefix, const pugi::xml_node& source) {
     if (auto it = heirIds_.find(&art); it != heirIds_.end()) return std::string(it->second);
-    return keepsId_.count(&art) ? art.svgId : newId(prefix);
+    if (keepsId_.count(&art)) return art.svgId;
+    if (art.name.empty() || (source && !source.attribute("id") && !source.attribute("xml:id"))) return {};
+    return newId(prefix);
+}
+
+const std::string* Writer::writeId(const Art& art, const pugi::xml_node& kept, bool anew, const char* prefix,
+                                   std::string& text) {
+    if (!anew) {
+        const pugi::xml_attribute own = kept.attribute("id");
+        text = own.value();
+        return own ? &text : nullptr;
+    }
+    text = artId(art, prefix, kept);
+    if (text.empty()) return nullptr;
+    attr("id", text);
+    return &text;
+}
+
+// The reader names art by data-name, else by its label, else by its id:
+// data-name is written only where the others would not give the art's
+// name, so that nothing is written empty where nothing else names it.
+void Writer::writeName(const Art& art, const pugi::xml_node& kept, const std::string* idText) {
+    const std::string name = xmlSafeUtf8(art.name);
+    const pugi::xml_attribute label = kept ? src_->namespaces.attribute(kept, Namespace::Inkscape, "label") : pugi::xml_attribute();
+    const string_view readBack = label ? string_view(label.value()) : idText ? string_view(*idText) : string_view();
+    if (name == readBack) return;
+    // Where the file's sheets test data-name, an element that had none gets
+    // none that a test meets: its look stays, its name is read from its id.
+    if (src_ && !(kept && kept.attribute("data-name")) && src_->sheetNameTests.meets(name)) return;
+    attr("data-name", name);
 }
 
 // data-selected where the art's selection differs from what it inherits; a
@@ -538,10 +584,11 @@ void Writer::writeText(const Art& art, const Context& ctx, const pugi::xml_node&
     }
     beginStyle();
     if (kept) keptAttributes(kept, aspects | (geometry ? kText : 0));
-    if (!kept || (aspects & kId)) attr("id", artId(art, "text"));
+    std::string idText;
+    const std::string* id = writeId(art, kept, !kept || (aspects & kId), "text", idText);
     if (!kept) writeMadeClass(art);
     if (aspects & kPlaced) attr("transform", placed_);
-    if (aspects & kName) attr("data-name", xmlSafeUtf8(art.name));
+    if (aspects & kName) writeName(art, kept, id);
     if (aspects & kSelection) writeSelected(art, ctx.selected);
     if (aspects & kFlags) writeFlags(art);
     if ((aspects & kStyleOpacity) && (art.opacity != 1.0f || sheetSets("opacity"))) attrFloat("opacity", art.opacity);
@@ -591,9 +638,10 @@ void Writer::writeArt(const Art& art, const Context& ctx, const pugi::xml_node& 
         Context inner = ctx.inside({}, ctx.frame, ctx.plain, art.attrs & kArtSelected);
         const std::string name = openElement("g", ctx.svg, {}, inner.svg);
         beginStyle();
-        attr("id", artId(art, "g"));
+        std::string idText;
+        const std::string* id = writeId(art, {}, true, "g", idText);
         writeMadeClass(art);
-        attr("data-name", xmlSafeUtf8(art.name));
+        writeName(art, {}, id);
         writeSelected(art, ctx.selected);
         writeFlags(art);
         if (art.opacity != 1.0f || sheetSets("opacity")) attrFloat("opacity", art.opacity);
@@ -630,10 +678,12 @@ void Writer::writeArt(const Art& art, const Context& ctx, const pugi::xml_node& 
         }
     }
     if (kept) keptAttributes(kept, dropped);
-    if (!kept || (aspects & kId)) attr("id", artId(art, art.type == kCompoundPathArt ? "compound" : "path"));
+    std::string idText;
+    const std::string* id =
+        writeId(art, kept, !kept || (aspects & kId), art.type == kCompoundPathArt ? "compound" : "path", idText);
     if (!kept) writeMadeClass(art);
     if (aspects & kPlaced) attr("transform", placed_);
-    if (aspects & kName) attr("data-name", xmlSafeUtf8(art.name));
+    if (aspects & kName) writeName(art, kept, id);
     if (aspects & kSelection) writeSelected(art, ctx.selected);
     if (aspects & kFlags) writeFlags(art);
     if ((aspects & (kStyleOpacity | kOpacity)) && (art.opacity != 1.0f || sheetSets("opacity")))

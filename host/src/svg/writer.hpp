@@ -251,8 +251,19 @@ private:
         if (!pendingStyle_.empty()) attr("style", pendingStyle_);
     }
     void reserveIds();
+    // An id the file does not use and that no test of the file's sheets
+    // meets; empty where none can be found (the sheets test every id).
     std::string newId(const char* prefix);
-    std::string artId(const Art& art, const char* prefix);
+    // The id of art written anew, over a copy of source where it has one
+    // (see write_elements.cpp); empty for none.
+    std::string artId(const Art& art, const char* prefix, const pugi::xml_node& source);
+    // data-name where the element reads back with another name without it
+    // (from the label it keeps, else from its id; idText null for none).
+    void writeName(const Art& art, const pugi::xml_node& kept, const std::string* idText);
+    // The id: a new one (artId) where anew, else the one kept has; text
+    // holds it, null for none.
+    const std::string* writeId(const Art& art, const pugi::xml_node& kept, bool anew, const char* prefix,
+                               std::string& text);
     // What names SVG's elements inside an element of the file, written
     // where outer holds, into where (the element as read it goes into).
     SvgScope scopeOf(const pugi::xml_node& element, SvgScope outer, const pugi::xml_node& where) const;
@@ -294,7 +305,6 @@ private:
     void writeCopy(const Art& art, const SourceRecord& r, const Context& ctx);
     void writeGroupCopy(const Art& art, const SourceRecord& r, const Context& ctx);
     unsigned undeclaredStyle(const pugi::xml_node& node) const;
-    bool copyNamed(const Art& art, const pugi::xml_node& source) const;
     bool cloneSelection(const Art& art, std::string& members) const;
     std::string placedTransform(const Affine& move, const pugi::xml_node& kept, const Frame& frame) const;
     Affine placement(const Art& art) const;
@@ -344,6 +354,9 @@ private:
     std::deque<std::string> newIds_;  // the texts of ids given out (stable addresses)
     std::unordered_set<const Art*> keepsId_;
     std::unordered_map<std::string, uint64_t> nextId_;  // per prefix, so that ids are stable across saves
+    // Per prefix asked for, which prefix new ids take: that one, or (where
+    // the sheets' tests meet its ids) one of a few others.
+    std::unordered_map<std::string, size_t> idFamily_;
 
     // Planning, by source index.
     std::vector<State> state_;
