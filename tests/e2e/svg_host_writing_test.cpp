@@ -14,7 +14,11 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <set>
+#include <sstream>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -249,4 +253,113 @@ TEST(HostWriting, CopiesOfUnnamedMembersCarryNoEmptyName) {
         EXPECT_FALSE(n.node().attribute("data-name"));
     }
     EXPECT_EQ(copies, 14u);
+}
+
+namespace {
+
+const char* const kMarkerDefs =
+    "<defs><marker id=\"m\" markerWidth=\"8\" markerHeight=\"8\" refX=\"4\" refY=\"4\" markerUnits=\"userSpaceOnUse\">"
+    "<circle cx=\"4\" cy=\"4\" r=\"4\" fill=\"#c00\"/></marker></defs>";
+
+std::string markerFile(const std::string& layers, int width = 200, int height = 100) {
+    return std::string("<svg xmlns=\"") + kSvg + "\" xmlns:inkscape=\"" + kInkscape + "\" width=\"" +
+           std::to_string(width) + "\" height=\"" + std::to_string(height) + "\" viewBox=\"0 0 " +
+           std::to_string(width) + " " + std::to_string(height) + "\">\n  " + kMarkerDefs + "\n" + layers + "</svg>\n";
+}
+
+
+// The vertex that SVG draws marker-end on: the last point of the path data
+// (a moveto's, a closepath's start of its subpath), read from absolute
+// commands (M, L, C, Z) as the host writes them.
+std::pair<double, double> finalVertex(const std::string& d) {
+    std::pair<double, double> last{0, 0}, start{0, 0};
+    std::istringstream in(d);
+    char command = 0;
+    std::string token;
+    std::vector<double> numbers;
+    auto flush = [&] {
+        if (command == 'Z') last = start;
+        if (numbers.size() >= 2) last = {numbers[numbers.size() - 2], numbers.back()};
+        if (command == 'M' && numbers.size() >= 2) start = {numbers[0], numbers[1]};
+        numbers.clear();
+    };
+    for (char ch : d) {
+        if (std::isalpha(static_cast<unsigned char>(ch)) && ch != 'e') {
+            if (!token.empty()) numbers.push_back(std::stod(token)), token.clear();
+            flush();
+            command = ch;
+        } else if (ch == ' ' || ch == ',') {
+            if (!token.empty()) numbers.push_back(std::stod(token)), token.clear();
+        } else {
+            token += ch;
+        }
+    }
+    if (!token.empty()) numbers.push_back(std::stod(token));
+    flush();
+    return last;
+}
+
+}  // namespace
+
+// A path whose data ends with a moveto, with a marker at its end (SVG puts
+// marker-end on the path's last vertex, that moveto): Snap Points moves the
+// end of its line, and the last vertex stays the moveto's; a road cut by
+// Intersection by linear Path Objects keeps it on its last piece. (The
+// renderer the tests use draws no marker there, so the path data is read.)
+TEST(HostWriting, AMovetoThatMarkersDrawOnStays) {
+    TempDir dir;
+    {
+        SCOPED_TRACE("Snap Points");
+        const std::string in = dir.file("snap.svg"), out = dir.file("snapped.svg");
+        testsupport::writeFile(in, markerFile("  <g inkscape:groupmode=\"layer\" inkscape:label=\"L\">\n"
+                                              "    <path d=\"M10 10 L50 10 M80 10\" stroke=\"#000\" fill=\"none\" marker-end=\"url(#m)\"/>\n"
+                                              "    <path d=\"M50.05 10 L50.05 35\" stroke=\"#000\" fill=\"none\"/>\n  </g>\n",
+                                              100, 40));
+        const std::string script = dir.file("snap.json");
+        testsupport::writeFile(script, R"({"dialogs":[{"dialog":"Dellmor Plug-in Dialog","actions":[)"
+                                       R"({"set":4,"value":"0.5"},{"press":1}]}]})");
+        const auto run = runPlughost({"run", "--filter", "Snap Points", "--in", in, "--out", out, "--select", "all",
+                                      "--no-preferences", "--dialogs", script});
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        ASSERT_NE(run.out.find("wurden 2 Punkte bewegt"), std::string::npos) << run.out;
+        pugi::xml_document written;
+        ASSERT_TRUE(written.load_file(out.c_str()));
+        const pugi::xml_node marked = written.select_node("//*[@marker-end]").node();
+        const std::string d = marked.attribute("d").value();
+        EXPECT_NE(d.find("L50.025,10"), std::string::npos) << d;
+        EXPECT_EQ(finalVertex(d), (std::pair<double, double>{80, 10})) << d;
+        auto doc = readBack(out);
+        ASSERT_TRUE(doc);
+        EXPECT_EQ(artIn(*doc, "L"), 2u) << "the moveto is no subpath when read back";
+    }
+    {
+        SCOPED_TRACE("Intersection by linear Path Objects");
+        const std::string in = dir.file("cut.svg"), out = dir.file("cut-out.svg");
+        testsupport::writeFile(in, markerFile("  <g inkscape:groupmode=\"layer\" inkscape:label=\"Straßen\">\n"
+                                              "    <path d=\"M10 50 L150 50 M185 50\" stroke=\"#00c\" stroke-width=\"2\" fill=\"none\" marker-end=\"url(#m)\"/>\n"
+                                              "    <path d=\"M10 80 L150 80\" stroke=\"#00c\" stroke-width=\"2\" fill=\"none\"/>\n"
+                                              "  </g>\n  <g inkscape:groupmode=\"layer\" inkscape:label=\"Hydrografie\">\n"
+                                              "    <path d=\"M60 10 L60 90\" stroke=\"#0c0\" fill=\"none\"/>\n"
+                                              "    <path d=\"M100 10 L100 90\" stroke=\"#0c0\" fill=\"none\"/>\n  </g>\n"));
+        const std::string script = dir.file("cut.json");
+        testsupport::writeFile(script, R"({"dialogs":[{"dialog":"Dellmor Plug-in Dialog","actions":[)"
+                                       R"({"pick":8,"text":"Hydrografie"},{"pick":9,"text":"hoch"},)"
+                                       R"({"check":7,"on":true},{"press":1}]}]})");
+        const auto run = runPlughost({"run", "--filter", "Intersection by linear Path Objects", "--in", in, "--out",
+                                      out, "--select", "layer:Straßen", "--select", "layer:Hydrografie",
+                                      "--no-preferences", "--dialogs", script});
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        pugi::xml_document written;
+        ASSERT_TRUE(written.load_file(out.c_str()));
+        std::vector<std::pair<double, double>> ends;
+        size_t withMove = 0;
+        for (const pugi::xpath_node& n : written.select_nodes("//*[@marker-end]")) {
+            const std::string d = n.node().attribute("d").value();
+            withMove += d.find(" M") != std::string::npos;
+            ends.push_back(finalVertex(d));
+        }
+        ASSERT_EQ(ends.size(), 3u) << testsupport::readFile(out);
+        EXPECT_EQ(withMove, 1u) << testsupport::readFile(out);
+        EXPECT_EQ(std::count(ends.begin(), ends.end(), std::pair<double, double>{185, 50}), 1) << testsupport::readFile(out);
+    }
 }

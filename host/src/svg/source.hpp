@@ -163,6 +163,13 @@ public:
     bool sheetKeepsWrappedArt = true;
     // Some rule of the sheets tests an element's place among its siblings.
     bool sheetDependsOnPlace = false;
+    // Paths with markers whose data ends with a moveto that draws nothing
+    // (markers draw at it): where it stood and where the path ended before
+    // it, in the model's coordinates, by source index.
+    struct EndMove {
+        FloatPoint at, after;
+    };
+    std::unordered_map<uint32_t, EndMove> endMoves;
 
     const SourceRecord* record(const Art& art) const {
         return art.sourceIndex && art.sourceIndex < records.size() ? &records[art.sourceIndex] : nullptr;

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace host::inline svg::writing {
 
@@ -471,6 +472,50 @@ void Writer::writeEndHandles(const Art& art, const Frame& frame) {
     if (appendEndHandles(ends, art.segments, art.closed, frame)) attr("data-end-handles", ends);
 }
 
+namespace {
+
+FloatPoint mapped(const Affine& m, const FloatPoint& p) {
+    return {static_cast<float>(m.a * p.x + m.c * p.y + m.e), static_cast<float>(m.b * p.x + m.d * p.y + m.f)};
+}
+
+}  // namespace
+
+// Markers draw at a moveto that ends a path's data, so it goes back after
+// the path: on the path, and on those of its copies that end nearest to
+// where it ended (the last piece of a cut path, every placed copy), each
+// moved as the art was moved since.
+bool Writer::endMove(const Art& art, FloatPoint& at) {
+    if (!src_ || src_->endMoves.empty()) return false;
+    const uint32_t source = art.sourceIndex ? art.sourceIndex : copySource(art) ? art.classSource : 0;
+    const auto it = src_->endMoves.find(source);
+    if (it == src_->endMoves.end()) return false;
+    const SvgSource::EndMove& read = it->second;
+    // How far art ends from where the path ended, taken back by its move.
+    auto distance = [&](const Art& a) {
+        const Affine& m = a.moved;
+        const double det = m.a * m.d - m.b * m.c;
+        const FloatPoint end = lastAnchor(a);
+        double x = end.x, y = end.y;
+        if (det != 0 && std::isfinite(det)) {
+            const double dx = x - m.e, dy = y - m.f;
+            x = (m.d * dx - m.c * dy) / det;
+            y = (m.a * dy - m.b * dx) / det;
+        }
+        return std::hypot(x - read.after.x, y - read.after.y);
+    };
+    auto [nearest, first] = endMoveNearest_.try_emplace(source, 0.0);
+    if (first) {
+        double least = std::numeric_limits<double>::infinity();
+        if (const Art* own = source < artOf_.size() ? artOf_[source] : nullptr) least = distance(*own);
+        if (const auto copies = endMoveCopies_.find(source); copies != endMoveCopies_.end())
+            for (const Art* c : copies->second) least = std::min(least, distance(*c));
+        nearest->second = least;
+    }
+    if (!(distance(art) <= nearest->second)) return false;
+    at = mapped(art.moved, read.at);
+    return true;
+}
+
 // The paths that make up a compound path, in order.
 void Writer::collectMembers(const Art& art, std::vector<const Art*>& members) const {
     for (const auto& c : art.children) {
@@ -726,6 +771,10 @@ void Writer::writeArt(const Art& art, const Context& ctx, const pugi::xml_node& 
                 if (i && !members[i]->segments.empty()) out_ += ' ';
                 appendPathData(out_, members[i]->segments, members[i]->closed, frame);
             }
+            if (FloatPoint end; endMove(art, end)) {
+                out_ += " M";
+                appendPoint(out_, end, frame);
+            }
             out_ += '"';
         }
     } else {
@@ -743,6 +792,10 @@ void Writer::writeArt(const Art& art, const Context& ctx, const pugi::xml_node& 
         if (geometry) {
             out_ += " d=\"";
             appendPathData(out_, art.segments, art.closed, frame);
+            if (FloatPoint end; !art.segments.empty() && endMove(art, end)) {
+                out_ += " M";
+                appendPoint(out_, end, frame);
+            }
             out_ += '"';
         }
     }

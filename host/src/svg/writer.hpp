@@ -293,6 +293,9 @@ private:
     void writeLeafContent(const Art& art, const Context& ctx, const pugi::xml_node& kept, unsigned aspects,
                           bool pretty, const std::string& name, SvgScope content);
     void collectMembers(const Art& art, std::vector<const Art*>& members) const;
+    // The moveto that ended the data of the path art was read from or made
+    // of (SvgSource::endMoves), where art is written with it.
+    bool endMove(const Art& art, FloatPoint& at);
     enum class Placement { Rectangle, Transform, AsRead };
     Placement imagePlacement(const Art& art, const pugi::xml_node& kept, const Frame& frame, std::string& out);
 
@@ -384,6 +387,11 @@ private:
     std::unordered_map<const Art*, string_view> heirIds_;
     std::unordered_map<const Art*, std::pair<uint32_t, bool>> copyFrames_;
     std::string placed_;  // the transform of an element placed anew (kPlaced)
+    // Copies of paths whose data ended with a moveto, by source index, and
+    // how near the nearest of them (or the path itself) ends to where the
+    // path ended.
+    std::unordered_map<uint32_t, std::vector<const Art*>> endMoveCopies_;
+    std::unordered_map<uint32_t, double> endMoveNearest_;
 
     // Writing elements.
     bool suppressIndent_ = false;  // the next indent() is left out once

@@ -613,3 +613,43 @@ TEST(SvgWrite, NewIdsAndNamesChangeNoRulesMatch) {
         EXPECT_EQ(fromId, c.names ? 0u : 2u) << saved;
     }
 }
+
+// A moveto that ends a path's data draws nothing, yet markers draw at it:
+// where the path has markers (its own, a group's, a sheet's), a path
+// written anew keeps it at the end of its data (a compound path after its
+// last member); without markers it goes. Read back, it is no subpath.
+TEST(SvgWrite, AMovetoAtTheEndStaysWhereMarkersDrawOnIt) {
+    auto doc = readOk(page(
+        "<defs><marker id=\"m\"><circle r=\"1\"/></marker></defs>"
+        "<g inkscape:groupmode=\"layer\" inkscape:label=\"L\">"
+        "<path data-name=\"own\" d=\"M0 0 L10 0 Z M0 0\" marker-end=\"url(#m)\"/>"
+        "<path data-name=\"none\" d=\"M0 0 L10 0 M20 0\"/>"
+        "<path data-name=\"compound\" d=\"M0 0 L5 0 M0 5 L5 5 m 4 4\" style=\"marker-mid: url(#m)\"/>"
+        "<g marker-end=\"url(#m)\"><path data-name=\"inherited\" d=\"M0 0 L10 0 M30 40\"/></g>"
+        "</g>"));
+    ASSERT_TRUE(doc);
+    for (const char* name : {"own", "none", "inherited"}) {
+        Art* a = byName(*doc, name);
+        ASSERT_TRUE(a) << name;
+        ASSERT_EQ(a->segments.size(), 2u) << name;
+        a->segments[1].anchor.x = a->segments[1].in.x = a->segments[1].out.x = 12;
+    }
+    Art* compound = byName(*doc, "compound");
+    ASSERT_TRUE(compound);
+    ASSERT_EQ(compound->children.size(), 2u);
+    for (auto& c : compound->children) c->segments[0].anchor.x = c->segments[0].in.x = c->segments[0].out.x = 1;
+    const std::string saved = writeSvgString(*doc);
+    pugi::xml_document xml;
+    ASSERT_TRUE(xml.load_string(saved.c_str()));
+    auto d = [&](const char* name) {
+        return std::string(xml.select_node(("//*[@data-name='" + std::string(name) + "']").c_str()).node().attribute("d").value());
+    };
+    EXPECT_EQ(d("own"), "M0,0 L12,0 Z M0,0");
+    EXPECT_EQ(d("none"), "M0,0 L12,0");
+    EXPECT_EQ(d("compound"), "M1,0 L5,0 M1,5 L5,5 M9,9");
+    EXPECT_EQ(d("inherited"), "M0,0 L12,0 M30,40");
+    auto back = readOk(saved);
+    ASSERT_TRUE(back);
+    for (const char* name : {"own", "none", "inherited"}) EXPECT_EQ(byName(*back, name)->segments.size(), 2u) << name;
+    EXPECT_EQ(byName(*back, "compound")->children.size(), 2u);
+}
