@@ -31,6 +31,7 @@ const SourceRecord* Writer::copySource(const Art& art) const {
 // clone's member is no candidate: it stands where its <use> stood.
 void Writer::noteCopy(const Art& art) {
     if (!copySource(art)) return;
+    copies_.push_back(&art);
     if (src_->endMoves.count(art.classSource)) endMoveCopies_[art.classSource].push_back(&art);
     for (const Art* a = art.parent; a; a = a->parent)
         if (const SourceRecord* r = record(*a); r && r->kind == SourceKind::Use) return;
