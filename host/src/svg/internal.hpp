@@ -245,6 +245,14 @@ inline uint64_t pointKey(const FloatPoint& p) {
     std::memcpy(&y, &p.y, sizeof y);
     return uint64_t{x} << 32 | y;
 }
+// Sixteen bits of a point, kept for the points of every path as read, so
+// that a path whose points all moved is told without reading its data again.
+inline uint16_t pointHash(const FloatPoint& p) {
+    return static_cast<uint16_t>((pointKey(p) * 0x9E3779B97F4A7C15ull) >> 48);
+}
+// The points of a path in the order appendPathData writes them (anchors,
+// and the handles of curved segments).
+void writtenPoints(const std::vector<PathSegment>& segments, bool closed, std::vector<FloatPoint>& out);
 
 // Shortest text that reads back as the same float.
 void appendFloat(std::string& out, float value);

@@ -909,6 +909,23 @@ char* writeSegment(char* out, const PathSegment& from, const PathSegment& to, co
 }
 }  // namespace
 
+void writtenPoints(const std::vector<PathSegment>& s, bool closed, std::vector<FloatPoint>& out) {
+    if (s.empty()) return;
+    out.push_back(s[0].anchor);
+    auto segment = [&](const PathSegment& from, const PathSegment& to) {
+        if (!(same(from.out, from.anchor) && same(to.in, to.anchor))) {
+            out.push_back(from.out);
+            out.push_back(to.in);
+        }
+        out.push_back(to.anchor);
+    };
+    for (size_t i = 1; i < s.size(); ++i) segment(s[i - 1], s[i]);
+    if (!closed) return;
+    const PathSegment& last = s.back();
+    const bool straight = same(last.out, last.anchor) && same(s[0].in, s[0].anchor);
+    if (!straight || (s.size() >= 2 && same(last.anchor, s[0].anchor))) segment(last, s[0]);
+}
+
 void appendPoint(std::string& out, const FloatPoint& p, const Frame& frame) {
     char buf[kPointRoom];
     out.append(buf, writePoint(buf, p, frame));

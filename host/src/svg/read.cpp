@@ -490,6 +490,8 @@ private:
     uint32_t frameFor(const Inherited& parent, const Matrix& ctm);
     void record(Art* art, const pugi::xml_node& node, SourceKind kind, const Inherited& parent, const Inherited& own);
     bool hasMarkers(const pugi::xml_node& node) const;
+    void keepPointHashes(const Art& art);
+    std::vector<FloatPoint> points_;  // room for keepPointHashes
     void fingerprintAll();
     void linkClones();
     void addText(size_t bytes);
@@ -1699,6 +1701,7 @@ void Reader::readElement(const pugi::xml_node& node, Art* parent, const Inherite
             art = pathArt(parent, *subpaths, s, props, forcedType);
             common(art, node, props, s, depth);
             if (own) record(art, node, kind == Kind::Image ? SourceKind::Image : SourceKind::Element, inherited, s);
+            if (own && (kind == Kind::Path || kind == Kind::Polygon || kind == Kind::Polyline)) keepPointHashes(*art);
             if (DPoint at; own && kind == Kind::Path && builder.endMove(at) && hasMarkers(node))
                 src_->endMoves[art->sourceIndex] = {toModel(s.ctm, at), lastAnchor(*art)};
             break;
@@ -1896,6 +1899,25 @@ uint32_t Reader::frameFor(const Inherited& parent, const Matrix& ctm) {
     if (ctm == src_->frames[parent.frame]) return parent.frame;
     src_->frames.push_back(ctm);
     return static_cast<uint32_t>(src_->frames.size() - 1);
+}
+
+// The points of a path as read, sixteen bits each, in the order the
+// writer writes them.
+void Reader::keepPointHashes(const Art& art) {
+    if (art.type != kPathArt && art.type != kCompoundPathArt) return;
+    points_.clear();
+    if (art.children.empty()) {
+        writtenPoints(art.segments, art.closed, points_);
+    } else {
+        for (const auto& member : art.children) writtenPoints(member->segments, member->closed, points_);
+    }
+    if (points_.empty() || src_->pointHashes.size() >= UINT32_MAX - points_.size() - 3) return;
+    if (src_->pointHashesAt.size() <= art.sourceIndex) src_->pointHashesAt.resize(src_->records.capacity() + 1, 0);
+    src_->pointHashesAt[art.sourceIndex] = static_cast<uint32_t>(src_->pointHashes.size() + 1);
+    const auto count = static_cast<uint32_t>(points_.size());
+    src_->pointHashes.push_back(static_cast<uint16_t>(count));
+    src_->pointHashes.push_back(static_cast<uint16_t>(count >> 16));
+    for (const FloatPoint& p : points_) src_->pointHashes.push_back(pointHash(p));
 }
 
 // Whether markers may draw on a path: a marker property on it or on an

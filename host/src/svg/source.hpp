@@ -170,6 +170,19 @@ public:
         FloatPoint at, after;
     };
     std::unordered_map<uint32_t, EndMove> endMoves;
+    // The points of each path as read (writtenPoints), sixteen bits each
+    // (pointHash): by source index, where they start in pointHashes plus
+    // one (0: none), there led by their count in two words.
+    std::vector<uint32_t> pointHashesAt;
+    std::vector<uint16_t> pointHashes;
+    // The kept hashes of a path's points as read; false for none.
+    bool readPointHashes(uint32_t index, const uint16_t*& hashes, uint32_t& count) const {
+        if (index >= pointHashesAt.size() || !pointHashesAt[index]) return false;
+        const uint16_t* at = pointHashes.data() + pointHashesAt[index] - 1;
+        count = uint32_t{at[0]} | uint32_t{at[1]} << 16;
+        hashes = at + 2;
+        return true;
+    }
 
     const SourceRecord* record(const Art& art) const {
         return art.sourceIndex && art.sourceIndex < records.size() ? &records[art.sourceIndex] : nullptr;

@@ -16,24 +16,6 @@ namespace {
 
 bool same(const FloatPoint& a, const FloatPoint& b) { return a.x == b.x && a.y == b.y; }
 
-// The points of a path in the order appendPathData writes them.
-void writtenPoints(const std::vector<PathSegment>& s, bool closed, std::vector<FloatPoint>& out) {
-    if (s.empty()) return;
-    out.push_back(s[0].anchor);
-    auto segment = [&](const PathSegment& from, const PathSegment& to) {
-        if (!(same(from.out, from.anchor) && same(to.in, to.anchor))) {
-            out.push_back(from.out);
-            out.push_back(to.in);
-        }
-        out.push_back(to.anchor);
-    };
-    for (size_t i = 1; i < s.size(); ++i) segment(s[i - 1], s[i]);
-    if (!closed) return;
-    const PathSegment& last = s.back();
-    const bool straight = same(last.out, last.anchor) && same(s[0].in, s[0].anchor);
-    if (!straight || (s.size() >= 2 && same(last.anchor, s[0].anchor))) segment(last, s[0]);
-}
-
 }  // namespace
 
 // Whether an element's points can have texts of their own.
@@ -62,9 +44,9 @@ void Writer::collectReadTexts() {
     // The points that moved matter only where paths are written as read.
     std::vector<FloatPoint> moved;
     std::vector<FloatPoint>* movedTo = asRead.empty() ? nullptr : &moved;
-    for (const uint32_t i : rewritten) addReadTexts(*artOf_[i], src_->records[i], movedTo);
+    for (const uint32_t i : rewritten) addReadTexts(*artOf_[i], i, movedTo);
     for (const Art* copy : copies_)
-        if (const SourceRecord* r = copySource(*copy)) addReadTexts(*copy, *r, movedTo);
+        if (copySource(*copy)) addReadTexts(*copy, copy->classSource, movedTo);
     if (moved.empty()) return;
     // The fewer of the two in a table, the others looked up in it.
     std::unordered_set<uint64_t> movedKeys;
@@ -95,16 +77,38 @@ void Writer::collectReadTexts() {
     // Their texts, in the order of the file (the first text of a point stands).
     std::vector<uint32_t> order(sharing.begin(), sharing.end());
     std::sort(order.begin(), order.end());
-    for (const uint32_t i : order) addReadTexts(*artOf_[i], src_->records[i], nullptr);
+    for (const uint32_t i : order) addReadTexts(*artOf_[i], i, nullptr);
 }
 
-void Writer::addReadTexts(const Art& art, const SourceRecord& r, std::vector<FloatPoint>* moved) {
+void Writer::addReadTexts(const Art& art, uint32_t source, std::vector<FloatPoint>* moved) {
     if (art.type != kPathArt && art.type != kCompoundPathArt) return;
     // Art placed by a move is written inside that placement: left as written.
     if (art.moved.get() != Affine{}) return;
+    const SourceRecord& r = src_->records[source];
     const string_view l = localName(r.node);
     const bool list = l == "polygon" || l == "polyline";
     if (!pathElement(l)) return;
+    std::vector<FloatPoint>& now = nowPoints_;
+    now.clear();
+    if (art.type == kCompoundPathArt) {
+        std::vector<const Art*> members;
+        collectMembers(art, members);
+        for (const Art* member : members) writtenPoints(member->segments, member->closed, now);
+    } else {
+        writtenPoints(art.segments, art.closed, now);
+    }
+    // A path of as many points as read, none of them where one was read
+    // (by the kept hashes): every point moved, and the data is not read again.
+    const uint16_t* hashes = nullptr;
+    uint32_t count = 0;
+    if (src_->readPointHashes(source, hashes, count) && count == now.size()) {
+        bool any = false;
+        for (size_t k = 0; k < now.size() && !any; ++k) any = pointHash(now[k]) == hashes[k];
+        if (!any) {
+            if (moved) moved->insert(moved->end(), now.begin(), now.end());
+            return;
+        }
+    }
     std::vector<std::pair<DPoint, PointText>>& read = readPoints_;
     read.clear();
     if (!absolutePoints(r.node.attribute(list ? "points" : "d").value(), list, read)) {
@@ -116,15 +120,6 @@ void Writer::addReadTexts(const Art& art, const SourceRecord& r, std::vector<Flo
     auto model = [&](const DPoint& q) {
         return FloatPoint{static_cast<float>(m.a * q.x + m.c * q.y + m.e), static_cast<float>(m.b * q.x + m.d * q.y + m.f)};
     };
-    std::vector<FloatPoint>& now = nowPoints_;
-    now.clear();
-    if (art.type == kCompoundPathArt) {
-        std::vector<const Art*> members;
-        collectMembers(art, members);
-        for (const Art* member : members) writtenPoints(member->segments, member->closed, now);
-    } else {
-        writtenPoints(art.segments, art.closed, now);
-    }
     if (now.size() == read.size()) {
         // Point for point: those left where they were keep their text.
         for (size_t k = 0; k < now.size(); ++k) {

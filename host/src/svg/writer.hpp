@@ -338,7 +338,7 @@ private:
     void collectReadTexts();
     // Notes the texts of art's points that its element as read gives; the
     // points it does not give go into moved.
-    void addReadTexts(const Art& art, const SourceRecord& r, std::vector<FloatPoint>* moved);
+    void addReadTexts(const Art& art, uint32_t source, std::vector<FloatPoint>* moved);
 
     // ---- the output (write.cpp) ----
     void stream();
