@@ -1080,15 +1080,26 @@ int64_t CountMeetingsOffNodes(const Network& network, std::vector<uint8_t>* mark
                     if (ix1 + kTouch < jx0 || jx1 + kTouch < ix0 || iy1 + kTouch < jy0 || jy1 + kTouch < iy0) continue;
                     if (column(std::max(ix0, jx0) - kTouch) != x || row(std::max(iy0, jy0) - kTouch) != y) continue;
                     found.clear();
-                    const Bezier bi = bezier(i), bj = bezier(j);
-                    if (straight(i) && straight(j))
-                        SegmentMeetings(bi.p0, bi.p3, bj.p0, bj.p3, found);
-                    else
-                        CurveMeetings(bi, bj, 0, found);
-                    if (found.empty()) continue;
                     int32_t is = -1, ie = -1, js = -1, je = -1;
                     ends(i, is, ie);
                     ends(j, js, je);
+                    const Bezier bi = bezier(i), bj = bezier(j);
+                    if (straight(i) && straight(j)) {
+                        // Two straight pieces from one node at an angle (sine
+                        // above 0.01) stay within the touch distance of one
+                        // another only within 0.03 of their ends there, which
+                        // lie within 0.0003 of each other: they meet at the node.
+                        const bool shared = (is >= 0 && (is == js || is == je)) || (ie >= 0 && (ie == js || ie == je));
+                        if (shared) {
+                            const Vec u{bi.p3.x - bi.p0.x, bi.p3.y - bi.p0.y}, w{bj.p3.x - bj.p0.x, bj.p3.y - bj.p0.y};
+                            const double c = Cross(u, w);
+                            if (c * c > 1e-4 * (u.x * u.x + u.y * u.y) * (w.x * w.x + w.y * w.y)) continue;
+                        }
+                        SegmentMeetings(bi.p0, bi.p3, bj.p0, bj.p3, found);
+                    } else {
+                        CurveMeetings(bi, bj, 0, found);
+                    }
+                    if (found.empty()) continue;
                     for (const Vec& m : found) {
                         // At a node both lines end at, the lines meet as drawn.
                         bool atNode = false;
