@@ -390,6 +390,11 @@ TEST(GundrelNetwork, IndexedStepsGiveThePlainResults) {
             const auto cycles = oracle.Run();
             ASSERT_EQ(search.cycles, cycles) << seed << " depth " << depth;
             EXPECT_EQ(gundrel::InnermostCycles(indexed, cycles), plain::Innermost(indexed, cycles)) << seed;
+            std::vector<uint8_t> marked;
+            gundrel::CountMeetingsOffNodes(indexed, &marked);
+            EXPECT_EQ(gundrel::InnermostCycles(indexed, cycles, &marked),
+                      plain::Innermost(indexed, cycles, gundrel::CyclesWithArea(indexed, cycles)))
+                << seed;
         }
     }
 }
@@ -412,6 +417,13 @@ TEST(GundrelNetwork, CountyArcMapsGiveThePlainResults) {
             const auto cycles = oracle.Run();
             ASSERT_EQ(search.cycles, cycles) << seed << " depth " << depth;
             EXPECT_EQ(gundrel::InnermostCycles(network, cycles), plain::Innermost(network, cycles)) << seed << " depth " << depth;
+            // Measured only through the ends of lines that meet away from
+            // their nodes, as every cycle measured beforehand.
+            std::vector<uint8_t> marked;
+            gundrel::CountMeetingsOffNodes(network, &marked);
+            EXPECT_EQ(gundrel::InnermostCycles(network, cycles, &marked),
+                      plain::Innermost(network, cycles, gundrel::CyclesWithArea(network, cycles)))
+                << seed << " depth " << depth;
         }
     }
 }
