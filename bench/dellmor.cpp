@@ -206,16 +206,16 @@ void RunFilterOn(benchmark::State& state, const std::vector<std::vector<PathSegm
 int N(const benchmark::State& state) { return static_cast<int>(state.range(0)); }
 
 void BM_StarFilter(benchmark::State& state) { RunFilterOn(state, Star(N(state), SameSpacing(N(state))), false); }
-BENCHMARK(BM_StarFilter)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StarFilter)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_WedgesFilter(benchmark::State& state) { RunFilterOn(state, Wedges(N(state), SameSpacing(N(state))), true); }
-BENCHMARK(BM_WedgesFilter)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WedgesFilter)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_StarFilter400(benchmark::State& state) { RunFilterOn(state, Star(N(state), 400), false); }
-BENCHMARK(BM_StarFilter400)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StarFilter400)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_WedgesFilter400(benchmark::State& state) { RunFilterOn(state, Wedges(N(state), 400), true); }
-BENCHMARK(BM_WedgesFilter400)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WedgesFilter400)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void SnapAllOn(benchmark::State& state, const std::vector<std::vector<PathSegment>>& paths) {
     dellmor::SnapPoints given;
@@ -231,10 +231,10 @@ void SnapAllOn(benchmark::State& state, const std::vector<std::vector<PathSegmen
 }
 
 void BM_StarSnapAll(benchmark::State& state) { SnapAllOn(state, Star(N(state), SameSpacing(N(state)))); }
-BENCHMARK(BM_StarSnapAll)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StarSnapAll)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_WedgesSnapAll(benchmark::State& state) { SnapAllOn(state, Wedges(N(state), SameSpacing(N(state)))); }
-BENCHMARK(BM_WedgesSnapAll)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_WedgesSnapAll)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 
