@@ -1,7 +1,6 @@
 #include "statistic_reader.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -25,11 +24,32 @@ bool IsNumberCharacter(unsigned char c) {
 
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
-bool IsNameWord(std::string_view word) {
-    return std::any_of(word.begin(), word.end(),
-                       [](char c) { return !IsNumberCharacter(static_cast<unsigned char>(c)); }) &&
-           LocalNumberForm(word) == NumberForm::kPlain;
+struct WordKind {
+    bool name;
+    NumberForm form;
+};
+
+// What a word is, in one pass: a plain number, a number in a local form (one
+// decimal comma, or no-break spaces, each between two digits), or a name.
+WordKind ClassifyWord(std::string_view word) {
+    constexpr unsigned char kNoBreakSpace = 0xA0;
+    int32_t commas = 0, spaces = 0;
+    bool loose = false;  // a comma or no-break space not between two digits
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        const auto c = static_cast<unsigned char>(word[i]);
+        if (IsNumberCharacter(c)) continue;
+        if (c != ',' && c != kNoBreakSpace) return {true, NumberForm::kPlain};
+        ++(c == ',' ? commas : spaces);
+        if (i == 0 || i + 1 >= word.size() || !IsDigit(static_cast<unsigned char>(word[i - 1])) ||
+            !IsDigit(static_cast<unsigned char>(word[i + 1])))
+            loose = true;
+    }
+    if (commas == 0 && spaces == 0) return {false, NumberForm::kPlain};
+    if (loose || commas > 1) return {true, NumberForm::kPlain};
+    return {false, commas == 1 ? NumberForm::kDecimalComma : NumberForm::kNoBreakSpaces};
 }
+
+bool IsNameWord(std::string_view word) { return ClassifyWord(word).name; }
 
 std::size_t WordEnd(std::string_view text, std::size_t at) {
     while (at < text.size() && !IsStatisticSeparator(static_cast<unsigned char>(text[at]))) ++at;
@@ -63,25 +83,7 @@ double StatisticNumberValue(std::string_view word) {
     return negative && value != 0.0 ? -value : value;
 }
 
-NumberForm LocalNumberForm(std::string_view word) {
-    constexpr unsigned char kNoBreakSpace = 0xA0;
-    int32_t commas = 0, spaces = 0;
-    for (std::size_t i = 0; i < word.size(); ++i) {
-        const auto c = static_cast<unsigned char>(word[i]);
-        if (c == ',' || c == kNoBreakSpace) {
-            // Only between two digits.
-            if (i == 0 || i + 1 >= word.size() || !IsDigit(static_cast<unsigned char>(word[i - 1])) ||
-                !IsDigit(static_cast<unsigned char>(word[i + 1])))
-                return NumberForm::kPlain;
-            ++(c == ',' ? commas : spaces);
-        } else if (!IsNumberCharacter(c)) {
-            return NumberForm::kPlain;
-        }
-    }
-    if (commas == 1) return NumberForm::kDecimalComma;
-    if (commas == 0 && spaces > 0) return NumberForm::kNoBreakSpaces;
-    return NumberForm::kPlain;
-}
+NumberForm LocalNumberForm(std::string_view word) { return ClassifyWord(word).form; }
 
 int32_t NextStatisticToken(std::string_view text, std::size_t& cursor, StatisticToken& token) {
     const std::size_t size = text.size();
@@ -90,8 +92,9 @@ int32_t NextStatisticToken(std::string_view text, std::size_t& cursor, Statistic
     token.start = at;
     const std::size_t wordEnd = WordEnd(text, at);
     const std::string_view word = text.substr(at, wordEnd - at);
-    token.isName = IsNameWord(word);
-    token.form = token.isName ? NumberForm::kPlain : LocalNumberForm(word);
+    const WordKind wordKind = ClassifyWord(word);
+    token.isName = wordKind.name;
+    token.form = wordKind.form;
     std::size_t end = wordEnd;
     if (token.isName) {
         token.name.clear();
@@ -264,9 +267,8 @@ std::size_t LineStart(std::string_view text, std::size_t at) {
     return at;
 }
 
-// True when a TAB-separated cell of the line is empty or holds only blanks;
-// a last cell after a TAB counts, blanks after the line's last TAB do not
-// make one.
+// True when a TAB-separated cell of the line is empty or holds only blanks,
+// the first cell before a TAB and the last one after a TAB included.
 bool HasEmptyField(std::string_view line) {
     std::size_t last = line.size();
     while (last > 0 && line[last - 1] == ' ') --last;
