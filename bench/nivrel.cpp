@@ -5,7 +5,7 @@
 // library (reading, the area-node pass, the writing with its node lookup,
 // the entry); the restoration alone; and the plain method (every pair of
 // boxes within the tolerance, every pair of vertices, and for each written
-// vertex every node in order).
+// vertex that shares no point every node in order).
 #include "area_sheet.hpp"
 #include "bench_support.hpp"
 #include "nivrel.hpp"
@@ -84,8 +84,9 @@ void BM_RestoreAreaNodes(benchmark::State& state) {
 }
 BENCHMARK(BM_RestoreAreaNodes)->Unit(benchmark::kMillisecond);
 
-// The method as written: the plain pass, then every vertex of every closed
-// path against every node in creation order, the last coinciding one kept.
+// The method as written: the plain pass, then every vertex of a closed path
+// that shares no point against every node in creation order, the last
+// coinciding one kept.
 void BM_RestoreAreaNodesPlain(benchmark::State& state) {
     size_t nodes = 0;
     for (auto _ : state) {
@@ -94,18 +95,18 @@ void BM_RestoreAreaNodesPlain(benchmark::State& state) {
         for (const auto& o : Outlines()) {
             AreaPath p;
             for (const PathSegment& s : o.segments) p.vertices.push_back(AreaVertex{s.in, s.anchor, s.out, -1});
-            p.box = AnchorBox(p.vertices);
-            paths.push_back(std::move(p));
+                paths.push_back(std::move(p));
         }
         std::vector<AreaNode> found;
         state.ResumeTiming();
-        plain::AreaNodes(paths, found, plain::Pairs::BoxesNear);
+        plain::AreaNodes(paths, found);
         for (AreaPath& p : paths)
             for (AreaVertex& v : p.vertices) {
-                const AreaNode* last = nullptr;
-                for (const AreaNode& n : found)
-                    if (PointsCoincide(v.anchor.x, v.anchor.y, n.position.x, n.position.y, kAreaNodeTolerance) != 0)
-                        last = &n;
+                const AreaNode* last = v.node >= 0 ? &found[static_cast<size_t>(v.node)] : nullptr;
+                if (!v.shared)
+                    for (const AreaNode& n : found)
+                        if (PointsCoincide(v.anchor.x, v.anchor.y, n.position.x, n.position.y, kAreaNodeTolerance) != 0)
+                            last = &n;
                 if (last != nullptr) v.in = v.anchor = v.out = last->position;
             }
         benchmark::DoNotOptimize(paths.data());

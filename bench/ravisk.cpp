@@ -55,7 +55,6 @@ std::vector<AreaPath> AreaPaths() {
     for (const auto& ring : TheSheet().rings) {
         AreaPath p;
         for (const FloatPoint& a : ring) p.vertices.push_back(AreaVertex{a, a, a, -1});
-        p.box = AnchorBox(p.vertices);
         paths.push_back(std::move(p));
     }
     return paths;
@@ -115,7 +114,7 @@ void BM_FindAreaNodesPlain(benchmark::State& state) {
         std::vector<AreaPath> paths = source;
         std::vector<AreaNode> found;
         state.ResumeTiming();
-        plain::AreaNodes(paths, found, plain::Pairs::BoxesNear);
+        plain::AreaNodes(paths, found);
         nodes = found.size();
     }
     state.counters["nodes"] = static_cast<double>(nodes);
