@@ -7,14 +7,16 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <span>
 #include <tuple>
 #include <utility>
 
 namespace {
 
-// Grid cells of half a point: a query within the tolerance looks at one to
-// four cells.
-constexpr double kCellSize = 0.5;
+// The node locator's grid cells: twice the tolerance, so that a query
+// looks at one to four cells and meets only nodes within three times the
+// tolerance, however densely the nodes lie.
+double LocatorCellSize(double tolerance) { return tolerance > 0 ? 2 * tolerance : 1.0; }
 
 bool Coincide(double x1, double y1, double x2, double y2) {
     return PointsCoincide(x1, y1, x2, y2, kAreaNodeTolerance) != 0;
@@ -97,57 +99,77 @@ private:
     // in reading order; vertices with a coordinate that is not finite
     // coincide with nothing and form no site.
     void FindSites() {
-        std::vector<int32_t> order;
-        order.reserve(pathOf_.size());
-        for (int32_t id = 0; id < static_cast<int32_t>(pathOf_.size()); ++id) {
-            const FloatPoint& a = Vertex(id).anchor;
-            if (std::isfinite(a.x) && std::isfinite(a.y)) order.push_back(id);
-        }
-        auto key = [this](int32_t id) {
-            const FloatPoint& a = Vertex(id).anchor;
-            return std::pair<float, float>{a.x + 0.0f, a.y + 0.0f};
+        struct Keyed {
+            float x, y;
+            int32_t id;
         };
-        std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
-            const auto ka = key(a), kb = key(b);
-            return ka != kb ? ka < kb : a < b;
+        std::vector<Keyed> order;
+        order.reserve(pathOf_.size());
+        int32_t id = 0;
+        for (const AreaPath& p : paths_)
+            for (const AreaVertex& v : p.vertices) {
+                const FloatPoint& a = v.anchor;
+                if (std::isfinite(a.x) && std::isfinite(a.y)) order.push_back(Keyed{a.x + 0.0f, a.y + 0.0f, id});
+                ++id;
+            }
+        std::sort(order.begin(), order.end(), [](const Keyed& a, const Keyed& b) {
+            return std::tie(a.x, a.y, a.id) < std::tie(b.x, b.y, b.id);
         });
-        siteVertices_ = std::move(order);
-        for (std::size_t i = 0; i < siteVertices_.size(); ++i) {
-            const int32_t id = siteVertices_[i];
-            const int32_t path = pathOf_[static_cast<std::size_t>(id)];
-            if (i == 0 || key(id) != key(siteVertices_[i - 1])) {
+        siteVertices_.reserve(order.size());
+        siteStart_.reserve(order.size() + 1);
+        sitePosition_.reserve(order.size());
+        sitePath_.reserve(order.size());
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            const Keyed& k = order[i];
+            const int32_t path = pathOf_[static_cast<std::size_t>(k.id)];
+            if (i == 0 || k.x != order[i - 1].x || k.y != order[i - 1].y) {
                 siteStart_.push_back(static_cast<int32_t>(i));
-                const auto k = key(id);
-                sitePosition_.push_back(FloatPoint{k.first, k.second});
+                sitePosition_.push_back(FloatPoint{k.x, k.y});
                 sitePath_.push_back(path);
             } else if (sitePath_.back() != path) {
                 sitePath_.back() = -1;  // vertices of several paths
             }
+            siteVertices_.push_back(k.id);
         }
         siteStart_.push_back(static_cast<int32_t>(siteVertices_.size()));
     }
 
     // Sites that coincide join unless both hold vertices of one and the same
-    // path only.
+    // path only. The sites lie sorted by x, then y: each site looks at the
+    // later sites of its own x upwards, and at each later x within the
+    // tolerance from the first y within reach, so the work follows the sites
+    // that really lie near each other.
     void JoinSites() {
         const std::size_t n = sitePosition_.size();
         joins_ = std::make_unique<Joins>(n);
-        std::vector<StaticPointGrid::Point> points;
-        points.reserve(n);
-        for (std::size_t s = 0; s < n; ++s)
-            points.push_back(StaticPointGrid::Point{static_cast<int32_t>(s), sitePosition_[s].x, sitePosition_[s].y});
-        const StaticPointGrid grid(kCellSize, points);
-        std::vector<int32_t> near;
+        // Where each run of one x ends.
+        std::vector<int32_t> columnEnd(n);
+        for (std::size_t i = n; i-- > 0;)
+            columnEnd[i] = i + 1 < n && sitePosition_[i + 1].x == sitePosition_[i].x ? columnEnd[i + 1]
+                                                                                   : static_cast<int32_t>(i + 1);
+        auto consider = [&](std::size_t s, std::size_t t) {
+            const FloatPoint &p = sitePosition_[s], &q = sitePosition_[t];
+            if (!Coincide(p.x, p.y, q.x, q.y)) return;
+            if (sitePath_[s] >= 0 && sitePath_[s] == sitePath_[t]) return;
+            joins_->Join(static_cast<int32_t>(s), static_cast<int32_t>(t));
+        };
         for (std::size_t s = 0; s < n; ++s) {
             const FloatPoint& p = sitePosition_[s];
-            near.clear();
-            grid.Candidates(p.x, p.y, kAreaNodeTolerance, near);
-            for (const int32_t t : near) {
-                if (static_cast<std::size_t>(t) <= s) continue;
-                const FloatPoint& q = sitePosition_[static_cast<std::size_t>(t)];
-                if (!Coincide(p.x, p.y, q.x, q.y)) continue;
-                if (sitePath_[s] >= 0 && sitePath_[s] == sitePath_[static_cast<std::size_t>(t)]) continue;
-                joins_->Join(static_cast<int32_t>(s), t);
+            // The y range scanned, wider than the tolerance so that no
+            // rounding of its bounds passes over a site that coincides.
+            const double bottom = static_cast<double>(p.y) - 2 * kAreaNodeTolerance;
+            const double top = static_cast<double>(p.y) + 2 * kAreaNodeTolerance;
+            // The same x, upwards.
+            const auto end = static_cast<std::size_t>(columnEnd[s]);
+            for (std::size_t t = s + 1; t < end && sitePosition_[t].y <= top; ++t) consider(s, t);
+            // Each later x within reach.
+            for (std::size_t column = end; column < n && static_cast<double>(sitePosition_[column].x) - p.x <= kAreaNodeTolerance;
+                 column = static_cast<std::size_t>(columnEnd[column])) {
+                const auto last = sitePosition_.begin() + columnEnd[column];
+                auto t = std::lower_bound(sitePosition_.begin() + static_cast<std::ptrdiff_t>(column), last,
+                                          bottom,
+                                          [](const FloatPoint& q, double y) { return q.y < y; });
+                for (; t != last && t->y <= top; ++t) consider(s, static_cast<std::size_t>(t - sitePosition_.begin()));
             }
         }
     }
@@ -161,32 +183,41 @@ private:
         }
         const auto k = static_cast<double>(vertices.size());
         const float x = RoundToFloat(sx / k), y = RoundToFloat(sy / k);
-        const auto number = static_cast<int32_t>(pointPaths_.size());
-        std::vector<int32_t> paths;
+        const auto number = static_cast<int32_t>(pointStart_.size());
+        pointStart_.push_back(static_cast<int32_t>(pointVertices_.size()));
+        pathStart_.push_back(static_cast<int32_t>(pointPaths_.size()));
+        const std::size_t firstPath = pointPaths_.size();
         for (const int32_t id : vertices) {
             ShiftTo(Vertex(id), x, y);
             Vertex(id).shared = true;
             pointOf_[static_cast<std::size_t>(id)] = number;
-            paths.push_back(pathOf_[static_cast<std::size_t>(id)]);
+            pointVertices_.push_back(id);
+            pointPaths_.push_back(pathOf_[static_cast<std::size_t>(id)]);
         }
-        std::sort(paths.begin(), paths.end());
-        paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
-        pointPaths_.push_back(std::move(paths));
-        pointVertices_.push_back(vertices);
+        const auto from = pointPaths_.begin() + static_cast<std::ptrdiff_t>(firstPath);
+        std::sort(from, pointPaths_.end());
+        pointPaths_.erase(std::unique(from, pointPaths_.end()), pointPaths_.end());
     }
 
     // The joined sites as shared points; one that spreads too far keeps only
     // its sites of several paths, each a shared point of its own.
     void MakeSharedPoints() {
         pointOf_.assign(pathOf_.size(), -1);
+        pointVertices_.reserve(siteVertices_.size());
+        pointStart_.reserve(sitePosition_.size() + 1);
+        pathStart_.reserve(sitePosition_.size() + 1);
+        pointPaths_.reserve(siteVertices_.size());
         const std::size_t n = sitePosition_.size();
         std::vector<int32_t> rootOf(n);
         for (std::size_t s = 0; s < n; ++s) rootOf[s] = joins_->Root(static_cast<int32_t>(s));
-        // The sites of each group, the groups in the order of their lowest site.
+        // The sites of each group, ascending, the groups in the order of
+        // their lowest site (the root): counted out by root.
+        std::vector<int32_t> place(n + 1, 0);
+        for (std::size_t s = 0; s < n; ++s) ++place[static_cast<std::size_t>(rootOf[s]) + 1];
+        for (std::size_t r = 0; r < n; ++r) place[r + 1] += place[r];
         std::vector<int32_t> bySite(n);
-        for (std::size_t s = 0; s < n; ++s) bySite[s] = static_cast<int32_t>(s);
-        std::stable_sort(bySite.begin(), bySite.end(),
-                         [&](int32_t a, int32_t b) { return rootOf[static_cast<std::size_t>(a)] < rootOf[static_cast<std::size_t>(b)]; });
+        for (std::size_t s = 0; s < n; ++s)
+            bySite[static_cast<std::size_t>(place[static_cast<std::size_t>(rootOf[s])]++)] = static_cast<int32_t>(s);
         std::vector<int32_t> vertices;
         for (std::size_t i = 0; i < n;) {
             std::size_t j = i;
@@ -220,6 +251,18 @@ private:
             }
             i = j;
         }
+        pointStart_.push_back(static_cast<int32_t>(pointVertices_.size()));
+        pathStart_.push_back(static_cast<int32_t>(pointPaths_.size()));
+    }
+
+    std::span<const int32_t> PointVertices(std::size_t point) const {
+        return std::span<const int32_t>(pointVertices_).subspan(
+            static_cast<std::size_t>(pointStart_[point]),
+            static_cast<std::size_t>(pointStart_[point + 1] - pointStart_[point]));
+    }
+    std::span<const int32_t> PointPaths(std::size_t point) const {
+        return std::span<const int32_t>(pointPaths_).subspan(
+            static_cast<std::size_t>(pathStart_[point]), static_cast<std::size_t>(pathStart_[point + 1] - pathStart_[point]));
     }
 
     void AddSiteAsPoint(std::size_t site, std::vector<int32_t>& vertices) {
@@ -229,7 +272,7 @@ private:
 
     bool PointHasPath(int32_t point, int32_t path) const {
         if (point < 0) return false;
-        const std::vector<int32_t>& paths = pointPaths_[static_cast<std::size_t>(point)];
+        const std::span<const int32_t> paths = PointPaths(static_cast<std::size_t>(point));
         return std::binary_search(paths.begin(), paths.end(), path);
     }
 
@@ -242,7 +285,7 @@ private:
         const int32_t after = first_[static_cast<std::size_t>(path)] + (place + 1) % n;
         const int32_t pointBefore = pointOf_[static_cast<std::size_t>(before)];
         const int32_t pointAfter = pointOf_[static_cast<std::size_t>(after)];
-        for (const int32_t q : pointPaths_[static_cast<std::size_t>(pointOf_[static_cast<std::size_t>(id)])]) {
+        for (const int32_t q : PointPaths(static_cast<std::size_t>(pointOf_[static_cast<std::size_t>(id)]))) {
             if (q == path) continue;
             if (!PointHasPath(pointBefore, q) || !PointHasPath(pointAfter, q)) return q;
         }
@@ -255,9 +298,11 @@ private:
             int32_t point;
             int32_t vertex;
         };
+        const std::size_t points = pointStart_.size() - 1;
         std::vector<Member> members;
-        for (std::size_t point = 0; point < pointVertices_.size(); ++point)
-            for (const int32_t id : pointVertices_[point]) {
+        members.reserve(pointVertices_.size());
+        for (std::size_t point = 0; point < points; ++point)
+            for (const int32_t id : PointVertices(point)) {
                 const int32_t q = FirstRunEndPartner(id);
                 if (q < 0) continue;
                 const int32_t p = pathOf_[static_cast<std::size_t>(id)];
@@ -266,13 +311,13 @@ private:
                                          static_cast<int32_t>(point), id});
             }
         std::sort(members.begin(), members.end(), [](const Member& a, const Member& b) { return a.key < b.key; });
-        std::vector<int32_t> nodeOf(pointVertices_.size(), -1);
+        std::vector<int32_t> nodeOf(points, -1);
         for (const Member& m : members) {
             int32_t& node = nodeOf[static_cast<std::size_t>(m.point)];
             if (node < 0) {
                 node = static_cast<int32_t>(nodes_.size());
                 nodes_.push_back(AreaNode{Vertex(m.vertex).anchor, {}});
-                for (const int32_t id : pointVertices_[static_cast<std::size_t>(m.point)]) Vertex(id).node = node;
+                for (const int32_t id : PointVertices(static_cast<std::size_t>(m.point))) Vertex(id).node = node;
             }
             const int32_t p = pathOf_[static_cast<std::size_t>(m.vertex)];
             nodes_[static_cast<std::size_t>(node)].members.push_back(
@@ -291,9 +336,11 @@ private:
     std::vector<int32_t> sitePath_;  // the one path of a site's vertices, -1 for several
     std::unique_ptr<Joins> joins_;
     // Shared points.
-    std::vector<int32_t> pointOf_;                   // each vertex id's shared point, -1 for none
-    std::vector<std::vector<int32_t>> pointPaths_;     // each point's paths, ascending
-    std::vector<std::vector<int32_t>> pointVertices_;  // each point's vertex ids, ascending
+    std::vector<int32_t> pointOf_;        // each vertex id's shared point, -1 for none
+    std::vector<int32_t> pointVertices_;  // each point's vertex ids, ascending, point by point
+    std::vector<int32_t> pointStart_;     // each point's first place in pointVertices_, and the total
+    std::vector<int32_t> pointPaths_;     // each point's paths, ascending, point by point
+    std::vector<int32_t> pathStart_;      // each point's first place in pointPaths_, and the total
 };
 
 }  // namespace
@@ -301,7 +348,7 @@ private:
 void FindAreaNodes(std::vector<AreaPath>& paths, std::vector<AreaNode>& nodes) { Pass(paths, nodes).Run(); }
 
 AreaNodeLocator::AreaNodeLocator(std::span<const AreaNode> nodes, double tolerance)
-    : tolerance_(tolerance), grid_(kCellSize) {
+    : tolerance_(tolerance), grid_(LocatorCellSize(tolerance)) {
     for (std::size_t i = 0; i < nodes.size(); ++i) Place(static_cast<int32_t>(i), nodes[i].position);
 }
 

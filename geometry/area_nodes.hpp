@@ -37,9 +37,9 @@
 // Nothing else changes: a vertex that no vertex of another path coincides
 // with stays where it is.
 //
-// The joins come from a grid of the distinct anchor positions, so a point
-// that many paths share (a hub) is handled once with all its vertices, and
-// the work follows the vertices that really coincide.
+// The joins come from the distinct anchor positions, sorted, so a point that
+// many paths share (a hub) is handled once with all its vertices, and the
+// work follows the vertices that really lie near each other.
 #ifndef CARTO_GEOMETRY_AREA_NODES_HPP
 #define CARTO_GEOMETRY_AREA_NODES_HPP
 

@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -245,6 +247,76 @@ TEST(AreaNodes, IndexedPassGivesThePlainResultsBitForBit) {
         withNodes += expectedNodes.empty() ? 0 : 1;
     }
     EXPECT_GT(withNodes, 200);  // the input really exercises the node step
+}
+
+// Outlines that meet in many places at once: wedges round one centre whose
+// copies of the centre are drawn exactly or a little off (some farther
+// apart than the tolerance, so that they join only through others), and
+// strips turned by a random angle side by side, their shared corners copied
+// exactly or a little off, some strips drawn twice. Paths in a shuffled
+// order, some reversed.
+std::vector<AreaPath> RandomHubsAndStrips(uint32_t seed) {
+    LinearCongruentialGenerator random(seed);
+    const auto uniform = [&] { return random.NextUniform() - 0.5; };
+    const float offs[] = {0.0f, 0.0f, 0.004f, -0.006f, 0.0078f, 0.0156f};
+    const auto nudged = [&](double x, double y) {
+        return FloatPoint{static_cast<float>(x) + offs[random.Next() % 6], static_cast<float>(y) + offs[random.Next() % 6]};
+    };
+    std::vector<std::vector<FloatPoint>> rings;
+    const double pi = 4.0 * std::atan(1.0);
+    // Wedges.
+    const int wedges = 3 + static_cast<int>(random.Next() % 12);
+    const double cx = 50 + uniform() * 10, cy = 50 + uniform() * 10;
+    std::vector<FloatPoint> rim;
+    for (int i = 0; i < wedges; ++i) {
+        const double a = 2 * pi * i / wedges;
+        rim.push_back({static_cast<float>(cx + 20 * std::cos(a)), static_cast<float>(cy + 20 * std::sin(a))});
+    }
+    for (int i = 0; i < wedges; ++i)
+        rings.push_back({nudged(cx, cy), rim[static_cast<size_t>(i)], rim[static_cast<size_t>((i + 1) % wedges)]});
+    // Strips.
+    const int strips = 2 + static_cast<int>(random.Next() % 10);
+    const double angle = uniform() * pi, c = std::cos(angle), sn = std::sin(angle);
+    const double width = 0.02 + 0.5 * random.NextUniform();
+    auto turned = [&](double x, double y) { return std::pair<double, double>{100 + c * x - sn * y, 20 + sn * x + c * y}; };
+    for (int i = 0; i < strips; ++i) {
+        std::vector<FloatPoint> ring;
+        for (const auto& [x, y] : {turned(i * width, 0), turned((i + 1) * width, 0), turned((i + 1) * width, 30),
+                                   turned(i * width, 30)})
+            ring.push_back(nudged(x, y));
+        rings.push_back(ring);
+        if (random.Next() % 5 == 0) rings.push_back(ring);
+    }
+    // Shuffled, some reversed or started elsewhere.
+    for (size_t i = rings.size(); i > 1; --i) std::swap(rings[i - 1], rings[random.Next() % i]);
+    std::vector<AreaPath> paths;
+    for (auto& ring : rings) {
+        if (random.Next() % 3 == 0) std::reverse(ring.begin(), ring.end());
+        std::rotate(ring.begin(), ring.begin() + random.Next() % ring.size(), ring.end());
+        AreaPath path;
+        for (const FloatPoint& a : ring) path.vertices.push_back(AreaVertex{{a.x - 1, a.y}, a, {a.x + 1, a.y + 1}, -1});
+        paths.push_back(std::move(path));
+    }
+    return paths;
+}
+
+TEST(AreaNodes, HubsAndStripsGiveThePlainResultsBitForBit) {
+    int hubs = 0;
+    for (uint32_t seed = 1; seed <= 60; ++seed) {
+        std::vector<AreaPath> indexed = RandomHubsAndStrips(seed);
+        std::vector<AreaPath> expected = indexed;
+        std::vector<AreaNode> indexedNodes, expectedNodes;
+        FindAreaNodes(indexed, indexedNodes);
+        plain::AreaNodes(expected, expectedNodes);
+        ExpectSameResult(indexed, indexedNodes, expected, expectedNodes, "seed " + std::to_string(seed));
+        if (HasFailure()) return;
+        size_t largest = 0;
+        for (const AreaNode& n : expectedNodes) largest = std::max(largest, n.members.size());
+        hubs += largest >= 3 ? 1 : 0;
+    }
+    // Mostly the centre is one node of many members (not where its copies
+    // spread farther than a shared point may).
+    EXPECT_GT(hubs, 40);
 }
 
 }  // namespace
