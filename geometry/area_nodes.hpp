@@ -35,7 +35,8 @@
 //    first members. Every vertex of a node's shared point carries the node's
 //    number.
 // Nothing else changes: a vertex that no vertex of another path coincides
-// with stays where it is.
+// with stays where it is, and so does an anchor with a coordinate that is
+// not finite (it coincides with nothing).
 //
 // The joins come from the distinct anchor positions, sorted, so a point that
 // many paths share (a hub) is handled once with all its vertices, and the

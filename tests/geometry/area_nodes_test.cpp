@@ -144,8 +144,7 @@ TEST(AreaNodes, CopiesJoinThroughEachOther) {
 // Four squares meet at (100, 100), each with its own copy of that corner:
 // the second's copy lies within the tolerance of the first's and the
 // third's, the fourth's only of the first's and the third's. Read in either
-// order, all four end on one node, no farther from any copy than the copies
-// lay apart.
+// order, all four end on one node at the copies' mean.
 TEST(AreaNodes, ACornerDrawnFourTimesEndsOnOneNode) {
     const FloatPoint copies[] = {{100.0078f, 100.0078f}, {100, 100.0078f}, {100.0078f, 100}, {100.0156f, 100}};
     auto square = [](float x0, float y0, FloatPoint corner) {
@@ -159,7 +158,6 @@ TEST(AreaNodes, ACornerDrawnFourTimesEndsOnOneNode) {
     const float lowerLeft[4][2] = {{100, 100}, {0, 100}, {100, 0}, {0, 0}};
     for (const bool reversed : {false, true}) {
         std::vector<AreaPath> paths;
-        std::vector<FloatPoint*> corners;
         for (int i = 0; i < 4; ++i) {
             const int s = reversed ? 3 - i : i;
             paths.push_back(square(lowerLeft[s][0], lowerLeft[s][1], copies[s]));
