@@ -381,3 +381,39 @@ TEST(CopyFrame, PatternSymbolsKeepTheirMembersCoordinates) {
     expectedSvg.insert(expectedSvg.rfind("</svg>"), trees);
     EXPECT_EQ(differingFromExpected(dir, outs[1], expectedSvg), 0u) << testsupport::readFile(outs[1]);
 }
+
+// "Adjust Symbols" places the reference tick (cut to its right part by a
+// clip path in its own coordinates) at the placeholders beside the roads,
+// turned along them: under a translated reference layer (the tick drawn where
+// it was) the copies draw as those of the same run on the untranslated layer.
+TEST(CopyFrame, AdjustedSymbolsKeepTheirMembersCoordinates) {
+    const std::string roads = testsupport::readFile(std::string(E2E_FIXTURES_DIR) + "/../../modules/Tessaly/roads.svg");
+    ASSERT_NE(roads.find(R"(d="M248,30 L252,30 252,28")"), std::string::npos);
+    auto variant = [&](double dy) {
+        std::string text = roads;
+        const std::string tick = R"(d="M248,30 L252,30 252,28")";
+        text.replace(text.find(tick), tick.size(),
+                     "clip-path=\"url(#rechts)\" d=\"M248," + number(30 - dy) + " L252," + number(30 - dy) + " 252," +
+                         number(28 - dy) + "\"");
+        const std::string layer = R"(id="referenzen")";
+        if (dy != 0) text.replace(text.find(layer), layer.size(), layer + " transform=\"translate(0," + number(dy) + ")\"");
+        const std::string clip = "<defs><clipPath id=\"rechts\"><rect x=\"250\" y=\"" + number(20 - dy) +
+                                 "\" width=\"10\" height=\"20\"/></clipPath></defs>";
+        text.insert(text.find('>', text.find("<svg ")) + 1, clip);
+        return text;
+    };
+    TempDir dir;
+    std::string outs[2];
+    for (int k = 0; k < 2; ++k) {
+        const std::string input = dir.file(k ? "moved.svg" : "plain.svg");
+        outs[k] = dir.file(k ? "moved-out.svg" : "plain-out.svg");
+        testsupport::writeFile(input, variant(k ? 30 : 0));
+        const auto run = runPlughost({"run", "--filter", "Adjust Symbols", "--in", input, "--out", outs[k], "--no-preferences"});
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_NE(run.out.find("davon werden bewegt: 3"), std::string::npos) << run.out;
+    }
+    // Drawn four times as large, so that the cut tick shows.
+    const std::vector<std::string> zoom = {"--zoom", "4"};
+    EXPECT_EQ(differingPixels(render(dir, outs[1], "moved.png", zoom), render(dir, outs[0], "plain.png", zoom), 8), 0u)
+        << testsupport::readFile(outs[1]);
+}
