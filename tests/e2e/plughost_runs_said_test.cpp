@@ -101,6 +101,19 @@ TEST(PlughostScripts, ABatchFindsNamesAndItemsBeforeItsFirstStepAndValuesWhereTh
     }
 }
 
+TEST(PlughostScripts, ABatchFindsAPaletteActionOnAnItemThePaletteLacksBeforeItsFirstStep) {
+    testsupport::TempDir dir;
+    testsupport::writeFile(dir.file("batch.json"), R"({"steps": [{"open": ")" + examples("map.svg") + R"("},
+        {"save": "first.svg"},
+        {"palette": "Inform Selected Dialog", "actions": [{"press": 3}, {"select": "all"}, {"press": 99}]}]})");
+    const auto run = runPlughost(withPlugins({"-q", "batch", dir.file("batch.json")}));
+    EXPECT_EQ(run.status, 64) << run.err;
+    EXPECT_TRUE(contains(run.err, "step 3 \"palette\" (index 2), key \"actions[2]\": the palette \"Aldwyn\": the "
+                                  "dialog has no item 99"))
+        << run.err;
+    EXPECT_FALSE(testsupport::fileExists(dir.file("first.svg")));
+}
+
 TEST(PlughostScripts, AnEntryForADialogOfTheModuleThatDidNotOpenStaysANote) {
     testsupport::TempDir dir;
     // The warning 16045 opens only for a snap distance beyond the shortest segment.
