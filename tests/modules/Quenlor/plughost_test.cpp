@@ -103,7 +103,9 @@ TEST(QuenlorPlughost, ATableWithDecimalCommasIsRefusedNotDrawn) {
                                   "    eine Zahl mit Dezimalkomma: 3502930,5\n"))
         << run.out;
     EXPECT_FALSE(Contains(run.out, "Anzahl Orte")) << run.out;
-    EXPECT_TRUE(Contains(run.out, "[dialog] Daten fehlen")) << run.out;
+    // The failed placement ends the run: no diagrams, nothing saved.
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out.svg")));
 }
 
 TEST(QuenlorPlughost, OpeningAFileThatFailsShowsItsText) {
