@@ -17,7 +17,10 @@
 #include <string>
 #include <vector>
 
+using e2e::dialogs;
+using e2e::differingFromExpected;
 using e2e::differingPixels;
+using e2e::number;
 using e2e::render;
 using testsupport::runPlughost;
 using testsupport::TempDir;
@@ -26,12 +29,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kPointsPerMillimetre = 2.834647;  // the host's millimetre fields
-
-std::string number(double v) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.9g", v);
-    return buf;
-}
 
 // The reference symbol "Zeichen" as in placed_copies_test: a square filled
 // with a gradient in user space, an outlined square cut to its left half by
@@ -91,17 +88,6 @@ std::string expected(const std::string& input, const Frames& f, const std::vecto
     std::string out = input;
     out.insert(out.rfind("</svg>"), layer);
     return out;
-}
-
-std::string dialogs(const TempDir& dir, const std::string& script) {
-    const std::string path = dir.file("dialogs.json");
-    testsupport::writeFile(path, script);
-    return path;
-}
-
-size_t differingFromExpected(const TempDir& dir, const std::string& out, const std::string& expectedSvg) {
-    testsupport::writeFile(dir.file("expected.svg"), expectedSvg);
-    return differingPixels(render(dir, out, "out.png"), render(dir, dir.file("expected.svg"), "expected.png"), 8);
 }
 
 const std::vector<Frames>& frames() {

@@ -19,29 +19,15 @@
 #include <string>
 #include <vector>
 
+using e2e::dialogs;
+using e2e::differingFromExpected;
 using e2e::differingPixels;
+using e2e::number;
 using e2e::render;
 using testsupport::runPlughost;
 using testsupport::TempDir;
 
 namespace {
-
-std::string number(double v) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.9g", v);
-    return buf;
-}
-
-std::string dialogs(const TempDir& dir, const std::string& script) {
-    const std::string path = dir.file("dialogs.json");
-    testsupport::writeFile(path, script);
-    return path;
-}
-
-size_t differingFromExpected(const TempDir& dir, const std::string& out, const std::string& expectedSvg) {
-    testsupport::writeFile(dir.file("expected.svg"), expectedSvg);
-    return differingPixels(render(dir, out, "out.png"), render(dir, dir.file("expected.svg"), "expected.png"), 8);
-}
 
 std::string header(double width, double height) {
     return R"(<?xml version="1.0" encoding="UTF-8"?>
