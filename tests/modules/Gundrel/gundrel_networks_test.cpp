@@ -6,7 +6,7 @@
 #include "faces_oracle.hpp"
 #include "gundrel.hpp"
 
-#include "module_fixture.hpp"
+#include "gundrel_fixture.hpp"
 
 #include <geometry/random.hpp>
 #include <host/model/document.hpp>
@@ -33,36 +33,9 @@ PathSegment Corner(double x, double y) {
     return PathSegment{p, p, p, 1};
 }
 
-class GundrelNetworks : public testsupport::InProcessModuleTest<shell::kStandardSuiteTable> {
+class GundrelNetworks : public GundrelDocumentTest {
 protected:
-    void SetUp() override { Fresh(); }
-    void Fresh() {
-        auto d = std::make_unique<host::Document>();
-        d->layers.front()->title = "Linien";
-        d->insertLayer(nullptr, kPlaceAboveAll, "Areas");
-        Open(std::move(d));
-    }
-    host::Art* Add(std::vector<PathSegment> segments) {
-        host::Art* art = doc().appendChild(doc().layerByTitle("Linien")->root.get(), kPathArt);
-        art->segments = std::move(segments);
-        art->attrs |= kArtSelected;
-        return art;
-    }
-    std::vector<const host::Art*> Areas() {
-        std::vector<const host::Art*> out;
-        host::Document::walkLayer(*doc().layerByTitle("Areas"), [&](host::Art* a) {
-            if (a->type == kPathArt) out.push_back(a);
-        });
-        return out;
-    }
-    std::vector<std::string> Log() {
-        std::vector<std::string> lines;
-        for (int k = 0; k < 10; ++k) {
-            const host::DictEntry* e = doc().dictionary->find("PlugInMessage" + std::to_string(k) + "0");
-            if (e != nullptr) lines.push_back(e->string);
-        }
-        return lines;
-    }
+    GundrelNetworks() : GundrelDocumentTest("Areas") {}
     RunCounts Run(int32_t depth) {
         AreaSearchParameters b{};
         gundrel::WriteDefaults(&b);
