@@ -624,7 +624,8 @@ void StyleSheet::addRule(string_view selectors, string_view block) {
     }
     // Each selector of the list is a rule of its own (its own specificity).
     for (auto& [one, syntax] : list) {
-        for (std::string& id : syntax.ids) ids_.insert(std::move(id));
+        idTests_.add(std::move(syntax.ids));
+        nameTests_.add(std::move(syntax.names));
         Rule rule;
         if (!parseSelector(one, rule.selector)) {
             // A pseudo-element paints no element; any other selector that the
@@ -701,6 +702,44 @@ bool StyleSheet::keepsWrappedArt() const {
             if (!inheritedProperty(declarations_[rule.first + k].property)) return false;
     }
     return true;
+}
+
+void ValueTests::add(ValueTests&& other) {
+    for (auto it = other.values.begin(); it != other.values.end();) values.insert(other.values.extract(it++));
+    for (Test& t : other.tests) tests.push_back(std::move(t));
+    any |= other.any;
+}
+
+bool ValueTests::meets(string_view id) const {
+    if (any || values.count(id)) return true;
+    std::string folded;
+    for (const Test& t : tests) {
+        string_view a = id;
+        std::string v = t.value;
+        if (t.caseless) {
+            folded = lower(id);
+            a = folded;
+            v = lower(v);
+        }
+        const bool hit = [&] {
+            switch (t.op) {
+                case '=': return a == v;
+                case '^': return !v.empty() && a.starts_with(v);
+                case '$': return !v.empty() && a.ends_with(v);
+                case '*': return !v.empty() && a.find(v) != string_view::npos;
+                case '|': return a == v || (a.size() > v.size() && a.starts_with(v) && a[v.size()] == '-');
+                case '~': {
+                    if (v.empty() || std::any_of(v.begin(), v.end(), isSpace)) return false;
+                    bool found = false;
+                    detail::forEachToken(a, [&](string_view token) { found = found || token == v; });
+                    return found;
+                }
+                default: return true;
+            }
+        }();
+        if (hit) return true;
+    }
+    return false;
 }
 
 void StyleSheet::add(string_view input) {

@@ -62,6 +62,25 @@ struct Compound {
     std::vector<Compound> negations;
 };
 
+// What selectors test of one attribute (id, data-name): the values they
+// name exactly (#a, [id=a]), their other tests of it ([id^=a], [id*=a i]
+// ...), and whether some test holds for any value ([id]), so that the host
+// writes that attribute only where it changes no rule's match.
+struct ValueTests {
+    struct Test {
+        char op = '=';  // '=', '~', '|', '^', '$' or '*'
+        std::string value;
+        bool caseless = false;  // the i flag
+    };
+    std::set<std::string, std::less<>> values;
+    std::vector<Test> tests;
+    bool any = false;
+    // Whether some selector might match an element otherwise once the
+    // element's attribute has this value.
+    bool meets(std::string_view value) const;
+    void add(ValueTests&& other);
+};
+
 struct Selector {
     std::vector<Compound> compounds;  // left to right
     std::vector<char> combinators;    // between neighbours: ' ' descendant, '>' child
@@ -78,7 +97,8 @@ struct SelectorSyntax {
     bool pseudoElement = false;  // it selects generated content, never an element
     bool testsPlace = false;     // siblings, structural pseudo-classes or :has()
     bool escaped = false, namespaced = false, flagged = false;  // forms the matcher does not read
-    std::vector<std::string> ids;  // ids it names (#a, [id=a])
+    ValueTests ids;    // its tests of the id (#a, [id=a], [id^=a] ...)
+    ValueTests names;  // its tests of data-name
 };
 SelectorSyntax checkSelector(std::string_view text);
 
@@ -160,8 +180,12 @@ public:
     // The properties some rule declares, and those declared !important somewhere.
     const std::set<std::string, std::less<>>& properties() const { return properties_; }
     const std::set<std::string, std::less<>>& importantProperties() const { return important_; }
-    // The ids that selectors name.
-    const std::set<std::string, std::less<>>& ids() const { return ids_; }
+    // The ids that selectors name, anywhere in them (:not() and selectors
+    // the matcher does not read included), and every test of ids.
+    const std::set<std::string, std::less<>>& ids() const { return idTests_.values; }
+    const ValueTests& idTests() const { return idTests_; }
+    // The tests of data-name, the attribute the host names art with.
+    const ValueTests& nameTests() const { return nameTests_; }
     // Whether a new <g> with no class and none of these ids, put between the
     // root and its top-level elements, leaves what every rule gives every
     // element as it was: no rule could select the new group but universal
@@ -187,7 +211,8 @@ private:
     // Rules by their rightmost compound's id, first class, else type, else universal.
     std::unordered_map<std::string, std::vector<size_t>> byId_, byClass_, byType_;
     std::vector<size_t> universal_;
-    std::set<std::string, std::less<>> properties_, important_, ids_;
+    std::set<std::string, std::less<>> properties_, important_;
+    ValueTests idTests_, nameTests_;
     // Whether some valid rule is one the matcher does not evaluate, and
     // whether such a rule tests places.
     bool unevaluated_ = false, unevaluatedPlace_ = false;

@@ -133,6 +133,12 @@ public:
     // vector library ends every closed path, "Z M x y") is no subpath, as no
     // renderer draws one; kept only where it is the whole path.
     void endData();
+    // The moveto that endData found after the last subpath (markers draw
+    // there all the same); false when the data ended otherwise.
+    bool endMove(DPoint& at) const {
+        if (endMove_) at = endMoveAt_;
+        return endMove_;
+    }
     DPoint current() const { return current_; }
     bool hasCurrent() const { return hasCurrent_; }
     bool exhausted() const { return exhausted_; }
@@ -148,6 +154,8 @@ private:
     bool hasCurrent_ = false;
     bool open_ = false;  // a subpath is being drawn
     bool lone_ = false;  // the open subpath holds its moveto alone
+    bool endMove_ = false;
+    DPoint endMoveAt_;
     DPoint current_;
     DPoint subpathStart_;
 };
@@ -187,6 +195,14 @@ inline void PathBuilder::cubicTo(DPoint c1, DPoint c2, DPoint p) {
     auto& segs = subpaths.back().segments;
     segs.back().out = c1;
     segs.push_back({p, c2, p});
+}
+
+// Where a path's data ends: the last anchor of a path, of a compound
+// path's last member ({0, 0} for none).
+inline FloatPoint lastAnchor(const Art& art) {
+    const Art* a = &art;
+    while (!a->children.empty()) a = a->children.back().get();
+    return a->segments.empty() ? FloatPoint{0, 0} : a->segments.back().anchor;
 }
 
 // Reads path data; stops at the first error (what came before is kept) and

@@ -229,8 +229,12 @@ std::string Namespaces::writePrefix(Namespace ns) const {
         if (!prefix.empty() && b.ns == ns && b.onRoot && !b.conflict && (best.empty() || prefix < best))
             best = std::string(prefix);
     if (!best.empty()) return best;
+    return unboundPrefix(usual);
+}
+
+std::string Namespaces::unboundPrefix(string_view base) const {
     for (int n = 1;; ++n) {
-        std::string fresh = std::string(usual) + std::to_string(n);
+        std::string fresh = std::string(base) + std::to_string(n);
         if (!bindings_.count(fresh)) return fresh;
     }
 }

@@ -81,6 +81,14 @@ public:
     // binds it to another namespace somewhere; else one the root binds to
     // ns; else a prefix the file declares nowhere ("carto1").
     std::string writePrefix(Namespace ns) const;
+    // Whether some element binds the prefix ("" for the default namespace)
+    // to another namespace than the file's first binding of it.
+    bool rebound(std::string_view prefix) const {
+        const auto it = bindings_.find(prefix);
+        return it != bindings_.end() && it->second.conflict;
+    }
+    // A prefix that the file binds nowhere: base and a number ("svg1").
+    std::string unboundPrefix(std::string_view base) const;
 
 private:
     struct Binding {

@@ -318,6 +318,8 @@ void PathBuilder::moveTo(DPoint p) {
 
 void PathBuilder::endData() {
     if (!(open_ && lone_) || subpaths.size() < 2) return;
+    endMove_ = true;
+    endMoveAt_ = subpaths.back().segments.front().anchor;
     if (spares_) spares_->push_back(std::move(subpaths.back().segments));
     subpaths.pop_back();
     ++budget_;

@@ -489,6 +489,7 @@ private:
     Matrix viewBoxMatrix(const pugi::xml_node& node, double width, double height) const;
     uint32_t frameFor(const Inherited& parent, const Matrix& ctm);
     void record(Art* art, const pugi::xml_node& node, SourceKind kind, const Inherited& parent, const Inherited& own);
+    bool hasMarkers(const pugi::xml_node& node) const;
     void fingerprintAll();
     void linkClones();
     void addText(size_t bytes);
@@ -1698,6 +1699,8 @@ void Reader::readElement(const pugi::xml_node& node, Art* parent, const Inherite
             art = pathArt(parent, *subpaths, s, props, forcedType);
             common(art, node, props, s, depth);
             if (own) record(art, node, kind == Kind::Image ? SourceKind::Image : SourceKind::Element, inherited, s);
+            if (DPoint at; own && kind == Kind::Path && builder.endMove(at) && hasMarkers(node))
+                src_->endMoves[art->sourceIndex] = {toModel(s.ctm, at), lastAnchor(*art)};
             break;
         }
     }
@@ -1867,7 +1870,8 @@ void Reader::readStyleSheets() {
     }
     for (const std::string& p : sheet_.properties()) src_->sheetProperties.insert(p);
     for (const std::string& p : sheet_.importantProperties()) src_->sheetImportant.insert(p);
-    src_->sheetIds = sheet_.ids();
+    src_->sheetIdTests = sheet_.idTests();
+    src_->sheetNameTests = sheet_.nameTests();
     src_->sheetKeepsWrappedArt = sheet_.keepsWrappedArt();
     src_->sheetDependsOnPlace = sheet_.dependsOnPlace();
 }
@@ -1892,6 +1896,21 @@ uint32_t Reader::frameFor(const Inherited& parent, const Matrix& ctm) {
     if (ctm == src_->frames[parent.frame]) return parent.frame;
     src_->frames.push_back(ctm);
     return static_cast<uint32_t>(src_->frames.size() - 1);
+}
+
+// Whether markers may draw on a path: a marker property on it or on an
+// element around it, or set by the style sheets.
+bool Reader::hasMarkers(const pugi::xml_node& node) const {
+    for (const std::string& p : src_->sheetProperties)
+        if (startsWith(p, "marker")) return true;
+    for (pugi::xml_node n = node; n && n.type() == pugi::node_element; n = n.parent()) {
+        for (const pugi::xml_attribute& a : n.attributes()) {
+            const string_view name = a.name();
+            if (startsWith(name, "marker") && trim(string_view(a.value())) != "none") return true;
+            if (name == "style" && string_view(a.value()).find("marker") != string_view::npos) return true;
+        }
+    }
+    return false;
 }
 
 // Remembers the element that art was made from in its own place.

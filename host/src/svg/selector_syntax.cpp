@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <cstdint>
 
 namespace host::inline svg::css {
 namespace {
@@ -26,6 +28,50 @@ bool isNameStart(char c) {
 }
 bool isNameChar(char c) { return isNameStart(c) || (c >= '0' && c <= '9') || c == '-'; }
 bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// A name or string with its escapes read: a backslash and up to six hex
+// digits (and one white space after them) is that character, a backslash
+// before a line break nothing, before anything else that character.
+std::string unescaped(string_view text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 >= text.size()) {
+            out += text[i];
+            continue;
+        }
+        ++i;
+        if (!isHex(text[i])) {
+            if (text[i] != '\n') out += text[i];
+            continue;
+        }
+        uint32_t code = 0;
+        size_t k = 0;
+        for (; k < 6 && i + k < text.size() && isHex(text[i + k]); ++k)
+            code = code * 16 + static_cast<uint32_t>(std::isdigit(static_cast<unsigned char>(text[i + k]))
+                                                         ? text[i + k] - '0'
+                                                         : (text[i + k] | 0x20) - 'a' + 10);
+        i += k - 1;
+        if (i + 1 < text.size() && isSpace(text[i + 1])) ++i;
+        if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) code = 0xFFFD;
+        // UTF-8
+        if (code < 0x80) {
+            out += static_cast<char>(code);
+        } else if (code < 0x800) {
+            out += static_cast<char>(0xC0 | (code >> 6));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            out += static_cast<char>(0xE0 | (code >> 12));
+            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (code >> 18));
+            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+    return out;
+}
 
 class Checker {
 public:
@@ -179,7 +225,7 @@ private:
                 ++i_;
                 std::string name;
                 if (!ident(&name)) return false;
-                if (c == '#') out_.ids.push_back(std::move(name));
+                if (c == '#') out_.ids.values.insert(unescaped(name));
             } else if (c == '[') {
                 if (afterElement) return false;
                 ++i_;
@@ -202,8 +248,16 @@ private:
         const size_t nameStart = i_;
         if (!qualifiedName(false)) return false;
         const string_view name = t_.substr(nameStart, i_ - nameStart);
+        // The id attribute and data-name, in any namespace or none, their
+        // names escaped or not.
+        const std::string local = unescaped(name.substr(name.rfind('|') + 1));
+        ValueTests* tests = local == "id" ? &out_.ids : local == "data-name" ? &out_.names : nullptr;
         skipSpaces();
-        if (i_ < t_.size() && t_[i_] == ']') return ++i_, true;
+        if (i_ < t_.size() && t_[i_] == ']') {
+            if (tests) tests->any = true;
+            return ++i_, true;
+        }
+        const char op = i_ < t_.size() ? t_[i_] : '\0';  // '=' or the character before it
         if (i_ < t_.size() && t_[i_] == '=') {
             ++i_;
         } else if (i_ + 1 < t_.size() && t_[i_ + 1] == '=' && string_view("~|^$*").find(t_[i_]) != string_view::npos) {
@@ -221,15 +275,21 @@ private:
         } else if (!ident(&value)) {
             return false;
         }
-        if (name == "id") out_.ids.push_back(value);
         skipSpaces();
+        bool caseless = false;
         if (i_ < t_.size() && (t_[i_] == 'i' || t_[i_] == 'I' || t_[i_] == 's' || t_[i_] == 'S')) {
+            caseless = t_[i_] == 'i' || t_[i_] == 'I';
             ++i_;
             out_.flagged = true;
             skipSpaces();
         }
         if (i_ >= t_.size() || t_[i_] != ']') return false;
         ++i_;
+        if (tests) {
+            value = unescaped(value);
+            if (op == '=' && !caseless) tests->values.insert(std::move(value));
+            else tests->tests.push_back({op, std::move(value), caseless});
+        }
         return true;
     }
 

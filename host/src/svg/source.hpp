@@ -8,6 +8,7 @@
 
 #include <host/model/document.hpp>
 
+#include "css.hpp"
 #include "digest.hpp"
 #include "internal.hpp"
 #include "namespaces.hpp"
@@ -154,13 +155,21 @@ public:
     // The properties the file's style sheets set (and set !important): the
     // writer puts what it writes of them into style="", which beats a sheet.
     std::set<std::string, std::less<>> sheetProperties, sheetImportant;
-    // The ids the sheets' selectors name (no new element gets one), and
-    // whether a new layer's <g> around top-level art leaves what the sheets
-    // give that art as it was (see css::StyleSheet::keepsWrappedArt).
-    std::set<std::string, std::less<>> sheetIds;
+    // What the sheets' selectors test of ids and of data-name (the host
+    // writes neither where some test meets it), and whether a new layer's
+    // <g> around top-level art leaves what the sheets give that art as it
+    // was (see css::StyleSheet::keepsWrappedArt).
+    css::ValueTests sheetIdTests, sheetNameTests;
     bool sheetKeepsWrappedArt = true;
     // Some rule of the sheets tests an element's place among its siblings.
     bool sheetDependsOnPlace = false;
+    // Paths with markers whose data ends with a moveto that draws nothing
+    // (markers draw at it): where it stood and where the path ended before
+    // it, in the model's coordinates, by source index.
+    struct EndMove {
+        FloatPoint at, after;
+    };
+    std::unordered_map<uint32_t, EndMove> endMoves;
 
     const SourceRecord* record(const Art& art) const {
         return art.sourceIndex && art.sourceIndex < records.size() ? &records[art.sourceIndex] : nullptr;

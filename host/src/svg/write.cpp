@@ -51,6 +51,9 @@ Writer::Writer(const Document& doc) : doc_(doc), src_(dynamic_cast<const SvgSour
     if (src_ && !src_->xml.document_element()) src_ = nullptr;
     if (src_) {
         prefix_ = src_->prefix;
+        rebound_ = src_->namespaces.rebound(string_view(prefix_).substr(0, prefix_.empty() ? 0 : prefix_.size() - 1));
+        rootScope_ = scopeOf(src_->xml.document_element(), SvgScope{}, {});
+        rootScope_.rootPrefix = true;  // the root is SVG by its own name
         carto_ = src_->namespaces.writePrefix(Namespace::Carto) + ':';
         inkscape_ = src_->namespaces.writePrefix(Namespace::Inkscape) + ':';
         sodipodi_ = src_->namespaces.writePrefix(Namespace::Sodipodi) + ':';

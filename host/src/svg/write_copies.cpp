@@ -40,7 +40,9 @@ bool Writer::inClone(const Art& art) const {
 // Remembers the first copy made of each element (the lowest serial). A
 // clone's member is no candidate: it stands where its <use> stood.
 void Writer::noteCopy(const Art& art) {
-    if (!copySource(art) || inClone(art)) return;
+    if (!copySource(art)) return;
+    if (src_->endMoves.count(art.classSource)) endMoveCopies_[art.classSource].push_back(&art);
+    if (inClone(art)) return;
     auto [it, added] = firstCopy_.try_emplace(art.classSource, &art);
     if (!added && art.serial < it->second->serial) it->second = &art;
 }
@@ -185,6 +187,10 @@ void Writer::writeCopy(const Art& art, const SourceRecord& r, const Context& ctx
     // A copy stands elsewhere among its siblings than its source: where the
     // sheets test places, what they gave the source is written out.
     if (src_->sheetDependsOnPlace) aspects |= kStyle | kShown;
+    // Nor does it carry its source's id (unless it takes its place): what
+    // the sheets gave the source by that id is written out.
+    if (const pugi::xml_attribute id = r.node.attribute("id"); !heirIds_.count(&art) && id && src_->sheetIdTests.meets(id.value()))
+        aspects |= kStyle;
     if (!(aspects & kPlaced) && r.node.attribute("transform")) {
         if (ownFrame(r, ctx, own.frame)) aspects |= kOwnFrame;
         else aspects |= kStyle;  // folded into the path: nothing of the style can stay
@@ -201,22 +207,20 @@ void Writer::writeCopy(const Art& art, const SourceRecord& r, const Context& ctx
 // description; its members are written as art of their own.
 void Writer::writeGroupCopy(const Art& art, const SourceRecord& r, const Context& ctx) {
     bool keepTransform = true;
-    const Context inner = copyContent(art, r, ctx, keepTransform);
+    Context inner = copyContent(art, r, ctx, keepTransform);
     unsigned aspects = kOpacity | kSelection | kFlags | kName | kMeta | kId | (keepTransform ? 0 : kTransform) |
                        (heirs_.count(&art) ? 0 : kXmlId);
-    const std::string name = elementName("g");
-    out_ += '<';
-    out_ += name;
+    const std::string name = openElement("g", ctx.svg, r.node, inner.svg, ctx.node);
     beginStyle();
     keptAttributes(r.node, aspects);
-    attr("id", artId(art, "g"));
-    if (!copyNamed(art, r.node)) attr("data-name", xmlSafeUtf8(art.name));
+    std::string idText;
+    writeName(art, r.node, writeId(art, r.node, true, "g", idText));
     writeSelected(art, ctx.selected);
     writeFlags(art);
     if (art.opacity != 1.0f || sheetSets("opacity")) attrFloat("opacity", art.opacity);
     endStyle();
     out_ += '>';
-    writeArtMetadata(art, ctx.depth + 1, true);
+    writeArtMetadata(art, ctx.depth + 1, true, inner.svg);
     for (const pugi::xml_node& c : r.node.children()) {
         const string_view l = localName(c);
         if (l != "title" && l != "desc") continue;
@@ -442,26 +446,27 @@ uint32_t Writer::useGroupFrame(const Art& art, const SourceRecord& r, const Cont
 void Writer::writeUseAsGroup(const Art& art, const SourceRecord& r, const Context& ctx) {
     const uint32_t frame = useGroupFrame(art, r, ctx);
     const std::string& transform = useGroups_.at(art.sourceIndex).first;
-    const std::string name = elementName("g");
-    out_ += '<';
-    out_ += name;
+    SvgScope content;
+    const std::string name = openElement("g", ctx.svg, r.node, content, ctx.node);
     keptAttributes(r.node, kUse | kOpacity | kSelection | kFlags | kName | kMeta);
     if (!transform.empty()) attr("transform", transform);
     // A symbol instance stays one when read again.
     if (art.hidesContent() && !r.node.attribute("data-art-type")) attr("data-art-type", std::to_string(kSymbolArt));
-    attr("data-name", xmlSafeUtf8(art.name));
+    std::string idText;
+    writeName(art, r.node, writeId(art, r.node, false, "g", idText));
     writeSelected(art, ctx.selected);
     writeFlags(art);
     if (art.opacity != 1.0f) attrFloat("opacity", art.opacity);
     out_ += '>';
     Context inner = ctx.inside({}, frame, ctx.plain && r.plain, art.attrs & kArtSelected);
+    inner.svg = content;
     bool placed = false;
     bool hostMetaInFile = false;
     for (const pugi::xml_node& c : r.node.children())
         if (localName(c) == "metadata")
             for (const pugi::xml_node& m : c.children()) hostMetaInFile |= isCartoMetadata(m);
     if (!hostMetaInFile && hasMetadata(art)) {
-        writeArtMetadata(art, inner.depth, true);
+        writeArtMetadata(art, inner.depth, true, inner.svg);
         placed = true;
     }
     for (const pugi::xml_node& c : r.node.children()) {

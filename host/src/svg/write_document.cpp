@@ -17,25 +17,26 @@ void Writer::writeNewChildren(const Art& art, const Context& inner) {
 
 void Writer::writeNewLayer(const Layer& layer, bool markCurrent) {
     indent(1);
-    out_ += '<';
-    out_ += elementName("g");
+    SvgScope content;
+    const std::string name = openElement("g", rootScope_, {}, content);
     attr(inkscape_ + "groupmode", "layer");
     attr(inkscape_ + "label", xmlSafeUtf8(layer.title));
-    attr("id", newId("layer"));
+    if (const std::string id = newId("layer"); !id.empty()) attr("id", id);
     attr("style", layer.visible ? "display:inline" : "display:none");
     if (!layer.editable) attr(sodipodi_ + "insensitive", "true");
     if (markCurrent) attr("data-current", "true");
     const Art& root = *layer.root;
     if (root.opacity != 1.0f) attrFloat("opacity", root.opacity);
     out_ += '>';
-    const Context inner = newLayerContent();
+    Context inner = newLayerContent();
+    inner.svg = content;
     OpacityRun outer = std::exchange(run_, {});
     for (auto c = root.children.rbegin(); c != root.children.rend(); ++c) writeItem(**c, inner);
     closeRun();
     run_ = std::move(outer);
     indent(1);
     out_ += "</";
-    out_ += elementName("g");
+    out_ += name;
     out_ += '>';
 }
 
@@ -139,7 +140,10 @@ void Writer::writeKept(const Art& art, const SourceRecord& r, const Context& ctx
     beginStyle();
     keptAttributes(r.node, aspects);
     if (aspects & kPlaced) attr("transform", placed_);
-    if (aspects & kName) attr("data-name", xmlSafeUtf8(art.name));
+    if (aspects & kName) {
+        std::string idText;
+        writeName(art, r.node, writeId(art, r.node, false, "g", idText));
+    }
     if (aspects & kSelection) writeSelected(art, ctx.selected);
     if (aspects & kFlags) writeFlags(art);
     if ((aspects & kOpacity) && (art.opacity != 1.0f || sheetSets("opacity"))) attrFloat("opacity", art.opacity);
@@ -150,8 +154,10 @@ void Writer::writeKept(const Art& art, const SourceRecord& r, const Context& ctx
         return;
     }
     out_ += '>';
-    Context inner = same ? ctx.inside(r.node, content, r.plain, selected)
+    // Its attributes as read (declarations included) stand on it either way.
+    Context inner = same ? keptContent(ctx, r.node, content, r.plain, selected)
                          : ctx.inside({}, ctx.frame, ctx.plain && r.plain, selected);
+    inner.svg = scopeOf(r.node, ctx.svg, ctx.node);
     std::vector<const Art*> items;
     for (auto it = art.children.rbegin(); it != art.children.rend(); ++it) items.push_back(it->get());
     writeMerged(r.node, items, inner, (aspects & kMeta) ? &art : nullptr);
@@ -189,7 +195,7 @@ void Writer::writeMerged(const pugi::xml_node& node, const std::vector<const Art
             if (localName(c) == "metadata")
                 for (const pugi::xml_node& m : c.children()) hostMetaInFile |= isCartoMetadata(m);
         if (!hostMetaInFile && hasMetadata(*metadataOf)) {
-            writeArtMetadata(*metadataOf, inner.depth, true);
+            writeArtMetadata(*metadataOf, inner.depth, true, inner.svg);
             placed = true;
         }
     }
@@ -262,6 +268,7 @@ void Writer::writeLayerElement(const Layer& layer, const SourceRecord& r, bool m
     }
     out_ += '>';
     Context inner{r.node, r.frame, r.plain, false, 2};
+    inner.svg = scopeOf(r.node, rootScope_, src_->xml.document_element());
     std::vector<const Art*> items;
     for (auto it = root.children.rbegin(); it != root.children.rend(); ++it) items.push_back(it->get());
     writeMerged(r.node, items, inner, nullptr);
@@ -306,7 +313,8 @@ void Writer::writeSourcedRoot(const pugi::xml_node& root, const std::vector<uint
         if (r && r->kind == SourceKind::Layer) at.emplace(r->node.internal_object(), items.size());
         items.push_back({layer, nullptr});
     }
-    const Context top{root, 0, src_->rootPlain, false, 1};
+    Context top{root, 0, src_->rootPlain, false, 1};
+    top.svg = rootScope_;
     auto writeTop = [&](const Item& item) {
         if (item.art) {
             writeItem(*item.art, top);

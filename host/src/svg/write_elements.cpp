@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace host::inline svg::writing {
 
@@ -34,13 +35,96 @@ void Writer::reserveIds() {
 }
 
 std::string Writer::newId(const char* prefix) {
-    uint64_t& next = nextId_[prefix];
-    for (;;) {
-        std::string id = prefix + std::to_string(++next);
-        if ((src_ && (src_->ids.contains(id) || src_->sheetIds.count(id))) || usedIds_.count(id)) continue;
-        usedIds_.insert(newIds_.emplace_back(std::move(id)));
-        return newIds_.back();
+    const css::ValueTests* tests = src_ ? &src_->sheetIdTests : nullptr;
+    if (tests && tests->any) return {};
+    // Ids are the prefix and a number; where the sheets' tests refuse many
+    // of them in a row ([id^=path]), the ids of another prefix are tried.
+    static constexpr const char* kOthers[] = {"n", "q", "x", "z", "k", "j"};
+    static constexpr int kRefusals = 1000;
+    size_t& family = idFamily_[prefix];
+    for (; family <= std::size(kOthers); ++family) {
+        const std::string base = family == 0 ? std::string(prefix) : kOthers[family - 1];
+        uint64_t& next = nextId_[base];
+        for (int refused = 0; refused < kRefusals;) {
+            std::string id = base + std::to_string(++next);
+            if ((src_ && src_->ids.contains(id)) || usedIds_.count(id)) continue;
+            if (tests && tests->meets(id)) {
+                ++refused;
+                continue;
+            }
+            usedIds_.insert(newIds_.emplace_back(std::move(id)));
+            return newIds_.back();
+        }
     }
+    return {};
+}
+
+Writer::SvgScope Writer::scopeOf(const pugi::xml_node& element, SvgScope outer, const pugi::xml_node& where) const {
+    if (!rebound_ || !element) return outer;
+    const string_view root = string_view(prefix_).substr(0, prefix_.empty() ? 0 : prefix_.size() - 1);
+    const string_view name = element.name();
+    const size_t colon = name.find(':');
+    const string_view own = colon == string_view::npos ? string_view() : name.substr(0, colon);
+    bool declaresOwn = false;
+    for (const pugi::xml_attribute& a : element.attributes()) {
+        const string_view n = a.name();
+        if (!startsWith(n, "xmlns") || (n.size() > 5 && n[5] != ':')) continue;
+        const string_view prefix = n.size() > 6 ? n.substr(6) : string_view();
+        const bool svg = namespaceOf(trim(string_view(a.value()))) == Namespace::Svg;
+        if (prefix.empty()) outer.unprefixed = svg;
+        if (prefix == root) outer.rootPrefix = svg;
+        if (!outer.declared.empty() && prefix == outer.declared && !svg) outer.declared = {};
+        declaresOwn |= prefix == own;
+    }
+    // An SVG element's own prefix names SVG's elements in it, where it
+    // stands as read or declares that prefix itself.
+    if (!outer.rootPrefix && !outer.unprefixed && !own.empty() && (declaresOwn || element.parent() == where) &&
+        src_->namespaces.ofElement(element) == Namespace::Svg)
+        outer.declared = own;
+    return outer;
+}
+
+std::string Writer::openElement(string_view local, SvgScope scope, const pugi::xml_node& kept, SvgScope& content,
+                                const pugi::xml_node& where) {
+    scope = scopeOf(kept, scope, where);
+    content = scope;
+    std::string name;
+    string_view declare;  // the prefix declared on the element ("" for the default namespace)
+    bool declaring = false;
+    if (scope.rootPrefix) {
+        name = prefix_;
+    } else if (scope.unprefixed) {
+    } else if (!scope.declared.empty()) {
+        name = std::string(scope.declared) + ':';
+    } else {
+        // Nothing in scope names SVG's elements: the root's prefix is
+        // declared here, or, where the element itself binds it otherwise,
+        // a prefix the file binds nowhere.
+        declaring = true;
+        declare = string_view(prefix_).substr(0, prefix_.empty() ? 0 : prefix_.size() - 1);
+        const std::string own = declare.empty() ? std::string("xmlns") : "xmlns:" + std::string(declare);
+        if (kept && kept.attribute(own.c_str())) {
+            if (unboundPrefix_.empty()) unboundPrefix_ = src_->namespaces.unboundPrefix("svg");
+            declare = unboundPrefix_;
+            content.declared = unboundPrefix_;
+        } else if (declare.empty()) {
+            content.rootPrefix = content.unprefixed = true;
+        } else {
+            content.rootPrefix = true;
+        }
+        if (!declare.empty()) name = std::string(declare) + ':';
+    }
+    name += local;
+    out_ += '<';
+    out_ += name;
+    if (declaring) {
+        out_ += declare.empty() ? " xmlns" : " xmlns:";
+        out_ += declare;
+        out_ += "=\"";
+        out_ += namespaceUri(Namespace::Svg);
+        out_ += '"';
+    }
+    return name;
 }
 
 void Writer::indent(int depth) {
@@ -321,10 +405,41 @@ void Writer::writeMadeClass(const Art& art) {
 }
 
 // The id of art written anew: its source's where it takes its source's
-// place, the one it was read with where that stays, else a new one.
-std::string Writer::artId(const Art& art, const char* prefix) {
+// place, the one it was read with where that stays, else a new one where
+// the art has a name and (a copy) its source had an id. Art without a name
+// needs none: read back, an id would name it.
+std::string Writer::artId(const Art& art, const char* prefix, const pugi::xml_node& source) {
     if (auto it = heirIds_.find(&art); it != heirIds_.end()) return std::string(it->second);
-    return keepsId_.count(&art) ? art.svgId : newId(prefix);
+    if (keepsId_.count(&art)) return art.svgId;
+    if (art.name.empty() || (source && !source.attribute("id") && !source.attribute("xml:id"))) return {};
+    return newId(prefix);
+}
+
+const std::string* Writer::writeId(const Art& art, const pugi::xml_node& kept, bool anew, const char* prefix,
+                                   std::string& text) {
+    if (!anew) {
+        const pugi::xml_attribute own = kept.attribute("id");
+        text = own.value();
+        return own ? &text : nullptr;
+    }
+    text = artId(art, prefix, kept);
+    if (text.empty()) return nullptr;
+    attr("id", text);
+    return &text;
+}
+
+// The reader names art by data-name, else by its label, else by its id:
+// data-name is written only where the others would not give the art's
+// name, so that nothing is written empty where nothing else names it.
+void Writer::writeName(const Art& art, const pugi::xml_node& kept, const std::string* idText) {
+    const std::string name = xmlSafeUtf8(art.name);
+    const pugi::xml_attribute label = kept ? src_->namespaces.attribute(kept, Namespace::Inkscape, "label") : pugi::xml_attribute();
+    const string_view readBack = label ? string_view(label.value()) : idText ? string_view(*idText) : string_view();
+    if (name == readBack) return;
+    // Where the file's sheets test data-name, an element that had none gets
+    // none that a test meets: its look stays, its name is read from its id.
+    if (src_ && !(kept && kept.attribute("data-name")) && src_->sheetNameTests.meets(name)) return;
+    attr("data-name", name);
 }
 
 // data-selected where the art's selection differs from what it inherits; a
@@ -372,6 +487,50 @@ void Writer::writeEndHandles(const Art& art, const Frame& frame) {
     if (appendEndHandles(ends, art.segments, art.closed, frame)) attr("data-end-handles", ends);
 }
 
+namespace {
+
+FloatPoint mapped(const Affine& m, const FloatPoint& p) {
+    return {static_cast<float>(m.a * p.x + m.c * p.y + m.e), static_cast<float>(m.b * p.x + m.d * p.y + m.f)};
+}
+
+}  // namespace
+
+// Markers draw at a moveto that ends a path's data, so it goes back after
+// the path: on the path, and on those of its copies that end nearest to
+// where it ended (the last piece of a cut path, every placed copy), each
+// moved as the art was moved since.
+bool Writer::endMove(const Art& art, FloatPoint& at) {
+    if (!src_ || src_->endMoves.empty()) return false;
+    const uint32_t source = art.sourceIndex ? art.sourceIndex : copySource(art) ? art.classSource : 0;
+    const auto it = src_->endMoves.find(source);
+    if (it == src_->endMoves.end()) return false;
+    const SvgSource::EndMove& read = it->second;
+    // How far art ends from where the path ended, taken back by its move.
+    auto distance = [&](const Art& a) {
+        const Affine& m = a.moved;
+        const double det = m.a * m.d - m.b * m.c;
+        const FloatPoint end = lastAnchor(a);
+        double x = end.x, y = end.y;
+        if (det != 0 && std::isfinite(det)) {
+            const double dx = x - m.e, dy = y - m.f;
+            x = (m.d * dx - m.c * dy) / det;
+            y = (m.a * dy - m.b * dx) / det;
+        }
+        return std::hypot(x - read.after.x, y - read.after.y);
+    };
+    auto [nearest, first] = endMoveNearest_.try_emplace(source, 0.0);
+    if (first) {
+        double least = std::numeric_limits<double>::infinity();
+        if (const Art* own = source < artOf_.size() ? artOf_[source] : nullptr) least = distance(*own);
+        if (const auto copies = endMoveCopies_.find(source); copies != endMoveCopies_.end())
+            for (const Art* c : copies->second) least = std::min(least, distance(*c));
+        nearest->second = least;
+    }
+    if (!(distance(art) <= nearest->second)) return false;
+    at = mapped(art.moved, read.at);
+    return true;
+}
+
 // The paths that make up a compound path, in order.
 void Writer::collectMembers(const Art& art, std::vector<const Art*>& members) const {
     for (const auto& c : art.children) {
@@ -386,7 +545,7 @@ void Writer::collectMembers(const Art& art, std::vector<const Art*>& members) co
 // (its <metadata> with the host's entries replaced, a text's characters
 // unless the text is written anew), else only the host's <metadata>.
 void Writer::writeLeafContent(const Art& art, const Context& ctx, const pugi::xml_node& kept, unsigned aspects,
-                              bool pretty, const std::string& name) {
+                              bool pretty, const std::string& name, SvgScope content) {
     const size_t open = out_.size();
     out_ += '>';
     bool placed = false;
@@ -397,7 +556,7 @@ void Writer::writeLeafContent(const Art& art, const Context& ctx, const pugi::xm
             if (localName(c) == "metadata")
                 for (const pugi::xml_node& m : c.children()) hostMetaInFile |= isCartoMetadata(m);
         if ((aspects & kMeta) && !hostMetaInFile && hasMetadata(art)) {
-            writeArtMetadata(art, ctx.depth + 1, pretty);
+            writeArtMetadata(art, ctx.depth + 1, pretty, content);
             placed = true;
         }
         for (const pugi::xml_node& c : kept.children()) {
@@ -414,7 +573,7 @@ void Writer::writeLeafContent(const Art& art, const Context& ctx, const pugi::xm
             verbatim(c);
         }
     } else {
-        writeArtMetadata(art, ctx.depth + 1, pretty);
+        writeArtMetadata(art, ctx.depth + 1, pretty, content);
     }
     if (art.type == kTextFrameArt && (!kept || textAnew)) {
         const TextData td = art.text ? *art.text : TextData{};
@@ -430,10 +589,10 @@ void Writer::writeLeafContent(const Art& art, const Context& ctx, const pugi::xm
             string_view x = string_view(xy).substr(0, comma), y = string_view(xy).substr(comma + 1);
             string_view rest = contents;
             bool first = true;
+            SvgScope inner;
             for (;;) {
                 size_t cut = rest.find('\r');
-                out_ += '<';
-                out_ += elementName("tspan");
+                const std::string tspan = openElement("tspan", content, {}, inner);
                 out_ += " x=\"";
                 out_ += x;
                 if (first) {
@@ -449,7 +608,7 @@ void Writer::writeLeafContent(const Art& art, const Context& ctx, const pugi::xm
                     out_ += "\">";
                     appendTextEscaped(out_, rest.substr(0, cut));
                     out_ += "</";
-                    out_ += elementName("tspan");
+                    out_ += tspan;
                     out_ += '>';
                 }
                 first = false;
@@ -474,15 +633,22 @@ void Writer::writeText(const Art& art, const Context& ctx, const pugi::xml_node&
     const Frame& frame = frames_[ctx.frame];
     const bool geometry = aspects & kGeometry, style = aspects & kStyle;
     if (!kept) indent(ctx.depth);
-    const std::string name = kept && !geometry ? std::string(kept.name()) : elementName("text");
-    out_ += '<';
-    out_ += name;
+    SvgScope content = scopeOf(kept, ctx.svg, ctx.node);
+    std::string name;
+    if (kept && !geometry) {
+        name = kept.name();
+        out_ += '<';
+        out_ += name;
+    } else {
+        name = openElement("text", ctx.svg, kept, content, ctx.node);
+    }
     beginStyle();
     if (kept) keptAttributes(kept, aspects | (geometry ? kText : 0));
-    if (!kept || (aspects & kId)) attr("id", artId(art, "text"));
+    std::string idText;
+    const std::string* id = writeId(art, kept, !kept || (aspects & kId), "text", idText);
     if (!kept) writeMadeClass(art);
     if (aspects & kPlaced) attr("transform", placed_);
-    if (aspects & kName) attr("data-name", xmlSafeUtf8(art.name));
+    if (aspects & kName) writeName(art, kept, id);
     if (aspects & kSelection) writeSelected(art, ctx.selected);
     if (aspects & kFlags) writeFlags(art);
     if (aspects & kShown) writeShown(art);
@@ -513,7 +679,7 @@ void Writer::writeText(const Art& art, const Context& ctx, const pugi::xml_node&
     }
     endStyle();
     // No white space of our own inside: it would be text.
-    writeLeafContent(art, ctx, kept, aspects, false, name);
+    writeLeafContent(art, ctx, kept, aspects, false, name, content);
 }
 
 // Art in the host's form. With a kept element: that element's name (the
@@ -530,30 +696,37 @@ void Writer::writeArt(const Art& art, const Context& ctx, const pugi::xml_node& 
     if (!kept) indent(ctx.depth);
     if (group && !kept) {
         // A group made in the host (groups as read are written by writeKept).
-        out_ += '<';
-        out_ += elementName("g");
+        Context inner = ctx.inside({}, ctx.frame, ctx.plain, art.attrs & kArtSelected);
+        const std::string name = openElement("g", ctx.svg, {}, inner.svg);
         beginStyle();
-        attr("id", artId(art, "g"));
+        std::string idText;
+        const std::string* id = writeId(art, {}, true, "g", idText);
         writeMadeClass(art);
-        attr("data-name", xmlSafeUtf8(art.name));
+        writeName(art, {}, id);
         writeSelected(art, ctx.selected);
         writeFlags(art);
         if (art.opacity != 1.0f || sheetSets("opacity")) attrFloat("opacity", art.opacity);
         if (art.type != kGroupArt) writeGroupKind(art, frame, !ctx.plain);
         endStyle();
         out_ += '>';
-        writeArtMetadata(art, ctx.depth + 1, true);
-        writeNewChildren(art, ctx.inside({}, ctx.frame, ctx.plain, art.attrs & kArtSelected));
+        writeArtMetadata(art, ctx.depth + 1, true, inner.svg);
+        writeNewChildren(art, inner);
         indent(ctx.depth);
         out_ += "</";
-        out_ += elementName("g");
+        out_ += name;
         out_ += '>';
         return;
     }
     const bool image = kept && localName(kept) == "image";
-    const std::string name = kept && (!geometry || image) ? std::string(kept.name()) : elementName("path");
-    out_ += '<';
-    out_ += name;
+    SvgScope content = scopeOf(kept, ctx.svg, ctx.node);
+    std::string name;
+    if (kept && (!geometry || image)) {
+        name = kept.name();
+        out_ += '<';
+        out_ += name;
+    } else {
+        name = openElement("path", ctx.svg, kept, content, ctx.node);
+    }
     beginStyle();
     // A picture stays a picture: its outline's change becomes its placement.
     std::string placement;
@@ -566,10 +739,12 @@ void Writer::writeArt(const Art& art, const Context& ctx, const pugi::xml_node& 
         }
     }
     if (kept) keptAttributes(kept, dropped);
-    if (!kept || (aspects & kId)) attr("id", artId(art, art.type == kCompoundPathArt ? "compound" : "path"));
+    std::string idText;
+    const std::string* id =
+        writeId(art, kept, !kept || (aspects & kId), art.type == kCompoundPathArt ? "compound" : "path", idText);
     if (!kept) writeMadeClass(art);
     if (aspects & kPlaced) attr("transform", placed_);
-    if (aspects & kName) attr("data-name", xmlSafeUtf8(art.name));
+    if (aspects & kName) writeName(art, kept, id);
     if (aspects & kSelection) writeSelected(art, ctx.selected);
     if (aspects & kFlags) writeFlags(art);
     if (aspects & kShown) writeShown(art);
@@ -613,6 +788,10 @@ void Writer::writeArt(const Art& art, const Context& ctx, const pugi::xml_node& 
                 if (i && !members[i]->segments.empty()) out_ += ' ';
                 appendPathData(out_, members[i]->segments, members[i]->closed, frame);
             }
+            if (FloatPoint end; endMove(art, end)) {
+                out_ += " M";
+                appendPoint(out_, end, frame);
+            }
             out_ += '"';
         }
     } else {
@@ -630,11 +809,15 @@ void Writer::writeArt(const Art& art, const Context& ctx, const pugi::xml_node& 
         if (geometry) {
             out_ += " d=\"";
             appendPathData(out_, art.segments, art.closed, frame);
+            if (FloatPoint end; !art.segments.empty() && endMove(art, end)) {
+                out_ += " M";
+                appendPoint(out_, end, frame);
+            }
             out_ += '"';
         }
     }
     endStyle();
-    writeLeafContent(art, ctx, kept, aspects, true, name);
+    writeLeafContent(art, ctx, kept, aspects, true, name, content);
 }
 
 namespace {

@@ -120,16 +120,16 @@ void Writer::writeCartoMetadata(const Art& art, int depth, bool pretty) {
     }
 }
 
-void Writer::writeArtMetadata(const Art& art, int depth, bool pretty) {
+void Writer::writeArtMetadata(const Art& art, int depth, bool pretty, SvgScope scope) {
     if (!hasMetadata(art)) return;
     if (pretty) indent(depth);
-    out_ += '<';
-    out_ += elementName("metadata");
+    SvgScope inner;
+    const std::string name = openElement("metadata", scope, {}, inner);
     out_ += '>';
     writeCartoMetadata(art, depth + 1, pretty);
     if (pretty) indent(depth);
     out_ += "</";
-    out_ += elementName("metadata");
+    out_ += name;
     out_ += '>';
 }
 

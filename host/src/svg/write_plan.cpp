@@ -171,7 +171,7 @@ void Writer::plan(const Art& art, const Context& ctx) {
     }();
     if (r->kind == SourceKind::Element && r->node && isContainerElement(r->node)) {
         State s = unchanged ? State::Verbatim : same ? State::Kept : State::Regenerated;
-        Context inner = same ? ctx.inside(r->node, r->frame, r->plain, selected)
+        Context inner = same ? keptContent(ctx, r->node, r->frame, r->plain, selected)
                              : ctx.inside({}, ctx.frame, ctx.plain && r->plain, selected);
         for (const auto& c : art.children) {
             plan(*c, inner);
@@ -269,7 +269,8 @@ void Writer::writeSourced() {
 
     // How each layer goes into the file: as its element as read, as a new
     // layer, or (a layer the reader made of loose top-level art) loose again.
-    const Context top{root, 0, src_->rootPlain, false, 1};
+    Context top{root, 0, src_->rootPlain, false, 1};
+    top.svg = rootScope_;
     const Layer* topLayer = doc_.layers.empty() ? nullptr : doc_.layers.front().get();
     std::vector<uint8_t> loose(doc_.layers.size(), 0);
     for (size_t k = 0; k < doc_.layers.size(); ++k) {
@@ -282,6 +283,7 @@ void Writer::writeSourced() {
             artOf_[rootArt.sourceIndex] = &rootArt;
             if (r->kind == SourceKind::Layer) {
                 inner = Context{r->node, r->frame, r->plain, false, 2};
+                inner.svg = scopeOf(r->node, rootScope_, root);
             } else if (r->kind == SourceKind::LooseLayer) {
                 const Fingerprint& f = now(rootArt.sourceIndex);
                 bool asRead = f.name == r->read.name && f.flags == r->read.flags && f.style == r->read.style;

@@ -154,6 +154,14 @@ public:
     size_t lateDeclarationsAt() const { return lateDeclarationsAt_; }
 
 private:
+    // What names SVG's elements where content goes: the root's prefix, or
+    // (where an element binds that prefix to another namespace) no prefix
+    // under a default namespace declared SVG's; else neither.
+    struct SvgScope {
+        bool rootPrefix = true;
+        bool unprefixed = false;
+        string_view declared;  // a prefix the file binds nowhere, declared SVG's by the host
+    };
     // Where content goes: the element as read that it is written into (null
     // inside an element written anew), the coordinate system it is written
     // in, whether it inherits SVG's initial style, the selection it inherits.
@@ -166,7 +174,12 @@ private:
         // The content of a layer the host writes around top-level art, which
         // sees there what it saw beside the layers.
         bool asRoot = false;
-        Context inside(const pugi::xml_node& n, uint32_t f, bool p, bool s) const { return {n, f, p, s, depth + 1}; }
+        SvgScope svg{};
+        Context inside(const pugi::xml_node& n, uint32_t f, bool p, bool s) const {
+            Context c{n, f, p, s, depth + 1};
+            c.svg = svg;
+            return c;
+        }
     };
     // How art with an element as read is written.
     enum class State : uint8_t { Verbatim, Kept, Regenerated };
@@ -208,6 +221,14 @@ private:
     Context newLayerContent() const {
         Context c{{}, 0, src_ ? src_->rootPlain : true, false, 2};
         c.asRoot = src_ && src_->sheetKeepsWrappedArt;
+        c.svg = rootScope_;
+        return c;
+    }
+    // The content of an element of the file written where a context is:
+    // the context's scope with the element's own declarations.
+    Context keptContent(const Context& ctx, const pugi::xml_node& n, uint32_t f, bool p, bool s) const {
+        Context c = ctx.inside(n, f, p, s);
+        c.svg = scopeOf(n, ctx.svg, ctx.node);
         return c;
     }
 
@@ -231,8 +252,31 @@ private:
         if (!pendingStyle_.empty()) attr("style", pendingStyle_);
     }
     void reserveIds();
+    // An id the file does not use and that no test of the file's sheets
+    // meets; empty where none can be found (the sheets test every id).
     std::string newId(const char* prefix);
-    std::string artId(const Art& art, const char* prefix);
+    // The id of art written anew, over a copy of source where it has one
+    // (see write_elements.cpp); empty for none.
+    std::string artId(const Art& art, const char* prefix, const pugi::xml_node& source);
+    // data-name where the element reads back with another name without it
+    // (from the label it keeps, else from its id; idText null for none).
+    void writeName(const Art& art, const pugi::xml_node& kept, const std::string* idText);
+    // The id: a new one (artId) where anew, else the one kept has; text
+    // holds it, null for none.
+    const std::string* writeId(const Art& art, const pugi::xml_node& kept, bool anew, const char* prefix,
+                               std::string& text);
+    // What names SVG's elements inside an element of the file, written
+    // where outer holds, into where (the element as read it goes into).
+    SvgScope scopeOf(const pugi::xml_node& element, SvgScope outer, const pugi::xml_node& where) const;
+    // Opens a new SVG element ("<" and its name) where scope holds, with the
+    // declarations of kept (the element as read whose attributes it
+    // carries): named with the root's prefix where that names SVG's
+    // elements there, else without a prefix where that does, else with the
+    // root's prefix declared on the element itself. Returns the name for
+    // the end tag; content is what names SVG's elements in its content.
+    std::string openElement(string_view local, SvgScope scope, const pugi::xml_node& kept, SvgScope& content,
+                            const pugi::xml_node& where = {});
+    // The name of a new element among the root's children.
     std::string elementName(string_view local) const { return prefix_ + std::string(local); }
     // fill or stroke: the paint, its own opacity (written also where it is 1
     // when must), overprint.
@@ -249,8 +293,11 @@ private:
     void writeArt(const Art& art, const Context& ctx, const pugi::xml_node& kept, unsigned aspects);
     void writeText(const Art& art, const Context& ctx, const pugi::xml_node& kept, unsigned aspects);
     void writeLeafContent(const Art& art, const Context& ctx, const pugi::xml_node& kept, unsigned aspects,
-                          bool pretty, const std::string& name);
+                          bool pretty, const std::string& name, SvgScope content);
     void collectMembers(const Art& art, std::vector<const Art*>& members) const;
+    // The moveto that ended the data of the path art was read from or made
+    // of (SvgSource::endMoves), where art is written with it.
+    bool endMove(const Art& art, FloatPoint& at);
     enum class Placement { Rectangle, Transform, AsRead };
     Placement imagePlacement(const Art& art, const pugi::xml_node& kept, const Frame& frame, std::string& out);
 
@@ -281,7 +328,7 @@ private:
     // ---- the host's metadata (write_metadata.cpp) ----
     void writeEntries(const Dictionary& dictionary, int depth, bool pretty);
     void writeCartoMetadata(const Art& art, int depth, bool pretty);
-    void writeArtMetadata(const Art& art, int depth, bool pretty);
+    void writeArtMetadata(const Art& art, int depth, bool pretty, SvgScope scope);
     bool hasMetadata(const Art& art) const;
     void writeMetadataChild(const pugi::xml_node& metadata, const Art* art, const Context& inner, bool& placed);
     bool documentHasMetadata() const;
@@ -302,6 +349,12 @@ private:
     const Document& doc_;
     const SvgSource* src_ = nullptr;
     std::string prefix_;  // the root's prefix, which new elements take
+    // Whether some element binds the root's prefix elsewhere (new elements
+    // then look at what is in scope where they stand), and the scope of the
+    // root's content.
+    bool rebound_ = false;
+    SvgScope rootScope_;
+    std::string unboundPrefix_;  // made when first needed
     // The coordinate systems art is written in: the file's (by the source's
     // frame indexes), then those the writer adds (own transforms, placements).
     std::vector<Frame> frames_;
@@ -313,6 +366,9 @@ private:
     std::deque<std::string> newIds_;  // the texts of ids given out (stable addresses)
     std::unordered_set<const Art*> keepsId_;
     std::unordered_map<std::string, uint64_t> nextId_;  // per prefix, so that ids are stable across saves
+    // Per prefix asked for, which prefix new ids take: that one, or (where
+    // the sheets' tests meet its ids) one of a few others.
+    std::unordered_map<std::string, size_t> idFamily_;
 
     // Planning, by source index.
     std::vector<State> state_;
@@ -352,6 +408,11 @@ private:
         int depth = 0;
     };
     OpacityRun run_;
+    // Copies of paths whose data ended with a moveto, by source index, and
+    // how near the nearest of them (or the path itself) ends to where the
+    // path ended.
+    std::unordered_map<uint32_t, std::vector<const Art*>> endMoveCopies_;
+    std::unordered_map<uint32_t, double> endMoveNearest_;
 
     // Writing elements.
     bool suppressIndent_ = false;  // the next indent() is left out once

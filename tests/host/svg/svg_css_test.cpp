@@ -691,3 +691,58 @@ TEST(SvgCss, RulesTheMatcherDoesNotReadKeepArtInPlace) {
     EXPECT_EQ(std::set<std::string>(sheet.ids().begin(), sheet.ids().end()),
               (std::set<std::string>{"path2", "path3", "a", "b"}));
 }
+
+// What the sheets test of ids and of data-name: a value meets the tests
+// exactly where giving an element that value changes whether some selector
+// matches it (the matcher on an element with and without the attribute is
+// the oracle), for random values; the tests the matcher does not read (case
+// flags, escapes, selectors it skips) by a table.
+TEST(SvgCss, ValueTestsMeetWhatChangesAMatch) {
+    const std::vector<std::string> selectors = {
+        "[id^=pa]", "[id$=\"7\"]", "[id*=th3]", "[id~=n5]", "[id|=q]", "[id=\"x1\"]", ":not(#k2)",
+        "g > #tk", "path[data-name^=ro]", "[data-name=\"\"]", "[data-name|=a]", "path:not([data-name$=z])"};
+    css::StyleSheet sheet;
+    for (const std::string& s : selectors) sheet.add(s + " { fill: red }");
+    auto changes = [&](const char* attribute, const std::string& value) {
+        bool any = false;
+        for (const std::string& text : selectors) {
+            css::Selector s;
+            EXPECT_TRUE(css::parseSelector(text, s)) << text;
+            pugi::xml_document with, without;
+            pugi::xml_node g = with.append_child("g"), w = without.append_child("g");
+            pugi::xml_node e = g.append_child("path");
+            w.append_child("path");
+            e.append_attribute(attribute) = value.c_str();
+            any |= css::matches(s, e) != css::matches(s, w.first_child());
+        }
+        return any;
+    };
+    uint64_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<uint32_t>(seed >> 33);
+    };
+    const std::string alphabet = "patrhnqxkozd-1357 ";
+    int met = 0;
+    for (int i = 0; i < 4000; ++i) {
+        std::string value;
+        for (uint32_t n = next() % 6; n > 0; --n) value += alphabet[next() % alphabet.size()];
+        const bool ids = i % 2 == 0;
+        const css::ValueTests& tests = ids ? sheet.idTests() : sheet.nameTests();
+        const bool meets = tests.meets(value);
+        EXPECT_EQ(meets, changes(ids ? "id" : "data-name", value)) << (ids ? "id " : "data-name ") << '"' << value << '"';
+        met += meets;
+    }
+    EXPECT_GT(met, 400);
+    EXPECT_LT(met, 3600);
+
+    // Case flags, escapes, and ids named where the matcher reads no selector.
+    css::StyleSheet other;
+    other.add("[id^=\"PATH\" i] { fill: red } #n\\31 { fill: red } [i\\64=\"x\\32\"] { fill: red }"
+              " style ~ [id$=k] { fill: red } path:hover[id=h1] { fill: red } [data-name] { fill: red }");
+    const css::ValueTests& ids = other.idTests();
+    for (const char* yes : {"path1", "Path2", "n1", "x2", "ak", "h1"}) EXPECT_TRUE(ids.meets(yes)) << yes;
+    for (const char* no : {"pat1", "n11", "x1", "k1", "h2"}) EXPECT_FALSE(ids.meets(no)) << no;
+    EXPECT_TRUE(other.nameTests().meets("anything"));
+    EXPECT_FALSE(ids.any);
+}

@@ -356,3 +356,74 @@ TEST(SvgNamespaces, ResolutionAgreesWithAWalkThroughTheScope) {
     EXPECT_GT(svg, 1000u);
     EXPECT_GT(foreign, 1000u);
 }
+
+// New art where a layer or group binds the root's prefix, or the default
+// namespace, to another namespace: a group holding a path, a text of two
+// lines (its lines are elements of their own) and art with a dictionary
+// (its <metadata>) are SVG where they stand, so that the host reads them
+// back whole; what the file held comes back as read.
+TEST(SvgNamespaces, NewArtIsSvgWhereTheRootsPrefixIsBoundAgain) {
+    const std::string svgNs = "http://www.w3.org/2000/svg";
+    struct Case {
+        const char* what;
+        std::string root, rootEnd, body;  // body: one layer, the art goes into the innermost group
+    };
+    const Case cases[] = {
+        {"svg: bound again on the layer", "<svg:svg xmlns:svg=\"" + svgNs + "\"", "</svg:svg>",
+         "<x:g xmlns:x=\"" + svgNs + "\" xmlns:svg=\"urn:other\" inkscape:groupmode=\"layer\" inkscape:label=\"L\">"
+         "<svg:path d=\"M0 0 L1 1\"/></x:g>"},
+        {"the prefix of the layer bound again on a group in it", "<svg:svg xmlns:svg=\"" + svgNs + "\"", "</svg:svg>",
+         "<x:g xmlns:x=\"" + svgNs + "\" xmlns:svg=\"urn:other\" inkscape:groupmode=\"layer\" inkscape:label=\"L\">"
+         "<y:g xmlns:y=\"" + svgNs + "\" xmlns:x=\"urn:third\" data-name=\"inner\"><x:path d=\"M0 0 L1 1\"/></y:g></x:g>"},
+        {"the default namespace bound again on the layer", "<svg xmlns=\"" + svgNs + "\" xmlns:s=\"" + svgNs + "\"",
+         "</svg>",
+         "<s:g xmlns=\"urn:foreign-tool\" inkscape:groupmode=\"layer\" inkscape:label=\"L\"><path d=\"M0 0 L1 1\"/></s:g>"},
+        {"the default namespace bound again, the group's prefix declared on it",
+         "<svg xmlns=\"" + svgNs + "\"", "</svg>",
+         "<g inkscape:groupmode=\"layer\" inkscape:label=\"L\"><t:g xmlns:t=\"" + svgNs +
+             "\" xmlns=\"urn:foreign-tool\" data-name=\"inner\"><path d=\"M0 0 L1 1\"/></t:g></g>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = c.root + " xmlns:inkscape=\"" + kInkscape + "\" viewBox=\"0 0 200 100\">" + c.body +
+                                 c.rootEnd;
+        auto doc = readOk(text);
+        ASSERT_TRUE(doc);
+        Art* where = doc->layers[0]->root.get();
+        if (Art* inner = byName(*doc, "inner")) where = inner;
+        Art* group = doc->newArt(kGroupArt, kPlaceInsideOnTop, where);
+        group->name = "new group";
+        Art* member = doc->newArt(kPathArt, kPlaceInsideOnTop, group);
+        member->name = "member";
+        member->segments = {PathSegment{{1, 1}, {1, 1}, {1, 1}, 0}, PathSegment{{9, 9}, {9, 9}, {9, 9}, 0}};
+        Art* lines = doc->newArt(kTextFrameArt, kPlaceInsideOnTop, where);
+        lines->name = "lines";
+        TextData td;
+        td.anchor = {20, 20};
+        td.fontSize = 9;
+        td.contents = "one\rtwo";
+        lines->text = td;
+        Art* entries = doc->newArt(kPathArt, kPlaceInsideOnTop, where);
+        entries->name = "entries";
+        entries->segments = {PathSegment{{2, 2}, {2, 2}, {2, 2}, 0}, PathSegment{{8, 8}, {8, 8}, {8, 8}, 0}};
+        entries->dictionary = std::make_shared<Dictionary>();
+        entries->dictionary->set("Einwohner") = {kIntegerEntry, 4711, 0, {}};
+        const std::string saved = writeSvgString(*doc);
+        pugi::xml_document xml;
+        ASSERT_TRUE(xml.load_string(saved.c_str())) << saved;
+        EXPECT_NE(saved.find(c.body.substr(0, c.body.find('>') + 1)), std::string::npos) << saved;
+        auto back = readOk(saved);
+        ASSERT_TRUE(back);
+        for (const char* name : {"new group", "member", "lines", "entries"})
+            EXPECT_TRUE(byName(*back, name)) << name << "\n" << saved;
+        if (Art* t = byName(*back, "lines"); t && t->text) {
+            EXPECT_EQ(t->text->contents, "one\rtwo") << saved;
+        }
+        if (Art* e = byName(*back, "entries"); e && e->dictionary) {
+            const auto* entry = e->dictionary->find("Einwohner");
+            EXPECT_TRUE(entry && entry->integer == 4711) << saved;
+        } else {
+            ADD_FAILURE() << "no dictionary\n" << saved;
+        }
+    }
+}

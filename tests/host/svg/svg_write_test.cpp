@@ -2,6 +2,9 @@
 // floats come back bit for bit, ids are unique, files are replaced safely.
 #include "svg_test_util.hpp"
 
+#include "css.hpp"
+#include <pugixml.hpp>
+
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +17,7 @@
 #include <unistd.h>
 
 using namespace svgtest;
+namespace css = host::svg::css;
 namespace fs = std::filesystem;
 
 namespace {
@@ -535,4 +539,117 @@ TEST_F(SvgFile, UnwritableFolderKeepsTheOldFile) {
     }
     EXPECT_EQ(contents(file), "alt");
     EXPECT_EQ(entries(dir_), std::vector<std::string>{"karte.svg"});
+}
+
+// The ids and names the host writes on new art and on copies, under sheets
+// that test ids and data-name: art without a name gets no id, a copy of an
+// element without an id none, a new id meets no test of the sheets (or
+// there is none where every id would), and data-name is written only where
+// neither the label nor the id give the name, never where a sheet's test of
+// it would then match; read back, every name is as written or read from
+// the id the element got.
+TEST(SvgWrite, NewIdsAndNamesChangeNoRulesMatch) {
+    struct Case {
+        const char* sheet;
+        bool ids;    // new art gets ids at all
+        bool names;  // data-name may be written
+    } cases[] = {
+        {"path { fill: none }", true, true},
+        {"[id^=path], [id^=compound], [id*=n] { stroke: red }", true, true},
+        {"[id] { stroke: red }", false, true},
+        {"path[data-name] { stroke: red }", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sheet);
+        auto doc = readOk(page(std::string("<style>") + c.sheet +
+                               "</style><g inkscape:groupmode=\"layer\" inkscape:label=\"L\">"
+                               "<path d=\"M0 0 L10 0\" stroke=\"#00c\"/><path id=\"known\" d=\"M0 5 L10 5\"/></g>"));
+        ASSERT_TRUE(doc);
+        Art* layer = doc->layers[0]->root.get();
+        Art* unnamed = doc->newArt(kPathArt, kPlaceInsideOnTop, layer);
+        unnamed->segments = {PathSegment{{1, 1}, {1, 1}, {1, 1}, 0}, PathSegment{{9, 9}, {9, 9}, {9, 9}, 0}};
+        Art* named = doc->newArt(kPathArt, kPlaceInsideOnTop, layer);
+        named->segments = unnamed->segments;
+        named->name = "Brücke";
+        Art* anonymousCopy = nullptr;
+        Art* knownCopy = nullptr;
+        for (Art* a : allArt(*doc)) {
+            if (a->sourceIndex && a->type == kPathArt && a->name.empty()) anonymousCopy = doc->duplicateArt(a, kPlaceAbove, a);
+            if (a->name == "known") knownCopy = doc->duplicateArt(a, kPlaceAbove, a);
+        }
+        ASSERT_TRUE(anonymousCopy && knownCopy);
+        const std::string saved = writeSvgString(*doc);
+        pugi::xml_document xml;
+        ASSERT_TRUE(xml.load_string(saved.c_str())) << saved;
+        css::StyleSheet sheet;
+        sheet.add(c.sheet);
+        std::vector<pugi::xml_node> made;
+        for (pugi::xml_node p : xml.document_element().child("g").children("path"))
+            if (std::string(p.attribute("id").value()) != "known" && p.attribute("d").value() != std::string("M0 0 L10 0"))
+                made.push_back(p);
+        ASSERT_EQ(made.size(), 4u) << saved;
+        for (const pugi::xml_node& p : made) {
+            for (const pugi::xml_attribute& a : p.attributes()) EXPECT_NE(*a.value(), '\0') << a.name() << "\n" << saved;
+            if (const pugi::xml_attribute id = p.attribute("id")) {
+                EXPECT_TRUE(c.ids) << saved;
+                EXPECT_FALSE(sheet.idTests().meets(id.value())) << id.value();
+            }
+            EXPECT_FALSE(!c.names && p.attribute("data-name")) << saved;
+        }
+        auto back = readOk(saved);
+        ASSERT_TRUE(back);
+        size_t empty = 0, bridges = 0, known = 0, fromId = 0;
+        for (Art* a : allArt(*back)) {
+            if (a->type != kPathArt) continue;
+            empty += a->name.empty();
+            known += a->name == "known";
+            bridges += a->name == "Brücke";
+            fromId += !a->name.empty() && a->name == a->svgId && a->name != "known";
+        }
+        EXPECT_EQ(empty, 3u) << saved;  // the unnamed path, its copy and the new one
+        // Where data-name is not written, the names are read from the new ids.
+        EXPECT_EQ(known, c.names ? 2u : 1u) << saved;
+        EXPECT_EQ(bridges, c.names ? 1u : 0u) << saved;
+        EXPECT_EQ(fromId, c.names ? 0u : 2u) << saved;
+    }
+}
+
+// A moveto that ends a path's data draws nothing, yet markers draw at it:
+// where the path has markers (its own, a group's, a sheet's), a path
+// written anew keeps it at the end of its data (a compound path after its
+// last member); without markers it goes. Read back, it is no subpath.
+TEST(SvgWrite, AMovetoAtTheEndStaysWhereMarkersDrawOnIt) {
+    auto doc = readOk(page(
+        "<defs><marker id=\"m\"><circle r=\"1\"/></marker></defs>"
+        "<g inkscape:groupmode=\"layer\" inkscape:label=\"L\">"
+        "<path data-name=\"own\" d=\"M0 0 L10 0 Z M0 0\" marker-end=\"url(#m)\"/>"
+        "<path data-name=\"none\" d=\"M0 0 L10 0 M20 0\"/>"
+        "<path data-name=\"compound\" d=\"M0 0 L5 0 M0 5 L5 5 m 4 4\" style=\"marker-mid: url(#m)\"/>"
+        "<g marker-end=\"url(#m)\"><path data-name=\"inherited\" d=\"M0 0 L10 0 M30 40\"/></g>"
+        "</g>"));
+    ASSERT_TRUE(doc);
+    for (const char* name : {"own", "none", "inherited"}) {
+        Art* a = byName(*doc, name);
+        ASSERT_TRUE(a) << name;
+        ASSERT_EQ(a->segments.size(), 2u) << name;
+        a->segments[1].anchor.x = a->segments[1].in.x = a->segments[1].out.x = 12;
+    }
+    Art* compound = byName(*doc, "compound");
+    ASSERT_TRUE(compound);
+    ASSERT_EQ(compound->children.size(), 2u);
+    for (auto& c : compound->children) c->segments[0].anchor.x = c->segments[0].in.x = c->segments[0].out.x = 1;
+    const std::string saved = writeSvgString(*doc);
+    pugi::xml_document xml;
+    ASSERT_TRUE(xml.load_string(saved.c_str()));
+    auto d = [&](const char* name) {
+        return std::string(xml.select_node(("//*[@data-name='" + std::string(name) + "']").c_str()).node().attribute("d").value());
+    };
+    EXPECT_EQ(d("own"), "M0,0 L12,0 Z M0,0");
+    EXPECT_EQ(d("none"), "M0,0 L12,0");
+    EXPECT_EQ(d("compound"), "M1,0 L5,0 M1,5 L5,5 M9,9");
+    EXPECT_EQ(d("inherited"), "M0,0 L12,0 M30,40");
+    auto back = readOk(saved);
+    ASSERT_TRUE(back);
+    for (const char* name : {"own", "none", "inherited"}) EXPECT_EQ(byName(*back, name)->segments.size(), 2u) << name;
+    EXPECT_EQ(byName(*back, "compound")->children.size(), 2u);
 }
