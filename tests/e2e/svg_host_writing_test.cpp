@@ -363,3 +363,63 @@ TEST(HostWriting, AMovetoThatMarkersDrawOnStays) {
         EXPECT_EQ(std::count(ends.begin(), ends.end(), std::pair<double, double>{185, 50}), 1) << testsupport::readFile(out);
     }
 }
+
+namespace {
+
+// The vertices of every path of a saved file as doubles, read as a program
+// that reads SVG as doubles reads them (absolute M, L, C and Z alone, as
+// the host writes them and as these files are written).
+std::vector<std::vector<std::pair<double, double>>> pathVertices(const std::string& path) {
+    pugi::xml_document doc;
+    EXPECT_TRUE(doc.load_file(path.c_str()));
+    std::vector<std::vector<std::pair<double, double>>> out;
+    for (const pugi::xpath_node& n : doc.select_nodes("//*[local-name()='path']")) {
+        std::vector<double> numbers;
+        std::string token;
+        for (const char ch : std::string(n.node().attribute("d").value()) + " ") {
+            if (std::isdigit(static_cast<unsigned char>(ch)) || ch == '.' || ch == '-' || ch == 'e') {
+                token += ch;
+            } else if (!token.empty()) {
+                numbers.push_back(std::strtod(token.c_str(), nullptr));
+                token.clear();
+            }
+        }
+        auto& points = out.emplace_back();
+        for (size_t k = 0; k + 1 < numbers.size(); k += 2) points.emplace_back(numbers[k], numbers[k + 1]);
+    }
+    return out;
+}
+
+}  // namespace
+
+// Snap Points rewrites a municipality whose corner lies near another's: the
+// vertex it shares exactly with a neighbour it left alone (written by a GIS
+// as the float's exact decimal) is written with that text, so that read as
+// doubles the two still share it, and the two snapped corners are one point.
+TEST(HostWriting, ASharedVertexStaysSharedReadAsDoubles) {
+    TempDir dir;
+    const std::string in = dir.file("share.svg"), out = dir.file("snapped.svg");
+    testsupport::writeFile(
+        in, std::string("<svg xmlns=\"") + kSvg + "\" xmlns:inkscape=\"" + kInkscape +
+                "\" width=\"300\" height=\"100\" viewBox=\"0 0 300 100\">\n"
+                "  <g inkscape:groupmode=\"layer\" inkscape:label=\"Gemeinden\">\n"
+                "    <path d=\"M100.001953125 10.5 L135.19140625 52.2734375 L100 90.25 L60.5 50.25 Z\" fill=\"#ccc\"/>\n"
+                "    <path d=\"M135.19140625 52.2734375 L170.125 10.5 L200.0078125 50.03125 L170 90 Z\" fill=\"#aaa\"/>\n"
+                "    <path d=\"M60.6 50.2 L20 20 L20 80 Z\" fill=\"#eee\"/>\n  </g>\n</svg>\n");
+    const std::string script = dir.file("snap.json");
+    testsupport::writeFile(script, R"({"dialogs":[{"dialog":"Dellmor Plug-in Dialog","actions":[)"
+                                   R"({"set":4,"value":"0.5"},{"press":1}]}]})");
+    const auto run = runPlughost({"run", "--filter", "Snap Points", "--in", in, "--out", out, "--select", "all",
+                                  "--no-preferences", "--dialogs", script});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    ASSERT_NE(run.out.find("wurden 2 Punkte bewegt"), std::string::npos) << run.out;
+    const auto paths = pathVertices(out);
+    ASSERT_EQ(paths.size(), 3u);
+    ASSERT_EQ(paths[0].size(), 4u) << testsupport::readFile(out);
+    const std::pair<double, double> shared{135.19140625, 52.2734375};
+    EXPECT_EQ(paths[0][1], shared) << testsupport::readFile(out);
+    EXPECT_EQ(paths[1][0], shared);
+    // The first vertex, which no module moved, keeps its value as a double.
+    EXPECT_EQ(paths[0][0], (std::pair<double, double>{100.001953125, 10.5}));
+    EXPECT_EQ(paths[0][3], paths[2][0]) << "the snapped corners";
+}

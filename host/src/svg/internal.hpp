@@ -8,9 +8,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace host::inline svg {
@@ -225,6 +227,25 @@ struct Frame {
     static Frame flipped(double flipBase) { return Frame(Matrix{1, 0, 0, -1, -0.0, flipBase}); }
 };
 
+// The text a point was read with: its two numbers as they stand in the file.
+struct PointText {
+    std::string_view x, y;
+};
+// The points of path data made of absolute M, L, C and Z alone (or of a
+// points list), each with its numbers' text, in the order they stand;
+// false where the data holds anything else (relative commands, H, V, arcs,
+// curves of other kinds), which gives no point its own text.
+bool absolutePoints(std::string_view data, bool pointsList, std::vector<std::pair<DPoint, PointText>>& out);
+// Texts for points by their value in the model: appendPathData writes a
+// point with its text where that text reads back as the same point.
+using PointTexts = std::unordered_map<uint64_t, PointText>;
+inline uint64_t pointKey(const FloatPoint& p) {
+    uint32_t x, y;
+    std::memcpy(&x, &p.x, sizeof x);
+    std::memcpy(&y, &p.y, sizeof y);
+    return uint64_t{x} << 32 | y;
+}
+
 // Shortest text that reads back as the same float.
 void appendFloat(std::string& out, float value);
 // Text t such that float(a * t + e) == value, as short as possible.
@@ -233,8 +254,10 @@ void appendMapped(std::string& out, float value, double a, double e);
 void appendLength(std::string& out, float value, const Frame& frame);
 // "x,y" in the frame's local coordinates.
 void appendPoint(std::string& out, const FloatPoint& p, const Frame& frame);
-// Absolute path data: M, L for straight segments, C for curves, Z.
-void appendPathData(std::string& out, const std::vector<PathSegment>& segments, bool closed, const Frame& frame);
+// Absolute path data: M, L for straight segments, C for curves, Z; each
+// point with its text from texts where that reads back as the point.
+void appendPathData(std::string& out, const std::vector<PathSegment>& segments, bool closed, const Frame& frame,
+                    const PointTexts* texts = nullptr);
 
 // The outer handles of an open path (first segment's in, last segment's
 // out), which path data cannot hold: "x,y x,y" when either is off its

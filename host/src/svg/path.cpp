@@ -412,6 +412,48 @@ void PathBuilder::close() {
 
 // ---- path data -------------------------------------------------------------
 
+bool absolutePoints(std::string_view data, bool pointsList, std::vector<std::pair<DPoint, PointText>>& out) {
+    const char* p = data.data();
+    const char* end = p + data.size();
+    auto number = [&](double& v, std::string_view& text) {
+        skipSpace(p, end);
+        const char* start = p;
+        if (!scanNumberInline(p, end, v)) return false;
+        text = std::string_view(start, static_cast<size_t>(p - start));
+        skipCommaSpace(p, end);
+        return true;
+    };
+    auto point = [&] {
+        DPoint q;
+        PointText t;
+        if (!number(q.x, t.x) || !number(q.y, t.y)) return false;
+        out.emplace_back(q, t);
+        return true;
+    };
+    skipSpace(p, end);
+    if (pointsList) {
+        while (p < end)
+            if (!point()) return false;
+        return true;
+    }
+    char cmd = 0;
+    while (p < end) {
+        const char c = *p;
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+            if (c != 'M' && c != 'L' && c != 'C' && c != 'Z' && c != 'z') return false;
+            cmd = c;
+            ++p;
+            skipSpace(p, end);
+            if (cmd == 'Z' || cmd == 'z') continue;
+        } else if (cmd == 0 || cmd == 'Z' || cmd == 'z') {
+            return false;
+        }
+        for (int k = cmd == 'C' ? 3 : 1; k > 0; --k)
+            if (!point()) return false;
+    }
+    return true;
+}
+
 namespace {
 
 bool parseCommands(std::string_view data, PathBuilder& b) {
@@ -798,7 +840,29 @@ namespace {
 constexpr ptrdiff_t kPointRoom = 2 * kNumberRoom + 1;
 constexpr ptrdiff_t kSegmentRoom = 3 * kPointRoom + 8;
 
-char* writePoint(char* out, const FloatPoint& p, const Frame& frame) {
+// The point's text as read, where it reads back as the point in the frame.
+char* writeReadText(char* out, const FloatPoint& p, const Frame& frame, const PointTexts& texts) {
+    const auto it = texts.find(pointKey(p));
+    if (it == texts.end()) return nullptr;
+    const PointText& t = it->second;
+    if (t.x.size() >= static_cast<size_t>(kNumberRoom) || t.y.size() >= static_cast<size_t>(kNumberRoom)) return nullptr;
+    const Matrix& m = frame.toModel;
+    double u = 0, v = 0;
+    const char* px = t.x.data();
+    const char* py = t.y.data();
+    if (!scanNumber(px, t.x.data() + t.x.size(), u) || px != t.x.data() + t.x.size() ||
+        !scanNumber(py, t.y.data() + t.y.size(), v) || py != t.y.data() + t.y.size())
+        return nullptr;
+    if (static_cast<float>(m.a * u + m.c * v + m.e) != p.x || static_cast<float>(m.b * u + m.d * v + m.f) != p.y)
+        return nullptr;
+    out = std::copy(t.x.begin(), t.x.end(), out);
+    *out++ = ',';
+    return std::copy(t.y.begin(), t.y.end(), out);
+}
+
+char* writePoint(char* out, const FloatPoint& p, const Frame& frame, const PointTexts* texts = nullptr) {
+    if (texts)
+        if (char* end = writeReadText(out, p, frame, *texts)) return end;
     const Matrix& m = frame.toModel;
     if (m.axisAligned()) {
         out = writeMapped(out, p.x, m.a, m.e);
@@ -829,18 +893,19 @@ char* writePoint(char* out, const FloatPoint& p, const Frame& frame) {
 
 bool same(const FloatPoint& a, const FloatPoint& b) { return a.x == b.x && a.y == b.y; }
 
-char* writeSegment(char* out, const PathSegment& from, const PathSegment& to, const Frame& frame) {
+char* writeSegment(char* out, const PathSegment& from, const PathSegment& to, const Frame& frame,
+                   const PointTexts* texts) {
     *out++ = ' ';
     if (same(from.out, from.anchor) && same(to.in, to.anchor)) {
         *out++ = 'L';
     } else {
         *out++ = 'C';
-        out = writePoint(out, from.out, frame);
+        out = writePoint(out, from.out, frame, texts);
         *out++ = ' ';
-        out = writePoint(out, to.in, frame);
+        out = writePoint(out, to.in, frame, texts);
         *out++ = ' ';
     }
-    return writePoint(out, to.anchor, frame);
+    return writePoint(out, to.anchor, frame, texts);
 }
 }  // namespace
 
@@ -849,8 +914,10 @@ void appendPoint(std::string& out, const FloatPoint& p, const Frame& frame) {
     out.append(buf, writePoint(buf, p, frame));
 }
 
-void appendPathData(std::string& out, const std::vector<PathSegment>& s, bool closed, const Frame& frame) {
+void appendPathData(std::string& out, const std::vector<PathSegment>& s, bool closed, const Frame& frame,
+                    const PointTexts* texts) {
     if (s.empty()) return;
+    if (texts && texts->empty()) texts = nullptr;
     // Written through a buffer that is handed to the text in large pieces.
     char buf[8192];
     char* p = buf;
@@ -861,10 +928,10 @@ void appendPathData(std::string& out, const std::vector<PathSegment>& s, bool cl
         }
     };
     *p++ = 'M';
-    p = writePoint(p, s[0].anchor, frame);
+    p = writePoint(p, s[0].anchor, frame, texts);
     for (size_t i = 1; i < s.size(); ++i) {
         room();
-        p = writeSegment(p, s[i - 1], s[i], frame);
+        p = writeSegment(p, s[i - 1], s[i], frame, texts);
     }
     if (closed) {
         const PathSegment& last = s.back();
@@ -872,7 +939,7 @@ void appendPathData(std::string& out, const std::vector<PathSegment>& s, bool cl
         // An explicit closing segment when it is curved, or when the last anchor
         // lies on the first (the reader folds an explicit closing segment away).
         room();
-        if (!straight || (s.size() >= 2 && same(last.anchor, s[0].anchor))) p = writeSegment(p, last, s[0], frame);
+        if (!straight || (s.size() >= 2 && same(last.anchor, s[0].anchor))) p = writeSegment(p, last, s[0], frame, texts);
         *p++ = ' ';
         *p++ = 'Z';
     }

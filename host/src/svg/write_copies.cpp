@@ -41,6 +41,7 @@ bool Writer::inClone(const Art& art) const {
 // clone's member is no candidate: it stands where its <use> stood.
 void Writer::noteCopy(const Art& art) {
     if (!copySource(art)) return;
+    copies_.push_back(&art);
     if (src_->endMoves.count(art.classSource)) endMoveCopies_[art.classSource].push_back(&art);
     if (inClone(art)) return;
     auto [it, added] = firstCopy_.try_emplace(art.classSource, &art);

@@ -786,7 +786,7 @@ void Writer::writeArt(const Art& art, const Context& ctx, const pugi::xml_node& 
             out_ += " d=\"";
             for (size_t i = 0; i < members.size(); ++i) {
                 if (i && !members[i]->segments.empty()) out_ += ' ';
-                appendPathData(out_, members[i]->segments, members[i]->closed, frame);
+                appendPathData(out_, members[i]->segments, members[i]->closed, frame, &readTexts_);
             }
             if (FloatPoint end; endMove(art, end)) {
                 out_ += " M";
@@ -808,7 +808,7 @@ void Writer::writeArt(const Art& art, const Context& ctx, const pugi::xml_node& 
         }
         if (geometry) {
             out_ += " d=\"";
-            appendPathData(out_, art.segments, art.closed, frame);
+            appendPathData(out_, art.segments, art.closed, frame, &readTexts_);
             if (FloatPoint end; !art.segments.empty() && endMove(art, end)) {
                 out_ += " M";
                 appendPoint(out_, end, frame);

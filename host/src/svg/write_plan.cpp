@@ -325,6 +325,7 @@ void Writer::writeSourced() {
             changed = true;
         }
     }
+    collectReadTexts();
     // The current layer as the reader will find it (the layers' flags as
     // written, the marks and the view as read). Marks change only when that
     // is wrong.

@@ -17,6 +17,8 @@
 //                       or written as a group
 //   write_metadata.cpp  the host's <metadata>: dictionaries, live effects,
 //                       swatches
+//   write_numbers.cpp   the texts that points of paths written anew were
+//                       read with, where a module did not change them
 //   write.cpp           the file itself: streaming, the atomic replace,
 //                       links, the copy of a file nobody changed
 #pragma once
@@ -341,6 +343,12 @@ private:
         out_ += '>';
     }
 
+    // ---- numbers as read (write_numbers.cpp) ----
+    void collectReadTexts();
+    // Notes the texts of art's points that its element as read gives; the
+    // points it does not give go into moved.
+    void addReadTexts(const Art& art, const SourceRecord& r, std::vector<FloatPoint>* moved);
+
     // ---- the output (write.cpp) ----
     void stream();
 
@@ -413,6 +421,14 @@ private:
     // path ended.
     std::unordered_map<uint32_t, std::vector<const Art*>> endMoveCopies_;
     std::unordered_map<uint32_t, double> endMoveNearest_;
+    std::vector<const Art*> copies_;  // every copy of an element as read
+    // The texts that the points of paths written anew were read with, by
+    // their value in the model, where a module left them where they were
+    // (their own, or their source's for a piece of a path), so that a border
+    // shared with art written as read stays the same text.
+    PointTexts readTexts_;
+    std::vector<std::pair<DPoint, PointText>> readPoints_;  // room for addReadTexts
+    std::vector<FloatPoint> nowPoints_;
 
     // Writing elements.
     bool suppressIndent_ = false;  // the next indent() is left out once

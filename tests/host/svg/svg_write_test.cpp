@@ -5,7 +5,10 @@
 #include "css.hpp"
 #include <pugixml.hpp>
 
+#include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <map>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -652,4 +655,119 @@ TEST(SvgWrite, AMovetoAtTheEndStaysWhereMarkersDrawOnIt) {
     ASSERT_TRUE(back);
     for (const char* name : {"own", "none", "inherited"}) EXPECT_EQ(byName(*back, name)->segments.size(), 2u) << name;
     EXPECT_EQ(byName(*back, "compound")->children.size(), 2u);
+}
+
+namespace {
+
+// The numbers of path data as doubles, two by two, as a program that reads
+// SVG as doubles reads them (absolute commands alone).
+std::vector<std::pair<double, double>> doubles(const std::string& d) {
+    std::vector<std::pair<double, double>> out;
+    std::vector<double> numbers;
+    std::string token;
+    for (const char ch : d + " ") {
+        if (std::isdigit(static_cast<unsigned char>(ch)) || ch == '.' || ch == '-' || ch == 'e') {
+            token += ch;
+        } else if (!token.empty()) {
+            numbers.push_back(std::strtod(token.c_str(), nullptr));
+            token.clear();
+        }
+    }
+    for (size_t k = 0; k + 1 < numbers.size(); k += 2) out.emplace_back(numbers[k], numbers[k + 1]);
+    return out;
+}
+
+}  // namespace
+
+// A mosaic of cells whose corners a GIS wrote as the floats' exact decimals
+// (135.19140625), each corner shared exactly by the cells around it. Some
+// cells are rewritten: a node inserted on an edge, a corner moved in every
+// cell that has it (to one new point), a corner moved onto a corner of a
+// cell left as read. Saved and read as doubles, every two vertices that are
+// one point in the model are one point as doubles; a vertex no module moved
+// keeps its value as read. Seeded random mosaics.
+TEST(SvgWrite, SharedVerticesStayExactAsDoubles) {
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        uint64_t state = seed;
+        auto next = [&](uint32_t n) {
+            state = state * 6364136223846793005ull + 1442695040888963407ull;
+            return static_cast<uint32_t>(state >> 33) % n;
+        };
+        // Corners on a grid of 7 x 5 with jitter in 1/256 and 1/1024 steps.
+        const int nx = 7, ny = 5;
+        std::vector<std::vector<std::pair<std::string, double>>> xs(nx + 1), ys(ny + 1);
+        auto exact = [](double v) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%.10f", v);
+            std::string s = buf;
+            while (s.back() == '0') s.pop_back();
+            if (s.back() == '.') s.pop_back();
+            return s;
+        };
+        std::vector<std::pair<double, double>> corner((nx + 1) * (ny + 1));
+        for (int j = 0; j <= ny; ++j)
+            for (int i = 0; i <= nx; ++i)
+                corner[j * (nx + 1) + i] = {10 + i * 25.125 + next(256) / 1024.0, 5 + j * 17.5 + next(256) / 256.0};
+        auto text = [&](int i, int j) {
+            const auto& c = corner[j * (nx + 1) + i];
+            return exact(c.first) + " " + exact(c.second);
+        };
+        std::string body = "<g inkscape:groupmode=\"layer\" inkscape:label=\"L\">";
+        for (int j = 0; j < ny; ++j)
+            for (int i = 0; i < nx; ++i)
+                body += "<path data-name=\"c" + std::to_string(j * nx + i) + "\" d=\"M" + text(i, j) + " L" +
+                        text(i + 1, j) + " L" + text(i + 1, j + 1) + " L" + text(i, j + 1) + " Z\"/>";
+        body += "</g>";
+        auto doc = readOk(page(body));
+        ASSERT_TRUE(doc);
+        auto cell = [&](int i, int j) { return byName(*doc, "c" + std::to_string(j * nx + i)); };
+        // Inserted nodes.
+        for (int k = 0; k < 4; ++k) {
+            Art* c = cell(static_cast<int>(next(nx)), static_cast<int>(next(ny)));
+            const FloatPoint a = c->segments[0].anchor, b = c->segments[1].anchor;
+            const FloatPoint m{(a.x + b.x) / 2, (a.y + b.y) / 2};
+            c->segments.insert(c->segments.begin() + 1, PathSegment{m, m, m, 0});
+        }
+        // Corners moved to one new point in every cell that has them, and
+        // corners moved onto another corner in one cell only.
+        for (int k = 0; k < 3; ++k) {
+            const int i = 1 + static_cast<int>(next(nx - 1)), j = 1 + static_cast<int>(next(ny - 1));
+            const bool everywhere = k < 2;
+            // The corner (i, j) is the first anchor of cell (i, j).
+            const FloatPoint from = cell(i, j)->segments[0].anchor;
+            const FloatPoint to = everywhere ? FloatPoint{from.x + 0.0078125f / 3, from.y - 0.001f} : cell(i - 1, j - 1)->segments[0].anchor;
+            for (Art* a : allArt(*doc)) {
+                if (a->type != kPathArt) continue;
+                if (!everywhere && a != cell(i, j)) continue;
+                for (PathSegment& s : a->segments)
+                    if (s.anchor.x == from.x && s.anchor.y == from.y) s.anchor = s.in = s.out = to;
+            }
+        }
+        const std::string saved = writeSvgString(*doc);
+        pugi::xml_document xml;
+        ASSERT_TRUE(xml.load_string(saved.c_str()));
+        auto back = readOk(saved);
+        ASSERT_TRUE(back);
+        // Each float point of the model, and the doubles it was written as.
+        std::map<std::pair<float, float>, std::set<std::pair<double, double>>> written;
+        size_t rewritten = 0;
+        for (const pugi::xpath_node& n : xml.select_nodes("//*[local-name()='path']")) {
+            const Art* art = byName(*back, n.node().attribute("data-name").value());
+            ASSERT_TRUE(art);
+            const auto ds = doubles(n.node().attribute("d").value());
+            ASSERT_EQ(ds.size(), art->segments.size()) << n.node().attribute("d").value();
+            rewritten += std::string(n.node().attribute("d").value()).find(',') != std::string::npos;
+            for (size_t k = 0; k < ds.size(); ++k)
+                written[{art->segments[k].anchor.x, art->segments[k].anchor.y}].insert(ds[k]);
+        }
+        EXPECT_GT(rewritten, 4u);
+        for (const auto& [point, texts] : written)
+            EXPECT_EQ(texts.size(), 1u) << point.first << "," << point.second << " written as " << texts.size() << " doubles";
+        // Corners no module moved are the doubles written by the GIS.
+        size_t asRead = 0;
+        for (const auto& c : corner) asRead += written.count({static_cast<float>(c.first), static_cast<float>(100 - c.second)}) &&
+                                               written[{static_cast<float>(c.first), static_cast<float>(100 - c.second)}].count(c);
+        EXPECT_GT(asRead, corner.size() - 4);
+    }
 }
