@@ -130,6 +130,31 @@ TEST_F(NivrelInProcess, CancelWhileReadingChangesNothing) {
     EXPECT_EQ(doc().dictionary->find("ActuellMessages"), nullptr);
 }
 
+// The rings of a grid of nx x ny areas, anticlockwise from each area's lower
+// left corner: corners from at(i, j), the inner points of the borders from
+// corner (i, j) along x and along y from alongX and alongY.
+template <class Corner>
+std::vector<std::vector<FloatPoint>> GridRings(int nx, int ny, Corner at,
+                                               std::map<std::pair<int, int>, std::vector<FloatPoint>>& alongX,
+                                               std::map<std::pair<int, int>, std::vector<FloatPoint>>& alongY) {
+    std::vector<std::vector<FloatPoint>> rings;
+    for (int i = 0; i < nx; ++i)
+        for (int j = 0; j < ny; ++j) {
+            std::vector<FloatPoint> ring{at(i, j)};
+            for (const FloatPoint& p : alongX[{i, j}]) ring.push_back(p);
+            ring.push_back(at(i + 1, j));
+            for (const FloatPoint& p : alongY[{i + 1, j}]) ring.push_back(p);
+            ring.push_back(at(i + 1, j + 1));
+            const auto& top = alongX[{i, j + 1}];
+            ring.insert(ring.end(), top.rbegin(), top.rend());
+            ring.push_back(at(i, j + 1));
+            const auto& left = alongY[{i, j}];
+            ring.insert(ring.end(), left.rbegin(), left.rend());
+            rings.push_back(ring);
+        }
+    return rings;
+}
+
 // A partition of the plane into a grid of areas; every area's copy of a
 // point is jittered on its own by less than 0.0045 on each axis. The shared
 // borders wave from side to side between the corners (so that neighbours'
@@ -157,25 +182,9 @@ void ExpectEveryCopyOfAPointBitIdentical(bool wavy, uint32_t seed) {
             alongX[{i, j}] = border(static_cast<float>(i) * kCell, static_cast<float>(j) * kCell, true);
             alongY[{i, j}] = border(static_cast<float>(i) * kCell, static_cast<float>(j) * kCell, false);
         }
-    // The true points of each area's ring, anticlockwise from its lower left corner.
-    std::vector<std::vector<FloatPoint>> rings;
-    for (int i = 0; i < kN; ++i)
-        for (int j = 0; j < kN; ++j) {
-            const auto corner = [&](int a, int b) {
-                return FloatPoint{static_cast<float>(a) * kCell, static_cast<float>(b) * kCell};
-            };
-            std::vector<FloatPoint> ring{corner(i, j)};
-            for (const FloatPoint& p : alongX[{i, j}]) ring.push_back(p);
-            ring.push_back(corner(i + 1, j));
-            for (const FloatPoint& p : alongY[{i + 1, j}]) ring.push_back(p);
-            ring.push_back(corner(i + 1, j + 1));
-            const auto& top = alongX[{i, j + 1}];
-            ring.insert(ring.end(), top.rbegin(), top.rend());
-            ring.push_back(corner(i, j + 1));
-            const auto& left = alongY[{i, j}];
-            ring.insert(ring.end(), left.rbegin(), left.rend());
-            rings.push_back(ring);
-        }
+    // The true points of each area's ring.
+    const auto corner = [&](int a, int b) { return FloatPoint{static_cast<float>(a) * kCell, static_cast<float>(b) * kCell}; };
+    const std::vector<std::vector<FloatPoint>> rings = GridRings(kN, kN, corner, alongX, alongY);
     std::vector<nivrel::AreaOutline> outlines;
     for (const auto& ring : rings) {
         nivrel::AreaOutline o;
@@ -239,21 +248,7 @@ void ExpectTheMosaicRestoredAsThePlainMethodDoes(uint32_t seed, double offset) {
             if (i < kNX) alongX[{i, j}] = border(at(i, j), at(i + 1, j));
             if (j < kNY) alongY[{i, j}] = border(at(i, j), at(i, j + 1));
         }
-    std::vector<std::vector<FloatPoint>> rings;
-    for (int i = 0; i < kNX; ++i)
-        for (int j = 0; j < kNY; ++j) {
-            std::vector<FloatPoint> ring{at(i, j)};
-            for (const FloatPoint& p : alongX[{i, j}]) ring.push_back(p);
-            ring.push_back(at(i + 1, j));
-            for (const FloatPoint& p : alongY[{i + 1, j}]) ring.push_back(p);
-            ring.push_back(at(i + 1, j + 1));
-            const auto& top = alongX[{i, j + 1}];
-            ring.insert(ring.end(), top.rbegin(), top.rend());
-            ring.push_back(at(i, j + 1));
-            const auto& left = alongY[{i, j}];
-            ring.insert(ring.end(), left.rbegin(), left.rend());
-            rings.push_back(ring);
-        }
+    const std::vector<std::vector<FloatPoint>> rings = GridRings(kNX, kNY, at, alongX, alongY);
     std::vector<nivrel::AreaOutline> outlines;
     for (const auto& ring : rings) {
         nivrel::AreaOutline o;
