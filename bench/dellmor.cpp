@@ -8,6 +8,17 @@
 // same lines onto themselves at the same tolerance (GEOSSnap), and prints
 // ours over theirs. BM_NodesPlainScan forms the nodes by testing every
 // later path, as the reference for the grid.
+//
+// Hubs at 2,000, 8,000 and 32,000 paths (the growth per 4 x shows in the
+// CPU time), at 0.2 mm: BM_StarFilter/N runs the filter on N lines
+// radiating from one point, BM_WedgesFilter/N on N closed wedges (the
+// centre and two points of the circle, neighbours sharing their sides) round
+// one centre. Their outer ends lie 0.314 pt apart round the circle at every
+// size (400 pt from the centre at 8,000, 100 and 1,600 pt at 2,000 and
+// 32,000), so each size has the same shape, only more of it.
+// BM_StarFilter400/N and BM_WedgesFilter400/N keep the circle at 400 pt for
+// 8,000 and 32,000 paths. BM_StarSnapAll/N and BM_WedgesSnapAll/N are the
+// module's part (nodes, positions, merges, moves) of the same inputs.
 #include "bench_support.hpp"
 #include "geos_lines.hpp"
 #include "dellmor.hpp"
@@ -21,6 +32,7 @@
 #include <geos_c.h>
 
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -137,6 +149,92 @@ void BM_NodesPlainScan(benchmark::State& state) {
     state.counters["pairs"] = static_cast<double>(pairs);
 }
 BENCHMARK(BM_NodesPlainScan)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+constexpr double kHubDistance = 0.2 * 72.0 / 25.4;  // 0.2 mm
+
+// The radius that puts n points 0.314 pt apart round the circle.
+double SameSpacing(int n) { return 400.0 * n / 8000; }
+
+FloatPoint OnCircle(int k, int n, double radius) {
+    const double angle = 2 * 3.14159265358979323846 * k / n;
+    return FloatPoint{static_cast<float>(300 + radius * std::cos(angle)), static_cast<float>(300 + radius * std::sin(angle))};
+}
+
+std::vector<std::vector<PathSegment>> Star(int n, double radius) {
+    std::vector<std::vector<PathSegment>> lines;
+    for (int k = 0; k < n; ++k) {
+        const FloatPoint outer = OnCircle(k, n, radius);
+        lines.push_back({bench::Corner(300, 300), bench::Corner(outer.x, outer.y)});
+    }
+    return lines;
+}
+
+std::vector<std::vector<PathSegment>> Wedges(int n, double radius) {
+    std::vector<std::vector<PathSegment>> wedges;
+    for (int k = 0; k < n; ++k) {
+        const FloatPoint from = OnCircle(k, n, radius), to = OnCircle(k + 1, n, radius);
+        wedges.push_back({bench::Corner(300, 300), bench::Corner(from.x, from.y), bench::Corner(to.x, to.y)});
+    }
+    return wedges;
+}
+
+void RunFilterOn(benchmark::State& state, const std::vector<std::vector<PathSegment>>& paths, bool closed) {
+    host::Host host;
+    const bench::SuiteScope suites(host, shell::kStandardSuiteTable);
+    dellmor::SnapParameters parameters{};
+    dellmor::WriteDefaults(&parameters);
+    parameters.snapDistance = static_cast<float>(kHubDistance);
+    dellmor::RunSummary summary;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto doc = std::make_unique<host::Document>();
+        host::Art* root = doc->layers.front()->root.get();
+        for (const auto& path : paths) {
+            host::Art* art = doc->appendChild(root, kPathArt);
+            art->segments = path;
+            art->closed = closed;
+            art->attrs = kArtSelected;
+        }
+        host.setDocument(std::move(doc));
+        state.ResumeTiming();
+        dellmor::SnapSelection(parameters, &summary);
+    }
+    state.counters["nodes"] = summary.nodes;
+    state.counters["moved"] = summary.moved;
+}
+
+int N(const benchmark::State& state) { return static_cast<int>(state.range(0)); }
+
+void BM_StarFilter(benchmark::State& state) { RunFilterOn(state, Star(N(state), SameSpacing(N(state))), false); }
+BENCHMARK(BM_StarFilter)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_WedgesFilter(benchmark::State& state) { RunFilterOn(state, Wedges(N(state), SameSpacing(N(state))), true); }
+BENCHMARK(BM_WedgesFilter)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_StarFilter400(benchmark::State& state) { RunFilterOn(state, Star(N(state), 400), false); }
+BENCHMARK(BM_StarFilter400)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_WedgesFilter400(benchmark::State& state) { RunFilterOn(state, Wedges(N(state), 400), true); }
+BENCHMARK(BM_WedgesFilter400)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void SnapAllOn(benchmark::State& state, const std::vector<std::vector<PathSegment>>& paths) {
+    dellmor::SnapPoints given;
+    for (const auto& path : paths) given.AddPath(path, false);
+    int32_t nodes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        dellmor::SnapPoints points = given;
+        state.ResumeTiming();
+        nodes = dellmor::SnapAll(points, kHubDistance, false, false).nodeCount;
+    }
+    state.counters["nodes"] = nodes;
+}
+
+void BM_StarSnapAll(benchmark::State& state) { SnapAllOn(state, Star(N(state), SameSpacing(N(state)))); }
+BENCHMARK(BM_StarSnapAll)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_WedgesSnapAll(benchmark::State& state) { SnapAllOn(state, Wedges(N(state), SameSpacing(N(state)))); }
+BENCHMARK(BM_WedgesSnapAll)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 

@@ -10,7 +10,8 @@
 // arcs of a county map, tests/modules/Gundrel/county_arcs.hpp) at 1, 4 and
 // 16 times 600 arcs (the largest about 9,300) and at about 3,000 arcs: the whole filter at depth 10
 // beside GEOS making the lines and polygonizing them, in CPU time of the
-// thread, and how many of GEOS's faces are ours too.
+// thread, and how many of GEOS's faces are ours too; the steps alone, and
+// the count of places where lines meet away from their nodes.
 #include "bench_support.hpp"
 #include "gundrel.hpp"
 
@@ -364,30 +365,53 @@ void BM_CountyArcsBesideGeos(benchmark::State& state) {
 // the network, the search, the innermost test and the outlines.
 void BM_CountyArcsSteps(benchmark::State& state) {
     const county::Map& map = CountyMap(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    double network = 0, search = 0, innermost = 0, outlines = 0;
+    double network = 0, meetings = 0, search = 0, innermost = 0, outlines = 0;
+    int64_t places = 0;
     for (auto _ : state) {
         const double t0 = ThreadSeconds();
         gundrel::Network net;
         for (const auto& arc : map.arcs) net.AddPath(nullptr, arc);
         const double t1 = ThreadSeconds();
+        std::vector<uint8_t> nearMeetings;
+        const int64_t offNodes = gundrel::CountMeetingsOffNodes(net, &nearMeetings);
+        const double tm = ThreadSeconds();
+        meetings += tm - t1;
+        places = offNodes;
         const gundrel::CycleSearchResult found = gundrel::SearchAreaCycles(net, 10);
         const double t2 = ThreadSeconds();
-        const std::vector<uint8_t> kept = gundrel::InnermostCycles(net, found.cycles);
+        // As the filter: areas measured where lines meet away from their nodes.
+        const std::vector<uint8_t> kept = gundrel::InnermostCycles(net, found.cycles, &nearMeetings);
         const double t3 = ThreadSeconds();
         size_t points = 0;
         for (size_t c = 0; c < found.cycles.size(); ++c)
             if (kept[c] != 0) points += gundrel::AreaOutline(net, found.cycles[c]).size();
         const double t4 = ThreadSeconds();
         benchmark::DoNotOptimize(points);
-        network += t1 - t0, search += t2 - t1, innermost += t3 - t2, outlines += t4 - t3;
+        network += t1 - t0, search += t2 - tm, innermost += t3 - t2, outlines += t4 - t3;
     }
     const auto n = static_cast<double>(state.iterations());
     state.counters["network ms"] = network / n * 1e3;
+    state.counters["meetings ms"] = meetings / n * 1e3;
+    state.counters["places off nodes"] = static_cast<double>(places);
     state.counters["search ms"] = search / n * 1e3;
     state.counters["innermost ms"] = innermost / n * 1e3;
     state.counters["outlines ms"] = outlines / n * 1e3;
 }
 BENCHMARK(BM_CountyArcsSteps)->Args({22, 22})->Args({44, 44})->Args({50, 50})->Args({88, 88})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// The places where lines meet away from their nodes, through the grid of
+// pieces, on county-arc maps at 1 x, 4 x and 16 x; and every pair of pieces
+// (the tests' oracle) on the smallest.
+void BM_MeetingsOffNodes(benchmark::State& state) {
+    const county::Map& map = CountyMap(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    gundrel::Network net;
+    for (const auto& arc : map.arcs) net.AddPath(nullptr, arc);
+    int64_t places = 0;
+    for (auto _ : state) places = gundrel::CountMeetingsOffNodes(net);
+    state.counters["arcs"] = static_cast<double>(map.arcs.size());
+    state.counters["places"] = static_cast<double>(places);
+}
+BENCHMARK(BM_MeetingsOffNodes)->Args({22, 22})->Args({44, 44})->Args({88, 88})->Unit(benchmark::kMillisecond);
 
 // 1 x, 4 x, 16 x (about 600, 2,400 and 9,300 arcs) and about 3,000 arcs.
 BENCHMARK(BM_CountyArcsBesideGeos)

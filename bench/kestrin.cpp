@@ -7,7 +7,8 @@
 // - the filter as it runs in-process against the host library (reading,
 //   pairing, rebuilding, writing, the entry);
 // - the pairing pass alone, indexed, and the plain pass that compares every
-//   path with every earlier one.
+//   path with every earlier one;
+// - the filter on a hub of many lines drawn from one point (BM_ConvertStar).
 #include "bench_support.hpp"
 #include "kestrin.hpp"
 
@@ -99,6 +100,33 @@ void BM_ConvertSelection(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * counts.anchors);
 }
 BENCHMARK(BM_ConvertSelection)->Unit(benchmark::kMillisecond);
+
+// A hub: N lines of two anchors, 400 pt long, all starting at one point,
+// their far ends on a circle; the filter with continuity and branches, at
+// 2,000, 8,000 and 32,000 lines.
+void BM_ConvertStar(benchmark::State& state) {
+    const auto lines = static_cast<int>(state.range(0));
+    host::Host host;
+    const bench::SuiteScope suites(host, shell::kStandardSuiteTable);
+    kestrin::RunCounts counts;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto doc = std::make_unique<host::Document>();
+        host::Layer* layer = doc->layers.front().get();
+        for (int k = 0; k < lines; ++k) {
+            const double angle = 6.283185307179586 * k / lines;
+            host::Art* art = doc->appendChild(layer->root.get(), kPathArt);
+            art->segments = {bench::Corner(300, 300), bench::Corner(static_cast<float>(300 + 400 * std::cos(angle)),
+                                                                    static_cast<float>(300 + 400 * std::sin(angle)))};
+            art->attrs = kArtSelected;
+        }
+        host.setDocument(std::move(doc));
+        state.ResumeTiming();
+        kestrin::ConvertSelection(Parameters(), &counts);
+    }
+    state.counters["junctions"] = static_cast<double>(counts.junctions);
+}
+BENCHMARK(BM_ConvertStar)->Arg(2'000)->Arg(8'000)->Arg(32'000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // How many ends the pairing moved or joined.
 int64_t Changed(const kestrin::AnchorTable& before, const kestrin::AnchorTable& after) {

@@ -5,7 +5,10 @@
 // library (reading, the area-node pass, the writing with its node lookup,
 // the entry); the restoration alone; and the plain method (every pair of
 // boxes within the tolerance, every pair of vertices, and for each written
-// vertex every node in order).
+// vertex that shares no point every node in order). Then the filter on
+// outlines meeting in many places at once (bench/area_hubs.hpp) at three
+// sizes, each 4 times the last: wedges round one centre, turned strips.
+#include "area_hubs.hpp"
 #include "area_sheet.hpp"
 #include "bench_support.hpp"
 #include "nivrel.hpp"
@@ -16,6 +19,7 @@
 #include <geometry/geometry.hpp>
 #include <host/model/document.hpp>
 #include <host/runtime/host.hpp>
+#include <host/runtime/huge_heap.hpp>
 #include <shell/suite_table.hpp>
 
 #include <benchmark/benchmark.h>
@@ -84,8 +88,9 @@ void BM_RestoreAreaNodes(benchmark::State& state) {
 }
 BENCHMARK(BM_RestoreAreaNodes)->Unit(benchmark::kMillisecond);
 
-// The method as written: the plain pass, then every vertex of every closed
-// path against every node in creation order, the last coinciding one kept.
+// The method as written: the plain pass, then every vertex of a closed path
+// that shares no point against every node in creation order, the last
+// coinciding one kept.
 void BM_RestoreAreaNodesPlain(benchmark::State& state) {
     size_t nodes = 0;
     for (auto _ : state) {
@@ -94,18 +99,18 @@ void BM_RestoreAreaNodesPlain(benchmark::State& state) {
         for (const auto& o : Outlines()) {
             AreaPath p;
             for (const PathSegment& s : o.segments) p.vertices.push_back(AreaVertex{s.in, s.anchor, s.out, -1});
-            p.box = AnchorBox(p.vertices);
-            paths.push_back(std::move(p));
+                paths.push_back(std::move(p));
         }
         std::vector<AreaNode> found;
         state.ResumeTiming();
-        plain::AreaNodes(paths, found, plain::Pairs::BoxesNear);
+        plain::AreaNodes(paths, found);
         for (AreaPath& p : paths)
             for (AreaVertex& v : p.vertices) {
-                const AreaNode* last = nullptr;
-                for (const AreaNode& n : found)
-                    if (PointsCoincide(v.anchor.x, v.anchor.y, n.position.x, n.position.y, kAreaNodeTolerance) != 0)
-                        last = &n;
+                const AreaNode* last = v.node >= 0 ? &found[static_cast<size_t>(v.node)] : nullptr;
+                if (!v.shared)
+                    for (const AreaNode& n : found)
+                        if (PointsCoincide(v.anchor.x, v.anchor.y, n.position.x, n.position.y, kAreaNodeTolerance) != 0)
+                            last = &n;
                 if (last != nullptr) v.in = v.anchor = v.out = last->position;
             }
         benchmark::DoNotOptimize(paths.data());
@@ -114,6 +119,41 @@ void BM_RestoreAreaNodesPlain(benchmark::State& state) {
     state.counters["nodes"] = static_cast<double>(nodes);
 }
 BENCHMARK(BM_RestoreAreaNodesPlain)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The whole filter on the given outlines, all selected and closed.
+void RunFilterOn(benchmark::State& state, const std::vector<std::vector<FloatPoint>>& rings) {
+    // The heap as plughost sets it up: freed blocks stay with the process,
+    // so a run pays for the memory it needs, not for fresh pages each time.
+    host::preferHugePageHeap(size_t{1} << 30);
+    host::Host host;
+    const bench::SuiteScope suites(host, shell::kStandardSuiteTable);
+    nivrel::RunCounts counts;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto doc = std::make_unique<host::Document>();
+        host::Layer* layer = doc->layers.front().get();
+        for (const auto& ring : rings) {
+            host::Art* art = doc->appendChild(layer->root.get(), kPathArt);
+            for (const FloatPoint& p : ring) art->segments.push_back(bench::Corner(p.x, p.y));
+            art->closed = true;
+            art->attrs = kArtSelected;
+        }
+        host.setDocument(std::move(doc));
+        state.ResumeTiming();
+        nivrel::RestoreSelection(&counts);
+    }
+    state.counters["nodes"] = static_cast<double>(counts.nodes);
+}
+
+void BM_RestoreSelectionWedges(benchmark::State& state) {
+    RunFilterOn(state, bench::Wedges(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_RestoreSelectionWedges)->Unit(benchmark::kMillisecond)->Arg(4'000)->Arg(16'000)->Arg(64'000);
+
+void BM_RestoreSelectionStrips(benchmark::State& state) {
+    RunFilterOn(state, bench::TurnedStrips(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_RestoreSelectionStrips)->Unit(benchmark::kMillisecond)->Arg(2'000)->Arg(8'000)->Arg(32'000);
 
 }  // namespace
 

@@ -10,7 +10,11 @@
 //   kept and the largest Hausdorff distance of a ring to its original (the
 //   results differ by design: the height over the neighbours' chord against
 //   the distance to the simplified line);
-// - one path of 32,767 points, queue-driven against the plain rescan.
+// - one path of 32,767 points, queue-driven against the plain rescan;
+// - the filter on outlines meeting in many places at once
+//   (bench/area_hubs.hpp) at three sizes, each 4 times the last: wedges
+//   round one centre, turned strips.
+#include "area_hubs.hpp"
 #include "area_sheet.hpp"
 #include "bench_support.hpp"
 #include "ravisk.hpp"
@@ -21,6 +25,7 @@
 #include <geometry/area_nodes.hpp>
 #include <host/model/document.hpp>
 #include <host/runtime/host.hpp>
+#include <host/runtime/huge_heap.hpp>
 #include <shell/shell.hpp>
 #include <shell/suite_table.hpp>
 
@@ -55,7 +60,6 @@ std::vector<AreaPath> AreaPaths() {
     for (const auto& ring : TheSheet().rings) {
         AreaPath p;
         for (const FloatPoint& a : ring) p.vertices.push_back(AreaVertex{a, a, a, -1});
-        p.box = AnchorBox(p.vertices);
         paths.push_back(std::move(p));
     }
     return paths;
@@ -115,7 +119,7 @@ void BM_FindAreaNodesPlain(benchmark::State& state) {
         std::vector<AreaPath> paths = source;
         std::vector<AreaNode> found;
         state.ResumeTiming();
-        plain::AreaNodes(paths, found, plain::Pairs::BoxesNear);
+        plain::AreaNodes(paths, found);
         nodes = found.size();
     }
     state.counters["nodes"] = static_cast<double>(nodes);
@@ -245,6 +249,43 @@ void BM_ThinLongPathPlain(benchmark::State& state) {
     state.counters["removed"] = static_cast<double>(removed);
 }
 BENCHMARK(BM_ThinLongPathPlain)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The whole filter at the defaults on the given outlines, all selected and
+// closed.
+void RunFilterOn(benchmark::State& state, const std::vector<std::vector<FloatPoint>>& rings) {
+    // The heap as plughost sets it up: freed blocks stay with the process,
+    // so a run pays for the memory it needs, not for fresh pages each time.
+    host::preferHugePageHeap(size_t{1} << 30);
+    host::Host host;
+    const bench::SuiteScope suites(host, shell::kStandardSuiteTable);
+    ravisk::RunCounts counts;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto doc = std::make_unique<host::Document>();
+        host::Layer* layer = doc->layers.front().get();
+        for (const auto& ring : rings) {
+            host::Art* art = doc->appendChild(layer->root.get(), kPathArt);
+            art->segments = Segments(ring);
+            art->closed = true;
+            art->attrs = kArtSelected;
+        }
+        host.setDocument(std::move(doc));
+        state.ResumeTiming();
+        ravisk::EliminateSelection(ravisk::DefaultParameters(), &counts);
+    }
+    state.counters["nodes"] = static_cast<double>(counts.nodes);
+    state.counters["removed"] = static_cast<double>(counts.removed);
+}
+
+void BM_EliminateSelectionWedges(benchmark::State& state) {
+    RunFilterOn(state, bench::Wedges(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_EliminateSelectionWedges)->Unit(benchmark::kMillisecond)->Arg(4'000)->Arg(16'000)->Arg(64'000);
+
+void BM_EliminateSelectionStrips(benchmark::State& state) {
+    RunFilterOn(state, bench::TurnedStrips(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_EliminateSelectionStrips)->Unit(benchmark::kMillisecond)->Arg(2'000)->Arg(8'000)->Arg(32'000);
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 // lines, which likewise merges lines through the points where exactly two
 // meet, and prints ours over theirs. BM_NodesPlainScan forms the nodes by
 // comparing the ends of every pair of paths, as the reference for the grid.
+// BM_ConnectStar runs the filter on a hub of many lines meeting in one point.
 #include "bench_support.hpp"
 #include "geos_lines.hpp"
 #include "skarven.hpp"
@@ -92,6 +93,36 @@ void BM_ConnectPaths(benchmark::State& state) {
     state.counters["protected"] = summary.protectedNodes;
 }
 BENCHMARK(BM_ConnectPaths)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A hub: N lines of two anchors, 400 pt long, all starting at one point
+// (the centre a single node of N ends), their far ends on a circle. The
+// whole filter in-process, at 2,000, 8,000 and 32,000 lines.
+void BM_ConnectStar(benchmark::State& state) {
+    const auto lines = static_cast<int>(state.range(0));
+    host::Host host;
+    const bench::SuiteScope suites(host, shell::kStandardSuiteTable);
+    skarven::RunSummary summary;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto doc = std::make_unique<host::Document>();
+        host::Art* root = doc->layers.front()->root.get();
+        for (int k = 0; k < lines; ++k) {
+            const double angle = 6.283185307179586 * k / lines;
+            host::Art* art = doc->appendChild(root, kPathArt);
+            art->segments = {bench::Corner(300, 300),
+                             bench::Corner(static_cast<float>(300 + 400 * std::cos(angle)),
+                                           static_cast<float>(300 + 400 * std::sin(angle)))};
+            art->style = host::Document::defaultPathStyle();
+            art->attrs = kArtSelected;
+        }
+        host.setDocument(std::move(doc));
+        state.ResumeTiming();
+        skarven::ConnectPaths({1}, &summary);
+    }
+    state.counters["examined"] = summary.examined;
+    state.counters["protected"] = summary.protectedNodes;
+}
+BENCHMARK(BM_ConnectStar)->Arg(2'000)->Arg(8'000)->Arg(32'000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_NodesAndChains(benchmark::State& state) {
     const auto& pieces = Pieces();

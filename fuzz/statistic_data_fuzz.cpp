@@ -1,5 +1,6 @@
 // libFuzzer harness of the statistic data reader: any bytes must read
-// without a fault, and a table of ordinary data (names not cut, numbers below
+// without a fault, the lines it names as not read stand above the data, and
+// a table of ordinary data (names not cut, numbers below
 // 1e15) must come back the same when written as a file and read again
 // (within the six written decimals). A name cut at 255 characters may end in
 // a blank or in part of a word that reads as a number, and numbers near a
@@ -36,8 +37,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         quenlor::ReadStatisticData(std::string(reinterpret_cast<const char*>(data), size));
     if (first.error != 0) {
         Check(!first.table && first.errorText.size() <= quenlor::kErrorTextLength + 1);
+        // A number in a local form is named with its field and as written.
+        if (first.error == quenlor::kLocalNumber)
+            Check(first.errorField >= 1 && !first.errorWord.empty() && first.errorWord.size() <= 40 &&
+                  first.errorForm != quenlor::NumberForm::kPlain);
         return 0;
     }
+    // Every line named as not read stands above the data and holds two numbers or more.
+    for (const quenlor::SkippedRow& row : first.skipped)
+        Check(row.line >= 1 && row.line < first.firstDataLine && row.numbers >= 2 && row.word.size() <= 40 &&
+              row.text.size() <= quenlor::kErrorTextLength);
     const quenlor::LocationTable& table = *first.table;
     const int32_t n = table.LocationCount();
     Check(n >= 3 && n <= quenlor::kMaxLocations && table.records.size() == static_cast<std::size_t>(n) + 1);
@@ -57,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         Check(again.error != 0 && again.utf8 && !again.table);
         return 0;
     }
-    Check(again.error == 0 && again.table->LocationCount() == n);
+    Check(again.error == 0 && again.table->LocationCount() == n && again.skipped.empty());
     // The file is written in line-number order, so a location keeps its line number.
     std::vector<const quenlor::LocationRecord*> byLine(static_cast<std::size_t>(n) + 1, nullptr);
     for (int32_t p = 1; p <= n; ++p) {

@@ -2,27 +2,24 @@
 
 #include <geometry/float_rounding.hpp>
 #include <geometry/geometry.hpp>
-#include <geometry/ring_run.hpp>
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <limits>
 #include <memory>
-#include <queue>
+#include <span>
+#include <tuple>
+#include <utility>
 
 namespace {
 
-constexpr float kNoMinimum = 999999999999999.0f;
-// Grid cells of half a point: a query within the tolerance looks at one to
-// four cells.
-constexpr double kCellSize = 0.5;
-// A path with more vertices than this is searched through the grid; a
-// shorter one is scanned, which is quicker at that size.
-constexpr std::size_t kGridFrom = 128;
+// The node locator's grid cells: twice the tolerance, so that a query
+// looks at one to four cells and meets only nodes within three times the
+// tolerance, however densely the nodes lie.
+double LocatorCellSize(double tolerance) { return tolerance > 0 ? 2 * tolerance : 1.0; }
 
-bool Coincide(const FloatPoint& a, const FloatPoint& b) {
-    return PointsCoincide(a.x, a.y, b.x, b.y, kAreaNodeTolerance) != 0;
+bool Coincide(double x1, double y1, double x2, double y2) {
+    return PointsCoincide(x1, y1, x2, y2, kAreaNodeTolerance) != 0;
 }
 
 void ShiftTo(AreaVertex& v, float x, float y) {
@@ -33,257 +30,325 @@ void ShiftTo(AreaVertex& v, float x, float y) {
     v.anchor = FloatPoint{x, y};
 }
 
-void MoveToMidpoint(AreaVertex& a, AreaVertex& b) {
-    const auto x = RoundToFloat((static_cast<double>(a.anchor.x) + b.anchor.x) / 2.0);
-    const auto y = RoundToFloat((static_cast<double>(a.anchor.y) + b.anchor.y) / 2.0);
-    ShiftTo(a, x, y);
-    ShiftTo(b, x, y);
-}
-
-class Pass {
+// Union-find over the distinct anchor positions.
+class Joins {
 public:
-    Pass(std::vector<AreaPath>& paths, std::vector<AreaNode>& nodes)
-        : paths_(paths), nodes_(nodes), locator_(nodes) {
-        // One grid of the anchors of the large paths, named by their place
-        // in all the paths; small paths are scanned.
-        std::size_t total = 0;
-        std::size_t gridded = 0;
-        first_.reserve(paths_.size() + 1);
-        for (const AreaPath& p : paths_) {
-            first_.push_back(static_cast<int32_t>(total));
-            total += p.vertices.size();
-            if (p.vertices.size() > kGridFrom) gridded += p.vertices.size();
-        }
-        first_.push_back(static_cast<int32_t>(total));
-        grid_ = std::make_unique<PointGrid>(kCellSize, gridded);
-        for (std::size_t p = 0; p < paths_.size(); ++p) {
-            if (paths_[p].vertices.size() <= kGridFrom) continue;
-            for (std::size_t v = 0; v < paths_[p].vertices.size(); ++v) {
-                const FloatPoint& a = paths_[p].vertices[v].anchor;
-                grid_->Insert(first_[p] + static_cast<int32_t>(v), a.x, a.y);
-            }
-        }
+    explicit Joins(std::size_t n) : parent_(n) {
+        for (std::size_t i = 0; i < n; ++i) parent_[i] = static_cast<int32_t>(i);
     }
-
-    // A pair of paths is compared when their boxes, grown by the tolerance,
-    // touch: the boxes as read, each grown further as its anchors move out
-    // of it, so that no pair whose vertices coincide is ever passed over.
-    // The index holds the boxes as read; a path's partners are looked up
-    // with its box grown by the tolerance and twice the farthest any anchor
-    // has left its path's box so far, and again whenever that grows.
-    void Run() {
-        current_.reserve(paths_.size());
-        for (const AreaPath& p : paths_) current_.push_back(p.box);
-        const BoxOverlapIndex pairs(current_);
-        std::vector<int32_t> partners;
-        for (std::size_t k = 0; k + 1 < paths_.size(); ++k) {
-            const auto pathK = static_cast<int32_t>(k);
-            double reach = -1;
-            int32_t done = pathK;
-            for (bool again = true; again;) {
-                again = false;
-                reach = kAreaNodeTolerance + 2 * excursion_;
-                partners.clear();
-                pairs.LaterOverlapping(done, Grown(paths_[k].box, reach), partners);
-                for (const int32_t t : partners) {
-                    done = t;
-                    if (BoxesTouchWithin(current_[k], current_[static_cast<std::size_t>(t)], kAreaNodeTolerance))
-                        Pair(pathK, t);
-                    if (kAreaNodeTolerance + 2 * excursion_ > reach) {
-                        again = true;
-                        break;
-                    }
-                }
-            }
+    int32_t Root(int32_t i) {
+        while (parent_[static_cast<std::size_t>(i)] != i) {
+            int32_t& p = parent_[static_cast<std::size_t>(i)];
+            p = parent_[static_cast<std::size_t>(p)];
+            i = p;
         }
+        return i;
+    }
+    void Join(int32_t a, int32_t b) {
+        a = Root(a);
+        b = Root(b);
+        if (a != b) parent_[static_cast<std::size_t>(std::max(a, b))] = std::min(a, b);
     }
 
 private:
-    std::vector<AreaVertex>& Vertices(int32_t path) { return paths_[static_cast<std::size_t>(path)].vertices; }
+    std::vector<int32_t> parent_;
+};
 
-    // Whether the pair's searches go through the grid (a path of a few
-    // anchors is scanned).
-    bool Large(int32_t path) { return Vertices(path).size() > kGridFrom; }
-
-    // After a vertex's anchor has moved: its path's grid and box follow.
-    void Moved(int32_t path, int32_t vertex) {
-        const FloatPoint& to = Vertices(path)[static_cast<std::size_t>(vertex)].anchor;
-        if (Large(path)) grid_->Move(first_[static_cast<std::size_t>(path)] + vertex, to.x, to.y);
-        IndexBox& box = current_[static_cast<std::size_t>(path)];
-        box.minX = std::min(box.minX, to.x);
-        box.minY = std::min(box.minY, to.y);
-        box.maxX = std::max(box.maxX, to.x);
-        box.maxY = std::max(box.maxY, to.y);
-        const IndexBox& read = paths_[static_cast<std::size_t>(path)].box;
-        const double out = std::max({static_cast<double>(read.minX) - to.x, static_cast<double>(to.x) - read.maxX,
-                                     static_cast<double>(read.minY) - to.y, static_cast<double>(to.y) - read.maxY});
-        if (out > excursion_) excursion_ = out;
+// Where a node vertex is first met: the pair (lower path, higher path), T's
+// vertices before K's, then the vertex's place in its path.
+struct MeetingKey {
+    int32_t low, high, side, vertex;
+    friend bool operator<(const MeetingKey& a, const MeetingKey& b) {
+        return std::tie(a.low, a.high, a.side, a.vertex) < std::tie(b.low, b.high, b.side, b.vertex);
     }
+};
 
-    // A box grown by d, rounded outwards to floats.
-    static IndexBox Grown(const IndexBox& b, double d) {
-        constexpr float kDown = -std::numeric_limits<float>::infinity();
-        constexpr float kUp = std::numeric_limits<float>::infinity();
-        return IndexBox{std::nextafter(static_cast<float>(b.minX - d), kDown),
-                        std::nextafter(static_cast<float>(b.minY - d), kDown),
-                        std::nextafter(static_cast<float>(b.maxX + d), kUp),
-                        std::nextafter(static_cast<float>(b.maxY + d), kUp)};
-    }
-
-    // The vertices of path near p (within the tolerance), in no order.
-    void Near(int32_t path, const FloatPoint& p, std::vector<int32_t>& out) {
-        out.clear();
-        found_.clear();
-        grid_->Candidates(p.x, p.y, kAreaNodeTolerance, found_);
-        const int32_t from = first_[static_cast<std::size_t>(path)];
-        const int32_t to = first_[static_cast<std::size_t>(path) + 1];
-        const std::vector<AreaVertex>& vs = Vertices(path);
-        for (const int32_t id : found_)
-            if (id >= from && id < to && Coincide(p, vs[static_cast<std::size_t>(id - from)].anchor))
-                out.push_back(id - from);
-    }
-
-    // The lowest vertex of path above `after` that coincides with p, or -1.
-    int32_t FirstCoinciding(int32_t path, const FloatPoint& p, int32_t after) {
-        const std::vector<AreaVertex>& vs = Vertices(path);
-        if (!Large(path)) {
-            for (std::size_t j = static_cast<std::size_t>(after + 1); j < vs.size(); ++j)
-                if (Coincide(p, vs[j].anchor)) return static_cast<int32_t>(j);
-            return -1;
+class Pass {
+public:
+    Pass(std::vector<AreaPath>& paths, std::vector<AreaNode>& nodes) : paths_(paths), nodes_(nodes) {
+        first_.reserve(paths_.size() + 1);
+        int32_t total = 0;
+        for (const AreaPath& p : paths_) {
+            first_.push_back(total);
+            total += static_cast<int32_t>(p.vertices.size());
         }
-        Near(path, p, candidates_);
-        int32_t best = -1;
-        for (const int32_t j : candidates_)
-            if (j > after && (best < 0 || j < best)) best = j;
-        return best;
+        first_.push_back(total);
+        pathOf_.reserve(static_cast<std::size_t>(total));
+        for (std::size_t p = 0; p < paths_.size(); ++p)
+            pathOf_.insert(pathOf_.end(), paths_[p].vertices.size(), static_cast<int32_t>(p));
     }
 
-    void Pair(int32_t k, int32_t t) {
-        std::vector<AreaVertex>& K = Vertices(k);
-        std::vector<AreaVertex>& T = Vertices(t);
-        if (K.empty() || T.empty()) return;
-        sharedK_.clear();
-        sharedT_.clear();
+    void Run() {
+        FindSites();
+        JoinSites();
+        MakeSharedPoints();
+        MakeNodes();
+    }
 
-        // Which vertices of K to visit: all of them, or, when K is the
-        // larger path and searched through the grid, those that meet a
-        // vertex of T now or after a vertex of T has moved (unvisited
-        // vertices of K never move).
-        const bool visitAll = !Large(k) || K.size() <= T.size();
-        std::priority_queue<int32_t, std::vector<int32_t>, std::greater<>> pending;
-        auto addNear = [&](const FloatPoint& p, int32_t after) {
-            Near(k, p, nearK_);
-            for (const int32_t i : nearK_)
-                if (i > after) pending.push(i);
-        };
-        if (!visitAll)
-            for (const AreaVertex& b : T) addNear(b.anchor, -1);
+private:
+    const AreaVertex& Vertex(int32_t id) const {
+        const auto p = static_cast<std::size_t>(pathOf_[static_cast<std::size_t>(id)]);
+        return paths_[p].vertices[static_cast<std::size_t>(id - first_[p])];
+    }
+    AreaVertex& Vertex(int32_t id) {
+        const auto p = static_cast<std::size_t>(pathOf_[static_cast<std::size_t>(id)]);
+        return paths_[p].vertices[static_cast<std::size_t>(id - first_[p])];
+    }
 
-        // The box of T's anchors as they are now, grown as they move: a
-        // vertex of K farther than the tolerance from it meets no vertex of
-        // T (with a margin for the rounding of the differences).
-        IndexBox reach = AnchorBox(T);
-        auto mayMeet = [&reach](const FloatPoint& a) {
-            const double m = kAreaNodeTolerance + 1e-6 + 1e-7 * std::max(std::fabs(a.x), std::fabs(a.y));
-            return a.x >= reach.minX - m && a.x <= reach.maxX + m && a.y >= reach.minY - m && a.y <= reach.maxY + m;
+    // The distinct anchor positions (-0 taken as 0), each with its vertices
+    // in reading order; vertices with a coordinate that is not finite
+    // coincide with nothing and form no site.
+    void FindSites() {
+        struct Keyed {
+            float x, y;
+            int32_t id;
         };
-        auto grow = [&reach](const FloatPoint& b) {
-            reach.minX = std::min(reach.minX, b.x);
-            reach.minY = std::min(reach.minY, b.y);
-            reach.maxX = std::max(reach.maxX, b.x);
-            reach.maxY = std::max(reach.maxY, b.y);
-        };
+        std::vector<Keyed> order;
+        order.reserve(pathOf_.size());
+        int32_t id = 0;
+        for (const AreaPath& p : paths_)
+            for (const AreaVertex& v : p.vertices) {
+                const FloatPoint& a = v.anchor;
+                if (std::isfinite(a.x) && std::isfinite(a.y)) order.push_back(Keyed{a.x + 0.0f, a.y + 0.0f, id});
+                ++id;
+            }
+        std::sort(order.begin(), order.end(), [](const Keyed& a, const Keyed& b) {
+            return std::tie(a.x, a.y, a.id) < std::tie(b.x, b.y, b.id);
+        });
+        siteVertices_.reserve(order.size());
+        siteStart_.reserve(order.size() + 1);
+        sitePosition_.reserve(order.size());
+        sitePath_.reserve(order.size());
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            const Keyed& k = order[i];
+            const int32_t path = pathOf_[static_cast<std::size_t>(k.id)];
+            if (i == 0 || k.x != order[i - 1].x || k.y != order[i - 1].y) {
+                siteStart_.push_back(static_cast<int32_t>(i));
+                sitePosition_.push_back(FloatPoint{k.x, k.y});
+                sitePath_.push_back(path);
+            } else if (sitePath_.back() != path) {
+                sitePath_.back() = -1;  // vertices of several paths
+            }
+            siteVertices_.push_back(k.id);
+        }
+        siteStart_.push_back(static_cast<int32_t>(siteVertices_.size()));
+    }
 
-        int32_t last = -1;
-        auto next = [&]() -> int32_t {
-            if (visitAll) return last + 1 < static_cast<int32_t>(K.size()) ? last + 1 : -1;
-            while (!pending.empty() && pending.top() <= last) pending.pop();
-            if (pending.empty()) return -1;
-            return pending.top();
+    // Sites that coincide join unless both hold vertices of one and the same
+    // path only. The sites lie sorted by x, then y: each site looks at the
+    // later sites of its own x upwards, and at each later x within the
+    // tolerance from the first y within reach, so the work follows the sites
+    // that really lie near each other.
+    void JoinSites() {
+        const std::size_t n = sitePosition_.size();
+        joins_ = std::make_unique<Joins>(n);
+        // Where each run of one x ends.
+        std::vector<int32_t> columnEnd(n);
+        for (std::size_t i = n; i-- > 0;)
+            columnEnd[i] = i + 1 < n && sitePosition_[i + 1].x == sitePosition_[i].x ? columnEnd[i + 1]
+                                                                                   : static_cast<int32_t>(i + 1);
+        auto consider = [&](std::size_t s, std::size_t t) {
+            const FloatPoint &p = sitePosition_[s], &q = sitePosition_[t];
+            if (!Coincide(p.x, p.y, q.x, q.y)) return;
+            if (sitePath_[s] >= 0 && sitePath_[s] == sitePath_[t]) return;
+            joins_->Join(static_cast<int32_t>(s), static_cast<int32_t>(t));
         };
-        for (int32_t i = next(); i >= 0; i = next()) {
-            last = i;
-            AreaVertex& a = K[static_cast<std::size_t>(i)];
-            if (!mayMeet(a.anchor)) continue;
-            for (int32_t j = FirstCoinciding(t, a.anchor, -1); j >= 0; j = FirstCoinciding(t, a.anchor, j)) {
-                AreaVertex& b = T[static_cast<std::size_t>(j)];
-                sharedK_.push_back(i);
-                sharedT_.push_back(j);
-                MoveToMidpoint(a, b);
-                Moved(k, i);
-                Moved(t, j);
-                grow(b.anchor);
-                if (!visitAll) addNear(b.anchor, i);
+        for (std::size_t s = 0; s < n; ++s) {
+            const FloatPoint& p = sitePosition_[s];
+            // The y range scanned, wider than the tolerance so that no
+            // rounding of its bounds passes over a site that coincides.
+            const double bottom = static_cast<double>(p.y) - 2 * kAreaNodeTolerance;
+            const double top = static_cast<double>(p.y) + 2 * kAreaNodeTolerance;
+            // The same x, upwards.
+            const auto end = static_cast<std::size_t>(columnEnd[s]);
+            for (std::size_t t = s + 1; t < end && sitePosition_[t].y <= top; ++t) consider(s, t);
+            // Each later x within reach.
+            for (std::size_t column = end; column < n && static_cast<double>(sitePosition_[column].x) - p.x <= kAreaNodeTolerance;
+                 column = static_cast<std::size_t>(columnEnd[column])) {
+                const auto last = sitePosition_.begin() + columnEnd[column];
+                auto t = std::lower_bound(sitePosition_.begin() + static_cast<std::ptrdiff_t>(column), last,
+                                          bottom,
+                                          [](const FloatPoint& q, double y) { return q.y < y; });
+                for (; t != last && t->y <= top; ++t) consider(s, static_cast<std::size_t>(t - sitePosition_.begin()));
             }
         }
-        if (sharedK_.empty()) return;
-
-        AttachRunEnds(t, sharedT_);
-        AttachRunEnds(k, sharedK_);
     }
 
-    void AttachRunEnds(int32_t path, std::vector<int32_t>& shared) {
-        std::sort(shared.begin(), shared.end());
-        shared.erase(std::unique(shared.begin(), shared.end()), shared.end());
-        std::vector<AreaVertex>& vs = Vertices(path);
-        for (const int32_t v : MarkedRunEnds(shared, static_cast<int32_t>(vs.size()))) Attach(path, v);
-    }
-
-    void Attach(int32_t path, int32_t vertex) {
-        AreaVertex& p = Vertices(path)[static_cast<std::size_t>(vertex)];
-        const AreaNodeMember member{path, vertex};
-        const int32_t found = locator_.FirstNear(p.anchor.x, p.anchor.y);
-        if (found < 0) {
-            nodes_.push_back(AreaNode{p.anchor, {member}});
-            const auto number = static_cast<int32_t>(nodes_.size() - 1);
-            locator_.Place(number, p.anchor);
-            p.node = number;
-            return;
+    void AddSharedPoint(std::vector<int32_t>& vertices) {
+        std::sort(vertices.begin(), vertices.end());
+        double sx = 0, sy = 0;
+        for (const int32_t id : vertices) {
+            sx += Vertex(id).anchor.x;
+            sy += Vertex(id).anchor.y;
         }
-        AreaNode& node = nodes_[static_cast<std::size_t>(found)];
-        const double m = static_cast<double>(node.members.size());
-        node.position = FloatPoint{RoundToFloat((m * p.anchor.x + node.position.x) / (m + 1.0)),
-                                   RoundToFloat((m * p.anchor.y + node.position.y) / (m + 1.0))};
-        locator_.Place(found, node.position);
-        // The anchor moves; the grid of its path follows.
-        p.anchor = node.position;
-        Moved(path, vertex);
-        p.node = found;
-        if (std::find(node.members.begin(), node.members.end(), member) == node.members.end())
-            node.members.push_back(member);
+        const auto k = static_cast<double>(vertices.size());
+        const float x = RoundToFloat(sx / k), y = RoundToFloat(sy / k);
+        const auto number = static_cast<int32_t>(pointStart_.size());
+        pointStart_.push_back(static_cast<int32_t>(pointVertices_.size()));
+        pathStart_.push_back(static_cast<int32_t>(pointPaths_.size()));
+        const std::size_t firstPath = pointPaths_.size();
+        for (const int32_t id : vertices) {
+            ShiftTo(Vertex(id), x, y);
+            Vertex(id).shared = true;
+            pointOf_[static_cast<std::size_t>(id)] = number;
+            pointVertices_.push_back(id);
+            pointPaths_.push_back(pathOf_[static_cast<std::size_t>(id)]);
+        }
+        const auto from = pointPaths_.begin() + static_cast<std::ptrdiff_t>(firstPath);
+        std::sort(from, pointPaths_.end());
+        pointPaths_.erase(std::unique(from, pointPaths_.end()), pointPaths_.end());
+    }
+
+    // The joined sites as shared points; one that spreads too far keeps only
+    // its sites of several paths, each a shared point of its own.
+    void MakeSharedPoints() {
+        pointOf_.assign(pathOf_.size(), -1);
+        pointVertices_.reserve(siteVertices_.size());
+        pointStart_.reserve(sitePosition_.size() + 1);
+        pathStart_.reserve(sitePosition_.size() + 1);
+        pointPaths_.reserve(siteVertices_.size());
+        const std::size_t n = sitePosition_.size();
+        std::vector<int32_t> rootOf(n);
+        for (std::size_t s = 0; s < n; ++s) rootOf[s] = joins_->Root(static_cast<int32_t>(s));
+        // The sites of each group, ascending, the groups in the order of
+        // their lowest site (the root): counted out by root.
+        std::vector<int32_t> place(n + 1, 0);
+        for (std::size_t s = 0; s < n; ++s) ++place[static_cast<std::size_t>(rootOf[s]) + 1];
+        for (std::size_t r = 0; r < n; ++r) place[r + 1] += place[r];
+        std::vector<int32_t> bySite(n);
+        for (std::size_t s = 0; s < n; ++s)
+            bySite[static_cast<std::size_t>(place[static_cast<std::size_t>(rootOf[s])]++)] = static_cast<int32_t>(s);
+        std::vector<int32_t> vertices;
+        for (std::size_t i = 0; i < n;) {
+            std::size_t j = i;
+            const int32_t root = rootOf[static_cast<std::size_t>(bySite[i])];
+            while (j < n && rootOf[static_cast<std::size_t>(bySite[j])] == root) ++j;
+            auto siteOf = [&](std::size_t k) { return static_cast<std::size_t>(bySite[k]); };
+            if (j - i == 1) {
+                if (sitePath_[siteOf(i)] < 0) AddSiteAsPoint(siteOf(i), vertices);
+            } else {
+                double minX = sitePosition_[siteOf(i)].x, maxX = minX;
+                double minY = sitePosition_[siteOf(i)].y, maxY = minY;
+                for (std::size_t k = i; k < j; ++k) {
+                    const FloatPoint& p = sitePosition_[siteOf(k)];
+                    minX = std::min(minX, static_cast<double>(p.x));
+                    maxX = std::max(maxX, static_cast<double>(p.x));
+                    minY = std::min(minY, static_cast<double>(p.y));
+                    maxY = std::max(maxY, static_cast<double>(p.y));
+                }
+                if (maxX - minX > kSharedPointSpread || maxY - minY > kSharedPointSpread) {
+                    for (std::size_t k = i; k < j; ++k)
+                        if (sitePath_[siteOf(k)] < 0) AddSiteAsPoint(siteOf(k), vertices);
+                } else {
+                    vertices.clear();
+                    for (std::size_t k = i; k < j; ++k) {
+                        const std::size_t s = siteOf(k);
+                        vertices.insert(vertices.end(), siteVertices_.begin() + siteStart_[s],
+                                        siteVertices_.begin() + siteStart_[s + 1]);
+                    }
+                    AddSharedPoint(vertices);
+                }
+            }
+            i = j;
+        }
+        pointStart_.push_back(static_cast<int32_t>(pointVertices_.size()));
+        pathStart_.push_back(static_cast<int32_t>(pointPaths_.size()));
+    }
+
+    std::span<const int32_t> PointVertices(std::size_t point) const {
+        return std::span<const int32_t>(pointVertices_).subspan(
+            static_cast<std::size_t>(pointStart_[point]),
+            static_cast<std::size_t>(pointStart_[point + 1] - pointStart_[point]));
+    }
+    std::span<const int32_t> PointPaths(std::size_t point) const {
+        return std::span<const int32_t>(pointPaths_).subspan(
+            static_cast<std::size_t>(pathStart_[point]), static_cast<std::size_t>(pathStart_[point + 1] - pathStart_[point]));
+    }
+
+    void AddSiteAsPoint(std::size_t site, std::vector<int32_t>& vertices) {
+        vertices.assign(siteVertices_.begin() + siteStart_[site], siteVertices_.begin() + siteStart_[site + 1]);
+        AddSharedPoint(vertices);
+    }
+
+    bool PointHasPath(int32_t point, int32_t path) const {
+        if (point < 0) return false;
+        const std::span<const int32_t> paths = PointPaths(static_cast<std::size_t>(point));
+        return std::binary_search(paths.begin(), paths.end(), path);
+    }
+
+    // The lowest path with which the vertex ends a shared run, or -1.
+    int32_t FirstRunEndPartner(int32_t id) const {
+        const int32_t path = pathOf_[static_cast<std::size_t>(id)];
+        const auto n = static_cast<int32_t>(paths_[static_cast<std::size_t>(path)].vertices.size());
+        const int32_t place = id - first_[static_cast<std::size_t>(path)];
+        const int32_t before = first_[static_cast<std::size_t>(path)] + (place + n - 1) % n;
+        const int32_t after = first_[static_cast<std::size_t>(path)] + (place + 1) % n;
+        const int32_t pointBefore = pointOf_[static_cast<std::size_t>(before)];
+        const int32_t pointAfter = pointOf_[static_cast<std::size_t>(after)];
+        for (const int32_t q : PointPaths(static_cast<std::size_t>(pointOf_[static_cast<std::size_t>(id)]))) {
+            if (q == path) continue;
+            if (!PointHasPath(pointBefore, q) || !PointHasPath(pointAfter, q)) return q;
+        }
+        return -1;
+    }
+
+    void MakeNodes() {
+        struct Member {
+            MeetingKey key;
+            int32_t point;
+            int32_t vertex;
+        };
+        const std::size_t points = pointStart_.size() - 1;
+        std::vector<Member> members;
+        members.reserve(pointVertices_.size());
+        for (std::size_t point = 0; point < points; ++point)
+            for (const int32_t id : PointVertices(point)) {
+                const int32_t q = FirstRunEndPartner(id);
+                if (q < 0) continue;
+                const int32_t p = pathOf_[static_cast<std::size_t>(id)];
+                members.push_back(Member{MeetingKey{std::min(p, q), std::max(p, q), p > q ? 0 : 1,
+                                                    id - first_[static_cast<std::size_t>(p)]},
+                                         static_cast<int32_t>(point), id});
+            }
+        std::sort(members.begin(), members.end(), [](const Member& a, const Member& b) { return a.key < b.key; });
+        std::vector<int32_t> nodeOf(points, -1);
+        for (const Member& m : members) {
+            int32_t& node = nodeOf[static_cast<std::size_t>(m.point)];
+            if (node < 0) {
+                node = static_cast<int32_t>(nodes_.size());
+                nodes_.push_back(AreaNode{Vertex(m.vertex).anchor, {}});
+                for (const int32_t id : PointVertices(static_cast<std::size_t>(m.point))) Vertex(id).node = node;
+            }
+            const int32_t p = pathOf_[static_cast<std::size_t>(m.vertex)];
+            nodes_[static_cast<std::size_t>(node)].members.push_back(
+                AreaNodeMember{p, m.vertex - first_[static_cast<std::size_t>(p)]});
+        }
     }
 
     std::vector<AreaPath>& paths_;
     std::vector<AreaNode>& nodes_;
-    std::vector<int32_t> first_;  // each path's first place in the grid, and the total
-    std::unique_ptr<PointGrid> grid_;
-    std::vector<IndexBox> current_;  // each path's box as read, grown as its anchors move
-    double excursion_ = 0;           // the farthest any anchor has left its path's box as read
-    AreaNodeLocator locator_;
-    std::vector<int32_t> found_;
-    std::vector<int32_t> candidates_;
-    std::vector<int32_t> nearK_;
-    std::vector<int32_t> sharedK_;
-    std::vector<int32_t> sharedT_;
+    std::vector<int32_t> first_;   // each path's first vertex id, and the total
+    std::vector<int32_t> pathOf_;  // each vertex id's path
+    // Sites: the distinct anchor positions.
+    std::vector<int32_t> siteVertices_;  // vertex ids by site
+    std::vector<int32_t> siteStart_;     // each site's first place in siteVertices_, and the total
+    std::vector<FloatPoint> sitePosition_;
+    std::vector<int32_t> sitePath_;  // the one path of a site's vertices, -1 for several
+    std::unique_ptr<Joins> joins_;
+    // Shared points.
+    std::vector<int32_t> pointOf_;        // each vertex id's shared point, -1 for none
+    std::vector<int32_t> pointVertices_;  // each point's vertex ids, ascending, point by point
+    std::vector<int32_t> pointStart_;     // each point's first place in pointVertices_, and the total
+    std::vector<int32_t> pointPaths_;     // each point's paths, ascending, point by point
+    std::vector<int32_t> pathStart_;      // each point's first place in pointPaths_, and the total
 };
 
 }  // namespace
 
-IndexBox AnchorBox(std::span<const AreaVertex> vertices) {
-    IndexBox box{kNoMinimum, kNoMinimum, -kNoMinimum, -kNoMinimum};
-    for (const AreaVertex& v : vertices) {
-        if (v.anchor.x < box.minX) box.minX = v.anchor.x;
-        if (v.anchor.y < box.minY) box.minY = v.anchor.y;
-        if (v.anchor.x > box.maxX) box.maxX = v.anchor.x;
-        if (v.anchor.y > box.maxY) box.maxY = v.anchor.y;
-    }
-    return box;
-}
-
 void FindAreaNodes(std::vector<AreaPath>& paths, std::vector<AreaNode>& nodes) { Pass(paths, nodes).Run(); }
 
 AreaNodeLocator::AreaNodeLocator(std::span<const AreaNode> nodes, double tolerance)
-    : tolerance_(tolerance), grid_(kCellSize) {
+    : tolerance_(tolerance), grid_(LocatorCellSize(tolerance)) {
     for (std::size_t i = 0; i < nodes.size(); ++i) Place(static_cast<int32_t>(i), nodes[i].position);
 }
 

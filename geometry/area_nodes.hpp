@@ -5,37 +5,42 @@
 // restoring area nodes writes the outlines back onto them.
 //
 // Input: the paths in reading order, each with its vertices (in, anchor,
-// out) and the box of its anchors as read (AnchorBox). Output: the vertices
-// moved in place, each attached vertex's node number, and the nodes in
-// creation order. Tolerance: two points coincide within kAreaNodeTolerance
-// on each axis (PointsCoincide).
+// out). Output: the vertices moved in place, each vertex's shared mark and
+// node number, and the nodes in creation order. Tolerance: two points
+// coincide within kAreaNodeTolerance on each axis (PointsCoincide).
 //
-// The pass, for every path K in reading order and every later path T whose
-// box, grown by the tolerance, touches K's (the boxes as read, each grown
-// as its anchors move, so that the box test never passes over a pair whose
-// vertices coincide: it gives the results of comparing every pair):
-// 1. Matching: for each vertex a of K in order and each vertex b of T in
-//    order, when a and b coincide (at their current positions) both are
-//    marked as shared in this pair and both move to their midpoint: one
-//    value, computed once in doubles and stored as floats, so the two
-//    anchors become bit-identical; each vertex's handles move by that
-//    vertex's own offset to the midpoint. Later comparisons see the moved
-//    positions, so a vertex that meets several others moves several times.
-// 2. When the pair shared a vertex: the node vertices first of T, then of
-//    K, each in path order. A node vertex is a shared vertex whose previous
-//    or next vertex is not shared in this pair, the path's vertices taken as
-//    a ring (its first and last vertices are neighbours, also in an open
-//    path): the first and last vertex of every shared run (MarkedRunEnds).
-//    Each node vertex P is attached: the first node (in creation order)
-//    that coincides with P's anchor moves to ((m xP + xnode) / (m + 1),
-//    (m yP + ynode) / (m + 1)), m its member count, P's anchor is set there
-//    (its handles stay) and P joins the node's members unless it is one
-//    already; without such a node, a new node is made at P's anchor with P
-//    as its only member.
-// Nothing else changes; the shared marks live only during a pair.
+// 1. Shared points. Two vertices of different paths whose anchors as read
+//    coincide are joined; joined vertices, taken transitively, form one
+//    shared point (vertices of one path join only through vertices of
+//    others). A shared point whose anchors as read spread farther than
+//    kSharedPointSpread on an axis (a chain of vertices each near the next,
+//    as on borders drawn with steps shorter than the tolerance) is not
+//    merged: only vertices at exactly one position (of at least two paths)
+//    form a shared point there.
+// 2. Every vertex of a shared point moves to the mean of the point's anchors
+//    as read (summed in doubles in reading order, rounded to floats once),
+//    so its vertices become bit-identical; each vertex's handles move by that
+//    vertex's own offset. Two vertices meeting alone end at their midpoint.
+// 3. Node vertices. A vertex v of path P is shared with another path Q when
+//    v's shared point holds a vertex of Q. For each pair of paths K < T in
+//    reading order that share a vertex, the vertices shared in the pair whose
+//    previous or next vertex is not (the path's vertices taken as a ring: its
+//    first and last vertices are neighbours, also in an open path) are the
+//    node vertices of the pair: the first and last vertex of every shared
+//    run.
+// 4. Nodes. A shared point with a node vertex is a node, at the point's
+//    position; its members are its node vertices in the order the pairs meet
+//    them (pairs in reading order, in each pair T's node vertices before
+//    K's, each in path order), and nodes are numbered in the order of their
+//    first members. Every vertex of a node's shared point carries the node's
+//    number.
+// Nothing else changes: a vertex that no vertex of another path coincides
+// with stays where it is, and so does an anchor with a coordinate that is
+// not finite (it coincides with nothing).
 //
-// The pairs come from a box index, the vertex comparisons from grids; the
-// results are those of the plain scans described above, in their order.
+// The joins come from the distinct anchor positions, sorted, so a point that
+// many paths share (a hub) is handled once with all its vertices, and the
+// work follows the vertices that really lie near each other.
 #ifndef CARTO_GEOMETRY_AREA_NODES_HPP
 #define CARTO_GEOMETRY_AREA_NODES_HPP
 
@@ -47,17 +52,19 @@
 #include <vector>
 
 inline constexpr double kAreaNodeTolerance = 0.01;
+// The farthest the anchors of one shared point may lie apart on an axis.
+inline constexpr double kSharedPointSpread = 2 * kAreaNodeTolerance;
 
 struct AreaVertex {
     FloatPoint in;
     FloatPoint anchor;
     FloatPoint out;
-    int32_t node = -1;  // the node this vertex was last attached to, -1 for none
+    int32_t node = -1;    // the node of this vertex's shared point, -1 for none
+    bool shared = false;  // whether the vertex belongs to a shared point
 };
 
 struct AreaPath {
     std::vector<AreaVertex> vertices;
-    IndexBox box;  // of the anchors as read
 };
 
 struct AreaNodeMember {
@@ -71,14 +78,8 @@ struct AreaNode {
     std::vector<AreaNodeMember> members;
 };
 
-// The box of the anchors: minima from 999999999999999 downwards, maxima from
-// -999999999999999 upwards, as floats; a path without anchors keeps these
-// start values (a box that overlaps no box of real coordinates).
-IndexBox AnchorBox(std::span<const AreaVertex> vertices);
-
-// Runs the pass over the paths, appending the nodes it makes to nodes (which
-// may already hold nodes of the caller's; they are found and moved like new
-// ones).
+// Runs the pass over the paths, appending the nodes it makes to nodes (node
+// numbers count the nodes already there; those stay as they are).
 void FindAreaNodes(std::vector<AreaPath>& paths, std::vector<AreaNode>& nodes);
 
 // The nodes' positions, for finding the first node that coincides with a

@@ -233,6 +233,7 @@ std::vector<WorkPoint> DensifyPath(std::span<const PathSegment> segments, bool c
     const int32_t last = closed ? 0 : n - 1;
     const PathSegment& l = segments[static_cast<std::size_t>(last)];
     points.push_back(WorkPoint{l.in, l.anchor, l.out, closed ? n : n - 1, 0.0, last, -1, -1});
+    for (std::size_t i = 0; i < points.size(); ++i) points[i].drawn = static_cast<int32_t>(i);
     return points;
 }
 
@@ -250,10 +251,10 @@ public:
     std::vector<WorkPoint> Run(std::vector<WorkPoint>& path) {
         refMatch_ = &matcher_.MatchReference(path);
         matcher_.MatchPath(path, lo_, ring_ > 0 ? std::min(hi_, ring_) : hi_);
-        // On a curved reference, a vertex that the first of two passes wrote
-        // keeps its place: taken into a run of the second half, the piece
-        // written across it would leave the reference.
-        if (lo_ > 0 && ref_.hasHandles)
+        // A vertex that the first of two passes wrote keeps its place: taken
+        // into a run of the second half, the piece written across it would
+        // leave the reference.
+        if (lo_ > 0)
             for (WorkPoint& p : path)
                 if (p.reference >= 0 && !At(p.reference).inserted) p.match = -1;
         out_.clear();
@@ -267,6 +268,7 @@ public:
             }
             const int32_t start = path[i].match;
             int64_t pos = 0;
+            steps_.assign(1, {0, path[i].drawn});
             ++i;
             bool reversal = false;
             while (i < n && path[i].match >= 0) {
@@ -276,6 +278,7 @@ public:
                     break;
                 }
                 pos = next;
+                steps_.push_back({pos, path[i].drawn});
                 ++i;
             }
             EmitRun(start, pos);
@@ -310,8 +313,28 @@ private:
     const ReferencePoint& At(int32_t r) const { return ref_.points[static_cast<std::size_t>(r)]; }
     int32_t RefMatch(int32_t r) const { return (*refMatch_)[static_cast<std::size_t>(r)]; }
 
-    void Emit(int32_t r, const FloatPoint& in, const FloatPoint& out) {
-        out_.push_back(WorkPoint{in, At(r).point.anchor, out, -1, 0.0, -1, -1, r});
+    void Emit(int32_t r, const FloatPoint& in, const FloatPoint& out, int32_t drawn) {
+        WorkPoint w{in, At(r).point.anchor, out, -1, 0.0, -1, -1, r};
+        w.drawn = drawn;
+        out_.push_back(w);
+    }
+
+    // For each of the len reference positions a run visits, the drawn point
+    // of the run that came nearest to it: the first of the run's points
+    // whose steps reached it, else the last one before it (the first one
+    // for those before any). The run's end stands for its last point.
+    std::vector<int32_t> DrawnAlongRun(int64_t len, bool forward) const {
+        std::vector<int32_t> drawn(static_cast<std::size_t>(len), -1);
+        for (const auto& [pos, d] : steps_) {
+            const auto k = static_cast<std::size_t>(std::clamp<int64_t>(forward ? pos : -pos, 0, len - 1));
+            if (drawn[k] < 0) drawn[k] = d;
+        }
+        int32_t last = steps_.front().second;
+        for (int32_t& d : drawn) {
+            if (d < 0) d = last;
+            last = d;
+        }
+        return drawn;
     }
 
     // A run from reference position start, pos steps on (negative: backwards).
@@ -321,10 +344,11 @@ private:
         int64_t len = std::llabs(pos) + 1;
         if (ring_ > 0) len = std::min<int64_t>(len, ring_ + 1);
         if (len <= 2) {
-            Emit(start, s.anchor, s.out);
+            Emit(start, s.anchor, s.out, steps_.front().second);
             return;
         }
-        Emit(start, s.anchor, forward ? s.out : s.in);
+        const std::vector<int32_t> drawn = DrawnAlongRun(len, forward);
+        Emit(start, s.anchor, forward ? s.out : s.in, drawn.front());
         std::vector<int32_t> visited;
         if (ring_ > 0) {
             visited = RingRunPositions(
@@ -343,9 +367,9 @@ private:
             if (k > 0 && nextVertex < 0) nextVertex = r;
             if (RefMatch(r) < 0) continue;
             if (forward)
-                Emit(r, p.point.in, p.point.out);
+                Emit(r, p.point.in, p.point.out, drawn[k]);
             else
-                Emit(r, p.point.out, p.point.in);
+                Emit(r, p.point.out, p.point.in, drawn[k]);
             if (k > 0 && r == nextVertex && nextWritten < 0) nextWritten = static_cast<std::ptrdiff_t>(out_.size()) - 1;
         }
         if (ref_.hasHandles && At(start).inserted && nextWritten >= 0)
@@ -355,9 +379,9 @@ private:
         if (x.inserted && RefMatch(end) >= 0) {
             const std::size_t before = out_.size() - 1;
             if (forward)
-                Emit(end, x.point.in, x.point.out);
+                Emit(end, x.point.in, x.point.out, steps_.back().second);
             else
-                Emit(end, x.point.out, x.point.in);
+                Emit(end, x.point.out, x.point.in, steps_.back().second);
             if (ref_.hasHandles) {
                 out_.back().out = x.point.anchor;
                 out_[before].out = forward ? x.point.P01 : x.point.P23;
@@ -371,6 +395,7 @@ private:
     int32_t ring_;
     const std::vector<int32_t>* refMatch_ = nullptr;
     std::vector<WorkPoint> out_;
+    std::vector<std::pair<int64_t, int32_t>> steps_;  // the run so far: its points' steps from the start and drawn points
 };
 
 // The control points of the piece of segment s between parameters a < b.
@@ -441,24 +466,24 @@ bool ReferencePieceHandles(const Reference& ref, int32_t from, int32_t to, Float
 // a closed path included, the reference's vertices between them are written
 // between them too, walking from the first to the second, when the path as
 // drawn ran along the reference there: every reference point between them
-// has a point of the path within t (nearPath), and that point comes, along
-// the path, between those of the two written points. A run of the second
-// half can take over the first half's last inserted point, begin just
-// beyond a vertex that the first half left out, or end a closed path on a
-// vertex that stands for its first point, and would otherwise cut across
-// that vertex; where the path only passes the reference again elsewhere
-// (a reference that crosses itself), no detour along it is written.
-std::vector<WorkPoint> JoinHalves(const Reference& ref, int32_t h, const std::vector<int32_t>& nearPath,
-                                  std::size_t pathPoints, const std::vector<WorkPoint>& points, bool closed) {
+// lies within t of a point of the path as drawn on the stretch between the
+// points the two written points stand for. A run of the second half can
+// take over the first half's last inserted point or a vertex that the first
+// half wrote, begin just beyond a vertex that the first half left out, or
+// end a closed path on a vertex that stands for its first point, and would
+// otherwise cut across that vertex; where the path only passes the
+// reference again elsewhere (a reference that crosses itself, a path that
+// crosses it there again), no detour along it is written.
+std::vector<WorkPoint> JoinHalves(const Reference& ref, int32_t h, const std::vector<WorkPoint>& drawn, double t,
+                                  const std::vector<WorkPoint>& points, bool closed) {
     // Places along the path as drawn; a closed path's last point is its first again.
-    const auto ring = static_cast<int32_t>(pathPoints) - (closed ? 1 : 0);
-    const auto place = [&](int32_t r) {
-        const int32_t p = nearPath[static_cast<std::size_t>(r)];
-        return closed && p == ring ? 0 : p;
-    };
+    const auto ring = static_cast<int32_t>(drawn.size()) - (closed ? 1 : 0);
+    const auto place = [&](int32_t p) { return closed && p == ring ? 0 : p; };
     const auto ahead = [&](int32_t from, int32_t to) { return closed ? ((to - from) % ring + ring) % ring : to - from; };
     std::vector<WorkPoint> joined;
     joined.reserve(points.size());
+    std::vector<StaticPointGrid::Point> stretch;
+    std::vector<int32_t> candidates;
     const std::size_t n = points.size();
     for (std::size_t i = 0; i < n; ++i) {
         joined.push_back(points[i]);
@@ -466,16 +491,31 @@ std::vector<WorkPoint> JoinHalves(const Reference& ref, int32_t h, const std::ve
         const WorkPoint& a = points[i];
         const WorkPoint& b = points[(i + 1) % n];
         if (a.reference < 0 || b.reference < 0 || (a.reference < h) == (b.reference < h)) continue;
+        if (a.drawn < 0 || b.drawn < 0) continue;
         const int32_t lo = std::min(a.reference, b.reference), hi = std::max(a.reference, b.reference);
-        const int32_t from = place(a.reference), to = place(b.reference), span = ahead(from, to);
-        bool along = from >= 0 && to >= 0 && span >= 0;
         std::vector<int32_t> vertices;
-        for (int32_t r = lo + 1; r < hi && along; ++r) {
-            const int32_t at = place(r), gone = ahead(from, at);
-            along = at >= 0 && gone >= 0 && gone <= span;
+        for (int32_t r = lo + 1; r < hi; ++r)
             if (!ref.points[static_cast<std::size_t>(r)].inserted) vertices.push_back(r);
+        const int32_t from = place(a.drawn), span = ahead(from, place(b.drawn));
+        if (vertices.empty() || span < 0) continue;
+        stretch.clear();
+        for (int32_t k = 0; k <= span; ++k) {
+            const int32_t p = closed ? (from + k) % ring : from + k;
+            const FloatPoint& q = drawn[static_cast<std::size_t>(p)].anchor;
+            stretch.push_back({p, q.x, q.y});
         }
-        if (!along || vertices.empty()) continue;
+        const StaticPointGrid grid(t > 0 ? t : 1.0, stretch);
+        bool along = true;
+        for (int32_t r = lo + 1; r < hi && along; ++r) {
+            const FloatPoint& c = ref.points[static_cast<std::size_t>(r)].point.anchor;
+            candidates.clear();
+            grid.Candidates(c.x, c.y, t, candidates);
+            along = std::any_of(candidates.begin(), candidates.end(), [&](int32_t p) {
+                const FloatPoint& q = drawn[static_cast<std::size_t>(p)].anchor;
+                return ComputeDistance(c.x, c.y, q.x, q.y) <= t;
+            });
+        }
+        if (!along) continue;
         const bool forward = a.reference < b.reference;
         if (!forward) std::reverse(vertices.begin(), vertices.end());
         for (const int32_t r : vertices) {
@@ -505,15 +545,14 @@ AdaptedPath AdaptPath(const Reference& ref, std::span<const PathSegment> segment
     result.near = true;
 
     std::vector<WorkPoint> points = DensifyPath(segments, closed, t);
-    const std::size_t pathPoints = points.size();
     const auto q = static_cast<int32_t>(ref.points.size());
     // An open reference met at both ends is taken in two halves.
     bool twoPasses = false;
-    std::vector<int32_t> nearPath;  // two passes: each reference point's nearest point of the path as drawn, or -1
+    std::vector<WorkPoint> drawn;  // two passes: the path as drawn
     if (!ref.closed) {
         const std::vector<int32_t>& refMatch = matcher.MatchReference(points);
         twoPasses = refMatch.front() >= 0 && refMatch.back() >= 0;
-        if (twoPasses) nearPath = refMatch;
+        if (twoPasses) drawn = points;
     }
     const int32_t h = twoPasses ? (q + 1) / 2 : 0;
     if (twoPasses) {
@@ -559,7 +598,7 @@ AdaptedPath AdaptPath(const Reference& ref, std::span<const PathSegment> segment
     }
     points.swap(kept);
     if (closed && !points.empty()) points.pop_back();
-    if (twoPasses) points = JoinHalves(ref, h, nearPath, pathPoints, points, closed);
+    if (twoPasses) points = JoinHalves(ref, h, drawn, t, points, closed);
     const std::size_t count = points.size();
     if (count > artkit::kMaxPathSegments || count < 2 || (closed && count < 3)) {
         result.deleted = 0;
@@ -570,12 +609,20 @@ AdaptedPath AdaptPath(const Reference& ref, std::span<const PathSegment> segment
     // Neighbouring points written from one piece of a curved reference get
     // that piece's handles between them: within a run, where the runs of
     // two passes meet, and between a closed path's last and first point.
-    if (ref.hasHandles) {
-        for (std::size_t i = 0; i < pairs; ++i) {
-            WorkPoint& a = points[i];
-            WorkPoint& b = points[(i + 1) % count];
-            if (a.reference >= 0 && b.reference >= 0) ReferencePieceHandles(ref, a.reference, b.reference, a.out, b.in);
-        }
+    // Any other piece that ends on a reference point runs straight: the
+    // handles either end carries belong to a piece that is not written
+    // there (the reference's piece beyond a run's end, a crossing's lone
+    // point, the path's own segment that the run replaced), and would draw
+    // a loop away from both the path as drawn and the reference.
+    for (std::size_t i = 0; i < pairs; ++i) {
+        WorkPoint& a = points[i];
+        WorkPoint& b = points[(i + 1) % count];
+        if (a.reference < 0 && b.reference < 0) continue;
+        if (ref.hasHandles && a.reference >= 0 && b.reference >= 0 &&
+            ReferencePieceHandles(ref, a.reference, b.reference, a.out, b.in))
+            continue;
+        a.out = a.anchor;
+        b.in = b.anchor;
     }
 
     // Neighbouring points that both come from one curved segment of the path

@@ -102,6 +102,7 @@ struct WorkPoint {
     int32_t vertex = -1;   // the path's vertex it is, or -1
     int32_t match = -1;    // index of the nearest point of the other side within t, or -1
     int32_t reference = -1;  // the reference point it was written as, or -1
+    int32_t drawn = -1;      // the point of the densified path as drawn it stands for (a reference point: the run's point nearest it)
 };
 
 // The two nearest-point searches of a pass. Distances are ComputeDistance's;

@@ -82,8 +82,9 @@ struct SnapNode {
 // seeds a node with, from each later path whose box lies within d of its
 // path's box, the nearest point b in no node yet (within d on both axes and
 // radially; the first one on a tie), provided no later point of a's own path
-// lies as near to b as a does. The partners come from a grid of the points,
-// taken in path order: the same nodes as the plain search. pairCounts gets
+// lies as near to b as a does. The partners come from a grid of the points
+// that are still free, taken in path order: the same nodes as the plain
+// search, and a hub of many paths costs what its points cost. pairCounts gets
 // per path the number of node memberships of its points; nodeOf per point
 // the last node it joined (-1 for none).
 std::vector<SnapNode> FormSnapNodes(const SnapPoints& points, double d, bool endsOnly, bool protectedLayerOn,
@@ -101,10 +102,15 @@ void PlaceSnapNodes(std::vector<SnapNode>& nodes, SnapPoints& points, double d, 
 // Candidates come from a grid of the node positions.
 void MergeSnapNodes(std::vector<SnapNode>& nodes, const SnapPoints& points, double d);
 
-// Nodes joined through merges form one group; its points move to the
-// member-weighted mean of its nodes, combined from the group's first node
-// along the merge lists. A node whose members are all protected moves
-// nothing. Groups move in the order of their first nodes.
+// Every node that no earlier node merged is a root. A root's group is the
+// root, the nodes of its merge list and the nodes of their lists (two
+// levels), each node in the first group that reaches it; the group's points
+// move to the member-weighted mean of its nodes. So points that move
+// together end on one position, and none moves farther than 6 d: 2 d from a
+// member to its node, 2 d from the node to the root, 2 d from the root to
+// the mean. Nodes that only a deeper level of merging reaches are not moved.
+// A node whose members are all protected moves nothing. Groups move in the
+// order of their roots; a point in nodes of two groups ends with the later.
 void ApplySnapNodes(std::vector<SnapNode>& nodes, SnapPoints& points, std::vector<uint8_t>& moved);
 
 // Moves the point's anchor to (x, y) and its handles by the same amount;

@@ -3,8 +3,10 @@
 #include <artkit/path_io.hpp>
 #include <artkit/selection.hpp>
 #include <geometry/area_nodes.hpp>
+#include <geometry/bezier.hpp>
 #include <geometry/corner.hpp>
 #include <geometry/geometry.hpp>
+#include <geometry/spatial_index.hpp>
 #include <messagelog/message_log.hpp>
 #include <shell/filters.hpp>
 #include <shell/module.hpp>
@@ -16,6 +18,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <optional>
 
 namespace gundrel {
 namespace {
@@ -55,7 +58,9 @@ RunParameters SanitisedForRun(const AreaSearchParameters& block) {
 
 // ---- the network ------------------------------------------------------------
 
-Network::Network() : locator_(std::make_unique<AreaNodeLocator>(std::span<const AreaNode>{}, kNodeTolerance)) {}
+Network::Network()
+    : locator_(std::make_unique<AreaNodeLocator>(std::span<const AreaNode>{}, kNodeTolerance)),
+      ends_(std::make_unique<PointGrid>(16 * kNodeTolerance)) {}
 Network::~Network() = default;
 
 int32_t Network::FirstNodeAt(const FloatPoint& p) const { return locator_->FirstNear(p.x, p.y); }
@@ -128,9 +133,10 @@ void Network::Reserve(std::size_t paths, std::size_t points) {
     // point, a path of two points with a middle point added.
     points_.reserve(points + 2 * paths);
     edges_.reserve(2 * paths);
+    middle_.reserve(paths);
 }
 
-void Network::AddPath(ArtHandle art, std::span<const PathSegment> segments) {
+bool Network::AddPath(ArtHandle art, std::span<const PathSegment> segments) {
     std::vector<NetworkPoint>& kept = kept_;
     kept.clear();
     for (const PathSegment& s : segments) {
@@ -138,15 +144,86 @@ void Network::AddPath(ArtHandle art, std::span<const PathSegment> segments) {
         if (!kept.empty() && SamePoint(p, kept.back())) continue;
         kept.push_back(p);
     }
-    if (kept.size() < 2) return;
-    if (kept.size() == 2) {
-        const NetworkPoint middle{Mean(kept[0].in, kept[1].in), Mean(kept[0].anchor, kept[1].anchor),
-                                  Mean(kept[0].out, kept[1].out)};
-        kept.insert(kept.begin() + 1, middle);
+    if (kept.size() < 2) return false;
+    if (!middle_.empty() && RepeatsAPath(kept)) {
+        ++repeats_;
+        return false;
     }
+    int32_t middle = kDrawnMiddle;
+    if (kept.size() == 2) {
+        NetworkPoint& a = kept[0];
+        NetworkPoint& b = kept[1];
+        if (a.out.x == a.anchor.x && a.out.y == a.anchor.y && b.in.x == b.anchor.x && b.in.y == b.anchor.y) {
+            middle = kMeanMiddle;
+            const NetworkPoint mean{Mean(a.in, b.in), Mean(a.anchor, b.anchor), Mean(a.out, b.out)};
+            kept.insert(kept.begin() + 1, mean);
+        } else {
+            // A curve: its middle at t = 0.5, each half with its own handles.
+            middle = static_cast<int32_t>(splits_.size());
+            splits_.push_back(DrawnHandles{a.out, b.in});
+            FloatPoint p01{}, p012{}, p123{}, p23{}, s{};
+            double deviation = 0, before = 0, after = 0;
+            SplitBezier(a.anchor.x, a.anchor.y, a.out.x, a.out.y, b.in.x, b.in.y, b.anchor.x, b.anchor.y, 0.5, p01,
+                        p012, p123, p23, s, deviation, before, after);
+            a.out = p01;
+            b.in = p23;
+            kept.insert(kept.begin() + 1, NetworkPoint{p012, s, p123});
+        }
+    }
+    const auto path = static_cast<int32_t>(middle_.size());
+    middle_.push_back(middle);
+    ends_->Insert(2 * path, kept.front().anchor.x, kept.front().anchor.y);
+    ends_->Insert(2 * path + 1, kept.back().anchor.x, kept.back().anchor.y);
     const std::size_t n = kept.size(), h = n / 2 + 1;
     AddEdge(art, std::span<const NetworkPoint>(kept).subspan(0, h));
     AddEdge(art, std::span<const NetworkPoint>(kept).subspan(h - 1));
+    return true;
+}
+
+// A path read before with an end near the first point is a candidate: one
+// that starts there is compared forwards, one that ends there backwards.
+bool Network::RepeatsAPath(std::span<const NetworkPoint> kept) {
+    const FloatPoint& a = kept.front().anchor;
+    candidates_.clear();
+    ends_->Candidates(a.x, a.y, kNodeTolerance, candidates_);
+    for (const int32_t end : candidates_)
+        if (SameLine(end / 2, kept, end % 2 == 1)) return true;
+    return false;
+}
+
+// Whether path k as drawn has the points of kept (reversed: from its last
+// point, in and out exchanged) within the node tolerance: anchors and the
+// handles between them; the outer handles of the ends shape nothing.
+bool Network::SameLine(int32_t path, std::span<const NetworkPoint> kept, bool reversed) const {
+    const NetworkEdge& e1 = edges_[static_cast<std::size_t>(2 * path)];
+    const NetworkEdge& e2 = edges_[static_cast<std::size_t>(2 * path + 1)];
+    const int32_t middle = middle_[static_cast<std::size_t>(path)];
+    const std::size_t n = middle == kDrawnMiddle ? static_cast<std::size_t>(e1.count + e2.count - 1) : 2;
+    if (n != kept.size()) return false;
+    const auto drawn = [&](std::size_t i) {
+        if (middle == kDrawnMiddle) {
+            const auto c1 = static_cast<std::size_t>(e1.count);
+            return i < c1 ? points_[static_cast<std::size_t>(e1.first) + i]
+                          : points_[static_cast<std::size_t>(e2.first) + i - c1 + 1];
+        }
+        NetworkPoint p = i == 0 ? points_[static_cast<std::size_t>(e1.first)]
+                                : points_[static_cast<std::size_t>(e2.first + e2.count - 1)];
+        if (middle >= 0) (i == 0 ? p.out : p.in) = i == 0 ? splits_[static_cast<std::size_t>(middle)].out
+                                                           : splits_[static_cast<std::size_t>(middle)].in;
+        return p;
+    };
+    const auto near = [](const FloatPoint& a, const FloatPoint& b) {
+        return PointsCoincide(a.x, a.y, b.x, b.y, kNodeTolerance) != 0;
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        const NetworkPoint p = drawn(reversed ? n - 1 - i : i);
+        const FloatPoint& in = reversed ? p.out : p.in;
+        const FloatPoint& out = reversed ? p.in : p.out;
+        if (!near(kept[i].anchor, p.anchor)) return false;
+        if (i > 0 && !near(kept[i].in, in)) return false;
+        if (i + 1 < n && !near(kept[i].out, out)) return false;
+    }
+    return true;
 }
 
 int64_t RunTimeEstimate(int64_t junctions, int64_t nodes, int64_t pointTotal, int32_t depth) {
@@ -545,13 +622,117 @@ private:
 
 }  // namespace
 
+// ---- areas of nothing ---------------------------------------------------------
+
+namespace {
+
+struct Vec {
+    double x, y;
+};
+Vec Minus(const FloatPoint& a, const FloatPoint& o) {
+    return Vec{static_cast<double>(a.x) - o.x, static_cast<double>(a.y) - o.y};
+}
+double Cross(const Vec& a, const Vec& b) { return a.x * b.y - a.y * b.x; }
+
+// The integral of p x dp along the cubic P0 P1 P2 P3 (points relative to
+// an origin): three Gauss points are exact, the integrand being of degree 5.
+double CubicSweep(const Vec& p0, const Vec& p1, const Vec& p2, const Vec& p3) {
+    if (p1.x == p0.x && p1.y == p0.y && p2.x == p3.x && p2.y == p3.y) return Cross(p0, p3);
+    constexpr double kT[3] = {0.1127016653792583, 0.5, 0.8872983346207417};
+    constexpr double kW[3] = {5.0 / 18.0, 8.0 / 18.0, 5.0 / 18.0};
+    double sum = 0;
+    for (int i = 0; i < 3; ++i) {
+        const double t = kT[i], u = 1 - t;
+        const double b0 = u * u * u, b1 = 3 * u * u * t, b2 = 3 * u * t * t, b3 = t * t * t;
+        const Vec p{b0 * p0.x + b1 * p1.x + b2 * p2.x + b3 * p3.x, b0 * p0.y + b1 * p1.y + b2 * p2.y + b3 * p3.y};
+        const double d0 = 3 * u * u, d1 = 6 * u * t, d2 = 3 * t * t;
+        const Vec d{d0 * (p1.x - p0.x) + d1 * (p2.x - p1.x) + d2 * (p3.x - p2.x),
+                    d0 * (p1.y - p0.y) + d1 * (p2.y - p1.y) + d2 * (p3.y - p2.y)};
+        sum += kW[i] * Cross(p, d);
+    }
+    return sum;
+}
+
+// Whether a cycle's outline encloses an area. Per edge, once: the sweep of
+// its curves from its first anchor, forwards, and its length along its
+// anchors. A cycle's doubled area is the sum of its edges' sweeps (negated
+// where walked backwards) and of the polygon of its node positions.
+class AreaMeter {
+public:
+    explicit AreaMeter(const Network& network)
+        : network_(network), sweep_(network.edges().size(), 0.0), length_(network.edges().size(), -1.0) {}
+
+    bool HasArea(const std::vector<int32_t>& cycle) {
+        const std::vector<NetworkNode>& nodes = network_.nodes();
+        const std::size_t L = cycle.size();
+        if (L < 2) return true;
+        const NetworkNode& first = nodes[static_cast<std::size_t>(cycle[0])];
+        const FloatPoint origin{first.x, first.y};
+        double doubled = 0, perimeter = 0;
+        for (std::size_t i = 0; i < L; ++i) {
+            const NetworkNode& A = nodes[static_cast<std::size_t>(cycle[i])];
+            const int32_t b = cycle[(i + 1) % L];
+            const NetworkNode& B = nodes[static_cast<std::size_t>(b)];
+            const NodeMember* a = nullptr;
+            for (const NodeMember& m : A.members)
+                if (network_.FarNode(m) == b) {
+                    a = &m;
+                    break;
+                }
+            if (a == nullptr) return true;
+            const auto e = static_cast<std::size_t>(a->edge);
+            if (length_[e] < 0) Measure(e);
+            doubled += (a->first ? sweep_[e] : -sweep_[e]) +
+                       Cross(Minus(FloatPoint{A.x, A.y}, origin), Minus(FloatPoint{B.x, B.y}, origin));
+            perimeter += length_[e];
+        }
+        return std::fabs(doubled) / 2 > kNodeTolerance * perimeter;
+    }
+
+private:
+    void Measure(std::size_t e) {
+        const NetworkEdge& ed = network_.edges()[e];
+        const std::vector<NetworkPoint>& points = network_.points();
+        const FloatPoint origin = points[static_cast<std::size_t>(ed.first)].anchor;
+        double sweep = 0, length = 0;
+        for (int32_t k = 0; k + 1 < ed.count; ++k) {
+            const NetworkPoint& a = points[static_cast<std::size_t>(ed.first + k)];
+            const NetworkPoint& b = points[static_cast<std::size_t>(ed.first + k + 1)];
+            sweep += CubicSweep(Minus(a.anchor, origin), Minus(a.out, origin), Minus(b.in, origin), Minus(b.anchor, origin));
+            length += std::hypot(static_cast<double>(b.anchor.x) - a.anchor.x, static_cast<double>(b.anchor.y) - a.anchor.y);
+        }
+        sweep_[e] = sweep;
+        length_[e] = length;
+    }
+
+    const Network& network_;
+    std::vector<double> sweep_, length_;  // length -1: not measured yet
+};
+
+}  // namespace
+
+std::vector<uint8_t> CyclesWithArea(const Network& network, const std::vector<std::vector<int32_t>>& cycles) {
+    AreaMeter meter(network);
+    std::vector<uint8_t> flags(cycles.size(), 1);
+    for (std::size_t c = 0; c < cycles.size(); ++c) flags[c] = meter.HasArea(cycles[c]) ? 1 : 0;
+    return flags;
+}
+
 CycleSearchResult SearchAreaCycles(const Network& network, int32_t depth) {
     return CycleWalk(network, std::clamp(depth, 1, kMaxDepth)).Run();
 }
 
-std::vector<uint8_t> InnermostCycles(const Network& network, const std::vector<std::vector<int32_t>>& cycles) {
+std::vector<uint8_t> InnermostCycles(const Network& network, const std::vector<std::vector<int32_t>>& cycles,
+                                     const std::vector<uint8_t>* measured) {
     const std::vector<NetworkNode>& nodes = network.nodes();
     std::vector<uint8_t> kept(cycles.size(), 1);
+    std::optional<AreaMeter> meter;
+    if (measured != nullptr) meter.emplace(network);
+    const auto measure = [&](const std::vector<int32_t>& cycle) {
+        for (const int32_t v : cycle)
+            if ((*measured)[static_cast<std::size_t>(v)] != 0) return true;
+        return false;
+    };
     std::vector<IndexBox> boxes;
     boxes.reserve(cycles.size());
     for (const std::vector<int32_t>& cycle : cycles) {
@@ -588,6 +769,12 @@ std::vector<uint8_t> InnermostCycles(const Network& network, const std::vector<s
     std::vector<uint8_t> tested(nodes.size(), 0);
     for (std::size_t a = 0; a < cycles.size(); ++a) {
         if (kept[a] == 0) continue;
+        // A cycle of no area, dropped as its turn comes, has dropped nothing
+        // and holds nothing: the same as never taking part.
+        if (meter && measure(cycles[a]) && !meter->HasArea(cycles[a])) {
+            kept[a] = 0;
+            continue;
+        }
         for (const int32_t v : cycles[a]) {
             if (tested[static_cast<std::size_t>(v)] != 0) continue;
             tested[static_cast<std::size_t>(v)] = 1;
@@ -614,6 +801,10 @@ std::vector<PathSegment> AreaOutline(const Network& network, const std::vector<i
     if (L < 2) return list;
     PathSegment closing{};
     FloatPoint keptIn{};
+    // The edge from each node to the next, and where each node's point is
+    // in the list (the first node's point closes the list).
+    std::vector<int32_t> pairEdge(L);
+    std::vector<std::size_t> nodeAt(L);
     for (std::size_t i = 1; i <= L; ++i) {
         const NetworkNode& A = nodes[static_cast<std::size_t>(cycle[i - 1])];
         const int32_t b = cycle[i % L];
@@ -629,10 +820,13 @@ std::vector<PathSegment> AreaOutline(const Network& network, const std::vector<i
         const FloatPoint at{A.x, A.y};
         const FloatPoint out = a->first ? points[static_cast<std::size_t>(e.first)].out
                                         : points[static_cast<std::size_t>(e.first + e.count - 1)].in;
-        if (i == 1)
+        pairEdge[i - 1] = a->edge;
+        if (i == 1) {
             closing = PathSegment{at, {}, out, 0};
-        else
+        } else {
+            nodeAt[i - 1] = list.size();
             list.push_back(PathSegment{at, keptIn, out, 0});
+        }
         // The inner points, walking from A to B; the far end's handles give B's in point.
         if (a->first) {
             for (int32_t k = 1; k + 1 < e.count; ++k) {
@@ -649,7 +843,33 @@ std::vector<PathSegment> AreaOutline(const Network& network, const std::vector<i
         }
     }
     closing.in = keptIn;
+    nodeAt[0] = list.size();
     list.push_back(closing);
+
+    // Where the outline runs through both halves of a split curve, the
+    // middle goes and its neighbours take the curve's handles as drawn (the
+    // halves hold no inner points, so the neighbours are the path's ends).
+    std::vector<uint8_t> gone(list.size(), 0);
+    bool merged = false;
+    for (std::size_t j = 0; j < L; ++j) {
+        const int32_t in = pairEdge[(j + L - 1) % L], out = pairEdge[j];
+        if (in / 2 != out / 2 || in == out) continue;
+        const DrawnHandles* drawn = network.SplitCurve(in);
+        if (drawn == nullptr) continue;
+        const std::size_t at = nodeAt[j];
+        const std::size_t before = (at + list.size() - 1) % list.size(), after = (at + 1) % list.size();
+        const bool forwards = in < out;
+        list[before].out = forwards ? drawn->out : drawn->in;
+        list[after].in = forwards ? drawn->in : drawn->out;
+        gone[at] = 1;
+        merged = true;
+    }
+    if (merged) {
+        std::size_t k = 0;
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (gone[i] == 0) list[k++] = list[i];
+        list.resize(k);
+    }
 
     // Middle points: each inner point against its neighbours as built, then
     // the first and the last point against theirs. The mean is taken as a
@@ -668,6 +888,254 @@ std::vector<PathSegment> AreaOutline(const Network& network, const std::vector<i
     if (kept.size() >= 3 && middle(kept.back(), kept[kept.size() - 2], kept.front())) kept.pop_back();
     for (PathSegment& s : kept) s.corner = SegmentCornerFlag(s);
     return kept;
+}
+
+// ---- lines that meet away from their nodes ---------------------------------
+
+namespace {
+
+constexpr double kTouch = kNodeTolerance;  // a line touches another this close
+constexpr double kNearNode = 0.1;          // meetings this close to a shared node are the node
+constexpr double kFlat = 0.01;             // curves followed this closely
+
+// The squared distance of p from the segment a b.
+double SegmentDistance2(const Vec& p, const Vec& a, const Vec& b) {
+    const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+    double t = len2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    const double ex = p.x - (a.x + t * dx), ey = p.y - (a.y + t * dy);
+    return ex * ex + ey * ey;
+}
+
+// Where two straight pieces meet: a crossing inside both, and every end of
+// one within the touch distance of the other.
+void SegmentMeetings(const Vec& a, const Vec& b, const Vec& c, const Vec& d, std::vector<Vec>& out) {
+    const double d1 = Cross(Vec{b.x - a.x, b.y - a.y}, Vec{c.x - a.x, c.y - a.y});
+    const double d2 = Cross(Vec{b.x - a.x, b.y - a.y}, Vec{d.x - a.x, d.y - a.y});
+    const double d3 = Cross(Vec{d.x - c.x, d.y - c.y}, Vec{a.x - c.x, a.y - c.y});
+    const double d4 = Cross(Vec{d.x - c.x, d.y - c.y}, Vec{b.x - c.x, b.y - c.y});
+    if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) {
+        const double t = d3 / (d3 - d4);
+        out.push_back(Vec{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)});
+    }
+    constexpr double kTouch2 = kTouch * kTouch;
+    if (SegmentDistance2(a, c, d) <= kTouch2) out.push_back(a);
+    if (SegmentDistance2(b, c, d) <= kTouch2) out.push_back(b);
+    if (SegmentDistance2(c, a, b) <= kTouch2) out.push_back(c);
+    if (SegmentDistance2(d, a, b) <= kTouch2) out.push_back(d);
+}
+
+struct Bezier {
+    Vec p0, p1, p2, p3;
+    double minX, minY, maxX, maxY;
+};
+Bezier MakeBezier(const Vec& p0, const Vec& p1, const Vec& p2, const Vec& p3) {
+    return Bezier{p0, p1, p2, p3, std::min({p0.x, p1.x, p2.x, p3.x}), std::min({p0.y, p1.y, p2.y, p3.y}),
+                  std::max({p0.x, p1.x, p2.x, p3.x}), std::max({p0.y, p1.y, p2.y, p3.y})};
+}
+bool Flat(const Bezier& b) {
+    return SegmentDistance2(b.p1, b.p0, b.p3) <= kFlat * kFlat && SegmentDistance2(b.p2, b.p0, b.p3) <= kFlat * kFlat;
+}
+void Halve(const Bezier& b, Bezier& left, Bezier& right) {
+    const auto mid = [](const Vec& u, const Vec& v) { return Vec{(u.x + v.x) / 2, (u.y + v.y) / 2}; };
+    const Vec p01 = mid(b.p0, b.p1), p12 = mid(b.p1, b.p2), p23 = mid(b.p2, b.p3);
+    const Vec p012 = mid(p01, p12), p123 = mid(p12, p23), s = mid(p012, p123);
+    left = MakeBezier(b.p0, p01, p012, s);
+    right = MakeBezier(s, p123, p23, b.p3);
+}
+bool Apart(const Bezier& a, const Bezier& b) {
+    return a.maxX + kTouch < b.minX || b.maxX + kTouch < a.minX || a.maxY + kTouch < b.minY ||
+           b.maxY + kTouch < a.minY;
+}
+
+// Where two curves meet: halved until flat, then as straight pieces.
+void CurveMeetings(const Bezier& a, const Bezier& b, int depth, std::vector<Vec>& out) {
+    if (Apart(a, b)) return;
+    const bool flatA = depth > 24 || Flat(a), flatB = depth > 24 || Flat(b);
+    if (flatA && flatB) {
+        SegmentMeetings(a.p0, a.p3, b.p0, b.p3, out);
+        return;
+    }
+    Bezier l{}, r{};
+    if (!flatA && (flatB || (a.maxX - a.minX) + (a.maxY - a.minY) >= (b.maxX - b.minX) + (b.maxY - b.minY))) {
+        Halve(a, l, r);
+        CurveMeetings(l, b, depth + 1, out);
+        CurveMeetings(r, b, depth + 1, out);
+    } else {
+        Halve(b, l, r);
+        CurveMeetings(a, l, depth + 1, out);
+        CurveMeetings(a, r, depth + 1, out);
+    }
+}
+
+}  // namespace
+
+int64_t CountMeetingsOffNodes(const Network& network, std::vector<uint8_t>* marked) {
+    if (marked != nullptr) marked->assign(network.nodes().size(), 0);
+    const std::vector<NetworkNode>& nodes = network.nodes();
+    const std::vector<NetworkEdge>& edges = network.edges();
+    const std::vector<NetworkPoint>& points = network.points();
+    if (edges.empty()) return 0;
+    const FloatPoint origin = points.front().anchor;  // coordinates near it keep their digits
+    // A piece is named by its first point; the edge of each point (-1 for
+    // an edge's last point, which begins no piece). Fresh memory costs, so
+    // boxes are read from the points again rather than kept.
+    std::vector<int32_t> edgeOf(points.size(), -1);
+    double extent = 0;
+    std::size_t count = 0;
+    double minX = std::numeric_limits<double>::max(), minY = minX;
+    double maxX = std::numeric_limits<double>::lowest(), maxY = maxX;
+    const auto box = [&](int32_t i, double& x0, double& y0, double& x1, double& y1) {
+        const NetworkPoint& a = points[static_cast<std::size_t>(i)];
+        const NetworkPoint& b = points[static_cast<std::size_t>(i) + 1];
+        x0 = std::min({a.anchor.x, a.out.x, b.in.x, b.anchor.x}), x1 = std::max({a.anchor.x, a.out.x, b.in.x, b.anchor.x});
+        y0 = std::min({a.anchor.y, a.out.y, b.in.y, b.anchor.y}), y1 = std::max({a.anchor.y, a.out.y, b.in.y, b.anchor.y});
+    };
+    for (std::size_t e = 0; e < edges.size(); ++e) {
+        const NetworkEdge& ed = edges[e];
+        for (int32_t k = 0; k + 1 < ed.count; ++k) {
+            double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+            box(ed.first + k, x0, y0, x1, y1);
+            if (!std::isfinite(x0 + y0 + x1 + y1)) continue;
+            edgeOf[static_cast<std::size_t>(ed.first + k)] = static_cast<int32_t>(e);
+            extent += (x1 - x0) + (y1 - y0);
+            minX = std::min(minX, x0), minY = std::min(minY, y0), maxX = std::max(maxX, x1), maxY = std::max(maxY, y1);
+            ++count;
+        }
+    }
+    if (count == 0) return 0;
+    // A grid of cells about twice a piece's mean size, at most one cell per
+    // piece, each listing the pieces whose box (widened by the touch
+    // distance) overlaps it. A pair is tested in the one cell that holds the
+    // lower corner of the overlap of their boxes.
+    minX -= kTouch, minY -= kTouch;
+    double cell = std::max(2.0 * extent / static_cast<double>(count), 1e-3);
+    while (((maxX - minX) / cell + 2) * ((maxY - minY) / cell + 2) > static_cast<double>(count) + 64.0) cell *= 2;
+    const auto columns = static_cast<int64_t>((maxX - minX) / cell) + 2;
+    const auto rows = static_cast<int64_t>((maxY - minY) / cell) + 2;
+    const auto column = [&](double x) { return std::clamp<int64_t>(static_cast<int64_t>((x - minX) / cell), 0, columns - 1); };
+    const auto row = [&](double y) { return std::clamp<int64_t>(static_cast<int64_t>((y - minY) / cell), 0, rows - 1); };
+    std::vector<int32_t> first(static_cast<std::size_t>(columns * rows + 1), 0);
+    std::vector<int32_t> members;
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1) {
+            for (std::size_t i = 1; i < first.size(); ++i) first[i] += first[i - 1];
+            members.resize(static_cast<std::size_t>(first.back()));
+        }
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            if (edgeOf[i] < 0) continue;
+            double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+            box(static_cast<int32_t>(i), x0, y0, x1, y1);
+            for (int64_t y = row(y0 - kTouch); y <= row(y1 + kTouch); ++y)
+                for (int64_t x = column(x0 - kTouch); x <= column(x1 + kTouch); ++x) {
+                    const auto c = static_cast<std::size_t>(y * columns + x);
+                    if (pass == 0)
+                        ++first[c + 1];
+                    else
+                        members[static_cast<std::size_t>(--first[c + 1])] = static_cast<int32_t>(i);
+                }
+        }
+        // Filled from each cell's end down, first[c + 1] ends at cell c's
+        // start: moved down one, first[c] is cell c's start again.
+        if (pass == 1) {
+            for (std::size_t c = 0; c + 1 < first.size(); ++c) first[c] = first[c + 1];
+            first.back() = static_cast<int32_t>(members.size());
+        }
+    }
+    const auto bezier = [&](int32_t i) {
+        const NetworkPoint& a = points[static_cast<std::size_t>(i)];
+        const NetworkPoint& b = points[static_cast<std::size_t>(i) + 1];
+        return MakeBezier(Minus(a.anchor, origin), Minus(a.out, origin), Minus(b.in, origin), Minus(b.anchor, origin));
+    };
+    const auto straight = [&](int32_t i) {
+        const NetworkPoint& a = points[static_cast<std::size_t>(i)];
+        const NetworkPoint& b = points[static_cast<std::size_t>(i) + 1];
+        return a.out.x == a.anchor.x && a.out.y == a.anchor.y && b.in.x == b.anchor.x && b.in.y == b.anchor.y;
+    };
+    // The nodes at a piece's ends: -1 where it ends at an inner point of its edge.
+    const auto ends = [&](int32_t i, int32_t& start, int32_t& end) {
+        const NetworkEdge& ed = edges[static_cast<std::size_t>(edgeOf[static_cast<std::size_t>(i)])];
+        start = i == ed.first ? ed.startNode : -1;
+        end = i + 2 == ed.first + ed.count ? ed.endNode : -1;
+    };
+    const auto near = [&](const Vec& m, int32_t node) {
+        const NetworkNode& n = nodes[static_cast<std::size_t>(node)];
+        const Vec at = Minus(FloatPoint{n.x, n.y}, origin);
+        return std::fabs(m.x - at.x) <= kNearNode && std::fabs(m.y - at.y) <= kNearNode;
+    };
+    std::vector<Vec> found, meetings;
+    for (int64_t y = 0; y < rows; ++y)
+        for (int64_t x = 0; x < columns; ++x) {
+            const auto c = static_cast<std::size_t>(y * columns + x);
+            for (int32_t u = first[c]; u < first[c + 1]; ++u) {
+                const int32_t i = members[static_cast<std::size_t>(u)];
+                const int32_t pathI = edgeOf[static_cast<std::size_t>(i)] / 2;
+                double ix0 = 0, iy0 = 0, ix1 = 0, iy1 = 0;
+                box(i, ix0, iy0, ix1, iy1);
+                for (int32_t v = u + 1; v < first[c + 1]; ++v) {
+                    const int32_t j = members[static_cast<std::size_t>(v)];
+                    if (edgeOf[static_cast<std::size_t>(j)] / 2 == pathI) continue;
+                    double jx0 = 0, jy0 = 0, jx1 = 0, jy1 = 0;
+                    box(j, jx0, jy0, jx1, jy1);
+                    if (ix1 + kTouch < jx0 || jx1 + kTouch < ix0 || iy1 + kTouch < jy0 || jy1 + kTouch < iy0) continue;
+                    if (column(std::max(ix0, jx0) - kTouch) != x || row(std::max(iy0, jy0) - kTouch) != y) continue;
+                    found.clear();
+                    int32_t is = -1, ie = -1, js = -1, je = -1;
+                    ends(i, is, ie);
+                    ends(j, js, je);
+                    const Bezier bi = bezier(i), bj = bezier(j);
+                    if (straight(i) && straight(j)) {
+                        // Two straight pieces from one node at an angle (sine
+                        // above 0.01) stay within the touch distance of one
+                        // another only within 0.03 of their ends there, which
+                        // lie within 0.0003 of each other: they meet at the node.
+                        const bool shared = (is >= 0 && (is == js || is == je)) || (ie >= 0 && (ie == js || ie == je));
+                        if (shared) {
+                            const Vec u{bi.p3.x - bi.p0.x, bi.p3.y - bi.p0.y}, w{bj.p3.x - bj.p0.x, bj.p3.y - bj.p0.y};
+                            const double c = Cross(u, w);
+                            if (c * c > 1e-4 * (u.x * u.x + u.y * u.y) * (w.x * w.x + w.y * w.y)) continue;
+                        }
+                        SegmentMeetings(bi.p0, bi.p3, bj.p0, bj.p3, found);
+                    } else {
+                        CurveMeetings(bi, bj, 0, found);
+                    }
+                    if (found.empty()) continue;
+                    for (const Vec& m : found) {
+                        // At a node both lines end at, the lines meet as drawn.
+                        bool atNode = false;
+                        for (const int32_t a : {is, ie})
+                            if (a >= 0 && (a == js || a == je) && near(m, a)) atNode = true;
+                        if (atNode) continue;
+                        meetings.push_back(m);
+                        if (marked != nullptr)
+                            for (const int32_t e : {edgeOf[static_cast<std::size_t>(i)], edgeOf[static_cast<std::size_t>(j)]}) {
+                                const NetworkEdge& ed = edges[static_cast<std::size_t>(e)];
+                                (*marked)[static_cast<std::size_t>(ed.startNode)] = 1;
+                                (*marked)[static_cast<std::size_t>(ed.endNode)] = 1;
+                            }
+                    }
+                }
+            }
+        }
+    // Places: meetings linked by steps of at most kNearNode on each axis are
+    // one (sorted by x, each linked with those not farther on x before it).
+    std::sort(meetings.begin(), meetings.end(), [](const Vec& a, const Vec& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    std::vector<int32_t> root(meetings.size());
+    const auto find = [&](int32_t v) {
+        while (root[static_cast<std::size_t>(v)] != v) v = root[static_cast<std::size_t>(v)] = root[static_cast<std::size_t>(root[static_cast<std::size_t>(v)])];
+        return v;
+    };
+    int64_t places = 0;
+    for (std::size_t i = 0; i < meetings.size(); ++i) {
+        root[i] = static_cast<int32_t>(i);
+        ++places;
+        for (std::size_t k = i; k-- > 0 && meetings[i].x - meetings[k].x <= kNearNode;) {
+            if (std::fabs(meetings[i].y - meetings[k].y) > kNearNode) continue;
+            const int32_t a = find(static_cast<int32_t>(i)), b = find(static_cast<int32_t>(k));
+            if (a != b) root[static_cast<std::size_t>(a)] = b, --places;
+        }
+    }
+    return places;
 }
 
 // ---- the run ----------------------------------------------------------------
@@ -710,6 +1178,11 @@ void AppendSuccess(const RunCounts& c) {
     entry.AddLine("und bei %lld getesteten Flaechenvarianten", static_cast<long long>(c.cycles));
     entry.AddLine("wurden %lld Flaechen erzeugt.", static_cast<long long>(c.areas));
     entry.AddLine("Ungefaehre Laufzeit in Sekunden: %lld ", static_cast<long long>(c.estimate));
+    if (c.storeFull)
+        entry.AddLine("Speicher voll, Flaechen koennen fehlen: kleinere Objektweite oder weniger selektieren!");
+    if (c.meetingsOffNodes > 0)
+        entry.AddLine("An %lld Stellen treffen sich Linien ausserhalb von Knoten, dort koennen Flaechen falsch sein!",
+                      static_cast<long long>(c.meetingsOffNodes));
     AppendMessageLogEntry(entry);
 }
 
@@ -775,9 +1248,15 @@ ErrorCode BuildAreas(const AreaSearchParameters& block, HostMessage* report, Run
             if (counts != nullptr) *counts = result;
             return kNoErr;
         }
+        std::vector<uint8_t> nearMeetings;
+        result.meetingsOffNodes = CountMeetingsOffNodes(network, &nearMeetings);
         const CycleSearchResult search = SearchAreaCycles(network, parameters.depth);
         result.cycles = static_cast<int64_t>(search.cycles.size());
-        const std::vector<uint8_t> kept = InnermostCycles(network, search.cycles);
+        result.storeFull = search.full;
+        // An outline of no area runs back along its lines, and lines that run
+        // along one another meet away from their nodes: only cycles through
+        // the ends of such lines are measured.
+        const std::vector<uint8_t> kept = InnermostCycles(network, search.cycles, &nearMeetings);
 
         if (ErrorCode err = sLayer->SetCurrentLayer(layer)) return err;
         ArtHandle group = nullptr;

@@ -2,13 +2,16 @@
 // their end points) builds closed paths for the innermost areas that the
 // lines enclose and puts them on the layer chosen in the dialog.
 //
-// Each path is read as two edges that meet at its middle point; edge ends
-// within 0.0001 of each other share a node. A depth-first walk from every
-// node finds closed cycles of at most 2 x depth edges (a level stops at the
-// first cycle it closes), cycles over a node set found before are dropped,
-// and of the rest only those that hold no node of another kept cycle
-// (tested on the node positions) become areas. A run-time estimate guards
-// the search. The areas' layer is looked up first: without it nothing runs.
+// Each path is read as two edges that meet at its middle point (a curved
+// two-point path's point at t = 0.5); edge ends within 0.0001 of each other
+// share a node, and a path that repeats one read before makes no edges. A
+// depth-first walk from every node finds closed cycles of at most 2 x depth
+// edges (a level stops at the first cycle it closes), cycles over a node set
+// found before are dropped, and of the rest only those that enclose an area
+// and hold no node of another kept cycle (tested on the node positions)
+// become areas. A run-time estimate guards the search. The entry says when
+// the store of cycles filled and where lines meet away from their nodes.
+// The areas' layer is looked up first: without it nothing runs.
 #ifndef GUNDREL_GUNDREL_HPP
 #define GUNDREL_GUNDREL_HPP
 
@@ -21,6 +24,7 @@
 #include <vector>
 
 class AreaNodeLocator;
+class PointGrid;
 
 namespace gundrel {
 
@@ -82,6 +86,13 @@ struct NetworkEdge {
     int32_t endNode;
 };
 
+// The handles of a curved two-point path as drawn: the first point's out and
+// the last point's in, before the path was split at its middle.
+struct DrawnHandles {
+    FloatPoint out;
+    FloatPoint in;
+};
+
 // The network of the paths read. Node attachment (tolerance 0.0001 on each
 // axis): an end joins the first node in creation order that coincides with
 // it, moving the node to the members' running mean, or makes a new node. An
@@ -97,10 +108,16 @@ public:
     Network& operator=(const Network&) = delete;
 
     // Reads one open path of at least two segments: consecutive segments
-    // equal in anchor, in and out are one; one point left makes no edge;
-    // two points get a middle point (the means of their anchors, ins and
-    // outs). The points split at index n / 2 into two edges that share it.
-    void AddPath(ArtHandle art, std::span<const PathSegment> segments);
+    // equal in anchor, in and out are one; one point left makes no edge; a
+    // path that repeats one read before (the same anchors and handles within
+    // 0.0001, in either direction) makes no edge either, as it would add
+    // only an area of nothing. Two points get a middle point: on a straight
+    // segment the means of their anchors, ins and outs; on a curve its point
+    // at t = 0.5, the curve split there, so that the middle lies on the line
+    // as drawn. The points split at index n / 2 into two edges that share it.
+    // Edges 2k and 2k + 1 are the halves of the k-th path that made edges.
+    // Answers whether the path made edges.
+    bool AddPath(ArtHandle art, std::span<const PathSegment> segments);
 
     // Room for paths paths of points segments in all, so that reading them
     // moves nothing.
@@ -109,6 +126,15 @@ public:
     const std::vector<NetworkPoint>& points() const { return points_; }
     const std::vector<NetworkEdge>& edges() const { return edges_; }
     const std::vector<NetworkNode>& nodes() const { return nodes_; }
+
+    // The handles as drawn of the path whose halves are edges 2k and 2k + 1,
+    // when its middle was made by splitting its curve; else nullptr.
+    const DrawnHandles* SplitCurve(int32_t edge) const {
+        const int32_t s = middle_[static_cast<std::size_t>(edge / 2)];
+        return s >= 0 ? &splits_[static_cast<std::size_t>(s)] : nullptr;
+    }
+    // Paths passed over as repeats of a path read before.
+    int64_t repeats() const { return repeats_; }
 
     // The node at the other end of a member's edge.
     int32_t FarNode(const NodeMember& m) const {
@@ -122,12 +148,22 @@ private:
     int32_t FirstNodeAt(const FloatPoint& p) const;
     int32_t NearestNodeAt(const FloatPoint& p) const;
     void AddEdge(ArtHandle art, std::span<const NetworkPoint> points);
+    bool RepeatsAPath(std::span<const NetworkPoint> kept);
+    bool SameLine(int32_t path, std::span<const NetworkPoint> kept, bool reversed) const;
 
     std::vector<NetworkPoint> points_;
     std::vector<NetworkEdge> edges_;
     std::vector<NetworkNode> nodes_;
     std::vector<NetworkPoint> kept_;  // the points of the path being read
+    // Per path that made edges: kDrawnMiddle, kMeanMiddle or the index of
+    // its handles as drawn in splits_.
+    static constexpr int32_t kDrawnMiddle = -2, kMeanMiddle = -1;
+    std::vector<int32_t> middle_;
+    std::vector<DrawnHandles> splits_;
+    int64_t repeats_ = 0;
     std::unique_ptr<AreaNodeLocator> locator_;
+    std::unique_ptr<PointGrid> ends_;  // path k's first point as 2k, its last as 2k + 1
+    std::vector<int32_t> candidates_;
 };
 
 // The run-time estimate in seconds, in 64-bit integers saturating at the
@@ -151,8 +187,27 @@ CycleSearchResult SearchAreaCycles(const Network& network, int32_t depth);
 // kept cycle whose ring of node positions holds one of its node positions
 // (PointInRingSkipVertex; a position equal to one of that ring's nodes
 // holds nothing). Answers a flag per cycle: 1 kept. Boxes of the rings
-// narrow the candidates; the results are the plain method's.
-std::vector<uint8_t> InnermostCycles(const Network& network, const std::vector<std::vector<int32_t>>& cycles);
+// narrow the candidates; the results are the plain method's. With
+// `measured` (a flag per node), a cycle through a flagged node whose outline
+// encloses no area (CyclesWithArea) takes no part: it is measured when its
+// turn to test comes, before it tests.
+std::vector<uint8_t> InnermostCycles(const Network& network, const std::vector<std::vector<int32_t>>& cycles,
+                                     const std::vector<uint8_t>* measured = nullptr);
+
+// A flag per cycle: 1 when the outline it would be written as encloses an
+// area, 0 when the area is nothing within the node tolerance (at most
+// 0.0001 x the outline's length, as a border drawn twice gives). Such a
+// cycle is neither written nor tested as holding others.
+std::vector<uint8_t> CyclesWithArea(const Network& network, const std::vector<std::vector<int32_t>>& cycles);
+
+// The places where a line of the network crosses or touches another line
+// (within 0.0001) anywhere but at a node both lines have an end at (within
+// 0.1 of it): there the areas follow the nodes, not the lines as drawn.
+// Places within 0.1 of each other are one. Curves are followed to 0.01.
+// marked, when given, receives a flag per node: 1 at both ends of every
+// edge that meets another line so (where an outline may run back along its
+// lines and enclose nothing).
+int64_t CountMeetingsOffNodes(const Network& network, std::vector<uint8_t>* marked = nullptr);
 
 // The outline of a cycle as the new path's segments: node positions with
 // the handles of the joining edges' ends, the edges' inner points between
@@ -171,6 +226,8 @@ struct RunCounts {
     int64_t areas = 0;
     int64_t estimate = 0;
     bool tooLong = false;
+    bool storeFull = false;      // the cycle store filled: areas may be missing
+    int64_t meetingsOffNodes = 0;  // places where lines meet away from a node
 };
 
 // The operation on the current selection with the entries of the run.

@@ -61,7 +61,8 @@ public:
         : table_(table),
           settings_(settings),
           snap_(settings.snapDistance),
-          ends_(std::max(4 * settings.snapDistance, 64.0), 2 * table.paths.size()) {
+          ends_(std::max(4 * settings.snapDistance, 64.0)),
+          endsByPoint_(std::max(4 * settings.snapDistance, 0.25)) {
         owner_.resize(table_.anchors.size(), -1);
         std::vector<StaticPointGrid::Point> fixed;
         fixed.reserve(table_.anchors.size());
@@ -71,16 +72,17 @@ public:
                 const int32_t pos = p.first + k;
                 owner_[static_cast<std::size_t>(pos)] = static_cast<int32_t>(m);
                 const FloatPoint& q = table_.anchors[static_cast<std::size_t>(pos)].point;
-                if (IsOpenEnd(pos))
-                    ends_.Insert(EndId(pos), q.x, q.y);
-                else
-                    fixed.push_back({pos, q.x, q.y});
+                if (!IsOpenEnd(pos)) fixed.push_back({pos, q.x, q.y});
             }
         }
         if (settings_.branches) points_ = std::make_unique<StaticPointGrid>(std::max(snap_, 0.5), fixed);
     }
 
     void Run() {
+        // A path's open ends enter the grids once it has been paired: every
+        // search is for ends of earlier paths, so a later path's end would
+        // only be passed over (at a hub, every later path's end at once).
+        if (!table_.paths.empty()) AddEnds(0);
         for (std::size_t m = 1; m < table_.paths.size(); ++m) {
             const PathRecord& p = table_.paths[m];
             if (settings_.continuity && !p.closed && p.count > 1) {
@@ -98,6 +100,7 @@ public:
                         AttachEndsTo(pos);
                 }
             }
+            AddEnds(static_cast<int32_t>(m));
         }
     }
 
@@ -145,10 +148,24 @@ private:
         return id % 2 == 0 ? p.first : p.first + p.count - 1;
     }
 
-    // Only open ends move.
+    // The open ends of path m that are no junction reference, where they are now.
+    void AddEnds(int32_t m) {
+        const PathRecord& p = table_.paths[static_cast<std::size_t>(m)];
+        if (p.closed || p.count == 0) return;
+        for (const int32_t pos : {p.first, p.first + p.count - 1}) {
+            if (Anchor(pos).junction >= 0) continue;
+            const FloatPoint& q = Anchor(pos).point;
+            ends_.Insert(EndId(pos), q.x, q.y);
+            endsByPoint_.Insert(EndId(pos), q.x, q.y);
+        }
+    }
+
+    // Only open ends move; one of the path being paired enters the grids
+    // here, early, and is passed over by its own path's searches.
     void MoveAnchor(int32_t pos, FloatPoint to) {
         Anchor(pos).point = to;
         ends_.Move(EndId(pos), to.x, to.y);
+        endsByPoint_.Move(EndId(pos), to.x, to.y);
     }
 
     void MakeReference(int32_t pos, int32_t junction) {
@@ -156,6 +173,7 @@ private:
         r.junction = junction;
         r.endMark = pos == PathOf(pos).first ? 1 : -1;
         ends_.Remove(EndId(pos));
+        endsByPoint_.Remove(EndId(pos));
     }
 
     // Candidates near p from a grid, on earlier paths than m, in table order.
@@ -179,7 +197,7 @@ private:
     // with its position as read, and refers to the last junction made.
     void Join(int32_t m, int32_t pos) {
         const FloatPoint p = Anchor(pos).point;
-        Near(ends_, p, m, -1);
+        Near(endsByPoint_, p, m, -1);
         const std::vector<int32_t> partners = candidates_;
         for (const int32_t q : partners) {
             const PathRecord& t = PathOf(q);
@@ -264,7 +282,12 @@ private:
     RunSettings settings_;
     double snap_;
     std::vector<int32_t> owner_;
-    PointGrid ends_;  // the open ends that are not junction references
+    // The open ends of the paths paired so far that are not junction
+    // references, twice: in cells of at least 64 points for the box of a
+    // path's points, and in cells a few snapping distances wide for the ends
+    // near one point, so that ends crowded on a sheet are not all candidates.
+    PointGrid ends_;
+    PointGrid endsByPoint_;
     std::unique_ptr<StaticPointGrid> points_;  // the other anchors, which never move (branches only)
     std::vector<int32_t> candidates_;
     std::vector<int32_t> nearEnds_;  // EndsNear of the path being paired

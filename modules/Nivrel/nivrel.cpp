@@ -36,7 +36,6 @@ std::vector<AreaNode> RestoreAreaNodes(std::vector<AreaOutline>& outlines) {
         AreaPath p;
         p.vertices.reserve(o.segments.size());
         for (const PathSegment& s : o.segments) p.vertices.push_back(AreaVertex{s.in, s.anchor, s.out, -1});
-        p.box = AnchorBox(p.vertices);
         paths.push_back(std::move(p));
     }
     std::vector<AreaNode> nodes;
@@ -52,7 +51,9 @@ std::vector<AreaNode> RestoreAreaNodes(std::vector<AreaOutline>& outlines) {
             s.in = vs[v].in;
             s.anchor = vs[v].anchor;
             s.out = vs[v].out;
-            const int32_t node = LastNodeNear(locator, s.anchor.x, s.anchor.y);
+            // A vertex of a shared point goes with its point (onto its node,
+            // when it has one); any other vertex onto the last node near it.
+            const int32_t node = vs[v].shared ? vs[v].node : LastNodeNear(locator, s.anchor.x, s.anchor.y);
             if (node >= 0) s.in = s.anchor = s.out = nodes[static_cast<std::size_t>(node)].position;
             if (!SameSegment(s, o.segments[v])) s.corner = SegmentCornerFlag(s);
             o.segments[v] = s;

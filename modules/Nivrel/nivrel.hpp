@@ -1,10 +1,11 @@
 // Restore Area Nodes: makes the common borders of neighbouring areas
-// consistent. Vertices of two different selected paths that lie within 0.01
-// point of each other move to their common midpoint, the vertices where a
-// shared stretch of border begins or ends are gathered into nodes (the
-// area-node pass, geometry/area_nodes.hpp), and every vertex of a selected
-// closed path that lies on a node is put exactly onto it, its handles
-// retracted. Open paths take part in the matching but are not written. The
+// consistent. Vertices of different selected paths that lie within 0.01
+// point of each other (directly or through others) form one shared point and
+// move to its position, the shared points where a shared stretch of border
+// begins or ends become nodes (the area-node pass, geometry/area_nodes.hpp),
+// and every vertex of a selected closed path that is on a node, or lies
+// within 0.01 of one without sharing a point, is put exactly onto it, its
+// handles retracted. Open paths take part in the matching but are not written. The
 // filter has no parameters; one message-log entry reports the run.
 #ifndef NIVREL_NIVREL_HPP
 #define NIVREL_NIVREL_HPP
@@ -25,10 +26,12 @@ struct AreaOutline {
     bool closed = false;
 };
 
-// The restoration on paths in reading order: the area-node pass, then for
-// every vertex of a closed path the last node in creation order that lies
-// within 0.01 of its anchor (after the pass) sets its anchor, in and out to
-// the node's position. The segments of the closed paths are rewritten in
+// The restoration on paths in reading order: the area-node pass, then every
+// vertex of a closed path that belongs to a node's shared point, and every
+// vertex that belongs to no shared point but lies within 0.01 of a node (the
+// last in creation order), gets its anchor, in and out set to that node's
+// position; a vertex of a shared point without a node keeps the point's
+// position. The segments of the closed paths are rewritten in
 // place (a segment that changed gets the host's corner rule, an unchanged
 // one keeps its flag); open paths keep their segments. Answers the nodes in
 // creation order.

@@ -46,8 +46,8 @@ inline constexpr std::size_t kMaxStatisticDataBytes = std::size_t{256} << 20;
 
 // Reads the file at path (option kFileFormatOpen or kFileFormatPlace) into a
 // new table and appends the success entry to the message log, followed by a
-// warning entry that names every line above the data that looks like a
-// location and was not read (with why). A file that
+// warning entry that names every line above the data that holds two numbers
+// or more and was not read (with why). A file that
 // does not read as statistic data gets the error entry and a frame with the
 // file's text (open) or the error's texts (place), and leaves table as it
 // was; so does a file that cannot be read, is not a regular file or holds

@@ -29,6 +29,17 @@ std::string Format(const char* format, int32_t a, int32_t b = 0) {
     return text;
 }
 
+// Error 7: the line and the field, then the number as written.
+std::string LocalNumberLine(const StatisticReadResult& r) {
+    return "Die " + std::to_string(r.errorLine) + ".te Zeile enthaelt im " + std::to_string(r.errorField) + ". Feld";
+}
+std::string LocalNumberWord(const StatisticReadResult& r) {
+    return (r.errorForm == NumberForm::kNoBreakSpaces ? "eine Zahl mit Tausendertrennzeichen: "
+                                                      : "eine Zahl mit Dezimalkomma: ") +
+           r.errorWord;
+}
+constexpr const char* kLocalNumberHint = "Zahlen mit Dezimalpunkt und ohne Tausendertrennzeichen schreiben!";
+
 // The two texts that an error adds to the frame on place.
 std::pair<std::string, std::string> FrameTexts(const StatisticReadResult& r) {
     switch (r.error) {
@@ -47,6 +58,8 @@ std::pair<std::string, std::string> FrameTexts(const StatisticReadResult& r) {
                     Format("Anzahl von Namen: %d anstelle von %d!", r.lineNames, r.formatNames)};
         case kTooManyNumbers:
             return {Format("%d.te Zeile enthaelt mehr als - 1 0 0 - Werte!", r.errorLine), " "};
+        case kLocalNumber:
+            return {LocalNumberLine(r) + " ", LocalNumberWord(r) + ". " + kLocalNumberHint};
         default:
             return {};
     }
@@ -135,19 +148,32 @@ void AppendReadSuccessEntry(const LocationTable& table) {
     AppendMessageLogEntry(entry);
 }
 
+std::string SkippedRowReason(const SkippedRow& row, const StatisticReadResult& r) {
+    const auto count = [](const char* what, int32_t has, int32_t format) {
+        return std::string(what) + ": " + std::to_string(has) + " statt " + std::to_string(format);
+    };
+    switch (row.reason) {
+        case SkippedRow::kDecimalComma: return "Dezimalkomma (" + row.word + ")";
+        case SkippedRow::kNoBreakSpaces: return "Tausendertrennzeichen (" + row.word + ")";
+        case SkippedRow::kNameWithNumber: return "Zahl im Namen (" + row.word + ")";
+        case SkippedRow::kEmptyField: return "leeres Feld, ein Wert fehlt";
+        case SkippedRow::kEmptyName: return "leeres Feld, der Name fehlt";
+        case SkippedRow::kWord: return "Wort statt Zahl (" + row.word + ")";
+        case SkippedRow::kNumberCount: return count("Zahlen", row.numbers, r.formatNumbers);
+        case SkippedRow::kNameCount: return count("Namen", row.names, r.formatNames);
+        case SkippedRow::kAboveData: return "steht vor den Datenzeilen";
+    }
+    return {};
+}
+
 void AppendSkippedRowsEntry(const StatisticReadResult& r) {
     if (r.skipped.empty()) return;
     MessageLogEntry entry(kWarningTitle, kDiagramMessageLogBufferSize);
-    entry.AddLine("Nicht gelesen: %d Zeilen vor den Daten (ab Zeile %d) sehen wie Orte aus",
-                  static_cast<int32_t>(r.skipped.size()), r.firstDataLine);
+    const auto n = static_cast<int32_t>(r.skipped.size());
+    entry.AddLine("Nicht gelesen: %d %s mit Zahlen vor den Daten (ab Zeile %d)", n, n == 1 ? "Zeile" : "Zeilen",
+                  r.firstDataLine);
     for (const SkippedRow& row : r.skipped) {
-        std::string why;
-        switch (row.reason) {
-            case SkippedRow::kDecimalComma: why = "Dezimalkomma (" + row.word + ")"; break;
-            case SkippedRow::kEmptyField: why = "leeres Feld, ein Wert fehlt"; break;
-            case SkippedRow::kWord: why = "Wort statt Zahl (" + row.word + ")"; break;
-            case SkippedRow::kAboveData: why = "steht vor den Datenzeilen"; break;
-        }
+        const std::string why = SkippedRowReason(row, r);
         entry.AddLineText(("Zeile " + std::to_string(row.line) + ": " + why + ": " + row.text).c_str());
     }
     AppendMessageLogEntry(entry);
@@ -190,6 +216,13 @@ void AppendReadErrorEntry(const StatisticReadResult& r) {
             entry.SetLine(2, "%d.te Zeile enthaelt mehr als - 1 0 0 - Werte!", r.errorLine);
             entry.SetLineText(3, lineText);
             entry.SetLineCount("3");
+            break;
+        case kLocalNumber:
+            entry.SetLineText(2, LocalNumberLine(r).c_str());
+            entry.SetLineText(3, LocalNumberWord(r).c_str());
+            entry.SetLineText(4, kLocalNumberHint);
+            entry.SetLineText(5, lineText);
+            entry.SetLineCount("5");
             break;
         default:
             return;

@@ -1,7 +1,6 @@
 #include "statistic_reader.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -23,10 +22,34 @@ bool IsNumberCharacter(unsigned char c) {
     return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
 }
 
-bool IsNameWord(std::string_view word) {
-    return std::any_of(word.begin(), word.end(),
-                       [](char c) { return !IsNumberCharacter(static_cast<unsigned char>(c)); });
+bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+struct WordKind {
+    bool name;
+    NumberForm form;
+};
+
+// What a word is, in one pass: a plain number, a number in a local form (one
+// decimal comma, or no-break spaces, each between two digits), or a name.
+WordKind ClassifyWord(std::string_view word) {
+    constexpr unsigned char kNoBreakSpace = 0xA0;
+    int32_t commas = 0, spaces = 0;
+    bool loose = false;  // a comma or no-break space not between two digits
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        const auto c = static_cast<unsigned char>(word[i]);
+        if (IsNumberCharacter(c)) continue;
+        if (c != ',' && c != kNoBreakSpace) return {true, NumberForm::kPlain};
+        ++(c == ',' ? commas : spaces);
+        if (i == 0 || i + 1 >= word.size() || !IsDigit(static_cast<unsigned char>(word[i - 1])) ||
+            !IsDigit(static_cast<unsigned char>(word[i + 1])))
+            loose = true;
+    }
+    if (commas == 0 && spaces == 0) return {false, NumberForm::kPlain};
+    if (loose || commas > 1) return {true, NumberForm::kPlain};
+    return {false, commas == 1 ? NumberForm::kDecimalComma : NumberForm::kNoBreakSpaces};
 }
+
+bool IsNameWord(std::string_view word) { return ClassifyWord(word).name; }
 
 std::size_t WordEnd(std::string_view text, std::size_t at) {
     while (at < text.size() && !IsStatisticSeparator(static_cast<unsigned char>(text[at]))) ++at;
@@ -60,6 +83,8 @@ double StatisticNumberValue(std::string_view word) {
     return negative && value != 0.0 ? -value : value;
 }
 
+NumberForm LocalNumberForm(std::string_view word) { return ClassifyWord(word).form; }
+
 int32_t NextStatisticToken(std::string_view text, std::size_t& cursor, StatisticToken& token) {
     const std::size_t size = text.size();
     std::size_t at = std::min(cursor, size);
@@ -67,7 +92,9 @@ int32_t NextStatisticToken(std::string_view text, std::size_t& cursor, Statistic
     token.start = at;
     const std::size_t wordEnd = WordEnd(text, at);
     const std::string_view word = text.substr(at, wordEnd - at);
-    token.isName = IsNameWord(word);
+    const WordKind wordKind = ClassifyWord(word);
+    token.isName = wordKind.name;
+    token.form = wordKind.form;
     std::size_t end = wordEnd;
     if (token.isName) {
         token.name.clear();
@@ -84,8 +111,9 @@ int32_t NextStatisticToken(std::string_view text, std::size_t& cursor, Statistic
             end = nextEnd;
         }
     } else {
-        token.number = StatisticNumberValue(word);
+        token.number = token.form == NumberForm::kPlain ? StatisticNumberValue(word) : 0.0;
     }
+    token.end = end;
 
     bool lineEnd = false;
     while (end < size && IsStatisticSeparator(static_cast<unsigned char>(text[end]))) {
@@ -180,14 +208,18 @@ bool FitsFloat(double v) {
 }
 
 struct LineShape {
-    int32_t numbers = 0;
+    int32_t numbers = 0;  // numbers in a local form included
     int32_t names = 0;
+    int32_t local = 0;    // numbers in a local form
     std::size_t start = 0;
 };
 
 // Finds the data lines: the first run of three lines with the same counts of
-// numbers (at least 3) and names (at most 1). False when there is none.
-bool FindFormat(std::string_view text, LineShape& format, int32_t& linesBefore) {
+// numbers (at least 3) and names (at most 1). A line holding a number in a
+// local form never belongs to the run, unless localCounts (the fallback that
+// finds the data of a file written with decimal commas throughout). False
+// when there is none.
+bool FindFormat(std::string_view text, bool localCounts, LineShape& format, int32_t& linesBefore) {
     std::vector<LineShape> held;
     LineShape line;
     bool lineOpen = false;
@@ -197,14 +229,19 @@ bool FindFormat(std::string_view text, LineShape& format, int32_t& linesBefore) 
     for (;;) {
         const int32_t code = NextStatisticToken(text, cursor, token);
         if (!lineOpen) {
-            line = LineShape{0, 0, token.start};
+            line = LineShape{0, 0, 0, token.start};
             lineOpen = true;
         }
         ++(token.isName ? line.names : line.numbers);
+        if (!token.isName && token.form != NumberForm::kPlain) ++line.local;
         if (code >= kTokenNumberLineEnd) {
             ++closed;
             lineOpen = false;
-            held.push_back(line);
+            if (line.local > 0 && !localCounts) {
+                held.clear();
+            } else {
+                held.push_back(line);
+            }
             if (held.size() == 3) {
                 const LineShape& a = held[0];
                 if (a.numbers == held[1].numbers && a.numbers == held[2].numbers && a.names == held[1].names &&
@@ -222,90 +259,110 @@ bool FindFormat(std::string_view text, LineShape& format, int32_t& linesBefore) 
 
 constexpr std::size_t kSkippedWordLength = 40;
 
-// A word of digits with a comma between digits (a decimal comma, "412,5",
-// "-3,25", "1.234,5"), which the reader takes for a name.
-bool IsDecimalCommaWord(std::string_view word) {
-    bool comma = false;
-    for (std::size_t i = 0; i < word.size(); ++i) {
-        const auto c = static_cast<unsigned char>(word[i]);
-        if (c == ',') {
-            if (i == 0 || i + 1 >= word.size() || !std::isdigit(static_cast<unsigned char>(word[i - 1])) ||
-                !std::isdigit(static_cast<unsigned char>(word[i + 1])))
-                return false;
-            comma = true;
-        } else if (!IsNumberCharacter(c)) {
-            return false;
-        }
-    }
-    return comma;
+std::string Cut(std::string_view word) { return std::string(word.substr(0, kSkippedWordLength)); }
+
+// Where the line that holds at begins: after the line end before it.
+std::size_t LineStart(std::string_view text, std::size_t at) {
+    while (at > 0 && !IsStatisticLineEnd(static_cast<unsigned char>(text[at - 1]))) --at;
+    return at;
 }
 
-// The first decimal-comma word of a name token (its words apart).
-std::string DecimalCommaWord(std::string_view name) {
-    for (std::size_t at = 0; at < name.size();) {
-        while (at < name.size() && (name[at] == ' ' || name[at] == '\t')) ++at;
-        std::size_t end = at;
-        while (end < name.size() && name[end] != ' ' && name[end] != '\t') ++end;
-        if (end > at && IsDecimalCommaWord(name.substr(at, end - at))) return std::string(name.substr(at, end - at));
-        at = end;
+// True when a TAB-separated cell of the line is empty or holds only blanks,
+// the first cell before a TAB and the last one after a TAB included.
+bool HasEmptyField(std::string_view line) {
+    std::size_t last = line.size();
+    while (last > 0 && line[last - 1] == ' ') --last;
+    line = line.substr(0, last);
+    if (line.find('\t') == std::string_view::npos) return false;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t tab = line.find('\t', from);
+        const std::string_view cell = line.substr(from, tab == std::string_view::npos ? line.size() - from : tab - from);
+        if (cell.find_first_not_of(' ') == std::string_view::npos) return true;
+        if (tab == std::string_view::npos) return false;
+        from = tab + 1;
     }
-    return {};
 }
 
-// The lines above the data (the text before format.start) that look like
-// locations: their first two numbers follow each other with at most one name
-// before them, and a later field shows why the line was not read.
+// The lines above the data (the text before format.start) that hold two
+// numbers or more, each with the first reason that applies (SkippedRow).
 std::vector<SkippedRow> SkippedRows(std::string_view text, const LineShape& format) {
     std::vector<SkippedRow> rows;
     std::size_t cursor = 0;
     int32_t line = 0;
     StatisticToken token;
-    while (cursor < format.start) {
+    for (;;) {
+        // Separators before the data (an empty first line) start no line.
+        std::size_t next = cursor;
+        while (next < text.size() && IsStatisticSeparator(static_cast<unsigned char>(text[next]))) ++next;
+        if (next >= format.start) break;
         ++line;
-        std::size_t start = std::string_view::npos;
-        int32_t numbers = 0, names = 0, namesBeforeX = 0;
-        bool adjacent = false;  // the second number came right after the first
-        bool lastWasNumber = false;
-        std::string comma, word;
+        std::size_t first = std::string_view::npos;
+        int32_t numbers = 0, names = 0;
+        std::string local, word, nameWithNumber;
+        NumberForm localForm = NumberForm::kPlain;
+        bool afterName = false;  // the token before was a name
+        std::size_t nameStart = 0, nameEnd = 0;
         int32_t code = 0;
         do {
             code = NextStatisticToken(text, cursor, token);
-            if (start == std::string_view::npos) start = token.start;
+            if (first == std::string_view::npos) first = token.start;
             if (token.isName) {
                 ++names;
-                if (numbers == 0) ++namesBeforeX;
-                if (numbers >= 2 && comma.empty()) comma = DecimalCommaWord(token.name);
                 if (numbers >= 2 && word.empty()) word = token.name;
-                lastWasNumber = false;
-            } else {
-                ++numbers;
-                if (numbers == 2) adjacent = lastWasNumber;
-                lastWasNumber = true;
+                afterName = true;
+                nameStart = token.start;
+                nameEnd = token.end;
+                continue;
             }
+            ++numbers;
+            if (token.form != NumberForm::kPlain && local.empty()) {
+                local = Cut(text.substr(token.start, token.end - token.start));
+                localForm = token.form;
+            }
+            // A number in the name's cell: only blanks between them.
+            if (afterName && nameWithNumber.empty()) {
+                const std::string_view between = text.substr(nameEnd, token.start - nameEnd);
+                if (between.find_first_not_of(' ') == std::string_view::npos)
+                    nameWithNumber = Cut(text.substr(nameStart, token.end - nameStart));
+            }
+            afterName = false;
         } while (code < kTokenNumberLineEnd && cursor < text.size());
-        if (numbers < 2 || !adjacent || namesBeforeX > 1) continue;
-        std::size_t lineEnd = start;
+        if (numbers < 2) continue;
+
+        const std::size_t start = LineStart(text, first);
+        std::size_t lineEnd = first;
         while (lineEnd < text.size() && !IsStatisticLineEnd(static_cast<unsigned char>(text[lineEnd]))) ++lineEnd;
         const std::string_view raw = text.substr(start, lineEnd - start);
         std::size_t last = raw.size();
         while (last > 0 && raw[last - 1] == ' ') --last;
-        const bool emptyField = raw.find("\t\t") != std::string_view::npos || (last > 0 && raw[last - 1] == '\t');
+        const bool tabs = raw.find('\t') != std::string_view::npos;
+        const bool emptyField = HasEmptyField(raw);
+
         SkippedRow row;
         row.line = line;
-        if (!comma.empty()) {
-            row.reason = SkippedRow::kDecimalComma;
-            row.word = comma;
-        } else if (numbers < format.numbers && emptyField) {
+        row.numbers = numbers;
+        row.names = names;
+        if (!local.empty()) {
+            row.reason = localForm == NumberForm::kDecimalComma ? SkippedRow::kDecimalComma : SkippedRow::kNoBreakSpaces;
+            row.word = local;
+        } else if (tabs && !nameWithNumber.empty() && numbers == format.numbers + 1 && names == format.names) {
+            row.reason = SkippedRow::kNameWithNumber;
+            row.word = nameWithNumber;
+        } else if (emptyField && numbers < format.numbers) {
             row.reason = SkippedRow::kEmptyField;
+        } else if (emptyField && names < format.names) {
+            row.reason = SkippedRow::kEmptyName;
         } else if (!word.empty() && (names > format.names || numbers < format.numbers)) {
             row.reason = SkippedRow::kWord;
-            row.word = word;
-        } else if (numbers == format.numbers && names == format.names) {
-            row.reason = SkippedRow::kAboveData;
+            row.word = Cut(word);
+        } else if (numbers != format.numbers) {
+            row.reason = SkippedRow::kNumberCount;
+        } else if (names != format.names) {
+            row.reason = SkippedRow::kNameCount;
         } else {
-            continue;
+            row.reason = SkippedRow::kAboveData;
         }
-        if (row.word.size() > kSkippedWordLength) row.word.resize(kSkippedWordLength);
         row.text = std::string(raw.substr(0, std::min(last, kErrorTextLength)));
         std::replace(row.text.begin(), row.text.end(), '\t', '|');
         rows.push_back(std::move(row));
@@ -327,7 +384,10 @@ StatisticReadResult ReadStatisticData(std::string text) {
                                       [](char c) { return !IsStatisticSeparator(static_cast<unsigned char>(c)); });
     LineShape format;
     int32_t linesBefore = 0;
-    if (!anyToken || !FindFormat(text, format, linesBefore)) {
+    // Without a run of three plain lines, a run that holds numbers in a local
+    // form still sets where the data start: the data pass refuses the first
+    // such number with its line and field, not the file as formless.
+    if (!anyToken || (!FindFormat(text, false, format, linesBefore) && !FindFormat(text, true, format, linesBefore))) {
         result.error = kNoUniformFormat;
         return result;
     }
@@ -362,6 +422,10 @@ StatisticReadResult ReadStatisticData(std::string text) {
     LineShape line;
     bool lineOpen = false;
     bool outOfRange = false;
+    int32_t field = 0;  // the token's position in the line
+    std::size_t localStart = 0, localEnd = 0;
+    int32_t localField = 0;
+    NumberForm localForm = NumberForm::kPlain;
     double x = 0.0, y = 0.0, total = 0.0;
     std::string name;
     std::vector<double> lineValues(stride, 0.0);
@@ -372,12 +436,22 @@ StatisticReadResult ReadStatisticData(std::string text) {
     for (;;) {
         const int32_t code = NextStatisticToken(text, cursor, token);
         if (!lineOpen) {
-            line = LineShape{0, 0, token.start};
+            line = LineShape{0, 0, 0, token.start};
             lineOpen = true;
         }
+        ++field;
         if (token.isName) {
             ++line.names;
             name = token.name;
+        } else if (token.form != NumberForm::kPlain) {
+            // Counted as the number it stands for; it refuses the line.
+            ++line.numbers;
+            if (line.local++ == 0) {
+                localStart = token.start;
+                localEnd = token.end;
+                localField = field;
+                localForm = token.form;
+            }
         } else {
             ++line.numbers;
             const double number = token.number;
@@ -416,6 +490,7 @@ StatisticReadResult ReadStatisticData(std::string text) {
         maxY = std::max(maxY, static_cast<double>(stored.y));
         if (locations.size() == static_cast<std::size_t>(kMaxLocations) + 1) error = kTooManyLocations;
         if (line.numbers < 3 || outOfRange || !std::isfinite(total)) error = kNoNumericValues;
+        if (line.local > 0) error = kLocalNumber;
         if (std::isfinite(total)) {
             smallestTotal = std::min(smallestTotal, total);
             largestTotal = std::max(largestTotal, total);
@@ -427,10 +502,16 @@ StatisticReadResult ReadStatisticData(std::string text) {
             result.lineNumbers = line.numbers;
             result.lineNames = line.names;
             result.errorText = ErrorText(text, line.start, cursor);
+            if (error == kLocalNumber) {
+                result.errorWord = Cut(text.substr(localStart, localEnd - localStart));
+                result.errorField = localField;
+                result.errorForm = localForm;
+            }
             return result;
         }
         lineOpen = false;
         outOfRange = false;
+        field = 0;
         x = y = total = 0.0;
         name.clear();
         std::fill(lineValues.begin(), lineValues.end(), 0.0);

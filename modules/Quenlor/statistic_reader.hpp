@@ -10,21 +10,28 @@
 // - A word is a number when it holds only digits, "+", "-" and "."; else it
 //   is a name. A name takes in the name words that follow it on the same line
 //   (with the blanks and TABs between them), so "Ober Dorf" is one name; a
-//   number word ends it. Names are cut to 255 characters, but always consumed
-//   whole.
+//   number word ends it, so "Kreis 4" is the name "Kreis" and the number 4.
+//   Names are cut to 255 characters, but always consumed whole.
+// - A number as a spreadsheet writes it in a German or French locale is no
+//   name: a word of number characters with one decimal comma between digits
+//   ("412,5", "-3,25", "1.234,5"), or with no-break spaces (0xA0) between
+//   digits ("3<0xA0>502<0xA0>930"). Nor is it read as a number: it counts as
+//   a number for the shape of its line, a line holding one is never one of
+//   the three lines that start the data, and a data line holding one refuses
+//   the file (error 7, naming the line and the field).
 // - A number: "+" is ignored, a "-" anywhere makes it negative, after the
 //   first "." every digit is a decimal place; the digits form one integer (in
 //   a double), which is divided by 10 once per decimal place. So "5-" is -5,
 //   "1.2.3" is 1.23 and a lone "-" is 0; "1e5" is a name.
 // - The data lines are the first run of three consecutive lines with the same
-//   count of numbers (at least 3) and the same count of names (at most 1);
-//   lines before them are a header and skipped. The first number of a data
-//   line is X, the second Y, the others are the values.
-//   A line above the data that looks like a location (two numbers in a row,
-//   at most one name before them) is reported, not read, when a later field
-//   holds a decimal comma ("412,5"), a field is empty and a value is missing,
-//   a word stands where the format has a number, or it has the data's shape
-//   but stands above the three lines that start the data.
+//   count of numbers (at least 3) and the same count of names (at most 1),
+//   none holding a number in a local form (where there is no such run, the
+//   first run with them); lines before them are a header and skipped. The
+//   first number of a data line is X, the second Y, the others are the
+//   values.
+//   Every line above the data that holds two numbers or more (those in a
+//   spreadsheet's local form included) is reported with why it was not read
+//   (SkippedRow).
 // - A file in UTF-8 is refused as a whole (error 1, kNoUniformFormat, with
 //   utf8 set), so that its names are not read as Windows-1252: one that
 //   begins with the byte-order mark, or whose bytes above 127 all form valid
@@ -61,9 +68,19 @@ inline constexpr std::size_t kMaxNameLength = kNameSize - 1;  // 255
 inline constexpr int32_t kMaxNumbersPerLine = 256;
 inline constexpr std::size_t kErrorTextLength = 256;
 
+// How a number word is written: plainly, or in a spreadsheet's local form
+// that the reader refuses.
+enum class NumberForm : int32_t {
+    kPlain,
+    kDecimalComma,   // "412,5"
+    kNoBreakSpaces   // "3<0xA0>502<0xA0>930"
+};
+
 struct StatisticToken {
     std::size_t start = 0;  // where the token begins in the text
+    std::size_t end = 0;    // where its last word ends
     bool isName = false;
+    NumberForm form = NumberForm::kPlain;  // numbers; the number of a local form is 0
     double number = 0.0;  // numbers; may be infinite for a word of very many digits
     std::string name;     // names, at most 255 characters
 };
@@ -81,6 +98,9 @@ int32_t NextStatisticToken(std::string_view text, std::size_t& cursor, Statistic
 // The value of a number word.
 double StatisticNumberValue(std::string_view word);
 
+// The local form of a word (kPlain for a plain number word and for a name word).
+NumberForm LocalNumberForm(std::string_view word);
+
 // Turns the file's bytes into the text the reader sees: "#" as 9, zero
 // bytes as blanks.
 void PrepareStatisticText(std::string& text);
@@ -92,21 +112,30 @@ enum : int32_t {
     kTooManyLocations = 3,    // the 9999th location
     kNumberCountDiffers = 4,  // another count of numbers than the format
     kNameCountDiffers = 5,    // another count of names than the format
-    kTooManyNumbers = 6       // more than 256 numbers
+    kTooManyNumbers = 6,      // more than 256 numbers
+    kLocalNumber = 7          // a number with a decimal comma or no-break spaces
 };
 
-// A line above the data that looks like a location but was not read.
+// A line above the data that holds two numbers or more, and why it was not
+// read: the first reason that applies, in this order.
 struct SkippedRow {
     enum Reason : int32_t {
-        kDecimalComma,  // word: the number written with a comma
-        kEmptyField,    // a value is missing where a field is empty
-        kWord,          // word: the word where the format has a number
-        kAboveData      // the data's shape, above the run of three lines that starts the data
+        kDecimalComma,   // word: a number written with a decimal comma
+        kNoBreakSpaces,  // word: a number written with no-break spaces between its digits
+        kNameWithNumber, // word: a name and the number after it in its cell ("Kreis 4"), one number too many
+        kEmptyField,     // a field is empty (or blank) and a value is missing
+        kEmptyName,      // a field is empty (or blank) and the name is missing
+        kWord,           // word: a name after X and Y where the format has a number
+        kNumberCount,    // another count of numbers than the format
+        kNameCount,      // another count of names than the format
+        kAboveData       // the data's shape, above the run of three lines that starts the data
     };
     int32_t line = 0;  // among the non-empty lines, as errorLine counts
     Reason reason = kAboveData;
+    int32_t numbers = 0;  // the line's counts (numbers in a local form included)
+    int32_t names = 0;
     std::string word;   // at most 40 characters
-    std::string text;   // the line, at most 256 characters, TABs shown as "|"
+    std::string text;   // the line from its start, at most 256 characters, TABs shown as "|"
 };
 
 struct StatisticReadResult {
@@ -119,6 +148,11 @@ struct StatisticReadResult {
     int32_t lineNumbers = 0;
     int32_t lineNames = 0;
     std::string errorText;
+    // Error 7: the number in a local form, its field among the line's
+    // entries (from 1; empty cells left out) and its form.
+    std::string errorWord;  // at most 40 characters
+    int32_t errorField = 0;
+    NumberForm errorForm = NumberForm::kPlain;
     // The format: numbers and names per data line.
     int32_t formatNumbers = 0;
     int32_t formatNames = 0;

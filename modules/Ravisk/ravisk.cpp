@@ -310,7 +310,6 @@ ErrorCode EliminateSelection(const RaviskParameters& block, RunCounts* counts) {
             AreaPath area;
             area.vertices.reserve(segments.size());
             for (const PathSegment& s : segments) area.vertices.push_back(AreaVertex{s.in, s.anchor, s.out, -1});
-            area.box = AnchorBox(area.vertices);
             areas.push_back(std::move(area));
             arts.push_back(art);
             result.points += static_cast<int64_t>(segments.size());

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace skarven {
 
@@ -49,19 +50,10 @@ ConnectNodes FormNodes(std::span<const ConnectPath> paths, bool keepSeparate) {
     auto anchorOf = [&](int32_t end) -> const FloatPoint& {
         return EndAnchor(paths[static_cast<std::size_t>(end / 2)], (end & 1) != 0);
     };
-    std::vector<StaticPointGrid::Point> ends;
-    ends.reserve(endCount);
-    for (int32_t end = 0; end < static_cast<int32_t>(endCount); ++end) {
-        const FloatPoint& a = anchorOf(end);
-        ends.push_back({end, a.x, a.y});
-    }
-    const StaticPointGrid grid(1.0, ends);
-
     // Single linkage: every two ends that meet (and, with keepSeparate off,
     // whose paths look alike) lie in one node, so a node is a connected
     // group of ends, whatever the order of the paths. The groups are found
-    // by union-find over the pairs the grid offers; each group is
-    // represented by its lowest end.
+    // by union-find; each group is represented by its lowest end.
     std::vector<int32_t> parent(endCount);
     for (std::size_t end = 0; end < endCount; ++end) parent[end] = static_cast<int32_t>(end);
     auto root = [&](int32_t end) {
@@ -72,18 +64,82 @@ ConnectNodes FormNodes(std::span<const ConnectPath> paths, bool keepSeparate) {
         }
         return end;
     };
-    std::vector<int32_t> candidates;
+    auto link = [&](int32_t e, int32_t f) {
+        const int32_t r = root(e), s = root(f);
+        if (r != s) parent[static_cast<std::size_t>(std::max(r, s))] = std::min(r, s);
+    };
+    auto lookOf = [&](int32_t end) -> const PathLook& { return paths[static_cast<std::size_t>(end / 2)].look; };
+
+    // Ends at exactly one place meet each other, so they are linked as a
+    // place first, and the grid then pairs places, not ends: a hub where
+    // many lines end in one point costs what its ends cost. An end with a
+    // coordinate that is not finite meets no end. With keepSeparate off, a
+    // place keeps one end per look that its ends show (the looks' first
+    // ends), and ends link only within a look; looks that are alike with
+    // nothing, not even themselves, stay alone.
+    std::vector<int32_t> byPlace;
+    byPlace.reserve(endCount);
     for (int32_t end = 0; end < static_cast<int32_t>(endCount); ++end) {
         const FloatPoint& a = anchorOf(end);
-        const PathLook& look = paths[static_cast<std::size_t>(end / 2)].look;
+        if (std::isfinite(a.x) && std::isfinite(a.y)) byPlace.push_back(end);
+    }
+    std::sort(byPlace.begin(), byPlace.end(), [&](int32_t e, int32_t f) {
+        const FloatPoint& a = anchorOf(e);
+        const FloatPoint& b = anchorOf(f);
+        if (a.x != b.x) return a.x < b.x;
+        if (a.y != b.y) return a.y < b.y;
+        return e < f;
+    });
+    struct Place {
+        int32_t firstLook;  // its looks' ends are looks[firstLook .. next place's firstLook)
+        FloatPoint at;
+    };
+    std::vector<Place> places;
+    std::vector<int32_t> looks;
+    for (std::size_t i = 0; i < byPlace.size();) {
+        const FloatPoint at = anchorOf(byPlace[i]);
+        places.push_back({static_cast<int32_t>(looks.size()), at});
+        const std::size_t first = looks.size();
+        for (; i < byPlace.size() && anchorOf(byPlace[i]).x == at.x && anchorOf(byPlace[i]).y == at.y; ++i) {
+            const int32_t end = byPlace[i];
+            if (keepSeparate && looks.size() > first) {
+                link(looks[first], end);
+                continue;
+            }
+            auto alike = looks.begin() + static_cast<std::ptrdiff_t>(first);
+            if (!keepSeparate)
+                alike = std::find_if(alike, looks.end(), [&](int32_t f) { return SameLook(lookOf(f), lookOf(end)); });
+            if (alike != looks.end())
+                link(*alike, end);
+            else
+                looks.push_back(end);
+        }
+    }
+    const auto placeCount = static_cast<int32_t>(places.size());
+    auto looksOf = [&](int32_t place) {
+        const auto from = static_cast<std::size_t>(places[static_cast<std::size_t>(place)].firstLook);
+        const auto to = place + 1 < placeCount ? static_cast<std::size_t>(places[static_cast<std::size_t>(place) + 1].firstLook)
+                                               : looks.size();
+        return std::span<const int32_t>(looks.data() + from, to - from);
+    };
+
+    // Places that meet: the pairs come from a grid of the places, each
+    // tested exactly; the same links as testing every pair of ends.
+    std::vector<StaticPointGrid::Point> points;
+    points.reserve(places.size());
+    for (int32_t k = 0; k < placeCount; ++k) points.push_back({k, places[static_cast<std::size_t>(k)].at.x, places[static_cast<std::size_t>(k)].at.y});
+    const StaticPointGrid grid(1.0, points);
+    std::vector<int32_t> candidates;
+    for (int32_t k = 0; k < placeCount; ++k) {
+        const FloatPoint& a = places[static_cast<std::size_t>(k)].at;
         candidates.clear();
         grid.Candidates(a.x, a.y, kEndTolerance, candidates);
-        for (int32_t other : candidates) {
-            if (other <= end) continue;  // each pair once
-            if (!keepSeparate && !SameLook(look, paths[static_cast<std::size_t>(other / 2)].look)) continue;
-            if (!EndsMeet(a, anchorOf(other))) continue;
-            const int32_t r = root(end), s = root(other);
-            if (r != s) parent[static_cast<std::size_t>(std::max(r, s))] = std::min(r, s);
+        for (const int32_t other : candidates) {
+            if (other <= k) continue;  // each pair once
+            if (!EndsMeet(a, places[static_cast<std::size_t>(other)].at)) continue;
+            for (const int32_t e : looksOf(k))
+                for (const int32_t f : looksOf(other))
+                    if (keepSeparate || SameLook(lookOf(e), lookOf(f))) link(e, f);
         }
     }
 

@@ -82,8 +82,9 @@ struct ConnectNodes {
 // each other form one junction, whatever the order of the paths. Nodes come
 // in the order of their lowest end (path by path, first end before last),
 // members by increasing end. The mismatches are counted when keepSeparate
-// is set. The pairs come from a grid of the ends: the same nodes as testing
-// every pair of ends.
+// is set. Ends at exactly one place are linked as that place, and the pairs
+// of places come from a grid: the same nodes as testing every pair of ends,
+// and a hub of many ends costs what its ends cost.
 ConnectNodes FormNodes(std::span<const ConnectPath> paths, bool keepSeparate);
 
 // A chain to write: its paths in running order, each forward (from its

@@ -29,7 +29,44 @@ struct Selection {
     std::vector<ArtHandle> placeholders;
     std::vector<Placeholder> states;
     TrackNetwork network;
+    std::vector<ArtHandle> deselected;  // in order, to select again when a capacity stops the run
+    // At a capacity stop: the tracks and the segments the whole selection holds.
+    int64_t allTracks = 0;
+    int64_t allSegments = 0;
 };
+
+// Whether a selected path takes part: art on marker layers and on the
+// symbol layers is never a placeholder or a track.
+ErrorCode TakesPart(ArtHandle art, bool& takes) {
+    LayerHandle layer = nullptr;
+    if (ErrorCode err = sArt->GetLayerOfArt(art, &layer)) return err;
+    takes = !artkit::IsMarkerLayer(layer) && !artkit::LayerTitleBeginsWith(layer, artkit::kSymbolLayerPrefix);
+    return kNoErr;
+}
+
+// Counts the tracks of the whole set and the segments they would store
+// (a closed track's copy of its first segment included), for the entry
+// that says why a run stopped.
+ErrorCode CountTracks(ArtSetHandle set, int32_t count, Selection& selection) {
+    for (int32_t i = 0; i < count; ++i) {
+        ArtHandle art = nullptr;
+        if (ErrorCode err = sArtSet->IndexArtSet(set, i, &art)) return err;
+        int16_t type = kUnknownArt;
+        if (ErrorCode err = sArt->GetArtType(art, &type)) return err;
+        if (type != kPathArt) continue;
+        bool takes = false;
+        if (ErrorCode err = TakesPart(art, takes)) return err;
+        if (!takes) continue;
+        int16_t n = 0;
+        int32_t closed = 0;
+        if (ErrorCode err = sPath->GetPathSegmentCount(art, &n)) return err;
+        if (ErrorCode err = sPath->GetPathClosed(art, &closed)) return err;
+        if (closed != 0 && n == 4) continue;
+        ++selection.allTracks;
+        selection.allSegments += n + (closed != 0 && n > 0 ? 1 : 0);
+    }
+    return kNoErr;
+}
 
 // Classifies the selected paths and builds the tracks: each path is
 // deselected; a closed path of four anchors is a placeholder, any other a
@@ -51,10 +88,10 @@ ErrorCode Classify(const TessalyParameters& parameters, const Capacities& capaci
         if (ErrorCode err = sArt->GetArtType(art, &type)) return err;
         if (type != kPathArt) continue;
         if (ErrorCode err = sArt->SetArtUserAttr(art, kArtSelected, 0)) return err;
-        // Art on marker layers and on the symbol layers is never a placeholder or a track.
-        LayerHandle layer = nullptr;
-        if (ErrorCode err = sArt->GetLayerOfArt(art, &layer)) return err;
-        if (artkit::IsMarkerLayer(layer) || artkit::LayerTitleBeginsWith(layer, artkit::kSymbolLayerPrefix)) continue;
+        selection.deselected.push_back(art);
+        bool takes = false;
+        if (ErrorCode err = TakesPart(art, takes)) return err;
+        if (!takes) continue;
         int16_t n = 0;
         int32_t closed = 0;
         if (ErrorCode err = sPath->GetPathSegmentCount(art, &n)) return err;
@@ -67,8 +104,13 @@ ErrorCode Classify(const TessalyParameters& parameters, const Capacities& capaci
             continue;
         }
         // A track: its segments would go to positions stored .. stored + n - 1.
-        if (stored + n - 1 > capacities.lastSegmentPosition) return kSegmentStoreFull;
-        if (tracks + 1 > capacities.maxTracks) return kTooManyTracks;
+        const ErrorCode full = stored + n - 1 > capacities.lastSegmentPosition ? kSegmentStoreFull
+                               : tracks + 1 > capacities.maxTracks         ? kTooManyTracks
+                                                                           : kNoErr;
+        if (full != kNoErr) {
+            if (ErrorCode err = CountTracks(set.set, count, selection)) return err;
+            return full;
+        }
         segments.resize(static_cast<std::size_t>(std::max<int16_t>(n, 0)));
         if (n > 0)
             if (ErrorCode err = sPath->GetPathSegments(art, 0, n, segments.data())) return err;
@@ -105,7 +147,23 @@ ErrorCode AdjustSymbols(const TessalyParameters& parameters, RunCounts* counts, 
     if (ErrorCode err = artkit::ReadReferenceSymbol(reference, symbol)) return err;
 
     Selection selection;
-    if (ErrorCode err = Classify(parameters, capacities, selection)) return err;
+    if (ErrorCode err = Classify(parameters, capacities, selection)) {
+        if (err != kSegmentStoreFull && err != kTooManyTracks) return err;
+        // A stop at a capacity: the selection as it was, and an entry that says why.
+        for (ArtHandle art : selection.deselected)
+            if (ErrorCode e = sArt->SetArtUserAttr(art, kArtSelected, kArtSelected)) return e;
+        MessageLogEntry entry("Tessaly");
+        if (err == kTooManyTracks) {
+            entry.AddLine("Abbruch: mehr als %d Paths(Bahnen)", capacities.maxTracks);
+            entry.AddLine("Anzahl Paths(Bahnen): %lld", static_cast<long long>(selection.allTracks));
+        } else {
+            entry.AddLine("Abbruch: mehr als %lld Segmente", static_cast<long long>(capacities.lastSegmentPosition + 1));
+            entry.AddLine("Anzahl Segmente: %lld", static_cast<long long>(selection.allSegments));
+        }
+        entry.AddLine("Es wurden keine Symbole bewegt.");
+        if (ErrorCode e = AppendMessageLogEntry(entry)) return e;
+        return err;
+    }
     ArtHandle occurrences = nullptr;
     if (ErrorCode err = artkit::FindOrInsertSymbolOccurrenceLayer(&occurrences)) return err;
 

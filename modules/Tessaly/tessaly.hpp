@@ -172,7 +172,9 @@ struct RunCounts {
 // The filter's operation on the current document's selection. '!sel' when
 // no path is selected; kNotFound when the reference layer is missing or the
 // symbol entry names no group of it (nothing changed, no entry); results 1
-// and 2 when a capacity is reached (before anything is placed, no entry);
+// and 2 when a capacity is reached (before anything is placed; the
+// selection is left as it was and an entry names the capacity and what the
+// selection holds);
 // a host error while placing ends the run with the symbols placed so far
 // and no entry. A completed run appends "Tessaly".
 ErrorCode AdjustSymbols(const TessalyParameters& parameters, RunCounts* counts = nullptr,

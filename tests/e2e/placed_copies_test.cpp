@@ -22,7 +22,10 @@
 #include <string>
 #include <vector>
 
+using e2e::dialogs;
+using e2e::differingFromExpected;
 using e2e::differingPixels;
+using e2e::number;
 using e2e::render;
 using testsupport::runPlughost;
 using testsupport::runProgram;
@@ -32,12 +35,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kPointsPerMillimetre = 2.834647;  // the host's millimetre fields
-
-std::string number(double v) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.9g", v);
-    return buf;
-}
 
 // The reference symbol "Zeichen": a square filled with a gradient from red
 // to blue in user space (from x 20 to x 40), a square with a black outline
@@ -158,18 +155,6 @@ void expectCopiesOfTheMembers(const pugi::xml_node& group) {
 
 pugi::xml_node layerTitled(const pugi::xml_document& doc, const std::string& title) {
     return doc.find_node([&](const pugi::xml_node& n) { return title == n.attribute("inkscape:label").value(); });
-}
-
-std::string dialogs(const TempDir& dir, const std::string& script) {
-    const std::string path = dir.file("dialogs.json");
-    testsupport::writeFile(path, script);
-    return path;
-}
-
-// Renders the saved file and the expected one and counts the pixels that differ.
-size_t differingFromExpected(const TempDir& dir, const std::string& out, const std::string& expectedSvg) {
-    testsupport::writeFile(dir.file("expected.svg"), expectedSvg);
-    return differingPixels(render(dir, out, "out.png"), render(dir, dir.file("expected.svg"), "expected.png"), 8);
 }
 
 }  // namespace

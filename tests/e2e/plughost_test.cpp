@@ -92,7 +92,8 @@ TEST(Plughost, ExitStatusesAndNoOutputOnFailure) {
     const Case cases[] = {
         {"cancelled dialog", {"run", "--filter", "Move Selection", "--in", map, "--dialogs", fixture("cancel.json")},
          2, "STOP", ""},
-        {"cancel check", {"run", "--filter", "Move Selection", "--in", map, "--cancel-after", "1"}, 2, "STOP", ""},
+        {"cancel check", {"run", "--filter", "Move Selection", "--in", map, "--cancel-after", "1"}, 2,
+         "plughost: cancelled: the cancel check answered yes (--cancel-after 1); nothing is saved", ""},
         {"nothing selected", {"run", "--filter", "Move Selection", "--in", map, "--select", "none"}, 1, "'!sel'",
          "[error box]"},
         {"unknown layer", {"run", "--filter", "Move Selection", "--in", map, "--select", "layer:Rivers"}, 1,
@@ -399,7 +400,7 @@ TEST(Plughost, LogOfADocumentWithoutALogSaysSo) {
 TEST(Plughost, WarningsOnStandardErrorAndScriptErrorsWithLineAndColumn) {
     testsupport::TempDir dir;
     testsupport::writeFile(dir.file("wide.json"), R"({"dialogs": [{"dialog": "TestPlugin Plug-in Dialog",
-        "actions": [{"set": 4, "value": "5000"}]}, {"dialog": "Nobody"}]})");
+        "actions": [{"set": 4, "value": "5000"}]}, {"dialog": "Error Dialog"}]})");
     auto r = runPlughost(with({"run", "--filter", "Move Selection", "--in", fixture("map.svg"), "--out",
                                dir.file("out.svg"), "--dialogs", dir.file("wide.json")}));
     EXPECT_EQ(r.status, 0) << r.err;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -50,6 +51,28 @@ inline size_t differingPixels(const testsupport::Picture& a, const testsupport::
     for (int y = 0; y < a.height; ++y)
         for (int x = 0; x < a.width; ++x) n += !near(onWhite(a.at(x, y)), onWhite(b.at(x, y)), tolerance);
     return n;
+}
+
+// A number as written into a picture's SVG: nine significant digits.
+inline std::string number(double v) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.9g", v);
+    return buf;
+}
+
+// A dialog script written to dir/dialogs.json; its path.
+inline std::string dialogs(const testsupport::TempDir& dir, const std::string& script) {
+    const std::string path = dir.file("dialogs.json");
+    testsupport::writeFile(path, script);
+    return path;
+}
+
+// The pixels in which the saved file out and the independently built
+// expectedSvg (written to dir/expected.svg) differ by more than 8 levels.
+inline size_t differingFromExpected(const testsupport::TempDir& dir, const std::string& out,
+                                    const std::string& expectedSvg) {
+    testsupport::writeFile(dir.file("expected.svg"), expectedSvg);
+    return differingPixels(render(dir, out, "out.png"), render(dir, dir.file("expected.svg"), "expected.png"), 8);
 }
 
 }  // namespace e2e

@@ -344,11 +344,41 @@ private:
     host::DialogManager& dialogs_;
 };
 
+// Whether the step's dialog script fits the dialogs of the module that
+// runs it (their names and items); refused naming the step when not.
+void checkStepScript(host::Host& h, const Step& step, PluginRef plugin,
+                     const std::optional<host::FloatingDialogInfo>& palette) {
+    std::vector<host::DialogScriptEntry> entries;
+    if (step.dialogs) {
+        std::string error;
+        h.dialogs().loadScript(*step.dialogs, error);  // read once already
+        entries = h.dialogs().scriptEntries();
+        h.dialogs().clearScript();
+        if (std::string problem = checkDialogScript(h, entries, {plugin}); !problem.empty())
+            throw Refusal{at(step.index, step.kindName(), "dialogs") + problem};
+    }
+    if (palette && !step.actions.empty()) {
+        // The palette's own actions, each as an entry for its dialog.
+        for (size_t k = 0; k < step.actions.size(); ++k) {
+            if (step.actions[k].select) continue;
+            host::DialogScriptEntry entry;
+            entry.resource = palette->resourceId;
+            entry.actions.push_back(step.actions[k].action);
+            const std::string problem = checkDialogScript(h, {entry}, {plugin});
+            const size_t why = problem.find("): ");
+            if (!problem.empty())
+                throw Refusal{at(step.index, step.kindName(), "actions[" + std::to_string(k) + "]") + "the palette \"" +
+                              palette->name + "\"" + (why == std::string::npos ? ": " + problem : problem.substr(why + 1))};
+        }
+    }
+}
+
 // Finds what each step names among the started modules.
 void resolve(host::Host& h, host::Runtime& runtime, std::vector<Step>& steps) {
     for (Step& step : steps) {
         std::string error;
         const std::string key = step.kindName();
+        std::optional<host::FloatingDialogInfo> palette;
         switch (step.kind) {
             case StepKind::Open:
             case StepKind::Place:
@@ -362,22 +392,28 @@ void resolve(host::Host& h, host::Runtime& runtime, std::vector<Step>& steps) {
                 if (!(step.format->options & option))
                     throw Refusal{at(step.index, key, step.formatKey()) + "the file format \"" + step.name +
                                   "\" cannot " + key + " files"};
+                checkStepScript(h, step, step.format->plugin, palette);
                 break;
             }
             case StepKind::Filter:
                 step.filter = runtime.findFilter(step.name, error);
                 if (!step.filter) throw Refusal{at(step.index, key, key) + withSuggestion(error, h, runtime)};
+                checkStepScript(h, step, step.filter->plugin, palette);
                 break;
             case StepKind::Effect:
                 step.effect = runtime.findLiveEffect(step.name, error);
                 if (!step.effect) throw Refusal{at(step.index, key, key) + withSuggestion(error, h, runtime)};
+                checkStepScript(h, step, step.effect->plugin, palette);
                 break;
             case StepKind::Palette:
-                if (!runtime.findPalette(step.name, error)) throw Refusal{at(step.index, key, key) + withSuggestion(error, h, runtime)};
+                palette = runtime.findPalette(step.name, error);
+                if (!palette) throw Refusal{at(step.index, key, key) + withSuggestion(error, h, runtime)};
+                checkStepScript(h, step, palette->plugin, palette);
                 break;
             case StepKind::Tool:
                 step.tool = runtime.findTool(step.name, error);
                 if (!step.tool) throw Refusal{at(step.index, key, key) + withSuggestion(error, h, runtime)};
+                checkStepScript(h, step, step.tool->plugin, palette);
                 break;
             case StepKind::Select:
             case StepKind::Move:
@@ -403,7 +439,14 @@ public:
                 h_.setDocument(std::move(doc));
                 return {};
             }
-            case StepKind::Place: return runtime_.placeFile(*step.format, step.file);
+            case StepKind::Place: {
+                const size_t mark = h_.transcript().events().size();
+                host::RunResult placed = runtime_.placeFile(*step.format, step.file);
+                if (placed.refusedByHost() || placed.code != kNoErr) return placed;
+                if (std::string failed = placementFailure(h_, mark, step.file, "the batch stops here"); !failed.empty())
+                    return {kFileError, failed};
+                return placed;
+            }
             case StepKind::Export: return runtime_.exportFile(*step.format, step.file);
             case StepKind::Select: return select(step.select);
             case StepKind::Filter: return summarised([&] { return runtime_.runFilter(*step.filter); });
@@ -585,6 +628,7 @@ int runBatch(const Options& o, std::istream& in, Reporter& report, std::ostream&
             h.dialogs().clearScript();
         host::RunResult result;
         const uint64_t refusalsBefore = h.refusalCount();
+        const int64_t pollsBefore = h.user().polls;
         try {
             result = batch.run(step);
         } catch (const std::bad_alloc&) {
@@ -595,6 +639,15 @@ int runBatch(const Options& o, std::istream& in, Reporter& report, std::ostream&
         if (step.dialogs) h.dialogs().reportUnusedScriptEntries();
         report.transcript(h.transcript(), mark);
         reportHostRefusal(h, refusalsBefore, result, report);
+        if (scriptRefused(h, mark)) {
+            report.error("the dialog script does not fit the dialog; the batch stops here");
+            status = kExitUsage;
+            break;
+        }
+        if (stoppedByCancelCheck(h, pollsBefore, result)) {
+            status = finishCancelled(h, report, "the batch stops here");
+            break;
+        }
         status = finish(result, report,
                         result.code == kCancelled ? ownStop(h, mark, batch.selectedAtStart()) : std::string());
         if (status != kExitOk) break;

@@ -42,7 +42,8 @@ void addHost(CLI::App& sub, Options& o) {
 void addDocument(CLI::App& sub, Options& o, bool dialogs = true) {
     addHost(sub, o);
     sub.add_option("--select", o.select,
-                   "replace the selection read from the file: all, none, layer:TITLE or name:TEXT (repeatable)")
+                   "replace the selection read from the file: all, none, layer:TITLE or name:TEXT (repeatable; a "
+                   "layer or name that nothing carries is refused)")
         ->take_all()
         ->allow_extra_args(false)
         ->check(
@@ -53,7 +54,9 @@ void addDocument(CLI::App& sub, Options& o, bool dialogs = true) {
                 return "a selection is all, none, layer:TITLE or name:TEXT, not \"" + spec + "\"";
             },
             "SPEC");
-    sub.add_option("--cancel-after", o.cancelAfter, "the cancel check answers yes from its N-th poll")
+    sub.add_option("--cancel-after", o.cancelAfter,
+                   "the cancel check answers yes from its N-th poll; a run it stopped is cancelled (exit 2, nothing "
+                   "saved)")
         ->check(CLI::Range(int64_t{1}, INT64_MAX));
     if (dialogs) sub.add_option("--dialogs", o.dialogs, "dialog script (JSON)");
 }
@@ -63,7 +66,8 @@ void addPlacements(CLI::App& sub, Options& o, const std::string& before) {
     sub.add_option("--place", o.place,
                    "place FILE with file format FORMAT (name or menu title) before " + before +
                        ", in the same host run, so that the module still holds what it read (a rename table, "
-                       "statistic data); repeatable, in order; a placement that does not answer 0 ends the command")
+                       "statistic data); repeatable, in order; a placement that does not answer 0, or whose module "
+                       "reports in the message log that it could not read the file, ends the command")
         ->check(
             [](const std::string& spec) -> std::string {
                 const size_t eq = spec.find('=');
@@ -164,7 +168,11 @@ int main(int argc, char** argv) {
     };
     CLI::App* open = fileFormat("open", "open a data file as a new document");
     CLI::App* place = fileFormat("place", "place a data file into the document");
-    CLI::App* exportCmd = fileFormat("export", "export the document's data to a file");
+    CLI::App* exportCmd = fileFormat(
+        "export",
+        "export the data a module holds to a file; a module holds what was read in the same host run: "
+        "place it with --place, or export in a batch after the steps that read and change it");
+    addPlacements(*exportCmd, o, "the export");
 
     CLI::App* palette = app.add_subcommand("palette", "drive a floating palette with a dialog script and save");
     palette->add_option("--palette", o.name, "palette: its dialog name or its window-menu item")->required();
@@ -188,7 +196,9 @@ int main(int argc, char** argv) {
     CLI::App* batch = app.add_subcommand("batch", "run the steps of a batch script (JSON) in one host run");
     batch->add_option("script", o.script, "the script; - reads it from standard input")->required();
     addHost(*batch, o);
-    batch->add_option("--cancel-after", o.cancelAfter, "the cancel check answers yes from its N-th poll")
+    batch->add_option("--cancel-after", o.cancelAfter,
+                      "the cancel check answers yes from its N-th poll; the step it stopped is cancelled and the "
+                      "batch stops (exit 2)")
         ->check(CLI::Range(int64_t{1}, INT64_MAX));
 
     CLI::App* describe =

@@ -66,7 +66,9 @@ void Reporter::transcript(const host::Transcript& transcript, size_t from) {
     const auto& events = transcript.events();
     for (size_t i = from; i < events.size(); ++i) {
         const auto kind = events[i].kind;
-        if (kind == host::TranscriptEvent::Kind::ScriptProblem)
+        if (kind == host::TranscriptEvent::Kind::ScriptProblem && events[i].refused)
+            error(events[i].text());  // the script does not fit: an error, also when quiet
+        else if (kind == host::TranscriptEvent::Kind::ScriptProblem)
             warning(events[i].text());
         else if (quiet_ && events[i].notice)
             lines(err_, "", events[i].text());  // what the module tells the user: quiet keeps it, on standard error
@@ -169,6 +171,42 @@ int finish(const host::RunResult& result, Reporter& report, const std::string& o
     }
     report.error("the module answered '" + host::errorCodeText(result.code) + "'");
     return kExitFailed;
+}
+
+std::string placementFailure(const host::Host& h, size_t fromEvent, const std::string& file, const std::string& then) {
+    const auto& events = h.transcript().events();
+    static const std::string kError = "Error";
+    for (size_t i = fromEvent; i < events.size(); ++i) {
+        const std::string& title = events[i].title;
+        if (events[i].kind == host::TranscriptEvent::Kind::LogEntry && title.size() >= kError.size() &&
+            title.compare(title.size() - kError.size(), kError.size(), kError) == 0)
+            return "the placement of " + file + " failed: its module reported \"" + title +
+                   "\" in the message log; " + then;
+    }
+    return {};
+}
+
+bool scriptRefused(const host::Host& h, size_t fromEvent) {
+    const auto& events = h.transcript().events();
+    for (size_t i = fromEvent; i < events.size(); ++i)
+        if (events[i].kind == host::TranscriptEvent::Kind::ScriptProblem && events[i].refused) return true;
+    return false;
+}
+
+bool cancelCheckAnsweredYes(const host::Host& h, int64_t since) {
+    const host::UserServices& user = h.user();
+    return user.cancelAfter >= 0 && user.polls >= user.cancelAfter && user.polls > since;
+}
+
+bool stoppedByCancelCheck(const host::Host& h, int64_t since, const host::RunResult& result) {
+    return !result.refusedByHost() && (result.code == kNoErr || result.code == kCancelled) &&
+           cancelCheckAnsweredYes(h, since);
+}
+
+int finishCancelled(const host::Host& h, Reporter& report, const std::string& then) {
+    report.error("cancelled: the cancel check answered yes (--cancel-after " + std::to_string(h.user().cancelAfter) +
+                 "); " + then);
+    return kExitCancelled;
 }
 
 bool writableFolderFor(const std::string& given, std::string& error) {
@@ -360,16 +398,41 @@ int printLog(const std::string& path, Reporter& report, std::ostream& out) {
 
 // The placements of --place, in order, in this host run; stops at a format
 // that names nothing (usage set) or a placement that does not answer 0.
-host::RunResult placeFiles(const Options& o, host::Runtime& runtime, std::string& usage) {
+host::RunResult placeFiles(const Options& o, host::Host& h, host::Runtime& runtime, std::string& usage) {
     host::RunResult result;
     for (const auto& spec : o.place) {
         const size_t eq = spec.find('=');
         host::FileFormatRecord* format = runtime.findFileFormat(spec.substr(0, eq), usage);
         if (!format) break;
+        const size_t mark = h.transcript().events().size();
         result = runtime.placeFile(*format, spec.substr(eq + 1));
         if (result.refusedByHost() || result.code != kNoErr) break;
+        if (std::string failed = placementFailure(h, mark, spec.substr(eq + 1), "nothing is saved");
+            !failed.empty())
+            return {kFileError, failed};
     }
     return result;
+}
+
+// The modules of the file formats that --place names (those found).
+std::vector<PluginRef> placementPlugins(const Options& o, host::Runtime& runtime) {
+    std::vector<PluginRef> plugins;
+    for (const auto& spec : o.place) {
+        std::string error;
+        if (host::FileFormatRecord* f = runtime.findFileFormat(spec.substr(0, spec.find('=')), error))
+            plugins.push_back(f->plugin);
+    }
+    return plugins;
+}
+
+// Whether the dialog script of --dialogs fits the dialogs of the modules
+// that run; usage gets the problem when it does not.
+bool scriptFits(const Options& o, host::Host& h, std::vector<PluginRef> plugins, std::string& usage) {
+    if (o.dialogs.empty()) return true;
+    const std::string problem = checkDialogScript(h, h.dialogs().scriptEntries(), plugins);
+    if (problem.empty()) return true;
+    usage = o.dialogs + ": " + problem;
+    return false;
 }
 
 // describe: the dialogs a filter's parameters, an effect's parameters or a
@@ -379,7 +442,7 @@ host::RunResult placeFiles(const Options& o, host::Runtime& runtime, std::string
 int describe(const Options& o, host::Host& h, host::Runtime& runtime, Reporter& report, std::ostream& out) {
     std::string usage;
     if (!o.place.empty()) {
-        const host::RunResult placed = placeFiles(o, runtime, usage);
+        const host::RunResult placed = placeFiles(o, h, runtime, usage);
         if (!usage.empty()) {
             report.error(withSuggestion(usage, h, runtime));
             return kExitUsage;
@@ -397,6 +460,9 @@ int describe(const Options& o, host::Host& h, host::Runtime& runtime, Reporter& 
     switch (o.describe) {
         case DescribeTarget::Filter:
             if (host::FilterRecord* f = runtime.findFilter(o.name, usage)) {
+                std::vector<PluginRef> plugins = placementPlugins(o, runtime);
+                plugins.push_back(f->plugin);
+                if (!scriptFits(o, h, plugins, usage)) break;
                 heading = moduleOf(f->plugin) + ", filter \"" + host::displayText(f->title) +
                           "\": the dialogs of its parameters";
                 result = runtime.filterParameters(*f);
@@ -404,6 +470,9 @@ int describe(const Options& o, host::Host& h, host::Runtime& runtime, Reporter& 
             break;
         case DescribeTarget::Effect:
             if (host::LiveEffectRecord* e = runtime.findLiveEffect(o.name, usage)) {
+                std::vector<PluginRef> plugins = placementPlugins(o, runtime);
+                plugins.push_back(e->plugin);
+                if (!scriptFits(o, h, plugins, usage)) break;
                 heading = moduleOf(e->plugin) + ", live effect \"" + host::displayText(e->title) +
                           "\": the dialogs of its parameters";
                 result = runtime.editEffectParameters(*e);
@@ -461,8 +530,11 @@ std::optional<std::set<std::string>> modulesFor(const Options& o, const host::Do
             break;
         case Command::Effect: found = need(host::kIndexedEffect, o.name); break;
         case Command::Open:
-        case Command::Place:
-        case Command::Export: found = need(host::kIndexedFormat, o.name); break;
+        case Command::Place: found = need(host::kIndexedFormat, o.name); break;
+        case Command::Export:
+            found = need(host::kIndexedFormat, o.name);
+            for (const auto& spec : o.place) found = need(host::kIndexedFormat, spec.substr(0, spec.find('='))) && found;
+            break;
         case Command::Palette: found = needPalette(); break;
         case Command::Tool: found = need(host::kIndexedTool, o.name); break;
         case Command::Describe:
@@ -594,7 +666,7 @@ int run(const Options& o, std::istream& in, std::ostream& out, std::ostream& err
         return kExitOk;
     }
     if (o.command == Command::Describe) {
-        const int status = describe(o, h, runtime, report, out);
+        int status = describe(o, h, runtime, report, out);
         runtime.shutdown();
         if (!o.dialogs.empty()) h.dialogs().reportUnusedScriptEntries();
         // The modules' message-log entries (a placed file's) as they are;
@@ -602,10 +674,16 @@ int run(const Options& o, std::istream& in, std::ostream& out, std::ostream& err
         for (const auto& e : h.transcript().events()) {
             if (e.kind == host::TranscriptEvent::Kind::LogEntry)
                 report.note(e.text());
+            else if (e.kind == host::TranscriptEvent::Kind::ScriptProblem && e.refused)
+                report.error(e.text());
             else if (e.kind != host::TranscriptEvent::Kind::Dialog && e.kind != host::TranscriptEvent::Kind::ErrorBox)
                 report.warning(e.text());
         }
         warnAboutModules();
+        if (status == kExitOk && scriptRefused(h, 0)) {
+            report.error("the dialog script does not fit the dialog");
+            status = kExitUsage;
+        }
         return status;
     }
 
@@ -618,6 +696,12 @@ int run(const Options& o, std::istream& in, std::ostream& out, std::ostream& err
     // Memory that runs out anywhere in the operation, its summary or the
     // save ends the command: nothing is saved.
     const uint64_t refusalsBefore = h.refusalCount();
+    // The cancel check answered yes: the user stopped the run.
+    bool cancelled = false;
+    // The dialog script did not fit a dialog that opened: nothing ran on other values.
+    bool refused = false;
+    // An export without placements that the module refused: it may hold no data.
+    bool exportFailedAlone = false;
     try {
     // The change summary of an operation on the document, with the host
     // calls that failed for want of memory meanwhile.
@@ -639,8 +723,11 @@ int run(const Options& o, std::istream& in, std::ostream& out, std::ostream& err
     switch (o.command) {
         case Command::Run:
             if (host::FilterRecord* f = runtime.findFilter(o.name, usage)) {
+                std::vector<PluginRef> plugins = placementPlugins(o, runtime);
+                plugins.push_back(f->plugin);
+                if (!scriptFits(o, h, plugins, usage)) break;
                 // The placements first, in the same host run: the module keeps what it read.
-                result = placeFiles(o, runtime, usage);
+                result = placeFiles(o, h, runtime, usage);
                 if (usage.empty() && !result.refusedByHost() && result.code == kNoErr) {
                     before = DocumentState(h.document());
                     failed += failures.count();
@@ -654,6 +741,7 @@ int run(const Options& o, std::istream& in, std::ostream& out, std::ostream& err
             break;
         case Command::Effect:
             if (host::LiveEffectRecord* e = runtime.findLiveEffect(o.name, usage)) {
+                if (!scriptFits(o, h, {e->plugin}, usage)) break;
                 operationSelected = before.selectedCount();
                 result = runtime.applyLiveEffect(*e);
                 if (!result.refusedByHost()) summarise();
@@ -661,15 +749,28 @@ int run(const Options& o, std::istream& in, std::ostream& out, std::ostream& err
             break;
         case Command::Open:
         case Command::Place:
+            if (host::FileFormatRecord* f = runtime.findFileFormat(o.name, usage)) {
+                if (!scriptFits(o, h, {f->plugin}, usage)) break;
+                result = o.command == Command::Open ? runtime.openFile(*f, o.file) : runtime.placeFile(*f, o.file);
+            }
+            break;
         case Command::Export:
             if (host::FileFormatRecord* f = runtime.findFileFormat(o.name, usage)) {
-                result = o.command == Command::Open    ? runtime.openFile(*f, o.file)
-                         : o.command == Command::Place ? runtime.placeFile(*f, o.file)
-                                                       : runtime.exportFile(*f, o.file);
+                std::vector<PluginRef> plugins = placementPlugins(o, runtime);
+                plugins.push_back(f->plugin);
+                if (!scriptFits(o, h, plugins, usage)) break;
+                // What a module exports it read in this host run: the placements first.
+                result = placeFiles(o, h, runtime, usage);
+                if (usage.empty() && !result.refusedByHost() && result.code == kNoErr) {
+                    result = runtime.exportFile(*f, o.file);
+                    exportFailedAlone = o.place.empty() && !result.refusedByHost() && result.code != kNoErr &&
+                                        result.code != kCancelled;
+                }
             }
             break;
         case Command::Palette:
             if (auto palette = runtime.findPalette(o.name, usage)) {
+                if (!scriptFits(o, h, {palette->plugin}, usage)) break;
                 h.dialogs().setFloatingActionObserver([&](const host::DialogScriptAction& action) {
                     if (action.verb == host::DialogScriptAction::Verb::Press) summarise();
                 });
@@ -679,6 +780,7 @@ int run(const Options& o, std::istream& in, std::ostream& out, std::ostream& err
             break;
         case Command::Tool:
             if (host::ToolRecord* t = runtime.findTool(o.name, usage)) {
+                if (!scriptFits(o, h, {t->plugin}, usage)) break;
                 operationSelected = before.selectedCount();
                 result = runtime.dragTool(*t, points);
                 if (!result.refusedByHost()) summarise();
@@ -691,10 +793,13 @@ int run(const Options& o, std::istream& in, std::ostream& out, std::ostream& err
     }
     progress.finish();
     result = withHostCallFailures(result, failed + failures.count());
+    cancelled = usage.empty() && stoppedByCancelCheck(h, 0, result);
+    refused = scriptRefused(h, 0);
 
     // The result is saved before the modules shut down, as the document stood
     // when the command ended.
-    const bool succeeded = usage.empty() && !result.refusedByHost() && result.code == kNoErr;
+    const bool succeeded =
+        usage.empty() && !cancelled && !refused && !result.refusedByHost() && result.code == kNoErr;
     if (succeeded && !o.out.empty() && h.document()) {
         std::string error;
         if (!host::writeSvgFile(*h.document(), o.out, error)) {
@@ -724,8 +829,19 @@ int run(const Options& o, std::istream& in, std::ostream& out, std::ostream& err
         report.error(usage);
         return kExitUsage;
     }
-    return finish(result, report,
-                  result.code == kCancelled ? ownStop(h, operationEvents, operationSelected) : std::string());
+    if (refused) {
+        report.error("the dialog script does not fit the dialog; nothing is saved");
+        return kExitUsage;
+    }
+    if (cancelled) return finishCancelled(h, report, "nothing is saved");
+    const int status = finish(result, report,
+                              result.code == kCancelled ? ownStop(h, operationEvents, operationSelected)
+                                                        : std::string());
+    if (exportFailedAlone)
+        report.error("the modules started afresh for this export and hold only what it placed: a table a "
+                     "module exports is read in the same host run (--place FORMAT=FILE, or a batch whose "
+                     "steps place, change and export it)");
+    return status;
 }
 
 }  // namespace plughost

@@ -6,6 +6,7 @@
 #include "plughost.hpp"
 #include "summary.hpp"
 
+#include <host/dialogs/dialogs.hpp>
 #include <host/runtime/host.hpp>
 #include <host/loading/plugin_manager.hpp>
 #include <host/runtime/runtime.hpp>
@@ -111,6 +112,38 @@ std::string ownStop(host::Host& h, size_t fromEvent, std::optional<size_t> selec
 // What a command came to, as an exit status with its message: for 'STOP',
 // ownStop when the module stopped on its own, else "cancelled ('STOP')".
 int finish(const host::RunResult& result, Reporter& report, const std::string& ownStop = {});
+
+// Whether the cancel check answered yes to a poll made after the count of
+// polls stood at `since`. The user asked the operation to stop, so it is
+// cancelled whatever the module answered after (many modules answer 0 with
+// half their work done, or nothing done): nothing of it is saved.
+bool cancelCheckAnsweredYes(const host::Host& h, int64_t since);
+// A result the cancel check stopped: 'STOP' unless the module answered an
+// error of its own, or the host refused a call.
+bool stoppedByCancelCheck(const host::Host& h, int64_t since, const host::RunResult& result);
+// Says that the run was cancelled by the cancel check, and what follows
+// ("nothing is saved"); exit 2.
+int finishCancelled(const host::Host& h, Reporter& report, const std::string& then);
+
+// A placement that answered 0 but whose module reported in the message log
+// that it could not read the file (an entry whose title ends in "Error", as
+// the statistic data format writes with the file shown in a frame): the
+// module holds no data, so what follows it would work without it. The
+// problem names the file and the entry; empty when the placement read the
+// file. fromEvent: the transcript's first event of the placement.
+std::string placementFailure(const host::Host& h, size_t fromEvent, const std::string& file, const std::string& then);
+
+// A dialog script against the dialogs of the modules that run (their
+// dialog resources, by id and by the names the resources declare): the
+// first entry that names none of them, or an action on an item that the
+// dialog it names lacks, with "did you mean" for a mistyped name; empty
+// when every entry fits. Question entries are not dialogs and pass.
+std::string checkDialogScript(host::Host& h, const std::vector<host::DialogScriptEntry>& entries,
+                              const std::vector<PluginRef>& plugins);
+
+// Whether any script problem from the transcript's event fromEvent on
+// refused the script (TranscriptEvent::refused).
+bool scriptRefused(const host::Host& h, size_t fromEvent);
 
 // Whether a file can be written: it names no folder, and the folder it
 // would be written to (through symbolic links, the folder of the file they

@@ -502,10 +502,18 @@ void Compiler::dialogLine(const std::vector<Token>& t) {
         dialog_.fontSize = toInt(word(t, 2, "font size"), "font size");
         expectEnd(t, 3);
         if (dialog_.fontSize <= 0) throw LineError{"the font size must be positive"};
+    } else if (k == "name") {
+        const std::string& name = text(t, 1, "dialog name").text;
+        expectEnd(t, 2);
+        if (name.empty()) throw LineError{"a dialog name must not be empty (a dialog opened without a name has none)"};
+        if (std::find(dialog_.names.begin(), dialog_.names.end(), name) != dialog_.names.end())
+            throw LineError{"the dialog name \"" + name + "\" is given twice"};
+        dialog_.names.push_back(name);
     } else if (k == "item") {
         itemLine(t);
     } else {
-        throw LineError{"unknown field '" + k + "' in " + blockName_ + " (expected caption, size, font, item or end)"};
+        throw LineError{"unknown field '" + k + "' in " + blockName_ +
+                        " (expected caption, size, font, name, item or end)"};
     }
 }
 

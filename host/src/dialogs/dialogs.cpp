@@ -202,9 +202,10 @@ std::string DialogManager::State::title(const Dialog& d) const {
     return "dialog " + std::to_string(d.resourceId) + (d.caption.empty() ? "" : " \"" + d.caption + "\"");
 }
 
-void DialogManager::State::problem(const Dialog* d, const std::string& text) {
+void DialogManager::State::problem(const Dialog* d, const std::string& text, bool refused) {
     TranscriptEvent e;
     e.kind = TranscriptEvent::Kind::ScriptProblem;
+    e.refused = refused;
     e.title = d ? title(*d) + ": " + text : text;
     if (d) e.resourceId = d->resourceId;
     host.transcript().add(std::move(e));
@@ -324,7 +325,19 @@ int32_t DialogManager::State::runModal(PluginRef plugin, const char* name, int32
                                          " action(s) not applied, from \"" + entry->actions[i].describe() + "\"");
                     break;
                 }
-                apply(dialog, entry->actions[i]);
+                if (!apply(dialog, entry->actions[i])) {
+                    // The script does not fit: the dialog is closed as Cancel
+                    // closes it, so that nothing runs on values it did not ask for.
+                    if (!dialog.ended) {
+                        const Item* cancel = dialog.item(dialog.cancelItem);
+                        if (cancel && cancel->enabled && cancel->visible) press(dialog, dialog.cancelItem, 0);
+                        if (!dialog.ended) {
+                            dialog.ended = true;
+                            dialog.result = dialog.cancelItem;
+                        }
+                    }
+                    break;
+                }
             }
         }
     }
@@ -481,31 +494,37 @@ void DialogManager::State::press(Dialog& d, int32_t itemId, int32_t modifiers) {
     if (track(*item, modifiers)) notifyUserChanged(*item);
 }
 
-void DialogManager::State::apply(Dialog& d, const DialogScriptAction& a) {
+bool DialogManager::State::apply(Dialog& d, const DialogScriptAction& a) {
     using Verb = DialogScriptAction::Verb;
     Item* item = d.item(a.item);
     if (!item) {
-        problem(&d, "item " + std::to_string(a.item) + " does not exist (" + a.describe() + ")");
-        return;
+        problem(&d, "item " + std::to_string(a.item) + " does not exist (" + a.describe() + ")", true);
+        return false;
     }
     if (!item->enabled || !item->visible) {
         problem(&d, "item " + std::to_string(a.item) + " is " + (item->enabled ? "hidden" : "disabled") + " (" +
                         a.describe() + ")");
-        return;
+        return true;
     }
+    // What the item cannot take refuses the script; a value clamped to the
+    // item's limits is only reported, as the field takes it.
+    auto refuse = [&](const std::string& why) {
+        problem(&d, a.describe() + ": " + why, true);
+        return false;
+    };
     auto cannot = [&](const std::string& why) { problem(&d, a.describe() + ": " + why); };
     switch (a.verb) {
         case Verb::Set: {
             if (item->kind != kItemEditText && item->kind != kItemNumericEdit) {
-                cannot("only text and number fields can be typed into");
-                return;
+                return refuse("only text and number fields can be typed into");
             }
             if (item->numeric()) {
                 auto typed = parseNumber(a.value);
-                if (!typed) {
-                    cannot("not a number");
-                    return;
-                }
+                if (!typed)
+                    return refuse(item->units == kUnitsNone
+                                      ? std::string("not a number")
+                                      : "not a number (the field takes " + std::string(unitsName(item->units)) +
+                                            ", typed without the unit)");
                 double held = typedToHeld(*item, *typed);
                 double clamped = clampToLimits(*item, held);
                 setItemFloat(*item, clamped);
@@ -515,11 +534,12 @@ void DialogManager::State::apply(Dialog& d, const DialogScriptAction& a) {
                 std::string text = a.value;
                 if (item->maxLength > 0) {
                     std::string cut = truncateUtf8(text, static_cast<size_t>(item->maxLength));
-                    if (cut != text) cannot("longer than " + std::to_string(item->maxLength) + " characters; cut");
-                    text = cut;
+                    if (cut != text)
+                        return refuse("longer than the " + std::to_string(item->maxLength) +
+                                      " characters the field takes");
                 }
                 if (fromModuleText(toModuleText(text)) != text)
-                    cannot("holds characters that the module's 8-bit text cannot carry (shown as '?')");
+                    return refuse("holds characters that the module's 8-bit text cannot carry");
                 setItemText(*item, text);
             }
             break;
@@ -528,20 +548,15 @@ void DialogManager::State::apply(Dialog& d, const DialogScriptAction& a) {
             if (item->kind == kItemCheckBox) {
                 item->on = a.on;
             } else if (item->kind == kItemRadioButton) {
-                if (!a.on) {
-                    cannot("a radio button is switched off by checking another one of its group");
-                    return;
-                }
+                if (!a.on) return refuse("a radio button is switched off by checking another one of its group");
                 selectRadio(*item);
             } else {
-                cannot("only check boxes and radio buttons can be checked");
-                return;
+                return refuse("only check boxes and radio buttons can be checked");
             }
             break;
         case Verb::Pick: {
             if (!item->list) {
-                cannot("only popups, list boxes and menu buttons have entries");
-                return;
+                return refuse("only popups, list boxes and menu buttons have entries");
             }
             List& l = *item->list;
             Entry* chosen = nullptr;
@@ -560,32 +575,30 @@ void DialogManager::State::apply(Dialog& d, const DialogScriptAction& a) {
                 for (size_t i = 0; i < l.entries.size(); ++i)
                     if (!l.entries[i]->separator)
                         known += (known.empty() ? "" : ", ") + std::to_string(i) + " \"" + l.entries[i]->text + "\"";
-                cannot("no such entry; the entries are " + (known.empty() ? std::string("none") : known));
-                return;
+                return refuse("no such entry; the entries are " + (known.empty() ? std::string("none") : known));
             }
             if (chosen->separator || !chosen->enabled) {
-                cannot("the entry is " + std::string(chosen->separator ? "a separator" : "disabled"));
-                return;
+                return refuse("the entry is " + std::string(chosen->separator ? "a separator" : "disabled"));
             }
-            if (!track(*item, a.modifiers)) return;
-            if (!items.count(item->token) || !entries.count(chosen->token)) return;
+            if (!track(*item, a.modifiers)) return true;
+            if (!items.count(item->token) || !entries.count(chosen->token)) return true;
             l.active = chosen;
             notifyUserChanged(*item);
-            return;
+            return true;
         }
         case Verb::Press:
             if (item->kind == kItemStaticText || item->kind == kItemGroupBox) {
-                cannot("static texts and group boxes cannot be pressed");
-                return;
+                return refuse("static texts and group boxes cannot be pressed");
             }
-            if (!track(*item, a.modifiers)) return;
-            if (!items.count(item->token)) return;
+            if (!track(*item, a.modifiers)) return true;
+            if (!items.count(item->token)) return true;
             if (item->kind == kItemCheckBox) item->on = !item->on;
             if (item->kind == kItemRadioButton) selectRadio(*item);
             notifyUserChanged(*item);
-            return;
+            return true;
     }
     notifyUserChanged(*item);
+    return true;
 }
 
 void DialogManager::State::alert(const std::string& kind, const std::string& text, const std::string& result) {
@@ -674,7 +687,7 @@ bool DialogManager::driveFloating(DialogRef ref, const std::vector<DialogScriptA
                                  " action(s) not applied, from \"" + actions[i].describe() + "\"");
                 break;
             }
-            s.apply(*d, actions[i]);
+            if (!s.apply(*d, actions[i])) break;  // refused: the rest is not applied
             if (s.floatingObserver) {
                 ActionObserver observer = s.floatingObserver;  // the observer may set another one
                 observer(actions[i]);

@@ -230,10 +230,13 @@ struct DialogManager::State {
     void defaultNotify(dlg::Item& item, const dlg::Notifier& n);
     int32_t defaultTrack(dlg::Item& item, const dlg::Tracker& t);
     bool track(dlg::Item& item, int32_t modifiers);  // true: the notification follows
-    void apply(dlg::Dialog& d, const DialogScriptAction& action);
+    // Applies one action; false when the script does not fit the dialog (an
+    // item it lacks, a value or an action the item cannot take): the
+    // problem is then recorded as refused.
+    bool apply(dlg::Dialog& d, const DialogScriptAction& action);
     void press(dlg::Dialog& d, int32_t itemId, int32_t modifiers);
     void selectRadio(dlg::Item& item);
-    void problem(const dlg::Dialog* d, const std::string& text);
+    void problem(const dlg::Dialog* d, const std::string& text, bool refused = false);
     void record(const dlg::Dialog& d, const std::string& result);
     std::string title(const dlg::Dialog& d) const;
 

@@ -213,6 +213,10 @@ void decodeDialog(Reader& r, DialogResource& d) {
         it.defaultButton = flags & kItemDefault;
         d.items.push_back(std::move(it));
     }
+    // The dialog's names follow its items (images without them end here).
+    if (!r.ok() || r.remaining() == 0) return;
+    uint32_t names = r.count(4, "dialog names");
+    for (uint32_t i = 0; i < names && r.ok(); ++i) d.names.push_back(r.str("dialog name"));
 }
 
 void decodeMenu(Reader& r, MenuResource& m) {
@@ -254,7 +258,8 @@ bool insertUnique(Map& map, int32_t id, typename Map::mapped_type value, const c
 // ---- the image ---------------------------------------------------------------
 //
 // Layout (little-endian): "CRES", u16 version, u16 0, u32 record count, then
-// records {4-byte tag, i32 id, u32 payload size, payload}. Strings are a u32
+// records {4-byte tag, i32 id, u32 payload size, payload}; a dialog's
+// payload ends with its names (u32 count, strings) when it has any. Strings are a u32
 // byte count and UTF-8 bytes; floats are IEEE 754 single bits; an optional
 // float is a u8 presence flag and the float.
 
@@ -299,6 +304,10 @@ std::vector<uint8_t> encodeResourceImage(const ResourceImage& image) {
                                       (it.defaultButton ? kItemDefault : 0)));
             w.i32(it.iconId);
             w.i32(it.maxLength);
+        }
+        if (!d.names.empty()) {
+            w.u32(static_cast<uint32_t>(d.names.size()));
+            for (const auto& n : d.names) w.str(n);
         }
         endRecord(w, at);
     }

@@ -207,7 +207,21 @@ bool applySelection(Document& document, const std::vector<std::string>& specs, s
             }
             continue;
         }
-        if (startsWith(spec, "name:") && spec.size() > 5) continue;
+        if (startsWith(spec, "name:") && spec.size() > 5) {
+            // A name that no art carries selects nothing: said, as a missing
+            // layer is. Art out of the modules' reach counts: the reader has
+            // said that it keeps such art as read.
+            const std::string name = spec.substr(5);
+            bool named = false;
+            document.walk([&](Art* a) { named = named || a->name == name; });
+            if (!named)
+                document.walkWithContent([&](Art* a) { named = named || (a->outOfReach() && a->name == name); });
+            if (!named) {
+                error = "no art named \"" + name + "\"";
+                return false;
+            }
+            continue;
+        }
         error = "a selection is all, none, layer:TITLE or name:TEXT, not \"" + spec + "\"";
         return false;
     }

@@ -1041,7 +1041,7 @@ Inherited Reader::derive(const Inherited& parent, const Props& p) {
     for (string_view v : {p.fill, p.stroke, p.fillOpacity, p.strokeOpacity, p.fillRule, p.strokeWidth, p.dashArray,
                           p.dashOffset, p.lineCap, p.lineJoin, p.miterLimit, p.fontSize, p.writingMode, p.xmlSpace,
                           p.fillCmyk, p.fillSpot, p.fillTint, p.fillGray, p.fillRgb, p.fillOverprint, p.strokeCmyk,
-                          p.strokeSpot, p.strokeTint, p.strokeGray, p.strokeRgb, p.strokeOverprint})
+                          p.strokeSpot, p.strokeTint, p.strokeGray, p.strokeRgb, p.strokeOverprint, p.color})
         if (present(v)) s.plain = false;
     if (present(p.transform)) {
         Matrix t;

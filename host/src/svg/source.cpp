@@ -569,7 +569,12 @@ void moveOne(Document& document, Art& art, FloatPoint by) {
         art.text->anchor.y += by.y;
     }
     for (const auto& c : art.children) moveOne(document, *c, by);
-    if (!r) return;
+    if (!r) {
+        // A copy of an element keeps how it was placed, moves included, as
+        // Document::transform keeps it: its element is placed anew by them.
+        if (art.classSource != 0) art.moved = Affine{1, 0, 0, 1, by.x, by.y} * art.moved;
+        return;
+    }
     art.moved = Affine{1, 0, 0, 1, by.x, by.y} * art.moved;
     src->moveTraces[art.sourceIndex] = {fingerprint(art, isUse).geometry, pure};
 }

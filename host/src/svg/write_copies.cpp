@@ -4,8 +4,11 @@
 // anew where its symbol instance moved, or becomes a group of what it shows.
 #include "writer.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <unordered_set>
 
 namespace host::inline svg::writing {
 
@@ -27,36 +30,80 @@ const SourceRecord* Writer::copySource(const Art& art) const {
     return &r;
 }
 
+// Whether art is a member of a clone (art inside a <use>'s expansion).
+bool Writer::inClone(const Art& art) const {
+    for (const Art* a = art.parent; a; a = a->parent)
+        if (const SourceRecord* r = record(*a); r && r->kind == SourceKind::Use) return true;
+    return false;
+}
+
 // Remembers the first copy made of each element (the lowest serial). A
 // clone's member is no candidate: it stands where its <use> stood.
 void Writer::noteCopy(const Art& art) {
     if (!copySource(art)) return;
     copies_.push_back(&art);
     if (src_->endMoves.count(art.classSource)) endMoveCopies_[art.classSource].push_back(&art);
-    for (const Art* a = art.parent; a; a = a->parent)
-        if (const SourceRecord* r = record(*a); r && r->kind == SourceKind::Use) return;
+    if (inClone(art)) return;
     auto [it, added] = firstCopy_.try_emplace(art.classSource, &art);
     if (!added && art.serial < it->second->serial) it->second = &art;
 }
 
-// The style parts that an element does not set itself (by attribute, style
-// declaration, or a class that a style sheet may select): the parts it takes
-// from its parent.
-unsigned Writer::undeclaredStyle(const pugi::xml_node& node) const {
-    unsigned declared = 0;
+namespace {
+
+bool keyword(string_view value, string_view word) {
+    value = trim(value);
+    if (value.size() != word.size()) return false;
+    for (size_t i = 0; i < value.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(value[i])) != word[i]) return false;
+    return true;
+}
+
+// Calls f(property, value) for each presentation attribute and style=""
+// declaration of an element; a class that a style sheet may select counts as
+// setting every property the sheets set (with an empty value).
+template <class F>
+void forEachProperty(const pugi::xml_node& node, const SvgSource& src, F&& f) {
     for (const pugi::xml_attribute& a : node.attributes()) {
         const string_view name = a.name();
         if (name == "style") {
-            forEachStyleDeclaration(a.value(), [&](string_view, bool named, string_view property) {
-                if (named) declared |= stylePartOf(property);
+            forEachStyleDeclaration(a.value(), [&](string_view decl, bool named, string_view property) {
+                if (named) f(property, decl.substr(decl.find(':') + 1));
             });
         } else if (name == "class" && !trim(a.value()).empty()) {
-            for (const std::string& property : src_->sheetProperties) declared |= stylePartOf(property);
+            for (const std::string& property : src.sheetProperties) f(string_view(property), string_view());
         } else if (!startsWith(name, "data-")) {
-            declared |= stylePartOf(name);
+            f(name, string_view(a.value()));
         }
     }
-    return kStyle & ~declared;
+}
+
+}  // namespace
+
+// The style parts that a copy of an element written in another place must
+// say itself. Where its parent gives it something (inherits): the parts the
+// element does not set (by attribute, style declaration, or a class that a
+// style sheet may select), and those it sets only in part while an ancestor
+// sets the rest (a group's fill-opacity beside the element's fill).
+// Everywhere: the parts it sets to what its parent gives (inherit), and
+// those it paints with currentColor when it does not set its colour itself.
+unsigned Writer::undeclaredStyle(const pugi::xml_node& node, bool inherits) const {
+    unsigned declared = 0, fromParent = 0, current = 0;
+    std::unordered_set<std::string> own;
+    forEachProperty(node, *src_, [&](string_view property, string_view value) {
+        const unsigned part = stylePartOf(property);
+        own.emplace(property);
+        if (!part) return;
+        declared |= part;
+        if (keyword(value, "inherit")) fromParent |= part;
+        if (keyword(value, "currentcolor")) current |= part;
+    });
+    if (own.count("color")) current = 0;
+    if (!inherits) return fromParent | current;
+    for (pugi::xml_node n = node.parent(); n && isElement(n); n = n.parent())
+        forEachProperty(n, *src_, [&](string_view property, string_view) {
+            if (!own.count(std::string(property))) fromParent |= stylePartOf(property);
+        });
+    return (kStyle & ~declared) | fromParent | current;
 }
 
 // The coordinates and inheritance that the content of a copied group sees:
@@ -73,6 +120,16 @@ Writer::Context Writer::copyContent(const Art& art, const SourceRecord& r, const
     return ctx.inside({}, it->second.first, ctx.plain && r.plain, art.attrs & kArtSelected);
 }
 
+// Whether a copy of an element without data-name reads back with the art's
+// name all the same (from its label, or from the source's id that it keeps).
+bool Writer::copyNamed(const Art& art, const pugi::xml_node& source) const {
+    if (source.attribute("data-name")) return false;
+    const pugi::xml_attribute label = source.attribute("inkscape:label");
+    if (label) return art.name == label.value();
+    const auto heir = heirIds_.find(&art);
+    return heir != heirIds_.end() && art.name == heir->second;
+}
+
 // New art over a copy of its source's element: every attribute and child
 // the host does not own as the source has them, its transform kept with
 // the new geometry inside it, and of the style only the parts that differ
@@ -80,7 +137,7 @@ Writer::Context Writer::copyContent(const Art& art, const SourceRecord& r, const
 // evaluate give stays the source's).
 void Writer::writeCopy(const Art& art, const SourceRecord& r, const Context& ctx) {
     indent(ctx.depth);
-    const bool heir = heirIds_.count(&art) != 0;
+    const bool heir = heirs_.count(&art) != 0;
     stripIds_ = !heir;  // the source's children keep their ids where the source stays
     if (art.type == kGroupArt) {
         writeGroupCopy(art, r, ctx);
@@ -89,25 +146,37 @@ void Writer::writeCopy(const Art& art, const SourceRecord& r, const Context& ctx
     }
     unsigned aspects = kGeometry | kSelection | kFlags | kName | kMeta | kId | (heir ? 0 : kXmlId);
     aspects |= changedStyle(styleFingerprint(art), r.read.style);
-    // A copy transformed since it was made (a placed symbol) is placed by a
-    // transform before its source's own, as art moved whole is, so that what
-    // the element refers to in its own coordinates (gradients and patterns
-    // in user space, clip paths, masks, markers) lies on the copy as on the
-    // source; its geometry is written inside that placement.
+    if (copyNamed(art, r.node)) aspects &= ~kName;
+    // A copy keeps its source's own coordinates: it is placed by a transform
+    // before its source's own, one that maps them from where the source
+    // stood (the transforms between the source and the copy's parent, and
+    // how the copy was moved since it was made) into the copy's parent, as
+    // art moved whole is placed, so that what the element refers to in its
+    // own coordinates (gradients and patterns in user space, clip paths,
+    // masks, markers) lies on the copy as on the source; its geometry is
+    // written inside that placement.
     Context own = ctx;
+    const Affine move = placement(art);
+    const Matrix m{move.a, move.b, move.c, move.d, move.e, move.f};
+    // (A clone's member stands where its <use> put it, in the coordinates
+    // of the group the <use> becomes.)
+    const Matrix from = inClone(art) ? frames_[ctx.frame].toModel : frames_[r.parentFrame].toModel;
     Matrix parent = frames_[ctx.frame].toModel;
-    if (const Affine move = placement(art); move != Affine{}) {
+    if (const Matrix placed = m * from; !(placed == parent)) {
         // A placement that cannot be undone (a copy scaled to nothing) is
         // left out: the geometry is written as it stands.
-        const double det = move.a * move.d - move.b * move.c;
-        uint32_t frame = ctx.frame;
-        if (det != 0 && std::isfinite(det) && (!r.node.attribute("transform") || ownFrame(r, ctx, frame))) {
-            const Matrix m{move.a, move.b, move.c, move.d, move.e, move.f};
-            aspects |= kPlaced;
-            placed_ = placedTransform(move, r.node, frames_[ctx.frame]);
-            frames_.emplace_back(m * frames_[frame].toModel);
-            own.frame = static_cast<uint32_t>(frames_.size() - 1);
-            parent = m * parent;
+        const double det = placed.a * placed.d - placed.b * placed.c;
+        if (det != 0 && std::isfinite(det)) {
+            frames_.emplace_back(placed);
+            Context at = ctx;
+            at.frame = static_cast<uint32_t>(frames_.size() - 1);
+            uint32_t frame = at.frame;
+            if (!r.node.attribute("transform") || ownFrame(r, at, frame)) {
+                aspects |= kPlaced;
+                placed_ = placedTransform(move, r.node, frames_[ctx.frame], &from);
+                own.frame = frame;
+                parent = placed;
+            }
         }
     }
     // Another scale (another place, a placement that scales): widths and
@@ -115,19 +184,23 @@ void Writer::writeCopy(const Art& art, const SourceRecord& r, const Context& ctx
     // what the source inherited where the new parent would not give it.
     const Matrix& b = frames_[r.parentFrame].toModel;
     if (parent.a != b.a || parent.b != b.b || parent.c != b.c || parent.d != b.d) aspects |= kStyleWidth | kStyleLine;
-    if (!sameContext(r, ctx) && !(ctx.plain && r.parentPlain)) aspects |= undeclaredStyle(r.node);
+    if (!sameContext(r, ctx)) aspects |= undeclaredStyle(r.node, !(ctx.plain && r.parentPlain));
     // A copy stands elsewhere among its siblings than its source: where the
     // sheets test places, what they gave the source is written out.
-    if (src_->sheetDependsOnPlace) aspects |= kStyle;
+    if (src_->sheetDependsOnPlace) aspects |= kStyle | kShown;
     // Nor does it carry its source's id (unless it takes its place): what
     // the sheets gave the source by that id is written out.
-    if (const pugi::xml_attribute id = r.node.attribute("id"); !heir && id && src_->sheetIdTests.meets(id.value()))
+    if (const pugi::xml_attribute id = r.node.attribute("id"); !heirIds_.count(&art) && id && src_->sheetIdTests.meets(id.value()))
         aspects |= kStyle;
     if (!(aspects & kPlaced) && r.node.attribute("transform")) {
         if (ownFrame(r, ctx, own.frame)) aspects |= kOwnFrame;
         else aspects |= kStyle;  // folded into the path: nothing of the style can stay
     }
+    // Written in its source's own coordinates, a piece can lay paint out on its source's box.
+    if ((aspects & (kPlaced | kOwnFrame)) || !r.node.attribute("transform"))
+        layBoxPaint(art, r, frames_[own.frame], aspects, ctx.depth);
     writeArt(art, own, r.node, aspects);
+    boxPaint_.clear();
     stripIds_ = false;
 }
 
@@ -137,7 +210,7 @@ void Writer::writeGroupCopy(const Art& art, const SourceRecord& r, const Context
     bool keepTransform = true;
     Context inner = copyContent(art, r, ctx, keepTransform);
     unsigned aspects = kOpacity | kSelection | kFlags | kName | kMeta | kId | (keepTransform ? 0 : kTransform) |
-                       (heirIds_.count(&art) ? 0 : kXmlId);
+                       (heirs_.count(&art) ? 0 : kXmlId);
     const std::string name = openElement("g", ctx.svg, r.node, inner.svg, ctx.node);
     beginStyle();
     keptAttributes(r.node, aspects);
@@ -241,11 +314,16 @@ bool leadingTranslation(string_view& list, double& x, double& y) {
 }  // namespace
 
 // The transform of an element placed anew (a symbol instance's <use>, art
-// moved whole): how it moved, seen in the frame it stands in, before the
-// transform it had. A shift merges with a translation that the transform
-// starts with, so that moves in a row leave one translation.
-std::string Writer::placedTransform(const Affine& t, const pugi::xml_node& kept, const Frame& frame) const {
+// moved whole, a copy): how it moved, seen in the frame it stands in, before
+// the transform it had. A copy's source stood in another frame (from): the
+// transform maps that one, moved, into the frame it stands in. A shift
+// merges with a translation that the transform starts with, so that moves in
+// a row leave one translation.
+std::string Writer::placedTransform(const Affine& t, const pugi::xml_node& kept, const Frame& frame,
+                                    const Matrix* from) const {
     const Matrix& inv = frame.toLocal;
+    const Matrix& to = frame.toModel;
+    const Matrix& base = from ? *from : to;
     std::string out;
     auto number = [&](double v) {
         char buf[32];
@@ -255,9 +333,11 @@ std::string Writer::placedTransform(const Affine& t, const pugi::xml_node& kept,
     string_view own = trim(kept.attribute("transform").value());
     Matrix parsed;
     if (!own.empty() && !parseTransform(own, parsed)) own = {};
-    if (t.a == 1 && t.b == 0 && t.c == 0 && t.d == 1) {
-        // A shift stays a shift (the frame's own offset cancels).
-        double x = inv.a * t.e + inv.c * t.f, y = inv.b * t.e + inv.d * t.f;
+    if (t.a == 1 && t.b == 0 && t.c == 0 && t.d == 1 && base.a == to.a && base.b == to.b && base.c == to.c &&
+        base.d == to.d) {
+        // A shift stays a shift (the frames' own offsets cancel but for their difference).
+        const double dx = t.e + (base.e - to.e), dy = t.f + (base.f - to.f);
+        double x = inv.a * dx + inv.c * dy, y = inv.b * dx + inv.d * dy;
         double tx = 0, ty = 0;
         if (startsWith(own, "translate") && leadingTranslation(own, tx, ty)) {
             x += tx;
@@ -268,7 +348,7 @@ std::string Writer::placedTransform(const Affine& t, const pugi::xml_node& kept,
         out += ' ';
         number(y);
     } else {
-        const Matrix m = inv * Matrix{t.a, t.b, t.c, t.d, t.e, t.f} * frame.toModel;
+        const Matrix m = inv * Matrix{t.a, t.b, t.c, t.d, t.e, t.f} * base;
         out = "matrix(";
         bool first = true;
         for (double v : {m.a, m.b, m.c, m.d, m.e, m.f}) {
@@ -399,6 +479,329 @@ void Writer::writeUseAsGroup(const Art& art, const SourceRecord& r, const Contex
     out_ += "</";
     out_ += name;
     out_ += '>';
+}
+
+namespace {
+
+// The opacity an element sets itself (attribute, or style="" over it); 1
+// where it sets none.
+float elementOpacity(const pugi::xml_node& node) {
+    double value = 1;
+    auto take = [&](string_view text) {
+        text = trim(text);
+        const bool percent = !text.empty() && text.back() == '%';
+        if (percent) text.remove_suffix(1);
+        double v = 0;
+        const char* p = text.data();
+        if (!scanNumber(p, p + text.size(), v) || p != text.data() + text.size()) return;
+        value = std::clamp(percent ? v / 100 : v, 0.0, 1.0);
+    };
+    if (const pugi::xml_attribute a = node.attribute("opacity")) take(a.value());
+    forEachStyleDeclaration(node.attribute("style").value(), [&](string_view decl, bool named, string_view property) {
+        if (named && property == "opacity") take(decl.substr(decl.find(':') + 1));
+    });
+    return static_cast<float>(value);
+}
+
+}  // namespace
+
+// The groups that a copy leaves which draw what they hold at an opacity:
+// the ancestors of its source (outermost first) that do not stand around
+// the copy (as elements as read, or as the sources of the copies it stands
+// in), with their opacities. A layer's opacity stays with its layer: users
+// dim their symbol library, not the symbols placed from it.
+std::vector<std::pair<uint32_t, float>> Writer::leftGroups(const Art& art, const SourceRecord& r) {
+    std::vector<std::pair<uint32_t, float>> out;
+    if (inClone(art)) return out;  // it stands in the <use> of its source's group, which draws that one
+    std::unordered_set<const void*> around;
+    for (const Art* a = art.parent; a; a = a->parent) {
+        if (const SourceRecord* ar = record(*a); ar && ar->node) {
+            for (pugi::xml_node n = ar->node; n; n = n.parent()) around.insert(n.internal_object());
+            break;
+        }
+        if (const SourceRecord* from = copySource(*a)) around.insert(from->node.internal_object());
+    }
+    for (pugi::xml_node n = r.node.parent(); n && isElement(n) && !around.count(n.internal_object()); n = n.parent()) {
+        const uint32_t i = recordOf().at(n.internal_object());
+        if (!i || src_->records[i].kind != SourceKind::Element) continue;
+        const float opacity = artOf_[i] ? artOf_[i]->opacity : elementOpacity(n);
+        if (opacity != 1.0f) out.emplace_back(i, opacity);
+    }
+    std::reverse(out.begin(), out.end());
+    return out;
+}
+
+// Copies that leave the same groups of an opacity, written one after the
+// other, stand together in groups of those opacities (where they overlap,
+// the group draws them once); anything else written in the container ends
+// the run.
+void Writer::enterRun(const std::vector<std::pair<uint32_t, float>>& groups, int depth) {
+    if (groups == run_.groups) return;
+    closeRun();
+    run_.groups = groups;
+    run_.depth = depth;
+    for (size_t k = 0; k < groups.size(); ++k) {
+        indent(depth + static_cast<int>(k));
+        out_ += '<';
+        out_ += elementName("g");
+        beginStyle();
+        attrFloat("opacity", groups[k].second);
+        endStyle();
+        out_ += '>';
+    }
+}
+
+void Writer::closeRun() {
+    for (size_t k = run_.groups.size(); k-- > 0;) {
+        indent(run_.depth + static_cast<int>(k));
+        out_ += "</";
+        out_ += elementName("g");
+        out_ += '>';
+    }
+    run_.groups.clear();
+}
+
+namespace {
+
+// Bounds of geometry in one coordinate system: its fill's tight box, as
+// renderers lay out paint on an object's bounding box.
+struct Box {
+    double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+    void add(DPoint p) {
+        x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+    }
+    // A cubic's extremes (where its derivative in x or y is zero) and ends.
+    void addCubic(DPoint p0, DPoint c1, DPoint c2, DPoint p3) {
+        add(p0);
+        add(p3);
+        auto at = [&](double t) {
+            const double u = 1 - t;
+            return DPoint{u * u * u * p0.x + 3 * u * u * t * c1.x + 3 * u * t * t * c2.x + t * t * t * p3.x,
+                          u * u * u * p0.y + 3 * u * u * t * c1.y + 3 * u * t * t * c2.y + t * t * t * p3.y};
+        };
+        for (int axis = 0; axis < 2; ++axis) {
+            const double q0 = axis ? p0.y : p0.x, q1 = axis ? c1.y : c1.x, q2 = axis ? c2.y : c2.x,
+                         q3 = axis ? p3.y : p3.x;
+            const double a = -q0 + 3 * q1 - 3 * q2 + q3, b = 2 * (q0 - 2 * q1 + q2), c = q1 - q0;
+            if (std::abs(a) < 1e-12) {
+                if (b != 0) {
+                    const double t = -c / b;
+                    if (t > 0 && t < 1) add(at(t));
+                }
+                continue;
+            }
+            const double disc = b * b - 4 * a * c;
+            if (disc < 0) continue;
+            for (const double t : {(-b + std::sqrt(disc)) / (2 * a), (-b - std::sqrt(disc)) / (2 * a)})
+                if (t > 0 && t < 1) add(at(t));
+        }
+    }
+    void addSubpaths(const std::vector<SubPath>& subpaths) {
+        for (const SubPath& s : subpaths) {
+            const auto& g = s.segments;
+            for (size_t i = 0; i < g.size(); ++i) {
+                if (i == 0) add(g[0].anchor);
+                else addCubic(g[i - 1].anchor, g[i - 1].out, g[i].in, g[i].anchor);
+            }
+            if (s.closed && g.size() > 1) addCubic(g.back().anchor, g.back().out, g.front().in, g.front().anchor);
+        }
+    }
+    bool flat() const { return !(x1 > x0) || !(y1 > y0); }
+    bool same(const Box& o) const {
+        const double tolerance = 1e-4 * std::max({1.0, x1 - x0, y1 - y0});
+        return std::abs(x0 - o.x0) <= tolerance && std::abs(y0 - o.y0) <= tolerance &&
+               std::abs(x1 - o.x1) <= tolerance && std::abs(y1 - o.y1) <= tolerance;
+    }
+};
+
+// The box of a shape element in its own coordinates; false for other elements.
+bool shapeBox(const pugi::xml_node& node, string_view local, Box& box) {
+    size_t budget = size_t{1} << 24;
+    PathBuilder b(budget);
+    auto number = [&](const char* name) {
+        double v = 0;
+        parseLength(node.attribute(name).value(), 16, v);
+        return v;
+    };
+    if (local == "path") {
+        parsePathData(node.attribute("d").value(), b);
+    } else if (local == "rect") {
+        const double w = number("width"), h = number("height");
+        if (!(w > 0) || !(h > 0)) return false;
+        box.add({number("x"), number("y")});
+        box.add({number("x") + w, number("y") + h});
+        return true;
+    } else if (local == "circle" || local == "ellipse") {
+        const double rx = local == "circle" ? number("r") : number("rx");
+        const double ry = local == "circle" ? number("r") : number("ry");
+        box.add({number("cx") - rx, number("cy") - ry});
+        box.add({number("cx") + rx, number("cy") + ry});
+        return true;
+    } else if (local == "line") {
+        box.add({number("x1"), number("y1")});
+        box.add({number("x2"), number("y2")});
+        return true;
+    } else if (local == "polyline" || local == "polygon") {
+        std::vector<double> v;
+        if (!parseNumberList(node.attribute("points").value(), v)) return false;
+        for (size_t i = 0; i + 1 < v.size(); i += 2) box.add({v[i], v[i + 1]});
+        return true;
+    } else {
+        return false;
+    }
+    b.endData();
+    box.addSubpaths(b.subpaths);
+    return true;
+}
+
+// A gradient coordinate laid out on a box: a fraction, or a percentage of it.
+bool boxFraction(string_view text, double& value) {
+    text = trim(text);
+    const bool percent = !text.empty() && text.back() == '%';
+    if (percent) text.remove_suffix(1);
+    const char* p = text.data();
+    if (!scanNumber(p, p + text.size(), value) || p != text.data() + text.size()) return false;
+    if (percent) value /= 100;
+    return true;
+}
+
+}  // namespace
+
+// Paint that a copy's source lays out on its own box (a gradient in
+// objectBoundingBox units) is laid out on a piece's box when the piece is
+// written with it: where the piece's box is another than its source's, the
+// paint goes into a copy of the gradient in user space, laid out on the
+// source's box, under an id of its own (boxPaint_ tells writePaint which).
+// Its definition is written before the piece; the style part it paints is
+// written anew.
+void Writer::layBoxPaint(const Art& art, const SourceRecord& r, const Frame& frame, unsigned& aspects, int depth) {
+    boxPaint_.clear();
+    const HeldPaints* paints = doc_.source ? &doc_.source->paints : nullptr;
+    if (!paints || (art.type != kPathArt && art.type != kCompoundPathArt)) return;
+    bool boxes = false;
+    Box source, piece;
+    for (int k = 0; k < 2; ++k) {
+        const PathStyle& style = art.style;
+        const bool painted = k ? style.strokePaint : style.fillPaint;
+        const Color& color = k ? style.stroke.color : style.fill.color;
+        if (!painted || color.kind != kHeldPaint) continue;
+        const HeldPaint* held = paints->find(settledColor(paints, color));
+        if (!held || !startsWith(held->url, "url(#")) continue;
+        const size_t close = held->url.find(')');
+        if (close == std::string::npos) continue;
+        const string_view id = string_view(held->url).substr(5, close - 5);
+        // The gradient and the gradients it takes what it does not say from.
+        pugi::xml_node g = src_->ids.find(id);
+        const string_view kind = g ? localName(g) : string_view();
+        if (kind != "linearGradient" && kind != "radialGradient") continue;
+        const bool linear = kind == "linearGradient";
+        static constexpr const char* kLinear[] = {"x1", "y1", "x2", "y2"};
+        static constexpr const char* kRadial[] = {"cx", "cy", "r", "fx", "fy", "fr"};
+        const size_t count = linear ? 4 : 6;
+        pugi::xml_attribute coordinate[6], units, transform, spread;
+        pugi::xml_node stops;
+        std::unordered_set<const void*> seen;
+        for (pugi::xml_node n = g; n && seen.insert(n.internal_object()).second && seen.size() <= 32;) {
+            const string_view l = localName(n);
+            if (l != "linearGradient" && l != "radialGradient") break;
+            for (size_t c = 0; c < count && l == kind; ++c)
+                if (!coordinate[c]) coordinate[c] = n.attribute(linear ? kLinear[c] : kRadial[c]);
+            if (!units) units = n.attribute("gradientUnits");
+            if (!transform) transform = n.attribute("gradientTransform");
+            if (!spread) spread = n.attribute("spreadMethod");
+            if (!stops)
+                for (const pugi::xml_node& c : n.children())
+                    if (localName(c) == "stop") {
+                        stops = n;
+                        break;
+                    }
+            const string_view h = trim(src_->namespaces.href(n).value());
+            n = h.size() > 1 && h[0] == '#' ? src_->ids.find(h.substr(1)) : pugi::xml_node();
+        }
+        if (units && trim(units.value()) != "objectBoundingBox") continue;
+        if (!boxes) {
+            boxes = true;
+            if (!shapeBox(r.node, localName(r.node), source)) return;
+            std::vector<const Art*> members;
+            if (art.type == kCompoundPathArt) collectMembers(art, members);
+            else members.push_back(&art);
+            const Matrix& m = frame.toLocal;
+            auto local = [&](const FloatPoint& p) {
+                return DPoint{m.a * p.x + m.c * p.y + m.e, m.b * p.x + m.d * p.y + m.f};
+            };
+            for (const Art* a : members) {
+                const auto& s = a->segments;
+                for (size_t i = 0; i < s.size(); ++i) {
+                    if (i == 0) piece.add(local(s[0].anchor));
+                    else piece.addCubic(local(s[i - 1].anchor), local(s[i - 1].out), local(s[i].in), local(s[i].anchor));
+                }
+                if (a->closed && s.size() > 1)
+                    piece.addCubic(local(s.back().anchor), local(s.back().out), local(s.front().in), local(s.front().anchor));
+            }
+        }
+        // A source with a flat box showed no such paint, and its pieces show none either.
+        if (source.flat() || source.same(piece)) return;
+        // What the source's box makes of the gradient's coordinates (an
+        // unreadable one keeps its initial value, as renderers take it).
+        double values[6] = {0, 0, 1, 0, 0, 0};
+        if (!linear) values[0] = values[1] = values[2] = 0.5;
+        for (size_t c = 0; c < count; ++c)
+            if (double v = 0; coordinate[c] && boxFraction(coordinate[c].value(), v)) values[c] = v;
+        if (!linear && !coordinate[3]) values[3] = values[0];
+        if (!linear && !coordinate[4]) values[4] = values[1];
+        const std::string name = newId(linear ? "linearGradient" : "radialGradient");
+        auto number = [&](double v) {
+            char buf[32];
+            out_.append(buf, std::to_chars(buf, buf + sizeof buf, v == 0 ? 0.0 : v).ptr);
+        };
+        out_ += '<';
+        out_ += elementName("defs");
+        out_ += "><";
+        out_ += elementName(kind);
+        out_ += " id=\"" + name + "\" gradientUnits=\"userSpaceOnUse\"";
+        for (size_t c = 0; c < count; ++c) {
+            out_ += ' ';
+            out_ += linear ? kLinear[c] : kRadial[c];
+            out_ += "=\"";
+            number(values[c]);
+            out_ += '"';
+        }
+        out_ += " gradientTransform=\"matrix(";
+        number(source.x1 - source.x0);
+        out_ += " 0 0 ";
+        number(source.y1 - source.y0);
+        out_ += ' ';
+        number(source.x0);
+        out_ += ' ';
+        number(source.y0);
+        out_ += ')';
+        if (transform && !trim(transform.value()).empty()) {
+            out_ += ' ';
+            appendAttributeEscaped(out_, transform.value());
+        }
+        out_ += '"';
+        if (spread) {
+            out_ += " spreadMethod=\"";
+            appendAttributeEscaped(out_, spread.value());
+            out_ += '"';
+        }
+        out_ += '>';
+        if (stops) {
+            const bool strip = stripIds_;
+            stripIds_ = true;  // the stops' ids stay with the gradient they stand in
+            for (const pugi::xml_node& c : stops.children())
+                if (localName(c) == "stop") verbatim(c);
+            stripIds_ = strip;
+        }
+        out_ += "</";
+        out_ += elementName(kind);
+        out_ += "></";
+        out_ += elementName("defs");
+        out_ += '>';
+        indent(depth);
+        boxPaint_.emplace_back(held->url.substr(0, close + 1), "url(#" + name + ")");
+        aspects |= k ? kStyleStroke : kStyleFill;
+    }
 }
 
 }  // namespace host::svg::writing

@@ -4,11 +4,15 @@
 #include "writer.hpp"
 
 #include <unordered_map>
+#include <utility>
 
 namespace host::inline svg::writing {
 
 void Writer::writeNewChildren(const Art& art, const Context& inner) {
+    OpacityRun outer = std::exchange(run_, {});
     for (auto it = art.children.rbegin(); it != art.children.rend(); ++it) writeItem(**it, inner);
+    closeRun();
+    run_ = std::move(outer);
 }
 
 void Writer::writeNewLayer(const Layer& layer, bool markCurrent) {
@@ -26,7 +30,10 @@ void Writer::writeNewLayer(const Layer& layer, bool markCurrent) {
     out_ += '>';
     Context inner = newLayerContent();
     inner.svg = content;
+    OpacityRun outer = std::exchange(run_, {});
     for (auto c = root.children.rbegin(); c != root.children.rend(); ++c) writeItem(**c, inner);
+    closeRun();
+    run_ = std::move(outer);
     indent(1);
     out_ += "</";
     out_ += name;
@@ -38,12 +45,15 @@ void Writer::writeItem(const Art& art, const Context& ctx) {
     const SourceRecord* r = record(art);
     if (!r || !r->node) {
         if (const SourceRecord* from = r ? nullptr : copySource(art)) {
+            enterRun(leftGroups(art, *from), ctx.depth);
             writeCopy(art, *from, ctx);
             return;
         }
+        closeRun();
         writeArt(art, ctx, {}, kAllAspects);
         return;
     }
+    closeRun();
     // An element moved here from elsewhere gets a line of its own.
     if (!(ctx.node && r->node.parent() == ctx.node)) indent(ctx.depth);
     writeKept(art, *r, ctx);
@@ -189,6 +199,7 @@ void Writer::writeMerged(const pugi::xml_node& node, const std::vector<const Art
             placed = true;
         }
     }
+    OpacityRun outer = std::exchange(run_, {});
     size_t next = 0;
     for (const pugi::xml_node& c : node.children()) {
         if (isElement(c)) {
@@ -217,6 +228,7 @@ void Writer::writeMerged(const pugi::xml_node& node, const std::vector<const Art
                 }
                 continue;
             }
+            closeRun();
             if (metadataOf && localName(c) == "metadata") {
                 writeMetadataChild(c, metadataOf, inner, placed);
                 continue;
@@ -226,8 +238,11 @@ void Writer::writeMerged(const pugi::xml_node& node, const std::vector<const Art
     }
     if (next < items.size()) {
         for (; next < items.size(); ++next) writeItem(*items[next], inner);
+        closeRun();
         indent(inner.depth - 1);
     }
+    closeRun();
+    run_ = std::move(outer);
 }
 
 void Writer::writeLayerElement(const Layer& layer, const SourceRecord& r, bool markCurrent) {
@@ -305,6 +320,7 @@ void Writer::writeSourcedRoot(const pugi::xml_node& root, const std::vector<uint
             writeItem(*item.art, top);
             return;
         }
+        closeRun();
         const Layer& layer = *item.layer;
         const SourceRecord* r = record(*layer.root);
         bool mark = &layer == doc_.currentLayer;
@@ -342,6 +358,7 @@ void Writer::writeSourcedRoot(const pugi::xml_node& root, const std::vector<uint
                 continue;
             }
             if (recordOf().count(c.internal_object())) continue;
+            closeRun();
             if (metadataChanged && localName(c) == "metadata") {
                 writeMetadataChild(c, nullptr, top, placed);
                 continue;
@@ -351,8 +368,10 @@ void Writer::writeSourcedRoot(const pugi::xml_node& root, const std::vector<uint
     }
     if (next < items.size()) {
         for (; next < items.size(); ++next) writeTop(items[next]);
+        closeRun();
         out_ += '\n';
     }
+    closeRun();
     out_ += "</";
     out_ += root.name();
     out_ += '>';

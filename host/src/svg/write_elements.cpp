@@ -316,7 +316,13 @@ void Writer::writePaint(const char* prefix, bool painted, const Color& color, ui
             return;
         }
         opacity = held->opacity;
-        if (!held->url.empty() && src_) attr(p, held->url);
+        if (!held->url.empty() && src_) {
+            // A piece's paint laid out on its source's box: the copy of it in user space.
+            const auto box = std::find_if(boxPaint_.begin(), boxPaint_.end(),
+                                          [&](const auto& b) { return startsWith(held->url, b.first); });
+            if (box != boxPaint_.end()) attr(p, box->second + held->url.substr(box->first.size()));
+            else attr(p, held->url);
+        }
         else writePaint(prefix, true, held->color, 0, false);
     } else if (!painted || color.kind == kNoColor || color.kind > kSpotColor) {
         attr(p, "none");
@@ -448,6 +454,15 @@ void Writer::writeSelected(const Art& art, bool inherited) {
     }
     if (selected) attr("data-selected", "true");
     else if (inherited) attr("data-selected", "false");
+}
+
+// A copy that stands elsewhere among its siblings than its source, where
+// the file's sheets test places: shown as its source was, whatever the
+// sheets say of its new place (hidden art is marked by its flags).
+void Writer::writeShown(const Art& art) {
+    if (art.attrs & kArtHidden) return;
+    if (sheetSets("visibility")) attr("visibility", "visible");
+    if (sheetSets("display")) attr("display", "inline");
 }
 
 void Writer::writeFlags(const Art& art) {
@@ -636,6 +651,7 @@ void Writer::writeText(const Art& art, const Context& ctx, const pugi::xml_node&
     if (aspects & kName) writeName(art, kept, id);
     if (aspects & kSelection) writeSelected(art, ctx.selected);
     if (aspects & kFlags) writeFlags(art);
+    if (aspects & kShown) writeShown(art);
     if ((aspects & kStyleOpacity) && (art.opacity != 1.0f || sheetSets("opacity"))) attrFloat("opacity", art.opacity);
     if (geometry) {
         if (art.type != kTextFrameArt) attr("data-art-type", std::to_string(art.type));
@@ -731,6 +747,7 @@ void Writer::writeArt(const Art& art, const Context& ctx, const pugi::xml_node& 
     if (aspects & kName) writeName(art, kept, id);
     if (aspects & kSelection) writeSelected(art, ctx.selected);
     if (aspects & kFlags) writeFlags(art);
+    if (aspects & kShown) writeShown(art);
     if ((aspects & (kStyleOpacity | kOpacity)) && (art.opacity != 1.0f || sheetSets("opacity")))
         attrFloat("opacity", art.opacity);
     else if (image && geometry && art.opacity != 1.0f)

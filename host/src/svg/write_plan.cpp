@@ -304,7 +304,9 @@ void Writer::writeSourced() {
         if (artOf_[source]) continue;
         const pugi::xml_node node = src_->records[source].node;
         const string_view id = node.attribute("id").value();
-        if (validId(id) && src_->ids.find(id) == node) heirIds_.emplace(copy, id);
+        const bool takesId = validId(id) && src_->ids.find(id) == node;
+        if (takesId) heirIds_.emplace(copy, id);
+        if (takesId || node.attribute("xml:id")) heirs_.insert(copy);
     }
     // A <use> shows its original as it is in the file: one that no longer
     // shows what the model holds is written as a group of what it holds.

@@ -80,6 +80,7 @@ constexpr unsigned kOwnFrame = 524288;  // a leaf written in its own coordinates
 constexpr unsigned kPlaced = 1048576;  // a symbol instance's <use> moved: its own transform
 constexpr unsigned kId = 2097152;  // the id (a copy of another element gets its own)
 constexpr unsigned kXmlId = 4194304;  // xml:id (a copy beside its source has none)
+constexpr unsigned kShown = 8388608;  // a copy's visibility and display, where the sheets could hide it elsewhere
 constexpr unsigned kAllAspects = kGeometry | kStyle | kSelection | kFlags | kName | kMeta;
 
 // The style parts that differ between two states.
@@ -288,6 +289,7 @@ private:
     void writeSelected(const Art& art, bool inherited);
     void writeMadeClass(const Art& art);
     void writeFlags(const Art& art);
+    void writeShown(const Art& art);
     void writeEndHandles(const Art& art, const Frame& frame);
     void writeGroupKind(const Art& art, const Frame& frame, bool explicitStyle);
     void writeArt(const Art& art, const Context& ctx, const pugi::xml_node& kept, unsigned aspects);
@@ -306,17 +308,24 @@ private:
     // element's record when the art is written over a copy of it, else null.
     const SourceRecord* copySource(const Art& art) const;
     void noteCopy(const Art& art);
+    bool inClone(const Art& art) const;
     Context copyContent(const Art& art, const SourceRecord& r, const Context& ctx, bool& keepTransform);
     void writeCopy(const Art& art, const SourceRecord& r, const Context& ctx);
     void writeGroupCopy(const Art& art, const SourceRecord& r, const Context& ctx);
-    unsigned undeclaredStyle(const pugi::xml_node& node) const;
+    unsigned undeclaredStyle(const pugi::xml_node& node, bool inherits) const;
+    bool copyNamed(const Art& art, const pugi::xml_node& source) const;
     bool cloneSelection(const Art& art, std::string& members) const;
-    std::string placedTransform(const Affine& move, const pugi::xml_node& kept, const Frame& frame) const;
+    std::string placedTransform(const Affine& move, const pugi::xml_node& kept, const Frame& frame,
+                                const Matrix* from = nullptr) const;
     Affine placement(const Art& art) const;
     Affine usePlacement(const Art& art) const;
     bool ownFrame(const SourceRecord& r, const Context& ctx, uint32_t& frame);
     uint32_t useGroupFrame(const Art& art, const SourceRecord& r, const Context& ctx);
     void writeUseAsGroup(const Art& art, const SourceRecord& r, const Context& ctx);
+    void layBoxPaint(const Art& art, const SourceRecord& r, const Frame& frame, unsigned& aspects, int depth);
+    std::vector<std::pair<uint32_t, float>> leftGroups(const Art& art, const SourceRecord& r);
+    void enterRun(const std::vector<std::pair<uint32_t, float>>& groups, int depth);
+    void closeRun();
 
     // ---- the host's metadata (write_metadata.cpp) ----
     void writeEntries(const Dictionary& dictionary, int depth, bool pretty);
@@ -389,12 +398,24 @@ private:
     bool patchCurrent_ = false;
 
     // Copies: the first made of each source element (by source index), the
-    // copies that take the id of their source (which the run disposed of),
-    // and the frames of copied groups' content.
+    // copies that take the place of their source (which the run disposed
+    // of) and the ids they take, and the frames of copied groups' content.
     std::unordered_map<uint32_t, const Art*> firstCopy_;
+    std::unordered_set<const Art*> heirs_;
     std::unordered_map<const Art*, string_view> heirIds_;
     std::unordered_map<const Art*, std::pair<uint32_t, bool>> copyFrames_;
     std::string placed_;  // the transform of an element placed anew (kPlaced)
+    // Paint of a copy's source laid out on the source's box, and the copy of
+    // it in user space that the copy is written with ("url(#a)" -> "url(#b)").
+    std::vector<std::pair<std::string, std::string>> boxPaint_;
+    // The run of copies being written in the innermost container that leave
+    // the same groups of an opacity (by source index, outermost first), and
+    // the depth of the groups they stand together in.
+    struct OpacityRun {
+        std::vector<std::pair<uint32_t, float>> groups;
+        int depth = 0;
+    };
+    OpacityRun run_;
     // Copies of paths whose data ended with a moveto, by source index, and
     // how near the nearest of them (or the path itself) ends to where the
     // path ended.

@@ -175,19 +175,23 @@ TEST_F(ModalTest, MillimetreFieldShowsMillimetresAndHoldsPoints) {
     EXPECT_TRUE(host.dialogs().allScriptEntriesUsed());
 }
 
-// Typed values: rounded to the field's decimals, clamped to its limits (reported).
+// Typed values: rounded to the field's decimals, clamped to its limits
+// (reported); a text that is no number is refused: the dialog closes as
+// Cancel closes it, so nothing runs on a value that was not asked for.
 TEST_F(ModalTest, TypedValuesAreClampedToTheLimitsAndReported) {
     struct Case {
         const char* typed;
         float held;       // points
         const char* shown;
         bool reported;
+        int32_t result;
     } cases[] = {
-        {"500", 100.0f * 2.834647f, "100.000", true},
-        {"-3", 0.001f * 2.834647f, "0.001", true},
-        {"0,25", static_cast<float>(0.25 * 2.834647), "0.250", false},  // a comma is a decimal point
-        {" 7.12345 ", static_cast<float>(7.123 * 2.834647), "7.123", false},
-        {"abc", 0.02834647f, "0.010", true},  // not a number: the field keeps its value
+        {"500", 100.0f * 2.834647f, "100.000", true, kDialogOK},
+        {"-3", 0.001f * 2.834647f, "0.001", true, kDialogOK},
+        {"0,25", static_cast<float>(0.25 * 2.834647), "0.250", false, kDialogOK},  // a comma is a decimal point
+        {" 7.12345 ", static_cast<float>(7.123 * 2.834647), "7.123", false, kDialogOK},
+        {"abc", 0.02834647f, "0.010", true, kDialogCancel},  // not a number: refused, the field keeps its value
+        {"0.5mm", 0.02834647f, "0.010", true, kDialogCancel},  // the unit is the field's, not typed
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -195,10 +199,15 @@ TEST_F(ModalTest, TypedValuesAreClampedToTheLimitsAndReported) {
         script(std::string(R"({"dialogs": [{"resource": 16100, "actions": [{"set": 8, "value": ")") + c.typed +
                R"("}]}]})");
         Params p;
-        EXPECT_EQ(run(p), kDialogOK);
-        EXPECT_EQ(p.tolerance, c.held);
+        EXPECT_EQ(run(p), c.result);
+        if (c.result == kDialogOK) {
+            EXPECT_EQ(p.tolerance, c.held);
+        }
         EXPECT_EQ(*events(TranscriptEvent::Kind::Dialog)[0].field("8"), c.shown);
-        EXPECT_EQ(problems().size(), c.reported ? 1u : 0u);
+        ASSERT_EQ(problems().size(), c.reported ? 1u : 0u);
+        if (c.reported) {
+            EXPECT_EQ(events(TranscriptEvent::Kind::ScriptProblem)[0].refused, c.result == kDialogCancel);
+        }
     }
 }
 
@@ -235,28 +244,43 @@ TEST_F(ModalTest, CancelEndsWithItemTwoAndSkipsTheOkProcedure) {
     EXPECT_NE(pr[0].find("set item 8"), std::string::npos);
 }
 
-// A person cannot act on what is not there or not enabled; the script says so.
+// A person cannot act on what is not there or not enabled; the script says
+// so. What the dialog lacks or an item cannot take refuses the script: the
+// dialog closes as Cancel closes it and the later actions are not applied;
+// a disabled item is only reported.
 TEST_F(ModalTest, ActionsOnMissingDisabledOrUnfitItemsAreReported) {
-    script(R"({"dialogs": [{"dialog": "Quarvik Plug-in Dialog", "actions": [
-        {"press": 99}, {"set": 10, "value": "x"}, {"pick": 9, "text": "gar nicht"}, {"pick": 9, "position": 3},
-        {"check": 8, "on": true}, {"set": 12, "value": "ein Name, der zu lang ist"}]}]})");
-    Params p;
-    EXPECT_EQ(run(p), kDialogOK);
-    auto pr = problems();
-    ASSERT_EQ(pr.size(), 6u);
-    EXPECT_NE(pr[0].find("item 99 does not exist"), std::string::npos);
-    EXPECT_NE(pr[1].find("item 10 is disabled"), std::string::npos);
-    // The error of a missing entry lists those there are, by position.
-    for (int i : {2, 3})
-        EXPECT_NE(pr[i].find("no such entry; the entries are 0 \"komplett\", 1 \"mit dem Zentrum\", "
-                             "2 \"mindestens mit einem Punkt\""),
-                  std::string::npos)
-            << pr[i];
-    EXPECT_NE(pr[4].find("only check boxes"), std::string::npos);
-    EXPECT_NE(pr[5].find("longer than 20"), std::string::npos);
-    EXPECT_STREQ(p.name, "ein Name, der zu lan");
-    EXPECT_EQ(p.mode, 1);
-    EXPECT_EQ(gUserChanged, 0);  // nothing a person could not do was notified
+    struct Case {
+        const char* action;
+        const char* problem;
+        bool refused;
+    } cases[] = {
+        {R"({"press": 99})", "item 99 does not exist", true},
+        {R"({"set": 10, "value": "x"})", "item 10 is disabled", false},
+        // The error of a missing entry lists those there are, by position.
+        {R"({"pick": 9, "text": "gar nicht"})",
+         "no such entry; the entries are 0 \"komplett\", 1 \"mit dem Zentrum\", 2 \"mindestens mit einem Punkt\"", true},
+        {R"({"pick": 9, "position": 3})",
+         "no such entry; the entries are 0 \"komplett\", 1 \"mit dem Zentrum\", 2 \"mindestens mit einem Punkt\"", true},
+        {R"({"check": 8, "on": true})", "only check boxes", true},
+        {R"({"set": 12, "value": "ein Name, der zu lang ist"})", "longer than the 20 characters", true},
+        {R"({"press": 2004})", "static texts and group boxes cannot be pressed", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        host.transcript().clear();
+        gUserChanged = 0;
+        script(std::string(R"({"dialogs": [{"dialog": "Quarvik Plug-in Dialog", "actions": [)") + c.action +
+               R"(, {"pick": 9, "position": 0}]}]})");
+        Params p;
+        EXPECT_EQ(run(p), c.refused ? kDialogCancel : kDialogOK);
+        const auto pr = events(TranscriptEvent::Kind::ScriptProblem);
+        ASSERT_EQ(pr.size(), 1u);
+        EXPECT_NE(pr[0].title.find(c.problem), std::string::npos) << pr[0].title;
+        EXPECT_EQ(pr[0].refused, c.refused);
+        // Refused, the later pick is not applied and nothing was notified.
+        EXPECT_EQ(gUserChanged, c.refused ? 0 : 1);
+        EXPECT_EQ(p.mode, c.refused ? 1 : 0);
+    }
 }
 
 // Actions run in order against what the procedures made of the dialog: a

@@ -53,6 +53,18 @@ TEST(ResourceImage, RoundTripKeepsEveryField) {
     EXPECT_EQ(*field->minValue, *image.dialog(16100)->item(4)->minValue);
     EXPECT_FALSE(decoded->dialog(16100)->item(3)->maxValue.has_value());
     EXPECT_FALSE(decoded->dialog(16100)->item(7)->enabled);
+    EXPECT_EQ(decoded->dialog(16100)->names, image.dialog(16100)->names);
+    EXPECT_EQ(decoded->dialog(16100)->names.size(), 2u);
+    // A dialog without names is written as before names existed.
+    ResourceImage unnamed = image;
+    unnamed.dialogs[16100].names.clear();
+    const auto plain = host::encodeResourceImage(unnamed);
+    EXPECT_EQ(plain.size() + 4 + 2 * 4 + std::string("Fixture Plug-in Dialog").size() +
+                  std::string("Fixture Probe Dialog").size(),
+              bytes.size());
+    auto read = host::decodeResourceImage(plain, error);
+    ASSERT_TRUE(read) << error;
+    EXPECT_TRUE(read->dialog(16100)->names.empty());
     EXPECT_TRUE(decoded->menu(700)->entries[0].checked);
     EXPECT_EQ(*decoded->pluginPropertyBytes(), *image.pluginPropertyBytes());
     EXPECT_EQ(decoded->cursor(16001)->kind, "cursor");

@@ -55,6 +55,7 @@ TEST(ResourceScript, FixtureScriptsCompileToEveryField) {
     EXPECT_EQ(d->height, 65);
     EXPECT_EQ(d->font, "MS Sans Serif");
     EXPECT_EQ(d->fontSize, 8);
+    EXPECT_EQ(d->names, (std::vector<std::string>{"Fixture Plug-in Dialog", "Fixture Probe Dialog"}));
     ASSERT_EQ(d->items.size(), 11u);
 
     const auto* ok = d->item(1);
@@ -187,6 +188,9 @@ const BadScript kBadScripts[] = {
     {"bad limit", "dialog 1\n size 5 5\n item 1 numeric \"\" min 5cm\nend\n", 3, "min must be a number"},
     {"negative size", "dialog 1\n size 5 5\n item 1 static \"a\" size -1 4\nend\n", 3, "width must not be negative"},
     {"dialog without size", "dialog 1\n caption \"a\"\nend\n", 3, "dialog 1 has no 'size'"},
+    {"empty dialog name", "dialog 1\n size 5 5\n name \"\"\nend\n", 3, "a dialog name must not be empty"},
+    {"dialog name twice", "dialog 1\n size 5 5\n name \"A\"\n name \"A\"\nend\n", 4,
+     "the dialog name \"A\" is given twice"},
     {"number out of range", "stringlist 4294967296\nend\n", 1, "out of range"},
     {"not a number", "dialog 12a\n size 5 5\nend\n", 1, "dialog id must be a whole number"},
     {"pipl without length field", "pipl 16000\n name \"X\"\nend\n", 3, "has no 'namelength'"},

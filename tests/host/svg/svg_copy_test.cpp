@@ -45,7 +45,7 @@ TEST(SvgCopy, DuplicatesAreCopiesOfTheirSourceElement) {
     Art* group = duplicate(*doc, "grp");
     Art* text = duplicate(*doc, "label");
     ASSERT_TRUE(group && text);
-    // Into a group of twice the scale: the width is written for it, the gradient stays.
+    // Into a group of twice the scale: placed in its source's coordinates, the gradient stays.
     Art* scaled = byName(*doc, "scaled");
     Art* wide = doc->duplicateArt(byName(*doc, "wide"), kPlaceInsideOnTop, scaled);
     ASSERT_TRUE(wide);
@@ -87,7 +87,10 @@ TEST(SvgCopy, DuplicatesAreCopiesOfTheirSourceElement) {
     const pugi::xml_node w = byId(written, "scaled").child("path");
     ASSERT_TRUE(w) << svg;
     EXPECT_STREQ(w.attribute("stroke").value(), "url(#g1)");
-    EXPECT_STRNE(w.attribute("stroke-width").value(), "2") << "the source's width would be drawn twice as wide";
+    // In its source's own coordinates, placed by a transform that undoes the group's scale.
+    EXPECT_STREQ(w.attribute("transform").value(), "matrix(0.5,0,0,0.5,0,0)") << svg;
+    EXPECT_STREQ(w.attribute("d").value(), "M0,40 L10,40");
+    EXPECT_STREQ(w.attribute("stroke-width").value(), "2");
 
     // Read again, each copy is what the model held.
     auto back = readOk(svg);

@@ -7,7 +7,9 @@
 // written along a curved reference lying on it everywhere (where the two
 // passes over a path that meets both its ends join, shared by two meadows,
 // into a closed path's first point, by meadows starting where the two
-// passes meet, across a closed reference's seam),
+// passes meet, across a closed reference's seam), a road crossing a curved
+// river keeping to its line, meadows on winding rivers that double back
+// keeping to the path as drawn (dense projection both ways),
 // results without handles as they were written before; and the grid
 // searches against the plain scans.
 #include "adaption.hpp"
@@ -316,6 +318,44 @@ std::vector<PathSegment> Reversed(std::vector<PathSegment> path) {
     std::reverse(path.begin(), path.end());
     for (PathSegment& s : path) std::swap(s.in, s.out);
     return path;
+}
+
+// A straight road across a curved river, 0.25 points beside the river's
+// vertex (100, 100) and across two of its inserted points, at 0.5 mm: the
+// road's points near the crossing give way to one reference point, and the
+// road keeps to its line there (no piece leaves it by more than that point
+// does) and to its length, both ways.
+TEST(AdaptPath, ARoadCrossingACurvedRiverKeepsToItsLine) {
+    const std::vector<PathSegment> river = {Smooth({20, 110}, {20, 110}, {40, 100}), Smooth({100, 100}, {70, 100}, {130, 100}),
+                                            Smooth({180, 90}, {160, 100}, {180, 90})};
+    const double t = static_cast<double>(0.5f * 2.834647f) * 1.414;
+    const Reference ref = adaption::BuildReference(river, false, t);
+    for (const float x : {100.25f, 90.3f, 141.1f}) {
+        const std::vector<PathSegment> road = {Corner(x, 60), Corner(x, 140)};
+        for (const bool back : {false, true}) {
+            const AdaptedPath a = Adapt(ref, back ? Reversed(road) : road, false, t);
+            ASSERT_TRUE(a.written) << x;
+            int onRiver = 0;
+            double off = 0;
+            for (const PathSegment& s : a.segments)
+                if (DistanceToCurve(river, s.anchor) < 1e-3) ++onRiver, off = std::fabs(s.anchor.x - x);
+            EXPECT_EQ(onRiver, 1) << x << " back " << back;
+            EXPECT_LT(off, t) << x;
+            double length = 0, farthest = 0;
+            for (std::size_t i = 0; i + 1 < a.segments.size(); ++i) {
+                const BezierPiece c = BezierPieceOf(a.segments[i], a.segments[i + 1]);
+                FloatPoint last = c.anchor0;
+                for (int k = 1; k <= 64; ++k) {
+                    const FloatPoint p = OnCubic(c, k / 64.0);
+                    length += std::hypot(p.x - last.x, p.y - last.y);
+                    farthest = std::max(farthest, static_cast<double>(std::fabs(p.x - x)));
+                    last = p;
+                }
+            }
+            EXPECT_LE(farthest, off + 1e-4) << x << " back " << back;
+            EXPECT_LT(length, 80 + 2 * off + 1e-3) << x << " back " << back;
+        }
+    }
 }
 
 TEST(AdaptPath, APathThatStartsOnACurvedReferenceFollowsItFromItsFirstPiece) {
@@ -632,36 +672,306 @@ TEST(AdaptPath, MeadowsStartingOnTheBankOfRandomRiversShareTheRiversPieces) {
     }
 }
 
-// A river shape for the meadows where the two halves meet: how a seeded
-// river is made, its point and normal at a piece parameter u, a bank from
-// u0 to u1 (digitised beside the river or drawn on it), and how far the
-// written pieces that join two points on the river come off it.
+// ---- meadows on seeded rivers ------------------------------------------------------
+
+// Seeded polylines like rivers: pieces 25 to 50 points long, turning 8 to
+// 35 degrees either way at each inner vertex, heading within 60 degrees of x.
+std::vector<PathSegment> RandomPolylineRiver(LinearCongruentialGenerator& random, int pieces) {
+    std::vector<PathSegment> river{Corner(0, 0)};
+    double x = 0, y = 0, heading = (random.NextUniform() - 0.5) * std::numbers::pi / 3;
+    for (int i = 0; i < pieces; ++i) {
+        if (i > 0) {
+            const double turn = (8 + 27 * random.NextUniform()) * std::numbers::pi / 180;
+            const bool left = heading + turn <= std::numbers::pi / 3 && (random.Next() % 2 == 0 || heading - turn < -std::numbers::pi / 3);
+            heading += left ? turn : -turn;
+        }
+        const double length = 25 + 25 * random.NextUniform();
+        x += length * std::cos(heading), y += length * std::sin(heading);
+        river.push_back(Corner(static_cast<float>(x), static_cast<float>(y)));
+    }
+    return river;
+}
+
+// The point on a polyline at u (the whole part of u picks the piece,
+// linearly along it) and the unit normal (to the left) of that piece.
+void PolylinePointAndNormal(const std::vector<PathSegment>& line, double u, double& x, double& y, double& nx, double& ny) {
+    const auto piece = std::min(static_cast<std::size_t>(u), line.size() - 2);
+    const FloatPoint a = line[piece].anchor, b = line[piece + 1].anchor;
+    const double f = u - static_cast<double>(piece);
+    x = a.x + f * (static_cast<double>(b.x) - a.x);
+    y = a.y + f * (static_cast<double>(b.y) - a.y);
+    const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y, length = std::hypot(dx, dy);
+    nx = -dy / length, ny = dx / length;
+}
+
+// The distance from p to a polyline: the nearest of its pieces, each by projection.
+double DistanceToPolyline(const std::vector<PathSegment>& line, double px, double py) {
+    double best = 1e18;
+    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+        const double ax = line[i].anchor.x, ay = line[i].anchor.y;
+        const double dx = line[i + 1].anchor.x - ax, dy = line[i + 1].anchor.y - ay;
+        const double f = std::clamp(((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+        best = std::min(best, std::hypot(ax + f * dx - px, ay + f * dy - py));
+    }
+    return best;
+}
+
+// Seeded rivers that wind and double back on themselves: pieces 12 to 20
+// points long whose heading turns 35 to 65 degrees at each inner vertex,
+// the same way for three to five vertices and then the other way, so that
+// the river bends into hairpins whose arms lie within the meadows' reach
+// (their closing legs cross them); arms three or more pieces apart stay 10
+// points apart. Curved: handles along the tangent, a third of the shorter
+// neighbouring piece long; otherwise a polyline.
+std::vector<PathSegment> RandomWindingRiver(LinearCongruentialGenerator& random, int pieces, bool curved) {
+    for (;;) {
+        std::vector<double> xs{0}, ys{0}, headings;
+        double heading = random.NextUniform() * 2 * std::numbers::pi;
+        int sign = random.Next() % 2 == 0 ? 1 : -1;
+        int bends = 3 + static_cast<int>(random.Next() % 3);
+        for (int i = 0; i < pieces; ++i) {
+            const double length = 12 + 8 * random.NextUniform();
+            headings.push_back(heading);
+            xs.push_back(xs.back() + length * std::cos(heading));
+            ys.push_back(ys.back() + length * std::sin(heading));
+            heading += sign * (35 + 30 * random.NextUniform()) * std::numbers::pi / 180;
+            if (--bends == 0) sign = -sign, bends = 3 + static_cast<int>(random.Next() % 3);
+        }
+        std::vector<PathSegment> river;
+        for (int k = 0; k <= pieces; ++k) {
+            const auto x = static_cast<float>(xs[static_cast<std::size_t>(k)]), y = static_cast<float>(ys[static_cast<std::size_t>(k)]);
+            if (!curved) {
+                river.push_back(Corner(x, y));
+                continue;
+            }
+            const auto h = [&](int i) { return headings[static_cast<std::size_t>(std::clamp(i, 0, pieces - 1))]; };
+            const auto length = [&](int i) {
+                const auto a = static_cast<std::size_t>(std::clamp(i, 0, pieces - 1));
+                return std::hypot(xs[a + 1] - xs[a], ys[a + 1] - ys[a]);
+            };
+            double d = h(k);
+            if (k > 0 && k < pieces) d = h(k - 1) + std::remainder(h(k) - h(k - 1), 2 * std::numbers::pi) / 2;
+            const double reach = std::min(length(k - 1), length(k)) / 3;
+            const auto at = [&](double f) {
+                return FloatPoint{static_cast<float>(xs[static_cast<std::size_t>(k)] + f * reach * std::cos(d)),
+                                  static_cast<float>(ys[static_cast<std::size_t>(k)] + f * reach * std::sin(d))};
+            };
+            river.push_back(Smooth({x, y}, k == 0 ? FloatPoint{x, y} : at(-1), k == pieces ? FloatPoint{x, y} : at(1)));
+        }
+        bool apart = true;
+        for (int i = 0; i < pieces && apart; ++i)
+            for (int j = i + 3; j < pieces && apart; ++j)
+                for (int a = 0; a <= 8 && apart; ++a)
+                    for (int b = 0; b <= 8 && apart; ++b) {
+                        const FloatPoint p = OnCubic(BezierPieceOf(river[static_cast<std::size_t>(i)], river[static_cast<std::size_t>(i) + 1]), a / 8.0);
+                        const FloatPoint q = OnCubic(BezierPieceOf(river[static_cast<std::size_t>(j)], river[static_cast<std::size_t>(j) + 1]), b / 8.0);
+                        apart = std::hypot(p.x - q.x, p.y - q.y) >= 10;
+                    }
+        if (apart) return river;
+    }
+}
+
+// A river shape for the meadows: how a seeded river is made, its point and
+// normal at a piece parameter u, a bank from u0 to u1 (digitised beside the
+// river or drawn on it), the distance of a point from the river (dense
+// projection onto its pieces, to 1e-6), and into how many chords each of its
+// pieces is cut where a coarser measure will do.
 struct RiverShape {
     std::function<std::vector<PathSegment>(LinearCongruentialGenerator&, int)> river;
     std::function<void(const std::vector<PathSegment>&, double, double&, double&, double&, double&)> pointAndNormal;
     std::function<std::vector<PathSegment>(const std::vector<PathSegment>&, LinearCongruentialGenerator&, double, double, int)>
         bank;
-    std::function<AlongCurve(const std::vector<PathSegment>&, const std::vector<PathSegment>&)> along;
+    std::function<double(const std::vector<PathSegment>&, FloatPoint)> distance;
+    int chords;
 };
 
+// Cubic rivers, each bank digitised beside the river or drawn on it
+// through its vertices.
+RiverShape CubicShape(std::function<std::vector<PathSegment>(LinearCongruentialGenerator&, int)> river) {
+    return RiverShape{
+        std::move(river), PointAndNormal,
+        [](const std::vector<PathSegment>& curve, LinearCongruentialGenerator& random, double u0, double u1, int side) {
+            const int count = static_cast<int>(std::fabs(u1 - u0) * 8) + 1;
+            if (random.Next() % 2 == 0) return Digitised(curve, u0, u1, count, side, random);
+            std::vector<PathSegment> on;  // on the river, through its vertices
+            double x = 0, y = 0, nx = 0, ny = 0;
+            for (int k = 0; k <= count; ++k) {
+                PointAndNormal(curve, u0 + (u1 - u0) * k / count, x, y, nx, ny);
+                on.push_back(Corner(static_cast<float>(x), static_cast<float>(y)));
+            }
+            return on;
+        },
+        DistanceToCurve, 128};
+}
+
+// Polyline rivers, each bank drawn on the river or digitised beside it.
+RiverShape PolylineShape(std::function<std::vector<PathSegment>(LinearCongruentialGenerator&, int)> river) {
+    return RiverShape{
+        std::move(river), PolylinePointAndNormal,
+        [](const std::vector<PathSegment>& line, LinearCongruentialGenerator& random, double u0, double u1, int side) {
+            const int count = static_cast<int>(std::fabs(u1 - u0) * 8) + 1;
+            const bool beside = random.Next() % 2 == 0;
+            std::vector<PathSegment> edge;
+            double x = 0, y = 0, nx = 0, ny = 0;
+            for (int k = 0; k <= count; ++k) {
+                PolylinePointAndNormal(line, u0 + (u1 - u0) * k / count, x, y, nx, ny);
+                const double o = beside ? side * (0.4 + 0.2 * random.NextUniform()) : 0.0;
+                edge.push_back(Corner(static_cast<float>(x + o * nx), static_cast<float>(y + o * ny)));
+            }
+            return edge;
+        },
+        [](const std::vector<PathSegment>& line, FloatPoint p) { return DistanceToPolyline(line, p.x, p.y); }, 1};
+}
+
+// A path sampled densely for distances by projection: each piece taken as
+// a cubic and cut into `samples` chords; a point's distance is the nearest
+// of those chords, pieces and runs of 8 chords visited only where their
+// box comes nearer than the best so far.
+class DenseCurve {
+public:
+    DenseCurve(const std::vector<PathSegment>& path, bool closed, int samples) {
+        const std::size_t n = path.size();
+        for (std::size_t i = 0; i < (closed ? n : n - 1); ++i) {
+            const BezierPiece c = BezierPieceOf(path[i], path[(i + 1) % n]);
+            const std::size_t first = points_.size();
+            for (int k = 0; k <= samples; ++k) points_.push_back(OnCubic(c, k / double(samples)));
+            Box piece{1e18, 1e18, -1e18, -1e18, chunks_.size(), 0};
+            for (int k = 0; k < samples; k += kChunk) {
+                Box chunk{1e18, 1e18, -1e18, -1e18, first + static_cast<std::size_t>(k),
+                          static_cast<std::size_t>(std::min(kChunk, samples - k))};
+                for (std::size_t j = chunk.first; j <= chunk.first + chunk.count; ++j) chunk.Add(points_[j]), piece.Add(points_[j]);
+                chunks_.push_back(chunk);
+            }
+            piece.count = chunks_.size() - piece.first;
+            pieces_.push_back(piece);
+        }
+    }
+    // The first distance found within `enough` ends the search.
+    double Distance(FloatPoint p, double enough = 0) const {
+        double best = 1e18, bestSquared = 1e36;
+        for (const Box& piece : pieces_) {
+            if (piece.Away(p) > best) continue;
+            for (std::size_t c = piece.first; c < piece.first + piece.count; ++c) {
+                const Box& chunk = chunks_[c];
+                if (chunk.Away(p) > best) continue;
+                for (std::size_t k = chunk.first; k < chunk.first + chunk.count; ++k) {
+                    const double ax = points_[k].x, ay = points_[k].y, dx = points_[k + 1].x - ax, dy = points_[k + 1].y - ay;
+                    const double length = dx * dx + dy * dy;
+                    const double f = length > 0 ? std::clamp(((p.x - ax) * dx + (p.y - ay) * dy) / length, 0.0, 1.0) : 0.0;
+                    const double ex = ax + f * dx - p.x, ey = ay + f * dy - p.y;
+                    bestSquared = std::min(bestSquared, ex * ex + ey * ey);
+                }
+                best = std::sqrt(bestSquared);
+            }
+            if (best <= enough) break;
+        }
+        return best;
+    }
+    // The samples of piece i (samples + 1 points, its ends included).
+    std::span<const FloatPoint> Piece(std::size_t i, int samples) const {
+        return std::span(points_).subspan(i * static_cast<std::size_t>(samples + 1), static_cast<std::size_t>(samples + 1));
+    }
+
+private:
+    static constexpr int kChunk = 8;
+    struct Box {
+        double minX, minY, maxX, maxY;
+        std::size_t first, count;  // a piece: its chunks; a chunk: its chords (from its first point on)
+        void Add(FloatPoint p) {
+            minX = std::min<double>(minX, p.x), maxX = std::max<double>(maxX, p.x);
+            minY = std::min<double>(minY, p.y), maxY = std::max<double>(maxY, p.y);
+        }
+        double Away(FloatPoint p) const { return std::max({minX - p.x, p.x - maxX, minY - p.y, p.y - maxY}); }
+    };
+    std::vector<FloatPoint> points_;
+    std::vector<Box> chunks_;
+    std::vector<Box> pieces_;
+};
+
+// The pieces of a closed written path that lie along the river (both ends
+// within 1e-3 of it): how many, and the largest distance from it of 48
+// samples along each.
+AlongCurve PiecesAlongRiver(const std::vector<PathSegment>& written, const std::vector<PathSegment>& river,
+                            const RiverShape& shape) {
+    AlongCurve on;
+    const std::size_t n = written.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const PathSegment& s = written[i];
+        const PathSegment& e = written[(i + 1) % n];
+        if (shape.distance(river, s.anchor) > 1e-3 || shape.distance(river, e.anchor) > 1e-3) continue;
+        ++on.pieces;
+        const BezierPiece c = BezierPieceOf(s, e);
+        for (int k = 0; k <= 48; ++k)
+            if (const double d = shape.distance(river, OnCubic(c, k / 48.0)); d > on.farthest) on.farthest = d, on.worst = i;
+    }
+    return on;
+}
+
+// A written path against the path as drawn (a polyline) and the river, by
+// dense projection both ways: every written piece lies on the river (five
+// of its samples within 0.01 of it) or within 1.5 t of the path as drawn
+// (64 samples of each piece), and every point of the path as drawn (every t / 4
+// along it) that lies farther than t from the river, outside the stretches
+// adapted to it, lies within 1.5 t of the written path (sampled as densely).
+void ExpectTrueToThePathAsDrawn(const std::vector<PathSegment>& written, const std::vector<PathSegment>& drawn,
+                                const DenseCurve& river, double t, const std::string& what) {
+    constexpr int kSamples = 64;
+    const double reach = 1.5 * t;
+    const DenseCurve drawnLine(drawn, true, 1);
+    const DenseCurve writtenLine(written, true, kSamples);
+    double farthest = 0;
+    std::size_t worst = 0;
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        const std::span<const FloatPoint> piece = writtenLine.Piece(i, kSamples);
+        if (std::all_of(piece.begin(), piece.end(), [&, k = 0](FloatPoint p) mutable {
+                return k++ % (kSamples / 4) != 0 || river.Distance(p, 0.01) <= 0.01;
+            }))
+            continue;
+        for (const FloatPoint p : piece)
+            if (const double d = drawnLine.Distance(p, reach); d > farthest) farthest = d, worst = i;
+    }
+    EXPECT_LE(farthest, reach) << what << ": " << PieceText(written, worst) << " piece " << worst << " of " << written.size();
+    double missed = 0;
+    FloatPoint worstDrawn{};
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        const FloatPoint a = drawn[i].anchor, b = drawn[(i + 1) % drawn.size()].anchor;
+        const int steps = 1 + static_cast<int>(std::hypot(b.x - a.x, b.y - a.y) / (t / 4));
+        for (int k = 0; k < steps; ++k) {
+            const FloatPoint p{static_cast<float>(a.x + (b.x - a.x) * k / double(steps)),
+                               static_cast<float>(a.y + (b.y - a.y) * k / double(steps))};
+            if (river.Distance(p, t) <= t) continue;
+            if (const double d = writtenLine.Distance(p, reach); d > missed) missed = d, worstDrawn = p;
+        }
+    }
+    EXPECT_LE(missed, reach) << what << ": the path as drawn at " << worstDrawn.x << "," << worstDrawn.y;
+}
+
+// Where a meadow's first vertex lies on its edge along the river: within
+// three reference points of the middle of the reference list, where a path
+// that meets both ends of the river is taken in two halves, or anywhere
+// between an eighth and seven eighths of it.
+enum class MeadowStart { kWhereTheHalvesMeet, kAnywhere };
+
 // Meadows on both banks of a seeded river of 16 to 31 pieces, each closed
-// and starting on the river within three reference points of the middle of
-// the reference list, where a path that meets both ends of the river is
-// taken in two halves; either way round. Every piece of either meadow
-// between two points on the river, the closing piece included, lies on the
-// river, and both take every inner vertex of the river.
-void CheckMeadowsWhereTheHalvesMeet(uint32_t seed, const RiverShape& shape) {
+// and starting on the river (as `start` says); either way round. Every
+// piece of either meadow between two points on the river, the closing piece
+// included, lies on the river; both take every inner vertex of the river;
+// and each keeps to the path as drawn (ExpectTrueToThePathAsDrawn).
+void CheckMeadows(uint32_t seed, const RiverShape& shape, MeadowStart start = MeadowStart::kWhereTheHalvesMeet) {
     LinearCongruentialGenerator random(seed);
     const std::vector<PathSegment> river = shape.river(random, 16 + static_cast<int>(random.Next() % 16));
     const double t = seed % 2 == 0 ? 2.8346457 * 1.414 : kRiverT;
     const Reference ref = adaption::BuildReference(river, false, t);
     adaption::GridMatcher matcher(ref, t);
+    const DenseCurve denseRiver(river, false, shape.chords);
     const auto end = static_cast<double>(river.size() - 1);
-    const auto middle = static_cast<int32_t>(ref.points.size() + 1) / 2;
+    const auto q = static_cast<int32_t>(ref.points.size());
+    const int32_t middle = (q + 1) / 2;
     std::vector<AdaptedPath> meadows;
     for (const int side : {1, -1}) {
-        // The first vertex: a point of the river's subdivision near the middle, or a bank point beside it.
-        const int32_t r = middle - 3 + static_cast<int32_t>(random.Next() % 7);
+        // The first vertex: a point of the river's subdivision, or a bank point beside it.
+        const int32_t r = start == MeadowStart::kWhereTheHalvesMeet ? middle - 3 + static_cast<int32_t>(random.Next() % 7)
+                                                                     : q / 8 + static_cast<int32_t>(random.Next() % static_cast<uint32_t>(q * 3 / 4));
         const adaption::ReferencePoint& at = ref.points[static_cast<std::size_t>(r)];
         const int32_t v = ref.vertices[static_cast<std::size_t>(at.piece)], w = ref.vertices[static_cast<std::size_t>(at.piece) + 1];
         const double u = at.piece + static_cast<double>(r - v) / (w - v);
@@ -686,40 +996,49 @@ void CheckMeadowsWhereTheHalvesMeet(uint32_t seed, const RiverShape& shape) {
             meadows.push_back(adaption::AdaptPath(ref, meadow, true, t, matcher));
             const AdaptedPath& a = meadows.back();
             ASSERT_TRUE(a.written) << seed;
-            const AlongCurve on = shape.along(a.segments, river);
+            const AlongCurve on = PiecesAlongRiver(a.segments, river, shape);
             EXPECT_GE(on.pieces, static_cast<int>(river.size() - 1)) << seed;
             EXPECT_LT(on.farthest, 1e-3) << "seed " << seed << " side " << side << " backwards " << backwards << ": "
                                          << PieceText(a.segments, on.worst) << " piece " << on.worst << " of "
                                          << a.segments.size();
+            ExpectTrueToThePathAsDrawn(a.segments, meadow, denseRiver, t,
+                                       "seed " + std::to_string(seed) + " side " + std::to_string(side) + " backwards " +
+                                           std::to_string(backwards));
         }
     }
     ExpectEveryInnerVertex(river, meadows, seed);
 }
 
-// On cubic rivers (dense projection onto the river's cubic pieces), each
-// bank digitised beside the river or drawn on it through its vertices.
+// On cubic rivers (dense projection onto the river's cubic pieces).
 TEST(AdaptPath, MeadowsStartingWhereTheTwoHalvesOfTheRiverMeetShareTheRiversPieces) {
-    const RiverShape cubic{
-        [](LinearCongruentialGenerator& random, int pieces) { return RandomRiver(random, pieces); },
-        PointAndNormal,
-        [](const std::vector<PathSegment>& river, LinearCongruentialGenerator& random, double u0, double u1, int side) {
-            const int count = static_cast<int>(std::fabs(u1 - u0) * 8) + 1;
-            if (random.Next() % 2 == 0) return Digitised(river, u0, u1, count, side, random);
-            std::vector<PathSegment> on;  // on the river, through its vertices
-            double x = 0, y = 0, nx = 0, ny = 0;
-            for (int k = 0; k <= count; ++k) {
-                PointAndNormal(river, u0 + (u1 - u0) * k / count, x, y, nx, ny);
-                on.push_back(Corner(static_cast<float>(x), static_cast<float>(y)));
-            }
-            return on;
-        },
-        [](const std::vector<PathSegment>& written, const std::vector<PathSegment>& river) {
-            return PiecesAlong(written, true, river);
-        }};
+    const RiverShape cubic = CubicShape([](LinearCongruentialGenerator& random, int pieces) { return RandomRiver(random, pieces); });
     // Of seeds 400 to 639 the first four, and the five whose first vertex lies where a vertex of the
     // river parts the halves, so that the vertex came to be left out.
-    for (const uint32_t seed : {400u, 401u, 402u, 403u, 404u, 416u, 492u, 508u, 607u})
-        CheckMeadowsWhereTheHalvesMeet(seed, cubic);
+    for (const uint32_t seed : {400u, 401u, 402u, 403u, 404u, 416u, 492u, 508u, 607u}) CheckMeadows(seed, cubic);
+}
+
+// On polyline rivers (48 samples of each piece projected onto the river's pieces).
+TEST(AdaptPath, MeadowsStartingWhereTheTwoHalvesOfAPolylineRiverMeetShareTheRiversPieces) {
+    const RiverShape polyline = PolylineShape(RandomPolylineRiver);
+    // Of seeds 400 to 639 the first four, and the fifteen where a vertex of the river came to be left out.
+    for (const uint32_t seed : {400u, 401u, 402u, 403u, 408u, 453u, 458u, 460u, 461u, 504u, 510u, 522u, 537u, 564u, 586u,
+                                590u, 596u, 622u, 636u})
+        CheckMeadows(seed, polyline);
+}
+
+// Meadows on rivers that wind and double back, cubic and polyline, starting
+// anywhere along the river: their closing legs cross the river's other arms.
+TEST(AdaptPath, MeadowsOnWindingRiversKeepToThePathAsDrawn) {
+    const RiverShape cubic = CubicShape([](LinearCongruentialGenerator& random, int pieces) {
+        return RandomWindingRiver(random, pieces, true);
+    });
+    const RiverShape polyline = PolylineShape([](LinearCongruentialGenerator& random, int pieces) {
+        return RandomWindingRiver(random, pieces, false);
+    });
+    for (uint32_t seed = 700; seed < 716; ++seed) {
+        CheckMeadows(seed, cubic, MeadowStart::kAnywhere);
+        CheckMeadows(seed, polyline, MeadowStart::kAnywhere);
+    }
 }
 
 TEST(AdaptPath, PathsAcrossTheSeamOfAClosedCurvedReferenceFollowIt) {
@@ -844,91 +1163,6 @@ TEST(AdaptPath, GridSearchesGiveThePlainScansResults) {
     }
 }
 
-// ---- polyline rivers ---------------------------------------------------------------
-
-// Seeded polylines like rivers: pieces 25 to 50 points long, turning 8 to
-// 35 degrees either way at each inner vertex, heading within 60 degrees of x.
-std::vector<PathSegment> RandomPolylineRiver(LinearCongruentialGenerator& random, int pieces) {
-    std::vector<PathSegment> river{Corner(0, 0)};
-    double x = 0, y = 0, heading = (random.NextUniform() - 0.5) * std::numbers::pi / 3;
-    for (int i = 0; i < pieces; ++i) {
-        if (i > 0) {
-            const double turn = (8 + 27 * random.NextUniform()) * std::numbers::pi / 180;
-            const bool left = heading + turn <= std::numbers::pi / 3 && (random.Next() % 2 == 0 || heading - turn < -std::numbers::pi / 3);
-            heading += left ? turn : -turn;
-        }
-        const double length = 25 + 25 * random.NextUniform();
-        x += length * std::cos(heading), y += length * std::sin(heading);
-        river.push_back(Corner(static_cast<float>(x), static_cast<float>(y)));
-    }
-    return river;
-}
-
-// The point on a polyline at u (the whole part of u picks the piece,
-// linearly along it) and the unit normal (to the left) of that piece.
-void PolylinePointAndNormal(const std::vector<PathSegment>& line, double u, double& x, double& y, double& nx, double& ny) {
-    const auto piece = std::min(static_cast<std::size_t>(u), line.size() - 2);
-    const FloatPoint a = line[piece].anchor, b = line[piece + 1].anchor;
-    const double f = u - static_cast<double>(piece);
-    x = a.x + f * (static_cast<double>(b.x) - a.x);
-    y = a.y + f * (static_cast<double>(b.y) - a.y);
-    const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y, length = std::hypot(dx, dy);
-    nx = -dy / length, ny = dx / length;
-}
-
-// The distance from p to a polyline: the nearest of its pieces, each by projection.
-double DistanceToPolyline(const std::vector<PathSegment>& line, double px, double py) {
-    double best = 1e18;
-    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
-        const double ax = line[i].anchor.x, ay = line[i].anchor.y;
-        const double dx = line[i + 1].anchor.x - ax, dy = line[i + 1].anchor.y - ay;
-        const double f = std::clamp(((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
-        best = std::min(best, std::hypot(ax + f * dx - px, ay + f * dy - py));
-    }
-    return best;
-}
-
-// On polyline rivers (48 samples of each piece projected onto the river's
-// pieces), each bank drawn on the river or digitised beside it.
-TEST(AdaptPath, MeadowsStartingWhereTheTwoHalvesOfAPolylineRiverMeetShareTheRiversPieces) {
-    const RiverShape polyline{
-        RandomPolylineRiver, PolylinePointAndNormal,
-        [](const std::vector<PathSegment>& river, LinearCongruentialGenerator& random, double u0, double u1, int side) {
-            const int count = static_cast<int>(std::fabs(u1 - u0) * 8) + 1;
-            const bool beside = random.Next() % 2 == 0;
-            std::vector<PathSegment> edge;
-            double x = 0, y = 0, nx = 0, ny = 0;
-            for (int k = 0; k <= count; ++k) {
-                PolylinePointAndNormal(river, u0 + (u1 - u0) * k / count, x, y, nx, ny);
-                const double o = beside ? side * (0.4 + 0.2 * random.NextUniform()) : 0.0;
-                edge.push_back(Corner(static_cast<float>(x + o * nx), static_cast<float>(y + o * ny)));
-            }
-            return edge;
-        },
-        [](const std::vector<PathSegment>& written, const std::vector<PathSegment>& river) {
-            AlongCurve on;
-            const std::size_t n = written.size();
-            for (std::size_t i = 0; i < n; ++i) {
-                const PathSegment& s = written[i];
-                const PathSegment& e = written[(i + 1) % n];
-                if (DistanceToPolyline(river, s.anchor.x, s.anchor.y) > 1e-3 ||
-                    DistanceToPolyline(river, e.anchor.x, e.anchor.y) > 1e-3)
-                    continue;
-                ++on.pieces;
-                const BezierPiece c = BezierPieceOf(s, e);
-                for (int k = 0; k <= 48; ++k) {
-                    const FloatPoint p = OnCubic(c, k / 48.0);
-                    if (const double d = DistanceToPolyline(river, p.x, p.y); d > on.farthest) on.farthest = d, on.worst = i;
-                }
-            }
-            return on;
-        }};
-    // Of seeds 400 to 639 the first four, and the fifteen where a vertex of the river came to be left out.
-    for (const uint32_t seed : {400u, 401u, 402u, 403u, 408u, 453u, 458u, 460u, 461u, 504u, 510u, 522u, 537u, 564u, 586u,
-                                590u, 596u, 622u, 636u})
-        CheckMeadowsWhereTheHalvesMeet(seed, polyline);
-}
-
 // ---- paths and references without handles ----------------------------------------
 
 // The written segments' bytes (anchor, in, out, corner flag) and the deleted
@@ -988,13 +1222,17 @@ TEST(AdaptPath, PathsAndReferencesWithoutHandlesAreWrittenAsBefore) {
     // 36, 37 and 38 since keep the reference's vertex where the two halves
     // meet (the tip of a narrow spike in 18, the corner at 15.25,16.5 in
     // the others), which the path as drawn runs through and the piece
-    // written between the halves cut across.
+    // written between the halves cut across. Cases 4, 20, 39 and 40 since
+    // keep the vertices that the first half wrote, or that lie between the
+    // halves where the path as drawn runs past them in its own order (20
+    // takes all three vertices of the reference it runs along, where the
+    // piece between the halves cut across them).
     const std::vector<uint64_t> before = {
         0x53c374e5d96d0631ull,
         0x52788c9867fbb2c0ull,
         0x5f6f61d6013f0357ull,
         0x49fcc9ed1bf66013ull,
-        0x7a1700c2523b0b94ull,
+        0x47750158860d83c1ull,
         0x6626fcded643408dull,
         0xd3ae40e09ea09909ull,
         0x523436cc9d83776bull,
@@ -1010,7 +1248,7 @@ TEST(AdaptPath, PathsAndReferencesWithoutHandlesAreWrittenAsBefore) {
         0xae18e80c3ef81e87ull,
         0x860a8b1d16b22349ull,
         0x2c76bd699f41461aull,
-        0xb1fc53a1b3192bdbull,
+        0x328a5b7149738a03ull,
         0xe0b2afb1c6841d2full,
         0xaa53d4b3effd39d2ull,
         0x49090db86ff79d7full,
@@ -1029,8 +1267,8 @@ TEST(AdaptPath, PathsAndReferencesWithoutHandlesAreWrittenAsBefore) {
         0xc80c1e3695cd34f5ull,
         0x91f00abdb19de48dull,
         0x3009c87f77b5ec17ull,
-        0x828d505f8d55dd27ull,
-        0x9faf311491fb7fc5ull,
+        0x8f9babb74a89374cull,
+        0xaa0f36cbb83dd77bull,
         0x832a475bcadbda9dull,
         0xd3d99f436bedc200ull,
         0x3dd9153d5ca077adull,
@@ -1042,7 +1280,7 @@ TEST(AdaptPath, PathsAndReferencesWithoutHandlesAreWrittenAsBefore) {
         0x2b11abc191df6991ull,
         0x600b8f1c512120e3ull,
         0x19e2ea0239ebc1a3ull,
-    };
+};
     const std::vector<uint64_t> now = StraightCaseFingerprints();
     ASSERT_EQ(now.size(), before.size());
     for (std::size_t i = 0; i < now.size(); ++i) EXPECT_EQ(now[i], before[i]) << "case " << i;

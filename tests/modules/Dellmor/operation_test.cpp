@@ -177,6 +177,28 @@ TEST_F(Snap, DistanceZeroSnapsOnlyAlmostEqualPoints) {
     EXPECT_EQ(At("a", 1).x, At("b", 0).x);
 }
 
+TEST_F(Snap, ABundleOfLinesCloserThanTheDistanceMovesOnlyTwoLevelsOfMerges) {
+    // 40 lines 400 pt long, 0.3 pt apart, at 0.2 mm: at each end the lines'
+    // nodes chain through the merges. The selection lists the topmost path
+    // first: lines 39 to 36 meet, the others stay.
+    std::string paths;
+    for (int k = 0; k < 40; ++k) {
+        const std::string y = std::to_string(20 + 0.3 * k);
+        paths += Path("l" + std::to_string(k), "M100," + y + " L500," + y);
+    }
+    Open(Svg(Layer("Wege", paths)));
+    const dellmor::RunSummary summary = Run(0.2f * 72.0f / 25.4f);
+    EXPECT_EQ(Log("PlugInMessage30"), "und bei 78 Knoten");
+    EXPECT_EQ(Log("PlugInMessage40"), "wurden 8 Punkte bewegt.");
+    EXPECT_EQ(summary.moved, 8);
+    for (int k = 0; k < 40; ++k) {
+        const float drawn = 200.0f - static_cast<float>(20 + 0.3 * k);  // file y runs down
+        const float expected = k >= 36 ? 200.0f - 31.25f : drawn;
+        EXPECT_NEAR(At("l" + std::to_string(k), 0).y, expected, 1e-4) << k;
+        EXPECT_EQ(At("l" + std::to_string(k), 1).y, At("l" + std::to_string(k), 0).y) << k;
+    }
+}
+
 TEST_F(Snap, NothingSelectedChangesNothingAndLogsNothing) {
     Open(Svg(Layer("Wege", R"(<path d="M0,0 L10,10"/>)")));
     Run(0.5f, kSelectionInvalid);

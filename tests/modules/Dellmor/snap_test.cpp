@@ -2,6 +2,7 @@
 // path and every pair of nodes; merge groups; generated areas whose shared
 // borders were drawn apart.
 #include "dellmor.hpp"
+#include "plain_snap.hpp"
 
 #include <geometry/geometry.hpp>
 
@@ -17,87 +18,15 @@ namespace {
 
 using dellmor::SnapNode;
 using dellmor::SnapPoints;
+using snaptest::Corner;
+using snaptest::PlainMerge;
+using snaptest::PlainNodes;
 
-PathSegment Corner(float x, float y) { return PathSegment{{x, y}, {x, y}, {x, y}, 1}; }
-
-// The plain node forming: every later path whose box lies within d, its
-// nearest free point (first on a tie), the reverse test over the seed's
-// later points (last on a tie).
-std::vector<SnapNode> PlainNodes(const SnapPoints& points, double d, bool endsOnly, bool protectedOn,
-                                 std::vector<int32_t>& pairCounts) {
-    std::vector<SnapNode> nodes;
-    const int32_t paths = points.PathCount();
-    pairCounts.assign(static_cast<size_t>(paths), 0);
-    std::vector<int32_t> nodeOf(points.points.size(), -1);
-    auto anchor = [&](int32_t i) { return points.points[static_cast<size_t>(i)].anchor; };
-    auto prot = [&](int32_t i) {
-        return protectedOn && points.onProtectedLayer[static_cast<size_t>(points.pathOf[static_cast<size_t>(i)])];
-    };
-    for (int32_t A = 0; A + 1 < paths; ++A) {
-        const int32_t end = points.firstPoint[static_cast<size_t>(A) + 1];
-        for (int32_t a = points.firstPoint[static_cast<size_t>(A)]; a < end; ++a) {
-            if (!dellmor::TakesPart(points, a, endsOnly)) continue;
-            SnapNode node;
-            for (int32_t B = A + 1; B < paths; ++B) {
-                if (!dellmor::BoxesWithin(points.boxes[static_cast<size_t>(A)], points.boxes[static_cast<size_t>(B)], d))
-                    continue;
-                int32_t best = -1;
-                double bestDistance = 0;
-                for (int32_t b = points.firstPoint[static_cast<size_t>(B)];
-                     b < points.firstPoint[static_cast<size_t>(B) + 1]; ++b) {
-                    double distance = 0;
-                    if (nodeOf[static_cast<size_t>(b)] != -1 || !dellmor::TakesPart(points, b, endsOnly)) continue;
-                    if (!dellmor::WithinSnapDistance(anchor(a), anchor(b), d, distance)) continue;
-                    if (best < 0 || distance < bestDistance) best = b, bestDistance = distance;
-                }
-                if (best < 0) continue;
-                int32_t winner = -1;
-                double winnerDistance = 0;
-                for (int32_t p = a; p < end; ++p) {
-                    double distance = 0;
-                    if (dellmor::WithinSnapDistance(anchor(p), anchor(best), d, distance) &&
-                        (winner < 0 || distance <= winnerDistance))
-                        winner = p, winnerDistance = distance;
-                }
-                if (winner != a) continue;
-                const auto index = static_cast<int32_t>(nodes.size());
-                if (node.members.empty()) {
-                    node.members.push_back(a);
-                    nodeOf[static_cast<size_t>(a)] = index;
-                    node.protectedCount += prot(a);
-                }
-                node.members.push_back(best);
-                nodeOf[static_cast<size_t>(best)] = index;
-                node.protectedCount += prot(best);
-                ++pairCounts[static_cast<size_t>(A)];
-                ++pairCounts[static_cast<size_t>(B)];
-            }
-            if (!node.members.empty()) nodes.push_back(node);
-        }
-    }
-    return nodes;
-}
-
-void PlainMerge(std::vector<SnapNode>& nodes, const SnapPoints& points, double d) {
-    for (size_t g = 0; g < nodes.size(); ++g)
-        for (size_t p = g + 1; p < nodes.size(); ++p) {
-            if (nodes[g].protectedCount != 0 || nodes[p].protectedCount != 0) continue;
-            if (!(std::fabs(double(nodes[p].x) - nodes[g].x) < d && std::fabs(double(nodes[p].y) - nodes[g].y) < d))
-                continue;
-            if (ComputeDistance(nodes[g].x, nodes[g].y, nodes[p].x, nodes[p].y) > d) continue;
-            bool share = false;
-            for (int32_t m : nodes[g].members)
-                for (int32_t n : nodes[p].members)
-                    share = share || points.pathOf[static_cast<size_t>(m)] == points.pathOf[static_cast<size_t>(n)];
-            if (share) nodes[g].merged.push_back(static_cast<int32_t>(p));
-        }
-}
-
-// Paths of a few points on a coarse lattice (exact ties), some on the
-// protected layer.
-SnapPoints RandomPoints(std::mt19937& random) {
+// Paths of a few points (up to longest) on a coarse lattice (exact ties),
+// some on the protected layer.
+SnapPoints RandomPoints(std::mt19937& random, int longest = 6) {
     SnapPoints points;
-    std::uniform_int_distribution<int> coordinate(0, 12), length(1, 6), paths(2, 25), coin(0, 3);
+    std::uniform_int_distribution<int> coordinate(0, 12), length(1, longest), paths(2, 25), coin(0, 3);
     const int count = paths(random);
     for (int p = 0; p < count; ++p) {
         std::vector<PathSegment> segments;
@@ -110,8 +39,10 @@ SnapPoints RandomPoints(std::mt19937& random) {
 
 TEST(SnapNodes, TheGridFormsAndMergesTheNodesOfThePlainMethods) {
     std::mt19937 random(5);
-    for (int round = 0; round < 300; ++round) {
-        const SnapPoints points = RandomPoints(random);
+    // The last rounds have paths long enough that the reverse test looks
+    // their later points up in a grid.
+    for (int round = 0; round < 360; ++round) {
+        const SnapPoints points = RandomPoints(random, round < 300 ? 6 : 40);
         for (double d : {0.3, 0.5, 0.8})
             for (bool endsOnly : {false, true})
                 for (bool protectedOn : {false, true}) {
@@ -137,9 +68,11 @@ TEST(SnapNodes, TheGridFormsAndMergesTheNodesOfThePlainMethods) {
     }
 }
 
-// Nodes 0.4 apart in a row, each sharing a path with the next: merges
-// three levels deep. Every point ends on the member-weighted mean.
-TEST(SnapNodes, AMergeChainOfThreeLevelsEndsOnOnePoint) {
+// Nodes 0.4 apart in a row, each sharing a path with the next: a merge
+// chain three levels deep. The first three nodes end on their
+// member-weighted mean; the fourth, reached only at the third level, stays
+// where it is.
+TEST(SnapNodes, AMergeChainEndsAfterTwoLevels) {
     SnapPoints points;
     // Path k holds the points at node k and node k + 1; node 0 has one more member.
     for (int k = 0; k < 4; ++k) points.AddPath(std::vector<PathSegment>{Corner(0.4f * k, 0), Corner(0.4f * (k + 1), 0)}, false);
@@ -156,13 +89,16 @@ TEST(SnapNodes, AMergeChainOfThreeLevelsEndsOnOnePoint) {
     ASSERT_EQ(nodes[1].merged, std::vector<int32_t>{2});
     ASSERT_EQ(nodes[2].merged, std::vector<int32_t>{3});
     dellmor::ApplySnapNodes(nodes, points, moved);
-    // The member-weighted mean of the node positions: the mean of the members.
-    const double sx = (0 + 0 + 0.4 + 0.4 + 0.8 + 0.8 + 1.2 + 1.2) / 8.0, sy = 0.1 / 8.0;
-    for (int32_t m : {0, 1, 2, 3, 4, 5, 6, 8}) {
+    // The member-weighted mean of the three node positions: the mean of their members.
+    const double sx = (0 + 0 + 0.4 + 0.4 + 0.8 + 0.8) / 6.0, sy = 0.1 / 6.0;
+    for (int32_t m : {0, 1, 2, 3, 4, 8}) {
         EXPECT_NEAR(points.points[static_cast<size_t>(m)].anchor.x, sx, 1e-6) << m;
         EXPECT_NEAR(points.points[static_cast<size_t>(m)].anchor.y, sy, 1e-6) << m;
         EXPECT_EQ(points.points[static_cast<size_t>(m)].anchor.x, points.points[0].anchor.x);
+        EXPECT_EQ(points.points[static_cast<size_t>(m)].anchor.y, points.points[0].anchor.y);
     }
+    for (int32_t m : {5, 6}) EXPECT_EQ(points.points[static_cast<size_t>(m)].anchor.x, 1.2f) << m;
+    EXPECT_EQ(moved[5] + moved[6], 0);
     EXPECT_EQ(points.points[7].anchor.x, 1.6f);  // in no node
 }
 

@@ -1,5 +1,7 @@
 // The area builder's steps as its method describes them, scanning instead
-// of indexing: node attachment against every node in creation order, the
+// of indexing: repeated paths found against every path read before (the
+// paths here are polylines, whose middle point is the mean), node
+// attachment against every node in creation order, the
 // duplicate test against every stored cycle, the innermost test of every
 // point against every cycle. The oracles of the indexed forms.
 #pragma once
@@ -30,6 +32,29 @@ struct Edge {
 struct Network {
     std::vector<Node> nodes;
     std::vector<Edge> edges;
+    std::vector<std::vector<PathSegment>> lines;  // the paths that made edges, as drawn
+
+    // Whether kept repeats a line read before, forwards or backwards: the
+    // anchors and the handles between them within 0.0001.
+    bool Repeats(const std::vector<PathSegment>& kept) const {
+        const auto near = [](const FloatPoint& a, const FloatPoint& b) {
+            return PointsCoincide(a.x, a.y, b.x, b.y, 0.0001) != 0;
+        };
+        for (const auto& line : lines) {
+            if (line.size() != kept.size()) continue;
+            const std::size_t n = line.size();
+            for (const bool reversed : {false, true}) {
+                bool same = true;
+                for (std::size_t i = 0; i < n && same; ++i) {
+                    const PathSegment& p = line[reversed ? n - 1 - i : i];
+                    same = near(kept[i].anchor, p.anchor) && (i == 0 || near(kept[i].in, reversed ? p.out : p.in)) &&
+                           (i + 1 == n || near(kept[i].out, reversed ? p.in : p.out));
+                }
+                if (same) return true;
+            }
+        }
+        return false;
+    }
 
     int32_t First(const FloatPoint& p) const {
         for (std::size_t i = 0; i < nodes.size(); ++i)
@@ -87,7 +112,8 @@ struct Network {
             }
             kept.push_back(s);
         }
-        if (kept.size() < 2) return;
+        if (kept.size() < 2 || Repeats(kept)) return;
+        lines.push_back(kept);
         if (kept.size() == 2) {
             PathSegment m{};
             m.anchor = {static_cast<float>((static_cast<double>(kept[0].anchor.x) + kept[1].anchor.x) / 2.0),
@@ -157,8 +183,9 @@ struct Search {
     }
 };
 
-inline std::vector<uint8_t> Innermost(const gundrel::Network& net, const std::vector<std::vector<int32_t>>& cycles) {
-    std::vector<uint8_t> kept(cycles.size(), 1);
+inline std::vector<uint8_t> Innermost(const gundrel::Network& net, const std::vector<std::vector<int32_t>>& cycles,
+                                      std::vector<uint8_t> kept = {}) {
+    if (kept.empty()) kept.assign(cycles.size(), 1);
     const auto position = [&](int32_t v) {
         const gundrel::NetworkNode& n = net.nodes()[static_cast<std::size_t>(v)];
         return FloatPoint{n.x, n.y};

@@ -6,7 +6,7 @@
 #include "gundrel.hpp"
 #include "gundrel_plain.hpp"
 
-#include "module_fixture.hpp"
+#include "gundrel_fixture.hpp"
 
 #include <geometry/random.hpp>
 #include <host/model/document.hpp>
@@ -47,42 +47,14 @@ AreaSearchParameters Block(int32_t depth, int16_t maxSeconds = 10, const char* l
     return b;
 }
 
-class GundrelInProcess : public testsupport::InProcessModuleTest<shell::kStandardSuiteTable> {
+class GundrelInProcess : public GundrelDocumentTest {
 protected:
-    void SetUp() override {
-        auto d = std::make_unique<host::Document>();
-        d->layers.front()->title = "Linien";
-        target_ = d->insertLayer(nullptr, kPlaceAboveAll, "Flächen");
-        Open(std::move(d));
-    }
-    host::Art* Add(std::vector<PathSegment> segments, bool closed = false) {
-        host::Art* art = doc().appendChild(doc().layerByTitle("Linien")->root.get(), kPathArt);
-        art->segments = std::move(segments);
-        art->closed = closed;
-        art->attrs |= kArtSelected;
-        return art;
-    }
-    std::vector<const host::Art*> Areas() {
-        std::vector<const host::Art*> out;
-        host::Document::walkLayer(*doc().layerByTitle("Flächen"), [&](host::Art* a) {
-            if (a->type == kPathArt) out.push_back(a);
-        });
-        return out;
-    }
-    std::vector<std::string> Log() {
-        std::vector<std::string> lines;
-        for (int k = 0; k < 10; ++k) {
-            const host::DictEntry* e = doc().dictionary->find("PlugInMessage" + std::to_string(k) + "0");
-            if (e != nullptr) lines.push_back(e->string);
-        }
-        return lines;
-    }
+    GundrelInProcess() : GundrelDocumentTest("Flächen") {}
     RunCounts Run(int32_t depth) {
         RunCounts c;
         EXPECT_EQ(gundrel::BuildAreas(Block(depth), nullptr, &c), kNoErr);
         return c;
     }
-    host::Layer* target_ = nullptr;
 };
 
 TEST_F(GundrelInProcess, ALoopPathMakesNoArea) {
@@ -111,7 +83,7 @@ TEST_F(GundrelInProcess, TwoPathsBetweenTheSameEndsMakeOneAreaWithoutTheirMiddle
     EXPECT_FALSE(bent->attrs & kArtSelected);
     EXPECT_TRUE(loose->attrs & kArtSelected);
     // The new path takes the host's default style and goes on top of the layer's group.
-    EXPECT_EQ(doc().currentLayer, target_);
+    EXPECT_EQ(doc().currentLayer, doc().layerByTitle("Flächen"));
     EXPECT_EQ(Log(), (std::vector<std::string>{"Gundrel", "Von 3 selektierten Paths", "und 7 selektierten Punkten",
                                                "und bei 1 getesteten Flaechenvarianten", "wurden 1 Flaechen erzeugt.",
                                                "Ungefaehre Laufzeit in Sekunden: 0 "}));
@@ -390,6 +362,11 @@ TEST(GundrelNetwork, IndexedStepsGiveThePlainResults) {
             const auto cycles = oracle.Run();
             ASSERT_EQ(search.cycles, cycles) << seed << " depth " << depth;
             EXPECT_EQ(gundrel::InnermostCycles(indexed, cycles), plain::Innermost(indexed, cycles)) << seed;
+            std::vector<uint8_t> marked;
+            gundrel::CountMeetingsOffNodes(indexed, &marked);
+            EXPECT_EQ(gundrel::InnermostCycles(indexed, cycles, &marked),
+                      plain::Innermost(indexed, cycles, gundrel::CyclesWithArea(indexed, cycles)))
+                << seed;
         }
     }
 }
@@ -412,6 +389,13 @@ TEST(GundrelNetwork, CountyArcMapsGiveThePlainResults) {
             const auto cycles = oracle.Run();
             ASSERT_EQ(search.cycles, cycles) << seed << " depth " << depth;
             EXPECT_EQ(gundrel::InnermostCycles(network, cycles), plain::Innermost(network, cycles)) << seed << " depth " << depth;
+            // Measured only through the ends of lines that meet away from
+            // their nodes, as every cycle measured beforehand.
+            std::vector<uint8_t> marked;
+            gundrel::CountMeetingsOffNodes(network, &marked);
+            EXPECT_EQ(gundrel::InnermostCycles(network, cycles, &marked),
+                      plain::Innermost(network, cycles, gundrel::CyclesWithArea(network, cycles)))
+                << seed << " depth " << depth;
         }
     }
 }

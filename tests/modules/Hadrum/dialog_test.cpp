@@ -112,15 +112,30 @@ TEST_F(Dialog, FirstUseShowsTheDefaultsAndOkKeepsThem) {
 }
 
 TEST_F(Dialog, TheLayerListHoldsTheVisibleEditableLayersWithoutSelectedArt) {
-    // The list: "Cluster", "Leer", then the empty placeholder.
-    Script(R"({"pick":8,"text":"Orte"},{"pick":8,"text":"Gesperrt"},{"pick":8,"text":"Versteckt"},)"
-           R"({"pick":8,"position":3},{"pick":8,"text":"Leer"},{"set":7,"value":"1.5"},{"set":9,"value":"3"},)"
+    // The list: "Cluster", "Leer", then the empty placeholder. Picking a
+    // layer that is not in it ("Orte" holds the selection, "Gesperrt" is
+    // locked, "Versteckt" hidden) refuses the script, which names the entries.
+    for (const char* absent : {"Orte", "Gesperrt", "Versteckt"}) {
+        SCOPED_TRACE(absent);
+        host_->transcript().clear();
+        Script(std::string(R"({"pick":8,"text":")") + absent + R"("},{"press":1})");
+        EXPECT_EQ(Run().code, kCancelled);
+        const auto problems = Events(host::TranscriptEvent::Kind::ScriptProblem);
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_TRUE(problems[0]->refused);
+        EXPECT_NE(problems[0]->title.find("no such entry; the entries are 0 \"Cluster\", 1 \"Leer\", 2 \"\""),
+                  std::string::npos)
+            << problems[0]->title;
+    }
+    host_->transcript().clear();
+    Script(R"({"pick":8,"position":3},{"press":1})");
+    EXPECT_EQ(Run().code, kCancelled);
+    host_->transcript().clear();
+    Script(R"({"pick":8,"text":"Leer"},{"set":7,"value":"1.5"},{"set":9,"value":"3"},)"
            R"({"pick":10,"position":2},{"pick":11,"text":"hoch"},{"pick":12,"text":"keine"},)"
            R"({"pick":13,"text":"stark"},{"press":1})");
     ASSERT_EQ(Run().code, kNoErr);
-    const auto problems = Events(host::TranscriptEvent::Kind::ScriptProblem);
-    ASSERT_EQ(problems.size(), 4u);
-    EXPECT_NE(problems[3]->title.find("no such entry; the entries are 0 \"Cluster\", 1 \"Leer\", 2 \"\""), std::string::npos) << problems[3]->title;
+    EXPECT_TRUE(Events(host::TranscriptEvent::Kind::ScriptProblem).empty());
     const ClusterParameters p = Block();
     EXPECT_EQ(p.outputLayerIndex, 1);
     EXPECT_STREQ(p.outputLayerTitle, "Leer");
@@ -147,11 +162,14 @@ TEST_F(Dialog, CancelRestoresTheBlock) {
 TEST_F(Dialog, WithoutALayerToWriteToNothingChanges) {
     Open(true);
     const std::string document = host::writeSvgString(*host_->document());
+    // The list holds the empty entry alone: a script that picks another is refused.
     Script(R"({"pick":8,"position":1},{"press":1})");
-    EXPECT_EQ(Run().code, kNoErr);  // the filter answers 0; the run stopped silently
+    EXPECT_EQ(Run().code, kCancelled);
     const auto problems = Events(host::TranscriptEvent::Kind::ScriptProblem);
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_NE(problems[0]->title.find("no such entry; the entries are 0 \"\""), std::string::npos) << problems[0]->title;
+    Script(R"({"press":1})");
+    EXPECT_EQ(Run().code, kNoErr);  // the filter answers 0; the run stopped silently
     EXPECT_STREQ(Block().outputLayerTitle, "");
     EXPECT_EQ(host::writeSvgString(*host_->document()), document);
     EXPECT_TRUE(Events(host::TranscriptEvent::Kind::ErrorBox).empty());

@@ -243,4 +243,43 @@ TEST(KestrinPairing, IndexedPairingGivesThePlainResultsBitForBit) {
     EXPECT_GT(moved, 200);
 }
 
+// Hubs: many paths drawn from one point (an end exactly on it, or nudged by
+// a part of the snapping distance or just beyond it), either way round, some
+// passing through it with an interior anchor, and far ends crowded along a
+// line at steps around the snapping distance.
+AnchorTable HubTable(LinearCongruentialGenerator& random, double snap) {
+    const double nudges[] = {0.0, 0.0, 0.0, 0.25, -0.5, 1.0, 1.25};  // in units of the snapping distance
+    const FloatPoint hub{5, 5};
+    AnchorTable table;
+    const int paths = 10 + static_cast<int>(random.Next() % 50);
+    for (int p = 0; p < paths; ++p) {
+        const auto nudge = [&] { return static_cast<float>(nudges[random.Next() % 7] * snap); };
+        const FloatPoint near{hub.x + nudge(), hub.y + nudge()};
+        const FloatPoint far{static_cast<float>(8 + (random.Next() % 40) * 0.5 * snap), static_cast<float>(9 + random.Next() % 2)};
+        std::vector<FloatPoint> points;
+        if (random.Next() % 5 == 0)
+            points = {{near.x - 3, near.y}, near, far};  // through the hub
+        else if (random.Next() % 3 == 0)
+            points = {far, {far.x - 1, far.y - 2}, near};
+        else
+            points = {near, far};
+        table.AddPath(nullptr, points, false);
+    }
+    return table;
+}
+
+TEST(KestrinPairing, HubsOfManyEndsGiveThePlainResultsBitForBit) {
+    LinearCongruentialGenerator random(91);
+    for (int round = 0; round < 60; ++round) {
+        const double snap = round % 2 == 0 ? 0.5 : kSnap;
+        const RunSettings settings = Settings(round % 3 != 1, round % 3 != 2, static_cast<double>(round % 3) * 0.5, snap);
+        AnchorTable indexed = HubTable(random, snap);
+        AnchorTable expected = indexed;
+        PairPaths(indexed, settings);
+        plain::PairPaths(expected, settings);
+        std::string why;
+        ASSERT_TRUE(SameTables(indexed, expected, why)) << "round " << round << ": " << why;
+    }
+}
+
 }  // namespace

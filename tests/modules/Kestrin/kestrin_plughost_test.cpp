@@ -157,15 +157,16 @@ TEST(KestrinFilter, CancelOrNothingSelectedChangesNothingAndWritesNoEntry) {
         EXPECT_TRUE(SameGeometry(Named(*doc, name), Named(*source, name))) << name;
     EXPECT_EQ(doc->dictionary->find("ActuellMessages"), nullptr);
 
-    // Cancelled while the paths are read: nothing changed, no entry.
+    // Cancelled while the paths are read: the module changes nothing and
+    // writes no entry; the run is cancelled and saves nothing.
+    fs::remove(out);
     const ProcessResult stopped =
         RunPlughost({"run", "--filter", "Kestrin", "--in", kFixture, "--out", out, "--cancel-after", "3"});
-    ASSERT_EQ(stopped.status, 0) << stopped.out;
+    ASSERT_EQ(stopped.status, 2) << stopped.out;
     EXPECT_EQ(stopped.out.find("[message log]"), std::string::npos) << stopped.out;
-    auto stoppedDoc = Read(out);
-    ASSERT_TRUE(stoppedDoc);
-    EXPECT_TRUE(SameGeometry(Named(*stoppedDoc, "weg-a"), Named(*source, "weg-a")));
-    fs::remove(out);
+    EXPECT_NE(stopped.out.find("no change\n"), std::string::npos) << stopped.out;
+    EXPECT_NE(stopped.out.find("plughost: cancelled: the cancel check answered yes"), std::string::npos) << stopped.out;
+    EXPECT_FALSE(fs::exists(out));
     fs::remove(script);
 }
 

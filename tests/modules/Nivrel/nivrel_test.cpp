@@ -5,6 +5,8 @@
 
 #include "module_fixture.hpp"
 
+#include "../../geometry/area_nodes_plain.hpp"
+
 #include <geometry/geometry.hpp>
 #include <geometry/random.hpp>
 #include <host/model/document.hpp>
@@ -128,6 +130,31 @@ TEST_F(NivrelInProcess, CancelWhileReadingChangesNothing) {
     EXPECT_EQ(doc().dictionary->find("ActuellMessages"), nullptr);
 }
 
+// The rings of a grid of nx x ny areas, anticlockwise from each area's lower
+// left corner: corners from at(i, j), the inner points of the borders from
+// corner (i, j) along x and along y from alongX and alongY.
+template <class Corner>
+std::vector<std::vector<FloatPoint>> GridRings(int nx, int ny, Corner at,
+                                               std::map<std::pair<int, int>, std::vector<FloatPoint>>& alongX,
+                                               std::map<std::pair<int, int>, std::vector<FloatPoint>>& alongY) {
+    std::vector<std::vector<FloatPoint>> rings;
+    for (int i = 0; i < nx; ++i)
+        for (int j = 0; j < ny; ++j) {
+            std::vector<FloatPoint> ring{at(i, j)};
+            for (const FloatPoint& p : alongX[{i, j}]) ring.push_back(p);
+            ring.push_back(at(i + 1, j));
+            for (const FloatPoint& p : alongY[{i + 1, j}]) ring.push_back(p);
+            ring.push_back(at(i + 1, j + 1));
+            const auto& top = alongX[{i, j + 1}];
+            ring.insert(ring.end(), top.rbegin(), top.rend());
+            ring.push_back(at(i, j + 1));
+            const auto& left = alongY[{i, j}];
+            ring.insert(ring.end(), left.rbegin(), left.rend());
+            rings.push_back(ring);
+        }
+    return rings;
+}
+
 // A partition of the plane into a grid of areas; every area's copy of a
 // point is jittered on its own by less than 0.0045 on each axis. The shared
 // borders wave from side to side between the corners (so that neighbours'
@@ -155,25 +182,9 @@ void ExpectEveryCopyOfAPointBitIdentical(bool wavy, uint32_t seed) {
             alongX[{i, j}] = border(static_cast<float>(i) * kCell, static_cast<float>(j) * kCell, true);
             alongY[{i, j}] = border(static_cast<float>(i) * kCell, static_cast<float>(j) * kCell, false);
         }
-    // The true points of each area's ring, anticlockwise from its lower left corner.
-    std::vector<std::vector<FloatPoint>> rings;
-    for (int i = 0; i < kN; ++i)
-        for (int j = 0; j < kN; ++j) {
-            const auto corner = [&](int a, int b) {
-                return FloatPoint{static_cast<float>(a) * kCell, static_cast<float>(b) * kCell};
-            };
-            std::vector<FloatPoint> ring{corner(i, j)};
-            for (const FloatPoint& p : alongX[{i, j}]) ring.push_back(p);
-            ring.push_back(corner(i + 1, j));
-            for (const FloatPoint& p : alongY[{i + 1, j}]) ring.push_back(p);
-            ring.push_back(corner(i + 1, j + 1));
-            const auto& top = alongX[{i, j + 1}];
-            ring.insert(ring.end(), top.rbegin(), top.rend());
-            ring.push_back(corner(i, j + 1));
-            const auto& left = alongY[{i, j}];
-            ring.insert(ring.end(), left.rbegin(), left.rend());
-            rings.push_back(ring);
-        }
+    // The true points of each area's ring.
+    const auto corner = [&](int a, int b) { return FloatPoint{static_cast<float>(a) * kCell, static_cast<float>(b) * kCell}; };
+    const std::vector<std::vector<FloatPoint>> rings = GridRings(kN, kN, corner, alongX, alongY);
     std::vector<nivrel::AreaOutline> outlines;
     for (const auto& ring : rings) {
         nivrel::AreaOutline o;
@@ -201,6 +212,132 @@ void ExpectEveryCopyOfAPointBitIdentical(bool wavy, uint32_t seed) {
 TEST(RestoreAreaNodes, AJitteredPartitionEndsWithEveryCopyOfAPointBitIdentical) {
     for (const bool wavy : {true, false})
         for (const uint32_t seed : {77u, 78u, 79u}) ExpectEveryCopyOfAPointBitIdentical(wavy, seed);
+}
+
+// A mosaic of 120 cells on a jittered lattice, each border with three inner
+// points; every cell's copy of a point is jittered on its own by up to 0.006
+// on each axis, so that some copies lie apart by more than the tolerance and
+// join only through a third. Every two copies within the tolerance of each
+// other as read end bit-identical, and the whole result is the plain
+// method's: its pass (area_nodes_plain.hpp) and the writing rule scanned
+// node by node.
+void ExpectTheMosaicRestoredAsThePlainMethodDoes(uint32_t seed, double offset) {
+    constexpr int kNX = 12, kNY = 10;
+    constexpr double kCell = 20;
+    LinearCongruentialGenerator random(seed);
+    const auto uniform = [&] { return random.NextUniform() - 0.5; };
+    std::vector<std::vector<FloatPoint>> corner(kNX + 1, std::vector<FloatPoint>(kNY + 1));
+    for (int i = 0; i <= kNX; ++i)
+        for (int j = 0; j <= kNY; ++j)
+            corner[static_cast<size_t>(i)][static_cast<size_t>(j)] = {
+                static_cast<float>(offset + i * kCell + (i > 0 && i < kNX ? uniform() * 8 : 0)),
+                static_cast<float>(offset + j * kCell + (j > 0 && j < kNY ? uniform() * 8 : 0))};
+    const auto at = [&](int i, int j) { return corner[static_cast<size_t>(i)][static_cast<size_t>(j)]; };
+    std::map<std::pair<int, int>, std::vector<FloatPoint>> alongX, alongY;
+    const auto border = [&](FloatPoint a, FloatPoint b) {
+        std::vector<FloatPoint> points;
+        for (int k = 1; k <= 3; ++k) {
+            const double t = k / 4.0;
+            points.push_back({static_cast<float>(a.x + (b.x - a.x) * t + uniform() * 2),
+                              static_cast<float>(a.y + (b.y - a.y) * t + uniform() * 2)});
+        }
+        return points;
+    };
+    for (int i = 0; i <= kNX; ++i)
+        for (int j = 0; j <= kNY; ++j) {
+            if (i < kNX) alongX[{i, j}] = border(at(i, j), at(i + 1, j));
+            if (j < kNY) alongY[{i, j}] = border(at(i, j), at(i, j + 1));
+        }
+    const std::vector<std::vector<FloatPoint>> rings = GridRings(kNX, kNY, at, alongX, alongY);
+    std::vector<nivrel::AreaOutline> outlines;
+    for (const auto& ring : rings) {
+        nivrel::AreaOutline o;
+        o.closed = true;
+        for (const FloatPoint& p : ring)
+            o.segments.push_back(Smooth(static_cast<float>(p.x + uniform() * 0.012),
+                                        static_cast<float>(p.y + uniform() * 0.012)));
+        outlines.push_back(std::move(o));
+    }
+    const std::vector<nivrel::AreaOutline> before = outlines;
+
+    // The plain method.
+    std::vector<AreaPath> paths;
+    for (const auto& o : outlines) {
+        AreaPath p;
+        for (const PathSegment& s : o.segments) p.vertices.push_back(AreaVertex{s.in, s.anchor, s.out, -1});
+        paths.push_back(std::move(p));
+    }
+    std::vector<AreaNode> expectedNodes;
+    plain::AreaNodes(paths, expectedNodes);
+    for (AreaPath& p : paths)
+        for (AreaVertex& v : p.vertices) {
+            int32_t node = v.node;
+            if (!v.shared)
+                for (size_t i = 0; i < expectedNodes.size(); ++i)
+                    if (PointsCoincide(v.anchor.x, v.anchor.y, expectedNodes[i].position.x,
+                                       expectedNodes[i].position.y, kAreaNodeTolerance) != 0)
+                        node = static_cast<int32_t>(i);
+            if (node >= 0) v.in = v.anchor = v.out = expectedNodes[static_cast<size_t>(node)].position;
+        }
+
+    const std::vector<AreaNode> nodes = nivrel::RestoreAreaNodes(outlines);
+    ASSERT_EQ(nodes.size(), expectedNodes.size()) << seed;
+    for (size_t k = 0; k < outlines.size(); ++k)
+        for (size_t v = 0; v < outlines[k].segments.size(); ++v) {
+            const PathSegment& s = outlines[k].segments[v];
+            const AreaVertex& e = paths[k].vertices[v];
+            ASSERT_TRUE(SameBits(s.anchor, e.anchor) && SameBits(s.in, e.in) && SameBits(s.out, e.out))
+                << "seed " << seed << " path " << k << " vertex " << v;
+        }
+
+    // Copies of one point within the tolerance of each other end as one.
+    std::map<std::pair<float, float>, std::vector<std::pair<FloatPoint, FloatPoint>>> copies;
+    for (size_t k = 0; k < rings.size(); ++k)
+        for (size_t v = 0; v < rings[k].size(); ++v)
+            copies[{rings[k][v].x, rings[k][v].y}].push_back(
+                {before[k].segments[v].anchor, outlines[k].segments[v].anchor});
+    int joined = 0, apart = 0;
+    for (const auto& [point, list] : copies)
+        for (size_t a = 0; a < list.size(); ++a)
+            for (size_t b = a + 1; b < list.size(); ++b) {
+                const FloatPoint &p = list[a].first, &q = list[b].first;
+                if (PointsCoincide(p.x, p.y, q.x, q.y, kAreaNodeTolerance) == 0) continue;
+                ++joined;
+                apart += SameBits(list[a].second, list[b].second) ? 0 : 1;
+            }
+    EXPECT_EQ(apart, 0) << "seed " << seed << " offset " << offset;
+    EXPECT_GT(joined, 300);
+}
+
+TEST(RestoreAreaNodes, CopiesOfACornerWithinTheToleranceEndAsOneAsInThePlainMethod) {
+    for (const double offset : {0.0, 1e5})
+        for (const uint32_t seed : {3u, 4u, 5u}) ExpectTheMosaicRestoredAsThePlainMethodDoes(seed, offset);
+}
+
+// The corner of four squares drawn four times, through the plug-in's reading
+// order (the last drawn first): one node, the four copies bit-identical.
+TEST_F(NivrelInProcess, ACornerDrawnFourTimesEndsOnOneNode) {
+    const FloatPoint copies[] = {{100.0078f, 100.0078f}, {100, 100.0078f}, {100.0078f, 100}, {100.0156f, 100}};
+    const float lowerLeft[4][2] = {{100, 100}, {0, 100}, {100, 0}, {0, 0}};
+    std::vector<host::Art*> squares;
+    for (int s = 0; s < 4; ++s) {
+        std::vector<PathSegment> ring;
+        const float x0 = lowerLeft[s][0], y0 = lowerLeft[s][1];
+        for (const FloatPoint p : {FloatPoint{x0, y0}, {x0 + 100, y0}, {x0 + 100, y0 + 100}, {x0, y0 + 100}})
+            ring.push_back(p.x == 100 && p.y == 100 ? Corner(copies[s].x, copies[s].y) : Corner(p.x, p.y));
+        squares.push_back(Add(ring, true));
+    }
+    RunCounts counts;
+    ASSERT_EQ(nivrel::RestoreSelection(&counts), kNoErr);
+    EXPECT_EQ(counts.nodes, 5);
+    std::vector<FloatPoint> ends;
+    for (const host::Art* a : squares)
+        for (const PathSegment& s : a->segments)
+            if (std::fabs(s.anchor.x - 100) < 0.1 && std::fabs(s.anchor.y - 100) < 0.1) ends.push_back(s.anchor);
+    ASSERT_EQ(ends.size(), 4u);
+    for (const FloatPoint& e : ends) EXPECT_TRUE(SameBits(e, ends[0]));
+    // No farther from any copy than the farthest two copies lay apart.
+    for (const FloatPoint& c : copies) EXPECT_LE(std::max(std::fabs(ends[0].x - c.x), std::fabs(ends[0].y - c.y)), 0.0156f);
 }
 
 // The lookup of the writing against the plain scan of every node in order.

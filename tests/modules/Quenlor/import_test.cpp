@@ -83,13 +83,57 @@ TEST_F(ImportTest, RowsAboveTheDataThatWereNotReadAreNamed) {
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[0].lines.at(1), "Anzahl Orte: 3");
     EXPECT_EQ(log[1].title, "VRO: Read Statistic Data Warning");
-    EXPECT_EQ(log[1].lines, (Lines{"Nicht gelesen: 2 Zeilen vor den Daten (ab Zeile 4) sehen wie Orte aus",
+    EXPECT_EQ(log[1].lines, (Lines{"Nicht gelesen: 2 Zeilen mit Zahlen vor den Daten (ab Zeile 4)",
                                    "Zeile 2: Dezimalkomma (412,5): Anton|600|200|412,5|30",
                                    "Zeile 3: leeres Feld, ein Wert fehlt: Berta|614|178||7"}));
     // A table without such rows gets no warning.
     doc().dictionary->entries.clear();
     ASSERT_EQ(Import(quenlortest::kAntonBertaCarla, kFileFormatPlace), kNoErr);
     EXPECT_EQ(Log().size(), 1u);
+}
+
+// A table of four places with one more place row above the data, in each
+// of the shapes a spreadsheet gives: the four are read and the row is named
+// with why it was not read.
+TEST_F(ImportTest, EachRowAboveTheDataThatHoldsNumbersIsNamed) {
+    struct Case {
+        const char* what;
+        std::string row;
+        std::string named;  // the warning's line for it
+        bool nameSecond = false;  // the name in the second column
+    };
+    const Case cases[] = {
+        {"a missing last value without a trailing TAB", "Anton\t600\t200\t12",
+         "Zeile 2: Zahlen: 3 statt 4: Anton|600|200|12"},
+        {"an empty name cell", "\t600\t200\t12\t30", "Zeile 2: leeres Feld, der Name fehlt: |600|200|12|30"},
+        {"a decimal comma in X", "Anton\t600,5\t200\t12\t30", "Zeile 2: Dezimalkomma (600,5): Anton|600,5|200|12|30"},
+        {"a decimal comma in Y", "Anton\t600\t200,5\t12\t30", "Zeile 2: Dezimalkomma (200,5): Anton|600|200,5|12|30"},
+        {"one value too many", "Anton\t600\t200\t12\t30\t7", "Zeile 2: Zahlen: 5 statt 4: Anton|600|200|12|30|7"},
+        {"a cell holding a blank", "Anton\t600\t200\t \t30", "Zeile 2: leeres Feld, ein Wert fehlt: Anton|600|200| |30"},
+        {"a name with a number", "Kreis 4\t600\t200\t12\t30", "Zeile 2: Zahl im Namen (Kreis 4): Kreis 4|600|200|12|30"},
+        {"no-break spaces as thousands separators in X", "Anton\t3\xA0" "500\xA0" "600\t200\t12\t30",
+         // The log holds the no-break spaces as UTF-8.
+         "Zeile 2: Tausendertrennzeichen (3\xC2\xA0" "500\xC2\xA0" "600): Anton|3\xC2\xA0" "500\xC2\xA0" "600|200|12|30"},
+        {"a decimal comma with the name in the second column", "600,5\tAnton\t200\t12\t30",
+         "Zeile 2: Dezimalkomma (600,5): 600,5|Anton|200|12|30", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string data = c.nameSecond
+                                     ? "585\tCarla\t221\t9\t1\n590\tDora\t210\t3\t4\n600\tEmil\t230\t2\t2\n"
+                                       "610\tFritz\t240\t5\t5\n"
+                                     : "Carla\t585\t221\t9\t1\nDora\t590\t210\t3\t4\nEmil\t600\t230\t2\t2\n"
+                                       "Fritz\t610\t240\t5\t5\n";
+        doc().dictionary->entries.clear();
+        ASSERT_EQ(Import("Ort\tX\tY\tAcker\tWald\n" + c.row + "\n" + data, kFileFormatPlace), kNoErr);
+        ASSERT_TRUE(table);
+        EXPECT_EQ(table->LocationCount(), 4);
+        const auto log = Log();
+        ASSERT_EQ(log.size(), 2u);
+        EXPECT_EQ(log[0].lines.at(1), "Anzahl Orte: 4");
+        EXPECT_EQ(log[1].title, "VRO: Read Statistic Data Warning");
+        EXPECT_EQ(log[1].lines, (Lines{"Nicht gelesen: 1 Zeile mit Zahlen vor den Daten (ab Zeile 3)", c.named}));
+    }
 }
 
 TEST_F(ImportTest, ASmallestTotalOfZeroDividesNothing) {
@@ -137,6 +181,15 @@ const ErrorEntryCase kErrorEntries[] = {
     {"5: a second name", "Titel\n" + kThree + "D%s%n 1 2 E%d 3\n", "4",
      {"Die 5.te Zeile enthaelt eine abweichende", "Anzahl von Namen: 2 anstelle von 1!", "D%s%n 1 2 E%d 3\n\n"},
      "Die 5.te Zeile enthaelt eine abweichendeAnzahl von Namen: 2 anstelle von 1!"},
+    {"7: decimal commas in X and Y",
+     "Ort\tX\tY\tA\nLindenau\t3502930,5\t5411488,5\t412\t188\t245\nBirkenau\t3504120,25\t5412002,75\t58\t301\t77\n"
+     "Eichholz\t3501877,5\t5409950,5\t655\t92\t130\n",
+     "5",
+     {"Die 2.te Zeile enthaelt im 2. Feld", "eine Zahl mit Dezimalkomma: 3502930,5",
+      "Zahlen mit Dezimalpunkt und ohne Tausendertrennzeichen schreiben!",
+      "Lindenau|3502930,5|5411488,5|412|188|245\n\n"},
+     "Die 2.te Zeile enthaelt im 2. Feld eine Zahl mit Dezimalkomma: 3502930,5. "
+     "Zahlen mit Dezimalpunkt und ohne Tausendertrennzeichen schreiben!"},
     {"6: 300 numbers", Numbers300() + Numbers300() + Numbers300(), "3",
      {"1.te Zeile enthaelt mehr als - 1 0 0 - Werte!", Bars(Numbers300().substr(0, 256))},
      "1.te Zeile enthaelt mehr als - 1 0 0 - Werte! "},

@@ -88,6 +88,26 @@ TEST(QuenlorPlughost, PlacingAFileThatFailsShowsTheErrorBesideTheMap) {
                           "ffne .vro als Illu- File und lese dann die Message-Info     ") != texts.end());
 }
 
+// X and Y written with decimal commas, as a spreadsheet in a German locale
+// saves them: the table is refused with the line and the field instead of
+// read with the names taking in both coordinates, so no diagram is drawn.
+TEST(QuenlorPlughost, ATableWithDecimalCommasIsRefusedNotDrawn) {
+    TempDir dir;
+    const auto run = Plughost({"run", "--filter", "Quenlor:Diagrams", "--in", EXAMPLES_DIR "/map.svg", "--out",
+                               dir.file("out.svg"), "--place",
+                               std::string(kFormat) + "=" + FIXTURE_DIR "/data/decimal_commas.vro", "--dialogs",
+                               EXAMPLES_DIR "/sector-diagrams.json"});
+    EXPECT_TRUE(Contains(run.out, "[message log] VRO: Read Statistic Data Error\n"
+                                  "    Es ist ein gravierender Fehler aufgetreten!\n"
+                                  "    Die 2.te Zeile enthaelt im 2. Feld\n"
+                                  "    eine Zahl mit Dezimalkomma: 3502930,5\n"))
+        << run.out;
+    EXPECT_FALSE(Contains(run.out, "Anzahl Orte")) << run.out;
+    // The failed placement ends the run: no diagrams, nothing saved.
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out.svg")));
+}
+
 TEST(QuenlorPlughost, OpeningAFileThatFailsShowsItsText) {
     TempDir dir;
     const std::string data = dir.file("short.vro");

@@ -88,6 +88,40 @@ TEST(StatisticTokens, EndCodesNamesAndLineEnds) {
     EXPECT_EQ(cursor, text.size());
 }
 
+// A number in a spreadsheet's local form is no name and ends a name before it;
+// a word with two commas, or a comma or no-break space beside a letter, is
+// a name as before.
+TEST(StatisticTokens, NumbersInALocalFormAreNoNames) {
+    struct Case {
+        std::string word;
+        NumberForm form;
+    };
+    const Case cases[] = {{"412,5", NumberForm::kDecimalComma},         {"-3,25", NumberForm::kDecimalComma},
+                          {"1.234,5", NumberForm::kDecimalComma},       {"3502930,5", NumberForm::kDecimalComma},
+                          {"3\xA0" "502\xA0" "930", NumberForm::kNoBreakSpaces},
+                          {"3\xA0" "502,5", NumberForm::kDecimalComma}, {"412", NumberForm::kPlain},
+                          {"1,234,567", NumberForm::kPlain},            {",5", NumberForm::kPlain},
+                          {"5,", NumberForm::kPlain},                   {"3,5a", NumberForm::kPlain},
+                          {"A\xA0" "1", NumberForm::kPlain}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        EXPECT_EQ(LocalNumberForm(c.word), c.form);
+        const std::string text = "Lindenau " + c.word + "\t7";
+        std::size_t cursor = 0;
+        StatisticToken token;
+        EXPECT_EQ(NextStatisticToken(text, cursor, token), kTokenName);
+        if (c.form == NumberForm::kPlain && c.word != "412") {
+            EXPECT_EQ(token.name, "Lindenau " + c.word) << "a name word joins the name";
+            continue;
+        }
+        EXPECT_EQ(token.name, "Lindenau");
+        EXPECT_EQ(NextStatisticToken(text, cursor, token), kTokenNumber);
+        EXPECT_FALSE(token.isName);
+        EXPECT_EQ(token.form, c.form);
+        EXPECT_EQ(text.substr(token.start, token.end - token.start), c.word);
+    }
+}
+
 TEST(StatisticTokens, LongWordsAreCutButConsumedWhole) {
     const std::string text = std::string(300, 'N') + " " + std::string(10, 'M') + "\t7";
     std::size_t cursor = 0;
@@ -379,7 +413,51 @@ INSTANTIATE_TEST_SUITE_P(
                       DataCase{"short_line.vro", kNoNumericValues, 5, 0, "D|1|2\r\n\n"},
                       DataCase{"extra_value.vro", kNumberCountDiffers, 4, 0, "D|1|2|3|4\n\n"},
                       DataCase{"two_names.vro", kNameCountDiffers, 4, 0, "D%s 1 2 E 3\n\n"},
-                      DataCase{"wide_300.vro", kTooManyNumbers, 1, 0, Wide300Text()}));
+                      DataCase{"wide_300.vro", kTooManyNumbers, 1, 0, Wide300Text()},
+                      DataCase{"decimal_commas.vro", kLocalNumber, 2, 0, "Lindenau|3502930,5|5411488,5|412|188|245\n\n"},
+                      DataCase{"rows_above_data.vro", 0, 0, 4, ""},
+                      DataCase{"leading_blanks.vro", 0, 0, 3, ""}));
+
+// A table whose numbers carry decimal commas (or no-break spaces between
+// their digits) is refused at its first such number, with the line and the
+// field, wherever the data start: in the lines that start them, further down,
+// or without a name column, where the number would have become the name.
+TEST(ReaderErrors, NumbersInALocalFormRefuseTheTableWithTheirLineAndField) {
+    struct Case {
+        const char* what;
+        std::string text;
+        int32_t line, field;
+        std::string word;
+        NumberForm form;
+        std::string lineText;
+    };
+    const std::string lindenau = Data("decimal_commas.vro");
+    const Case cases[] = {
+        {"X and Y with decimal commas", lindenau, 2, 2, "3502930,5", NumberForm::kDecimalComma,
+         "Lindenau|3502930,5|5411488,5|412|188|245\n\n"},
+        {"a value with a comma, no name column", "600\t200\t412,5\t30\n614\t178\t5,5\t7\n585\t221\t9,5\t1\n", 1, 3,
+         "412,5", NumberForm::kDecimalComma, "600|200|412,5|30\n\n"},
+        {"one comma further down, no name column",
+         "600\t200\t412\t30\n614\t178\t5\t7\n585\t221\t9\t1\n590\t210\t3,5\t4\n", 4, 3, "3,5",
+         NumberForm::kDecimalComma, "590|210|3,5|4\n\n"},
+        {"one comma further down", kThree + "D\t1\t2\t3,5\n", 4, 4, "3,5", NumberForm::kDecimalComma, "D|1|2|3,5\n\n"},
+        {"a comma in the third line", "A 1 2 3\nB 4 5 6\nC 7 8,5 9\nD 1 2 3\n", 3, 3, "8,5", NumberForm::kDecimalComma,
+         "C 7 8,5 9\n\n"},
+        {"no-break spaces", "Ort X Y W\nA\t3\xA0" "500\t2\t3\nB\t3\xA0" "501\t5\t6\nC\t3\xA0" "502\t8\t9\n", 2, 2,
+         "3\xA0" "500", NumberForm::kNoBreakSpaces, "A|3\xA0" "500|2|3\n\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const StatisticReadResult r = ReadStatisticData(c.text);
+        EXPECT_EQ(r.error, kLocalNumber);
+        EXPECT_EQ(r.errorLine, c.line);
+        EXPECT_EQ(r.errorField, c.field);
+        EXPECT_EQ(r.errorWord, c.word);
+        EXPECT_EQ(r.errorForm, c.form);
+        EXPECT_EQ(r.errorText, c.lineText);
+        EXPECT_FALSE(r.table);
+    }
+}
 
 TEST(ReaderErrors, ATotalThatOverflowsRefusesItsLine) {
     // Two values of 1e308 sum beyond a double.
@@ -393,8 +471,8 @@ TEST(ReaderErrors, ATotalThatOverflowsRefusesItsLine) {
 
 // A spreadsheet's table whose first rows hold a decimal comma, an empty cell
 // or a word: the data still start at the first run of three lines of one
-// shape, and every line above it that looks like a location is named with
-// why it was not read. Titles and a year row are no locations.
+// shape, and every line above it that holds two numbers or more is named with
+// why it was not read, title rows with numbers too.
 TEST(SkippedRows, EveryLineAboveTheDataThatLooksLikeALocationIsNamed) {
     using R = SkippedRow;
     struct Expected {
@@ -421,8 +499,11 @@ TEST(SkippedRows, EveryLineAboveTheDataThatLooksLikeALocationIsNamed) {
         {"a good row above a bad one",
          "\n\nAnton 600 200 12 30\nBerta 614 178 5,5 7\n" + data, 3, 3,
          {{1, R::kAboveData, "", "Anton 600 200 12 30"}, {2, R::kDecimalComma, "5,5", "Berta 614 178 5,5 7"}}},
-        {"titles and a year row", "Ort X Y Wert 1 Wert 2\nStand 2009\nJahr 2019 2020 2021\n" + data, 4, 3, {}},
+        {"titles and a year row with numbers", "Ort X Y Wert 1 Wert 2\nStand 2009\nJahr 2019 2020 2021\n" + data, 4, 3,
+         {{1, R::kNumberCount, "", "Ort X Y Wert 1 Wert 2"}, {3, R::kNumberCount, "", "Jahr 2019 2020 2021"}}},
+        {"titles without numbers", "Ort\tX\tY\tAcker\tWald\nStand 2009\n" + data, 3, 3, {}},
         {"no header", data, 1, 3, {}},
+        {"an empty line and blanks before the data", "\n \t\n  " + data, 1, 3, {}},
     };
     for (const Case& c : cases) {
         const StatisticReadResult r = ReadStatisticData(c.text);

@@ -113,6 +113,33 @@ TEST_F(RaviskInProcess, TwoSquaresSharingASideKeepTwoIdenticalProtectedNodes) {
     EXPECT_EQ(LogLine(4), "Anteil in Prozent: 40");
 }
 
+// Four squares meet at (100, 100), each with its own copy of that corner,
+// two of the copies 0.0156 apart: the corner is one protected node, and
+// every square keeps it, bit for bit, at the copies' mean.
+TEST_F(RaviskInProcess, ACornerDrawnFourTimesIsOneProtectedNode) {
+    const FloatPoint copies[] = {{100.0078f, 100.0078f}, {100, 100.0078f}, {100.0078f, 100}, {100.0156f, 100}};
+    const float lowerLeft[4][2] = {{100, 100}, {0, 100}, {100, 0}, {0, 0}};
+    std::vector<host::Art*> squares;
+    for (int s = 0; s < 4; ++s) {
+        const float x0 = lowerLeft[s][0], y0 = lowerLeft[s][1];
+        std::vector<FloatPoint> ring;
+        for (const FloatPoint p : {FloatPoint{x0, y0}, {x0 + 100, y0}, {x0 + 100, y0 + 100}, {x0, y0 + 100}})
+            ring.push_back(p.x == 100 && p.y == 100 ? copies[s] : p);
+        squares.push_back(AddPath(ring, true));
+    }
+    RunCounts counts;
+    ASSERT_EQ(ravisk::EliminateSelection(Parameters(0.5f), &counts), kNoErr);
+    EXPECT_EQ(counts.nodes, 5);
+    std::vector<FloatPoint> ends;
+    for (const host::Art* a : squares)
+        for (const PathSegment& s : a->segments)
+            if (std::fabs(s.anchor.x - 100) < 0.1 && std::fabs(s.anchor.y - 100) < 0.1) ends.push_back(s.anchor);
+    ASSERT_EQ(ends.size(), 4u);
+    for (const FloatPoint& e : ends) EXPECT_TRUE(SameBits(e, ends[0]));
+    EXPECT_NEAR(ends[0].x, 100.0078, 1e-4);
+    EXPECT_NEAR(ends[0].y, 100.0039, 1e-4);
+}
+
 TEST_F(RaviskInProcess, PathsOnMarkerLayersStayAndARunOnNothingReadableReportsZero) {
     host::Layer* marks = LayerTitled("MARKIERUNG alt");
     host::Art* old = AddPath({{0, 0}, {1, 0}, {2, 0}}, false, marks);

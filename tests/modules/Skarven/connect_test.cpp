@@ -1,5 +1,6 @@
-// Node forming against the plain method of testing every later path, and
-// chains of generated arcs cut into pieces.
+// Node forming against the plain method of testing every later path (hubs
+// of many ends at one place included), and chains of generated arcs cut
+// into pieces.
 #include "skarven.hpp"
 
 #include <geometry/random.hpp>
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -133,6 +135,44 @@ TEST(ConnectNodes, NodesAreTheSingleLinkageClustersOfTheEnds) {
         }
     }
     EXPECT_GT(strungOut, 200);  // the fixture does what it is for
+}
+
+// Hubs: many ends at exactly one place (as where lines drawn from one point
+// meet), others a step of 0.004 to 0.012 beside it, a few anywhere, and a
+// hub at the origin reached as -0 too; three looks by layer and stroke width,
+// one of them a width that is not a number (alike with nothing), and now and
+// then an end that is not finite. The nodes are the plain clusters.
+TEST(ConnectNodes, HubsOfManyEndsAtOnePlaceAreTheSingleLinkageClusters) {
+    LinearCongruentialGenerator random(31);
+    const LayerHandle layers[2] = {reinterpret_cast<LayerHandle>(0x10), reinterpret_cast<LayerHandle>(0x20)};
+    const float widths[3] = {1.0f, 2.0f, std::nanf("")};
+    for (int round = 0; round < 40; ++round) {
+        std::vector<FloatPoint> hubs{{0, 0}};
+        for (int h = 0; h < 3; ++h) hubs.push_back({float(random.Next() % 4) * 0.02f, float(random.Next() % 4) * 0.5f});
+        auto end = [&]() -> FloatPoint {
+            const uint32_t kind = random.Next() % 20;
+            FloatPoint at = hubs[random.Next() % hubs.size()];
+            if (kind < 12) return at.x == 0 && at.y == 0 && kind % 2 ? FloatPoint{-0.0f, 0} : at;
+            if (kind < 17) {
+                const float step = float(1 + random.Next() % 3) * 0.004f;
+                (random.Next() % 2 ? at.x : at.y) += random.Next() % 2 ? step : -step;
+                return at;
+            }
+            if (kind < 19) return {float(random.Next() % 100) / 10, float(random.Next() % 100) / 10};
+            return {std::numeric_limits<float>::infinity(), 0};
+        };
+        std::vector<ConnectPath> paths;
+        const int count = 20 + static_cast<int>(random.Next() % 60);
+        for (int i = 0; i < count; ++i) {
+            const FloatPoint first = end(), last = end();
+            ConnectPath path = MakePath({first, last}, layers[random.Next() % 2]);
+            path.look.strokeWidth = widths[random.Next() % 3];
+            paths.push_back(path);
+        }
+        for (bool keepSeparate : {false, true})
+            ASSERT_EQ(NodeClusters(skarven::FormNodes(paths, keepSeparate)), PlainClusters(paths, keepSeparate))
+                << round << " " << keepSeparate;
+    }
 }
 
 // Three ends at x = 700, 700.006 and 700.012 (each within the tolerance of

@@ -6,6 +6,7 @@
 #include "module_fixture.hpp"
 
 #include <host/model/document.hpp>
+#include <host/runtime/runtime.hpp>
 #include <shell/suite_table.hpp>
 
 #include <gtest/gtest.h>
@@ -179,25 +180,45 @@ TEST_F(TessalyRun, AStaleEntryOrAMissingLayerChangesNothing) {
     EXPECT_FALSE(HasLog());
 }
 
-TEST_F(TessalyRun, CapacityStopsEndTheRunBeforeAnythingIsPlaced) {
+TEST_F(TessalyRun, CapacityStopsEndTheRunBeforeAnythingIsPlacedKeepTheSelectionAndSayWhy) {
     AddTrack({{0, 0}, {50, 0}});           // positions 0, 1
     AddTrack({{0, 10}, {50, 10}}, true);   // 2, 3 and the copy 4
     AddTrack({{0, 20}, {50, 20}, {60, 30}});  // 5 .. 7
     AddPlaceholder({25, 0.5f});
+    host::Art* unselected = AddTrack({{0, 40}, {50, 40}});
+    unselected->attrs = 0;
     struct Case {
         tessaly::Capacities capacities;
         ErrorCode result;
+        std::vector<std::string> lines;  // the entry after its title: the capacity and the count
     };
     const Case cases[] = {
-        {{.lastSegmentPosition = 6, .maxTracks = 10}, tessaly::kSegmentStoreFull},
-        {{.lastSegmentPosition = 7, .maxTracks = 2}, tessaly::kTooManyTracks},
-        {{.lastSegmentPosition = 7, .maxTracks = 3}, kNoErr},
+        {{.lastSegmentPosition = 6, .maxTracks = 10},
+         tessaly::kSegmentStoreFull,
+         {"Abbruch: mehr als 7 Segmente", "Anzahl Segmente: 8", "Es wurden keine Symbole bewegt."}},
+        {{.lastSegmentPosition = 7, .maxTracks = 2},
+         tessaly::kTooManyTracks,
+         {"Abbruch: mehr als 2 Paths(Bahnen)", "Anzahl Paths(Bahnen): 3", "Es wurden keine Symbole bewegt."}},
+        {{.lastSegmentPosition = 7, .maxTracks = 3},
+         kNoErr,
+         {"Anzahl Paths(Bahnen): 3", "Anzahl Symbole: 1", "davon werden bewegt: 1"}},
     };
     for (const Case& c : cases) {
+        for (const auto& art : roads->root->children) art->attrs = art.get() == unselected ? 0 : kArtSelected;
+        const size_t entries = host::readMessageLog(*doc().dictionary).size();
         EXPECT_EQ(tessaly::AdjustSymbols(parameters, nullptr, c.capacities), c.result);
         EXPECT_EQ(Placed().size(), c.result == kNoErr ? 1u : 0u);
-        EXPECT_EQ(HasLog(), c.result == kNoErr);
-        for (const auto& art : roads->root->children) art->attrs = kArtSelected;
+        const std::vector<host::LogEntry> log = host::readMessageLog(*doc().dictionary);
+        ASSERT_EQ(log.size(), entries + 1);
+        EXPECT_EQ(log.back().title, "Tessaly");
+        EXPECT_EQ(log.back().lines, c.lines);
+        // A stop leaves every path as selected as it was; a run deselects the tracks.
+        for (const auto& art : roads->root->children) {
+            const bool wasSelected = art.get() != unselected;
+            const bool selected = (art->attrs & kArtSelected) != 0;
+            EXPECT_EQ(selected, c.result != kNoErr && wasSelected) << art->segments.size();
+        }
+        if (host::Layer* layer = doc().layerByTitle("VRO_SYMBOL_OCCURRENCES")) doc().deleteLayer(layer);
     }
 }
 

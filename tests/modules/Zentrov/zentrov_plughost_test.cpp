@@ -207,18 +207,15 @@ TEST(ZentrovFilter, CancelInTheDialogOrWhileReadingChangesNothing) {
     EXPECT_FALSE(fs::exists(out));
 
     // The user cancels during the reading pass: the filter answers 0, but
-    // no path has changed and no entry is written.
+    // no path has changed and no entry is written; the run is cancelled and
+    // saves nothing.
     const ProcessResult stopped =
         RunPlughost({"run", "--filter", "Zentrov", "--in", kFixture, "--out", out, "--cancel-after", "3"});
-    ASSERT_EQ(stopped.status, 0) << stopped.out;
+    ASSERT_EQ(stopped.status, 2) << stopped.out;
     EXPECT_EQ(stopped.out.find("[message log]"), std::string::npos) << stopped.out;
-    auto doc = Read(out);
-    auto source = Read(kFixture);
-    ASSERT_TRUE(doc && source);
-    for (const char* name : {"gerade", "bogen-a", "ring", "tief", "nach-innen"})
-        EXPECT_TRUE(SameGeometry(Named(*doc, name), Named(*source, name))) << name;
-    EXPECT_EQ(doc->dictionary->find("ActuellMessages"), nullptr);
-    fs::remove(out);
+    EXPECT_NE(stopped.out.find("no change\n"), std::string::npos) << stopped.out;
+    EXPECT_NE(stopped.out.find("plughost: cancelled: the cancel check answered yes"), std::string::npos) << stopped.out;
+    EXPECT_FALSE(fs::exists(out));
     fs::remove(script);
 }
 

@@ -18,10 +18,15 @@
 // default notify of the dialog's OK and Cancel items ends a modal dialog,
 // after the running procedure returns). Without an entry, or when the
 // entry's actions leave the dialog open, the host presses OK. Problems (an
-// item that does not exist, is disabled or hidden, a value clamped to the
-// item's limits, an entry that does not exist, actions after the dialog
-// ended, a popup entry that does not exist: the problem lists the entries)
-// go to the transcript as TranscriptEvent::Kind::ScriptProblem.
+// item that is disabled or hidden, a value clamped to the item's limits, an
+// entry that does not exist, actions after the dialog ended) go to the
+// transcript as TranscriptEvent::Kind::ScriptProblem. An action that does not
+// fit the dialog (an item it lacks, a value its field cannot take: not a
+// number, too long, not 8-bit text; a popup entry that does not exist: the
+// problem lists the entries; an action the item cannot take) is a problem
+// marked refused: the later actions are not applied and the dialog is closed
+// as its Cancel closes it, so that nothing runs on values the script did not
+// ask for.
 //
 // Host choices where the contract leaves them open:
 // - A question alert answers yes unless a script entry answers it.

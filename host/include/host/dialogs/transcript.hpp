@@ -26,6 +26,11 @@ struct TranscriptEvent {
     // A person said no: a modal dialog ended by its cancel item, or a
     // question answered no.
     bool cancelled = false;
+    // A script problem that refuses the script: the action does not fit the
+    // dialog (an item it lacks, a value or an action the item cannot take).
+    // The dialog was closed with its cancel item, so nothing ran on values
+    // other than the script's; the command line ends with a usage error.
+    bool refused = false;
     // The text of the field with that label (a dialog's item id), or null.
     const std::string* field(const std::string& label) const;
 };

@@ -45,6 +45,10 @@ struct DialogResource {
     std::string font;
     int32_t fontSize = 0;
     std::vector<DialogItemResource> items;
+    // The names the module opens this dialog under (what dialog scripts
+    // name); a dialog opened without a name has none. Dialog scripts are
+    // checked against them before a run.
+    std::vector<std::string> names;
     const DialogItemResource* item(int32_t itemId) const;
 };
 

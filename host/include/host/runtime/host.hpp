@@ -105,7 +105,9 @@ public:
     const std::string& preferencesProblem() const { return preferencesProblem_; }
     SuiteServer& suites() { return *suites_; }
     Transcript& transcript() { return transcript_; }
+    const Transcript& transcript() const { return transcript_; }
     UserServices& user() { return user_; }
+    const UserServices& user() const { return user_; }
     Counters& counters() { return counters_; }
 
     // The basic-services table that every message carries.

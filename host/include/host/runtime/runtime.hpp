@@ -75,7 +75,8 @@ std::string errorCodeText(ErrorCode code);
 // "layer:TITLE" selects the editable art of the layer with that title,
 // "name:TEXT" selects the editable art whose name is TEXT (a container
 // with its editable members).
-// A malformed spec or an unknown layer gives false with a reason.
+// A malformed spec, an unknown layer or a name that no art carries gives
+// false with a reason ("no layer titled ...", "no art named ..."); nothing changes.
 bool applySelection(Document& document, const std::vector<std::string>& specs, std::string& error);
 
 // What an operation came to: the module's answer, or the host's reason for
