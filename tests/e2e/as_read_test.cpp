@@ -5,6 +5,7 @@
 // under a move's translation, or the input with only the module's change).
 #include "e2e_support.hpp"
 #include "render.hpp"
+#include "text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +16,12 @@ using testsupport::runPlughost;
 
 namespace {
 
-const std::string kRoot =
+const std::string kLandscapeSheetRoot =
     R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" )~"
     R"~(xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape" width="300" height="200" viewBox="0 0 300 200">)~";
 
 // A rectangle filled with a gradient in user space, and its clone.
-const std::string kGradientClone = kRoot + R"~(
+const std::string kGradientClone = kLandscapeSheetRoot + R"~(
   <defs>
     <linearGradient id="lg" gradientUnits="userSpaceOnUse" x1="10" y1="0" x2="110" y2="0">
       <stop offset="0" stop-color="#ff0000"/><stop offset="1" stop-color="#0000ff"/>
@@ -35,7 +36,7 @@ const std::string kGradientClone = kRoot + R"~(
 
 // A clipped sign (a road with markers, a blurred dot, a label in the
 // group's font, a title) and its clone.
-const std::string kGroupClone = kRoot + R"~(
+const std::string kGroupClone = kLandscapeSheetRoot + R"~(
   <defs>
     <marker id="m" viewBox="0 0 10 10" refX="5" refY="5" markerWidth="4" markerHeight="4" orient="auto"><path d="M0,0 L10,5 L0,10 z" fill="#000"/></marker>
     <clipPath id="cp"><rect x="0" y="0" width="90" height="90"/></clipPath>
@@ -53,7 +54,7 @@ const std::string kGroupClone = kRoot + R"~(
 )~";
 
 // A path whose clone stands, rotated, in a group of its own.
-const std::string kClonedInGroup = kRoot + R"~(
+const std::string kClonedInGroup = kLandscapeSheetRoot + R"~(
   <defs>
     <linearGradient id="lg" gradientUnits="userSpaceOnUse" x1="10" y1="0" x2="110" y2="0">
       <stop offset="0" stop-color="#ff0000"/><stop offset="1" stop-color="#0000ff"/>
@@ -68,7 +69,7 @@ const std::string kClonedInGroup = kRoot + R"~(
 
 // A forest filled with a radial gradient at partial fill and stroke
 // opacity, a road across it, and the forest's clone.
-const std::string kForestClone = kRoot + R"~(
+const std::string kForestClone = kLandscapeSheetRoot + R"~(
   <defs>
     <radialGradient id="rg" gradientUnits="userSpaceOnUse" cx="60" cy="60" r="50">
       <stop offset="0" stop-color="#ffff00"/><stop offset="1" stop-color="#008000"/>
@@ -82,11 +83,7 @@ const std::string kForestClone = kRoot + R"~(
 </svg>
 )~";
 
-size_t count(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
+using testsupport::count;
 
 // The document with its drawing under a translation (SVG's units, y down).
 std::string translated(const std::string& svg, const std::string& by) {
@@ -96,7 +93,8 @@ std::string translated(const std::string& svg, const std::string& by) {
 }
 
 // The pixels in which the pictures of two files differ.
-size_t differing(const testsupport::TempDir& dir, const std::string& a, const std::string& b, int tolerance = 0) {
+size_t differingRenders(const testsupport::TempDir& dir, const std::string& a, const std::string& b,
+                        int tolerance = 0) {
     return e2e::differingPixels(e2e::render(dir, dir.file(a), a + ".png"), e2e::render(dir, dir.file(b), b + ".png"),
                                 tolerance);
 }
@@ -131,7 +129,7 @@ TEST(Clones, SelectionChangesDrawTheInputItself) {
         ASSERT_EQ(run.status, 0) << run.err << run.out;
         const std::string saved = testsupport::readFile(dir.file("out.svg"));
         EXPECT_EQ(count(saved, "<use "), 1u) << saved;
-        EXPECT_EQ(differing(dir, "map.svg", "out.svg"), 0u) << saved;
+        EXPECT_EQ(differingRenders(dir, "map.svg", "out.svg"), 0u) << saved;
     }
 }
 
@@ -164,7 +162,7 @@ TEST(Clones, AMoveOfTheOriginalMovesTheCloneOnce) {
         ASSERT_EQ(run.status, 0) << run.err << run.out;
         const std::string saved = testsupport::readFile(dir.file("moved.svg"));
         EXPECT_EQ(count(saved, "<use "), 1u) << saved;
-        EXPECT_EQ(differing(dir, "expected.svg", "moved.svg"), 0u) << saved;
+        EXPECT_EQ(differingRenders(dir, "expected.svg", "moved.svg"), 0u) << saved;
     }
 }
 
@@ -194,7 +192,7 @@ TEST(Clones, ModuleRunsKeepWhatTheCloneShows) {
         testsupport::writeFile(dir.file("expected.svg"), expected);
         EXPECT_EQ(count(saved, "url(#rg)"), 2u - count(saved, "<use ")) << saved;
         EXPECT_EQ(count(saved, "fill-opacity=\"0.6\""), 2u - count(saved, "<use ")) << saved;
-        EXPECT_EQ(differing(dir, "expected.svg", "out.svg", 2), 0u) << saved;
+        EXPECT_EQ(differingRenders(dir, "expected.svg", "out.svg", 2), 0u) << saved;
     }
 }
 
@@ -280,7 +278,7 @@ TEST(LooseArtBesideANewLayer, IsWrittenAsRead) {
         EXPECT_NE(run.err.find("1 layer created"), std::string::npos) << run.err;
         const std::string saved = testsupport::readFile(dir.file("out.svg"));
         EXPECT_EQ(count(saved, "<use "), count(c.svg, "<use ")) << saved;
-        EXPECT_EQ(differing(dir, "map.svg", "out.svg"), 0u) << saved;
+        EXPECT_EQ(differingRenders(dir, "map.svg", "out.svg"), 0u) << saved;
     }
 }
 
@@ -289,7 +287,7 @@ TEST(LooseArtBesideANewLayer, IsWrittenAsRead) {
 // Special Move drags its ends back one at a time (each end alone within the
 // tool's radius).
 TEST(ChangeAfterAMove, IsWritten) {
-    const std::string road = kRoot + R"~(
+    const std::string road = kLandscapeSheetRoot + R"~(
   <g inkscape:groupmode="layer" id="layer1" inkscape:label="Wege">
     <path id="weg" d="M100,100 L200,100" fill="none" stroke="#000" stroke-width="4"/>
   </g>
@@ -320,6 +318,6 @@ TEST(ChangeAfterAMove, IsWritten) {
         ASSERT_EQ(run.status, 0) << run.err << run.out;
         EXPECT_NE(run.err.find("1 changed"), std::string::npos) << run.err;
         const std::string saved = testsupport::readFile(dir.file("out.svg"));
-        EXPECT_EQ(differing(dir, "expected.svg", "out.svg"), 0u) << saved;
+        EXPECT_EQ(differingRenders(dir, "expected.svg", "out.svg"), 0u) << saved;
     }
 }

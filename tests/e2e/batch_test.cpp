@@ -2,6 +2,7 @@
 // the batch stopping at the first failing step, and every kind of bad
 // script refused before any step runs.
 #include "e2e_support.hpp"
+#include "text.hpp"
 
 #include <host/model/live_effects.hpp>
 #include <host/svg/svg.hpp>
@@ -19,7 +20,7 @@ using testsupport::runPlughost;
 
 namespace {
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using testsupport::contains;
 
 // A folder with the fixture map, a data file and a dialog script, where a
 // batch script is written and run (its paths are relative to it).

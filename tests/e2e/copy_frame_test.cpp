@@ -7,6 +7,7 @@
 // pixel with one built by hand: the file as read with the members copied
 // verbatim, inside the transforms they stand in, under the placement.
 #include "e2e_support.hpp"
+#include "measures.hpp"
 #include "render.hpp"
 
 #include <gtest/gtest.h>
@@ -27,14 +28,14 @@ using testsupport::TempDir;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kPointsPerMillimetre = 2.834647;  // the host's millimetre fields
+using e2e::kPi;
+using e2e::kPointsPerMillimetre;
 
 // The reference symbol "Zeichen" as in placed_copies_test: a square filled
 // with a gradient in user space, an outlined square cut to its left half by
 // a clip path, a band masked to its left half; its bounds (20, 20) to
 // (60, 50) in its own coordinates.
-std::string members(bool ids) {
+std::string symbolMembers(bool ids) {
     auto id = [&](const char* name) { return ids ? std::string(" id=\"") + name + "\"" : std::string(); };
     return "<rect" + id("sq") + R"x( x="20" y="20" width="20" height="20" fill="url(#ramp)"/>)x"
            "<rect" + id("cl") +
@@ -53,8 +54,8 @@ struct Frames {
 
 std::string transformAttribute(const std::string& t) { return t.empty() ? "" : " transform=\"" + t + "\""; }
 
-std::string page(double width, double height, const Frames& f, const std::string& layers,
-                 const std::string& occurrencesTitle) {
+std::string framedPage(double width, double height, const Frames& f, const std::string& layers,
+                       const std::string& occurrencesTitle) {
     std::string occurrences;
     if (!f.occurrences.empty())
         occurrences = R"(  <g inkscape:groupmode="layer" inkscape:label=")" + occurrencesTitle + R"(" id="occ")" +
@@ -72,18 +73,18 @@ std::string page(double width, double height, const Frames& f, const std::string
   </defs>
   <g inkscape:groupmode="layer" inkscape:label="VRO_SYMBOL_REFERENCES" id="refs")" +
            transformAttribute(f.layer) + R"(>
-    <g id="sym" data-name="Zeichen")" + transformAttribute(f.group) + ">" + members(true) + R"(</g>
+    <g id="sym" data-name="Zeichen")" + transformAttribute(f.group) + ">" + symbolMembers(true) + R"(</g>
   </g>
 )" + layers + occurrences + "</svg>\n";
 }
 
 // The file as read with the members copied on top under each placement,
 // inside the transforms of their layer and group.
-std::string expected(const std::string& input, const Frames& f, const std::vector<std::string>& placements) {
+std::string expectedWithCopies(const std::string& input, const Frames& f, const std::vector<std::string>& placements) {
     std::string layer = "<g>";
     for (const std::string& p : placements)
         layer += "<g transform=\"" + p + "\"><g" + transformAttribute(f.layer) + "><g" + transformAttribute(f.group) +
-                 ">" + members(false) + "</g></g></g>";
+                 ">" + symbolMembers(false) + "</g></g></g>";
     layer += "</g>";
     std::string out = input;
     out.insert(out.rfind("</svg>"), layer);
@@ -145,15 +146,15 @@ TEST(CopyFrame, PlacedSymbolsKeepTheirMembersCoordinates) {
             TempDir dir;
             const std::string input = dir.file("in.svg"), out = dir.file("out.svg");
             const std::string text =
-                page(240, 200, f, R"(  <g inkscape:groupmode="layer" inkscape:label="Ziele" id="ziele">)" +
-                                      filter.targets + "</g>\n",
-                     "VRO_SYMBOL_OCCURRENCES");
+                framedPage(240, 200, f, R"(  <g inkscape:groupmode="layer" inkscape:label="Ziele" id="ziele">)" +
+                                            filter.targets + "</g>\n",
+                           "VRO_SYMBOL_OCCURRENCES");
             testsupport::writeFile(input, text);
             const auto run = runPlughost({"run", "--filter", filter.name, "--in", input, "--out", out, "--select",
                                           "layer:Ziele", "--no-preferences", "--dialogs", dialogs(dir, filter.script)});
             ASSERT_EQ(run.status, 0) << run.out << run.err;
-            EXPECT_EQ(differingFromExpected(dir, out, expected(text, f, filter.placements(f.centreX, f.centreY))), 0u)
-                << testsupport::readFile(out);
+            const std::string expected = expectedWithCopies(text, f, filter.placements(f.centreX, f.centreY));
+            EXPECT_EQ(differingFromExpected(dir, out, expected), 0u) << testsupport::readFile(out);
         }
     }
 }
@@ -167,7 +168,7 @@ TEST(CopyFrame, ScaledSymbolsKeepTheirMembersCoordinates) {
         SCOPED_TRACE(f.what);
         TempDir dir;
         const std::string input = dir.file("in.svg"), out = dir.file("out.svg");
-        const std::string text = page(595.28, 841.89, f, "", "");
+        const std::string text = framedPage(595.28, 841.89, f, "", "");
         testsupport::writeFile(input, text);
         testsupport::writeFile(dir.file("data.vro"), data);
         const std::string script =
@@ -200,7 +201,8 @@ TEST(CopyFrame, ScaledSymbolsKeepTheirMembersCoordinates) {
                                  ") translate(" + number(-f.centreX) + " " + number(-f.centreY) + ")");
         }
         EXPECT_EQ(placements.size(), 3u);
-        EXPECT_EQ(differingFromExpected(dir, out, expected(text, f, placements)), 0u) << testsupport::readFile(out);
+        EXPECT_EQ(differingFromExpected(dir, out, expectedWithCopies(text, f, placements)), 0u)
+            << testsupport::readFile(out);
     }
 }
 
@@ -212,11 +214,11 @@ TEST(CopyFrame, CopiesMovedInTheBatchThatMadeThemKeepTheirPaint) {
         SCOPED_TRACE(f.what);
         TempDir dir;
         const std::string input = dir.file("in.svg"), out = dir.file("out.svg");
-        const std::string text = page(240, 200, f,
-                                      R"(  <g inkscape:groupmode="layer" inkscape:label="Ziele" id="ziele">)"
-                                      R"(<path d="M100,60 L180,60 L140,150" fill="none" stroke="#999999" stroke-width="0.5"/>)"
-                                      "</g>\n",
-                                      "");
+        const std::string text = framedPage(240, 200, f,
+                                            R"(  <g inkscape:groupmode="layer" inkscape:label="Ziele" id="ziele">)"
+                                            R"(<path d="M100,60 L180,60 L140,150" fill="none" stroke="#999999" stroke-width="0.5"/>)"
+                                            "</g>\n",
+                                            "");
         testsupport::writeFile(input, text);
         const std::string place =
             R"({"select":["none","layer:Ziele"]},{"filter":"Place Symbols","dialogs":[{"dialog":"Dellmor Plug-in Dialog",)"
@@ -232,7 +234,8 @@ TEST(CopyFrame, CopiesMovedInTheBatchThatMadeThemKeepTheirPaint) {
             for (const auto& [x, y] : std::vector<std::pair<double, double>>{{100, 60}, {180, 60}, {140, 150}})
                 placements.push_back("translate(" + number(x - f.centreX + shift) + " " +
                                      number(y - f.centreY + shift * 2 / 3) + ")");
-        EXPECT_EQ(differingFromExpected(dir, out, expected(text, f, placements)), 0u) << testsupport::readFile(out);
+        EXPECT_EQ(differingFromExpected(dir, out, expectedWithCopies(text, f, placements)), 0u)
+            << testsupport::readFile(out);
     }
 }
 

@@ -4,6 +4,7 @@
 // must give exactly what pressing OK on the dialog as its init left it
 // gives, and each value it names must be the one the dialog shows.
 #include "e2e_support.hpp"
+#include "text.hpp"
 
 #include <host/dialogs/dialogs.hpp>
 #include <host/runtime/host.hpp>
@@ -22,9 +23,8 @@ using testsupport::runPlughost;
 
 namespace {
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-std::string exampleMap() { return std::string(CARTO_EXAMPLES_DIR) + "/map.svg"; }
+using e2e::exampleMap;
+using testsupport::contains;
 
 // What the modules of a folder offer to describe, as describe's options and names.
 std::vector<std::pair<std::string, std::string>> describable(const std::string& plugins) {

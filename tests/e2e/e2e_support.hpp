@@ -13,4 +13,7 @@ namespace e2e {
 inline std::string testPluginsDir() { return std::filesystem::path(TEST_PLUGIN_SO).parent_path().string(); }
 inline std::string fixture(const std::string& name) { return std::string(E2E_FIXTURES_DIR) + "/" + name; }
 
+// The example map the README's commands run on.
+inline std::string exampleMap() { return std::string(CARTO_EXAMPLES_DIR) + "/map.svg"; }
+
 }  // namespace e2e

@@ -4,6 +4,7 @@
 // never selected by a module. Checked through plughost with the real
 // modules, on the saved file's text and marks.
 #include "e2e_support.hpp"
+#include "text.hpp"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -20,7 +21,7 @@ using testsupport::TempDir;
 
 namespace {
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using testsupport::contains;
 
 std::string fixed(double v) {
     char text[32];

@@ -15,12 +15,13 @@ using testsupport::runPlughost;
 
 namespace {
 
-const std::string kRoot = R"~(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="200" viewBox="0 0 200 200"
+const std::string kSquareSheetRoot =
+    R"~(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="200" viewBox="0 0 200 200"
      xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape">)~";
 
 // A loose shape inside the area, the area on "Layer 1" (selected), a path
 // inside it on "Wege", another loose shape inside it.
-const std::string kAreas = kRoot + R"~(
+const std::string kAreas = kSquareSheetRoot + R"~(
   <rect id="loose1" x="30" y="30" width="10" height="10" fill="#c00000"/>
   <g inkscape:groupmode="layer" id="layer1" inkscape:label="Layer 1">
     <path id="area" d="M 10,10 H 190 V 190 H 10 Z" fill="none" stroke="#000" data-selected="true"/>
@@ -52,10 +53,11 @@ TEST(LooseArt, LayersTheHostNamesTakeNoTitleOfTheFile) {
     };
     const Case cases[] = {
         {"loose shapes beside an editor's default layer", kAreas, {"Layer 3", "Wege", "Layer 1", "Layer 2"}},
-        {"a plotting library's surface alone", kRoot + R"~(<g id="surface1"><path d="M0 0 L5 5"/></g></svg>)~",
+        {"a plotting library's surface alone",
+         kSquareSheetRoot + R"~(<g id="surface1"><path d="M0 0 L5 5"/></g></svg>)~",
          {"Layer 1"}},
         {"an untitled layer below layers titled Layer 1 and Layer 2",
-         kRoot + R"~(<g inkscape:groupmode="layer"><path d="M0 0 L5 5"/></g>
+         kSquareSheetRoot + R"~(<g inkscape:groupmode="layer"><path d="M0 0 L5 5"/></g>
            <g inkscape:groupmode="layer" inkscape:label="Layer 2"/><g inkscape:groupmode="layer" id="Layer 1"/>
            <rect width="5" height="5"/></svg>)~",
          {"Layer 4", "Layer 1", "Layer 2", "Layer 3"}},

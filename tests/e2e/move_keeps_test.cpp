@@ -8,6 +8,7 @@
 // Moves in a row leave one translation on a clone.
 #include "e2e_support.hpp"
 #include "png.hpp"
+#include "xml_files.hpp"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -22,7 +23,7 @@ using testsupport::runPlughost;
 
 namespace {
 
-Picture render(const testsupport::TempDir& dir, const std::string& svg) {
+Picture pictureOf(const testsupport::TempDir& dir, const std::string& svg) {
     const std::string png = svg + ".png";
     const auto r = testsupport::runProgram("rsvg-convert", {svg, "-o", png});
     EXPECT_EQ(r.status, 0) << r.err;
@@ -45,11 +46,9 @@ size_t differing(const Picture& a, const Picture& b) {
     return n;
 }
 
-pugi::xml_node byId(const pugi::xml_node& root, const std::string& id) {
-    return root.find_node([&](const pugi::xml_node& n) { return id == n.attribute("id").value(); });
-}
+using e2e::byId;
 
-std::map<std::string, std::string> attributes(const pugi::xml_node& n, bool leaveOutPlacement) {
+std::map<std::string, std::string> attributeMap(const pugi::xml_node& n, bool leaveOutPlacement) {
     std::map<std::string, std::string> out;
     for (const auto& a : n.attributes()) {
         const std::string name = a.name();
@@ -68,7 +67,7 @@ std::string subtree(const pugi::xml_node& n) {
             continue;
         }
         out += "<" + std::string(c.name());
-        for (const auto& [k, v] : attributes(c, false)) out += " " + k + "=" + v;
+        for (const auto& [k, v] : attributeMap(c, false)) out += " " + k + "=" + v;
         out += ">" + subtree(c) + "</>";
     }
     return out;
@@ -211,9 +210,9 @@ TEST(MoveKeeps, ArtMovedWholeRendersAsTheSameArtUnderTheSameTranslation) {
         const auto run = runPlughost({"batch", dir.file("batch.json"), "--no-preferences"});
         ASSERT_EQ(run.status, 0) << run.err << run.out;
 
-        const Picture original = render(dir, dir.file("map.svg"));
-        const Picture expected = render(dir, dir.file("expected.svg"));
-        const Picture moved = render(dir, dir.file("moved.svg"));
+        const Picture original = pictureOf(dir, dir.file("map.svg"));
+        const Picture expected = pictureOf(dir, dir.file("expected.svg"));
+        const Picture moved = pictureOf(dir, dir.file("moved.svg"));
         EXPECT_GT(differing(original, expected), 0u) << "the move shows";
         EXPECT_EQ(differing(moved, expected), 0u) << testsupport::readFile(dir.file("moved.svg"));
 
@@ -224,7 +223,7 @@ TEST(MoveKeeps, ArtMovedWholeRendersAsTheSameArtUnderTheSameTranslation) {
             SCOPED_TRACE(id);
             const pugi::xml_node was = byId(before, id), is = byId(after, id);
             ASSERT_TRUE(is) << testsupport::readFile(dir.file("moved.svg"));
-            EXPECT_EQ(attributes(is, true), attributes(was, true));
+            EXPECT_EQ(attributeMap(is, true), attributeMap(was, true));
             EXPECT_EQ(subtree(is), subtree(was));
             EXPECT_EQ(std::string(is.name()), std::string(was.name()));
             EXPECT_EQ(std::string(is.attribute("transform").value()).rfind("translate(", 0), 0u);
@@ -268,5 +267,5 @@ TEST(MoveKeeps, MovesInARowLeaveOneTranslation) {
         << saved;
     EXPECT_EQ(std::string(byId(after, "house").name()), "use") << saved;
     EXPECT_EQ(std::string(byId(after, "house").attribute("transform").value()), "translate(50 -20)") << saved;
-    EXPECT_EQ(differing(render(dir, dir.file("map.svg")), render(dir, dir.file("expected.svg"))), 0u) << saved;
+    EXPECT_EQ(differing(pictureOf(dir, dir.file("map.svg")), pictureOf(dir, dir.file("expected.svg"))), 0u) << saved;
 }

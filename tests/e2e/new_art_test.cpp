@@ -9,6 +9,7 @@
 // passes xmllint.
 #include "e2e_support.hpp"
 #include "render.hpp"
+#include "xml_files.hpp"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -29,15 +30,10 @@ namespace {
 
 std::string newArt(const std::string& name) { return e2e::fixture("newart/" + name); }
 
-pugi::xml_document parse(const std::string& path) {
-    pugi::xml_document doc;
-    const auto result = doc.load_file(path.c_str());
-    EXPECT_TRUE(result) << path << ": " << result.description();
-    return doc;
-}
+using e2e::parse;
 
 // An element's attributes as name="value" pairs, and its element children.
-std::string describe(const pugi::xml_node& node) {
+std::string describeElement(const pugi::xml_node& node) {
     std::string s = std::string("<") + node.name();
     for (const pugi::xml_attribute& a : node.attributes()) s += std::string(" ") + a.name() + "=\"" + a.value() + "\"";
     s += ">";
@@ -57,12 +53,7 @@ std::vector<pugi::xml_node> madeElements(const pugi::xml_document& read, const p
     return out;
 }
 
-// Whether xmllint reads the file without a word (no repeated id of any kind).
-void expectValidXml(const std::string& path) {
-    const auto r = testsupport::runProgram("xmllint", {"--noout", path});
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "") << testsupport::readFile(path);
-}
+using e2e::expectValidXml;
 
 std::string smoothLineWidth(const std::string& input, const std::string& out) {
     const auto run = runPlughost({"run", "--filter", "Smooth Line Width", "--in", input, "--out", out, "--select",
@@ -88,7 +79,7 @@ TEST(NewArt, RiverPiecesTakeNothingOfAnUnrelatedPathOfTheirPaint) {
     const auto pieces = madeElements(read, written, "path");
     ASSERT_GT(pieces.size(), 20u);
     for (const pugi::xml_node& piece : pieces) {
-        SCOPED_TRACE(describe(piece));
+        SCOPED_TRACE(describeElement(piece));
         for (const char* foreign : {"clip-path", "filter", "transform", "class", "data-kind"})
             EXPECT_FALSE(piece.attribute(foreign)) << foreign;
         EXPECT_FALSE(piece.child("title"));
@@ -114,7 +105,7 @@ TEST(NewArt, PaintFromAttributeSelectorsReachesThePieces) {
     ASSERT_GT(pieces.size(), 20u);
     std::set<std::string> widths;
     for (const pugi::xml_node& piece : pieces) {
-        SCOPED_TRACE(describe(piece));
+        SCOPED_TRACE(describeElement(piece));
         const std::string style = piece.attribute("style").value();
         // A piece is a copy of its river: the sheet paints it by the
         // attribute it keeps, or its style carries that paint.
@@ -149,7 +140,7 @@ TEST(NewArt, PiecesOfAPathWithXmlIdRepeatNoId) {
     ASSERT_EQ(pieces.size(), 3u);
     std::map<std::string, int> seen;
     for (const pugi::xml_node& piece : pieces) {
-        SCOPED_TRACE(describe(piece));
+        SCOPED_TRACE(describeElement(piece));
         EXPECT_STREQ(piece.child("title").child_value(), "Landstraße");
         for (const pugi::xml_node& n : {piece, piece.child("title")})
             for (const char* name : {"id", "xml:id"})
@@ -215,7 +206,7 @@ TEST(NewArt, SymbolsOfTheirAreasPaintTakeNothingOfTheArea) {
         size_t trees = 0;
         for (const pugi::xpath_node& n : occurrences.select_nodes(".//path")) {
             const pugi::xml_node tree = n.node();
-            SCOPED_TRACE(describe(tree));
+            SCOPED_TRACE(describeElement(tree));
             ++trees;
             EXPECT_STREQ(tree.attribute("fill").value(), "url(#krone)");
             for (const char* foreign : {"class", "data-osm", "filter"}) EXPECT_FALSE(tree.attribute(foreign)) << foreign;
@@ -270,7 +261,7 @@ TEST(NewArt, ALaterBatchStepTakesNothingOfArtAnEarlierStepRead) {
         const auto made = madeElements(read, written, "path");
         EXPECT_GE(made.size(), c.made);
         for (const pugi::xml_node& path : made) {
-            SCOPED_TRACE(describe(path));
+            SCOPED_TRACE(describeElement(path));
             for (const char* foreign : {"clip-path", "marker-mid", "transform", "class", "data-kind"})
                 EXPECT_FALSE(path.attribute(foreign)) << foreign;
             EXPECT_FALSE(path.child("title"));
@@ -329,7 +320,7 @@ TEST(NewArt, ScaledSymbolsOfTwoMembersOfOnePaintKeepTheirOwn) {
     ASSERT_GE(copies.size(), 16u);
     size_t rings = 0, cores = 0;
     for (const pugi::xml_node& copy : copies) {
-        SCOPED_TRACE(describe(copy));
+        SCOPED_TRACE(describeElement(copy));
         const std::string title = copy.child("title").child_value();
         const bool ring = title == "outer ring";
         rings += ring;
@@ -360,7 +351,7 @@ TEST(NewArt, CopiesOfASymbolPaintedByPlaceDrawAsTheSymbol) {
     int copies = 0;
     for (const pugi::xpath_node& n : written.select_nodes("//*[starts-with(@transform,'translate(')]")) {
         const pugi::xml_node copy = n.node();
-        SCOPED_TRACE(describe(copy));
+        SCOPED_TRACE(describeElement(copy));
         EXPECT_FALSE(copy.attribute("class")) << "a copy takes nothing of the legend box";
         EXPECT_FALSE(copy.child("title"));
         double tx = 0, ty = 0;

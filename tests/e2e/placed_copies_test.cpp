@@ -10,7 +10,9 @@
 // first piece, its id, and nothing of an unrelated line of their colour and
 // width.
 #include "e2e_support.hpp"
+#include "measures.hpp"
 #include "render.hpp"
+#include "xml_files.hpp"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -33,8 +35,8 @@ using testsupport::TempDir;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kPointsPerMillimetre = 2.834647;  // the host's millimetre fields
+using e2e::kPi;
+using e2e::kPointsPerMillimetre;
 
 // The reference symbol "Zeichen": a square filled with a gradient from red
 // to blue in user space (from x 20 to x 40), a square with a black outline
@@ -93,12 +95,7 @@ std::string expected(const std::string& input, const std::vector<std::pair<std::
     return out;
 }
 
-pugi::xml_document parse(const std::string& path) {
-    pugi::xml_document doc;
-    const auto result = doc.load_file(path.c_str());
-    EXPECT_TRUE(result) << path << ": " << result.description();
-    return doc;
-}
+using e2e::parse;
 
 std::string listed(const pugi::xml_node& node) {
     std::string s = std::string("<") + node.name();

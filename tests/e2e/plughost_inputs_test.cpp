@@ -4,6 +4,7 @@
 // bounded size is refused at once with the file and the cause, and nothing
 // is saved. Each run is guarded against hanging (killed after 5 s).
 #include "e2e_support.hpp"
+#include "text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using testsupport::contains;
 
 constexpr int kHangGuardSeconds = 5;
 

@@ -3,6 +3,7 @@
 // is no success: the summary line says how many calls failed, a line names
 // what the host refused, the command exits 1 and the output is not written.
 #include "e2e_support.hpp"
+#include "text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ using testsupport::runPlughost;
 
 namespace {
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using testsupport::contains;
 
 TEST(PlughostLimits, HostCallsThatFailedEndTheRunUnsaved) {
     testsupport::TempDir dir;

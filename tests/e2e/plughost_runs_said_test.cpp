@@ -5,6 +5,7 @@
 // file ends the run; export gets its data in the same run; a selection by a
 // name that nothing carries is refused as a missing layer is.
 #include "e2e_support.hpp"
+#include "text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ using testsupport::runPlughost;
 
 namespace {
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using testsupport::contains;
 
 std::string examples(const std::string& name) { return std::string(CARTO_EXAMPLES_DIR) + "/" + name; }
 

@@ -4,6 +4,7 @@
 // never renamed over; a FIFO that no process reads is refused at once.
 // Preferences that cannot be saved are named once and the run stands.
 #include "e2e_support.hpp"
+#include "text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -27,9 +28,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using testsupport::contains;
 
-constexpr int kHangGuardSeconds = 20;
+constexpr int kSaveHangGuardSeconds = 20;
 
 // Reads a FIFO from before plughost starts until its writer has closed it.
 class FifoReader {
@@ -50,7 +51,7 @@ public:
 private:
     void read() {
         // A hang guard, not a speed check.
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kHangGuardSeconds);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kSaveHangGuardSeconds);
         while (fd_ >= 0 && std::chrono::steady_clock::now() < end) {
             pollfd p{fd_, POLLIN, 0};
             if (::poll(&p, 1, 100) <= 0) continue;
@@ -90,14 +91,14 @@ std::vector<Save> saves(const testsupport::TempDir& dir) {
                                           std::string(CARTO_EXAMPLES_DIR) + R"(/statistic-data.vro"}}, )" + before +
                                           "\"" + target + "\"" + after + "]}");
         return runPlughost({"batch", steps, "--plugins", plugins, "--no-preferences"},
-                           {.timeoutSeconds = kHangGuardSeconds});
+                           {.timeoutSeconds = kSaveHangGuardSeconds});
     };
     return {
         {"--out",
          [](const std::string& target) {
              return runPlughost({"run", "--filter", "Move Selection", "--in", fixture("map.svg"), "--out", target,
                                  "--plugins", e2e::testPluginsDir(), "--no-preferences"},
-                                {.timeoutSeconds = kHangGuardSeconds});
+                                {.timeoutSeconds = kSaveHangGuardSeconds});
          }},
         {"batch save", [batch](const std::string& target) { return batch(R"({"save": )", target, "}"); }},
         {"export",
@@ -207,13 +208,13 @@ TEST(PlughostTargets, AReaderThatClosesTheFifoIsNamed) {
          [&](const std::string& target) {
              return runPlughost({"run", "--filter", "Move Selection", "--in", map, "--out", target, "--select", "all",
                                  "--plugins", e2e::testPluginsDir(), "--no-preferences"},
-                                {.timeoutSeconds = kHangGuardSeconds});
+                                {.timeoutSeconds = kSaveHangGuardSeconds});
          }},
         {"batch save",
          [&](const std::string& target) {
              testsupport::writeFile(steps, R"({"steps": [{"open": ")" + map + R"("}, {"save": ")" + target + R"("}]})");
              return runPlughost({"batch", steps, "--plugins", e2e::testPluginsDir(), "--no-preferences"},
-                                {.timeoutSeconds = kHangGuardSeconds});
+                                {.timeoutSeconds = kSaveHangGuardSeconds});
          }},
     };
     for (const Save& save : all) {
@@ -224,7 +225,7 @@ TEST(PlughostTargets, AReaderThatClosesTheFifoIsNamed) {
         ::fcntl(fd, F_SETPIPE_SZ, 4096);
         std::thread quitter([fd] {
             pollfd p{fd, POLLIN, 0};
-            for (int waited = 0; waited < kHangGuardSeconds * 10 && ::poll(&p, 1, 100) <= 0; ++waited) {
+            for (int waited = 0; waited < kSaveHangGuardSeconds * 10 && ::poll(&p, 1, 100) <= 0; ++waited) {
             }
             char first[16];
             [[maybe_unused]] const ssize_t n = ::read(fd, first, sizeof first);
@@ -342,7 +343,7 @@ TEST(PlughostTargets, AnExportOntoAFullFileSystemSaysSoAndKeepsTheOldFile) {
         return testsupport::runProgram(
             "unshare", {"--user", "--map-root-user", "--mount", "sh", "-c",
                         "mount -t tmpfs -o size=64k none '" + mount + "' || exit 99; " + script},
-            {.timeoutSeconds = kHangGuardSeconds});
+            {.timeoutSeconds = kSaveHangGuardSeconds});
     };
     if (inNamespace("true").status != 0) GTEST_SKIP() << "no private mount can be made here";
     const std::string steps = dir.file("steps.json");
@@ -400,11 +401,11 @@ TEST(PlughostTargets, StandardOutputIntoAPipeIsWrittenThrough) {
     for (const auto& [what, args] : {std::pair{"run", std::function(run)}, std::pair{"batch", std::function(batch)}}) {
         SCOPED_TRACE(what);
         const std::string regular = dir.file("regular.svg"), piped = dir.file("piped.svg");
-        const auto plain = runPlughost(args(regular), {.timeoutSeconds = kHangGuardSeconds});
+        const auto plain = runPlughost(args(regular), {.timeoutSeconds = kSaveHangGuardSeconds});
         ASSERT_EQ(plain.status, 0) << plain.err;
         const auto r = testsupport::runProgram(
             "bash", {"-c", "set -o pipefail; " + commandLine(args("/dev/stdout")) + " | cat > " + quoted(piped)},
-            {.timeoutSeconds = kHangGuardSeconds});
+            {.timeoutSeconds = kSaveHangGuardSeconds});
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(testsupport::readFile(piped), testsupport::readFile(regular));
     }
@@ -423,7 +424,7 @@ TEST(PlughostTargets, StandardOutputThatCannotBeWrittenIsSaid) {
         const auto fine = testsupport::runProgram("bash", {"-c", commandLine(args) + " > /dev/null"});
         EXPECT_EQ(fine.status, 0) << fine.err;
         const auto r = testsupport::runProgram("bash", {"-c", commandLine(args) + " > /dev/full"},
-                                               {.timeoutSeconds = kHangGuardSeconds});
+                                               {.timeoutSeconds = kSaveHangGuardSeconds});
         EXPECT_EQ(r.status, 1);
         EXPECT_TRUE(contains(r.err, "plughost: cannot write standard output")) << r.err;
     }

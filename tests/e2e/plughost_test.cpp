@@ -2,6 +2,7 @@
 // the test plug-in's folder, checked by exit status, printed transcript,
 // standard error and the files it writes (or does not write).
 #include "e2e_support.hpp"
+#include "text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ using testsupport::runPlughost;
 
 namespace {
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using testsupport::contains;
 
 std::vector<std::string> with(std::vector<std::string> args) {
     args.insert(args.end(), {"--plugins", e2e::testPluginsDir(), "--no-preferences"});

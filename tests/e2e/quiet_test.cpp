@@ -2,6 +2,7 @@
 // refuses or warns (a dialog that offers nothing to set, whatever its name)
 // reaches standard error, and a module that stops by itself says so.
 #include "e2e_support.hpp"
+#include "text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +13,8 @@ using testsupport::runPlughost;
 
 namespace {
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-std::string exampleMap() { return std::string(CARTO_EXAMPLES_DIR) + "/map.svg"; }
+using e2e::exampleMap;
+using testsupport::contains;
 
 struct Refusal {
     const char* module;

@@ -14,8 +14,6 @@
 #include <cstring>
 #include <string>
 
-using namespace host;
-
 namespace {
 
 // A host that knows the test plug-in's file (not loaded: the suites only
@@ -51,7 +49,7 @@ protected:
         return b;
     }
 
-    Host host;
+    host::Host host;
     PluginRef plugin = nullptr;
     const FilterSuite* filters = nullptr;
     const MenuSuite* menus = nullptr;
@@ -176,7 +174,7 @@ TEST_F(RegistrySuites, FiltersKeepTheirMenuTextsAndAutomaticUpdate) {
     ASSERT_EQ(filters->AddFilter(plugin, "Diagrams", &menu, 0, &a), kNoErr);
     ASSERT_EQ(filters->AddFilter(plugin, "Diagrams", &menu, 0, &b), kNoErr);  // names need not be unique
     EXPECT_NE(a, b);
-    FilterRecord* record = host.registry().filter(a);
+    host::FilterRecord* record = host.registry().filter(a);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->category, "Data Harmonization");
     EXPECT_EQ(record->title, "Select Inside Areas");
@@ -188,8 +186,8 @@ TEST_F(RegistrySuites, FiltersKeepTheirMenuTextsAndAutomaticUpdate) {
     EXPECT_STREQ(itemName, "Diagrams");
     // Enabled while a path is selected.
     ASSERT_EQ(menus->UpdateMenuItemAutomatically(item, 1, 0, 0, 2, 0, 0, 0), kNoErr);
-    Document& doc = *host.document();
-    Art* path = doc.newArt(kPathArt, kPlaceInsideOnTop, nullptr);
+    host::Document& doc = *host.document();
+    host::Art* path = doc.newArt(kPathArt, kPlaceInsideOnTop, nullptr);
     int32_t enabled = -1;
     ASSERT_EQ(menus->IsItemEnabled(item, &enabled), kNoErr);
     EXPECT_EQ(enabled, 0);
@@ -305,10 +303,10 @@ TEST_F(RegistrySuites, LiveEffectsFileFormatsAndNotifiers) {
 }
 
 TEST(RegistryDisplayText, Utf8StaysAndWindows1252IsConverted) {
-    EXPECT_EQ(displayText("Felsb\xc3\xa4nder"), "Felsb\xc3\xa4nder");
-    EXPECT_EQ(displayText("Felsb\xe4nder"), "Felsb\xc3\xa4nder");
-    EXPECT_EQ(displayText("plain"), "plain");
-    EXPECT_EQ(displayText("cut \xc3"), "cut \xc3\x83");  // a lone lead byte is Windows-1252
+    EXPECT_EQ(host::displayText("Felsb\xc3\xa4nder"), "Felsb\xc3\xa4nder");
+    EXPECT_EQ(host::displayText("Felsb\xe4nder"), "Felsb\xc3\xa4nder");
+    EXPECT_EQ(host::displayText("plain"), "plain");
+    EXPECT_EQ(host::displayText("cut \xc3"), "cut \xc3\x83");  // a lone lead byte is Windows-1252
 }
 
 }  // namespace

@@ -21,19 +21,17 @@
 #include <filesystem>
 #include <variant>
 
-using namespace host;
-
 namespace {
 
 constexpr float kMm = 2.834647f;
 
-std::vector<TranscriptEvent::Kind> kindsOf(const Transcript& t) {
-    std::vector<TranscriptEvent::Kind> kinds;
+std::vector<host::TranscriptEvent::Kind> kindsOf(const host::Transcript& t) {
+    std::vector<host::TranscriptEvent::Kind> kinds;
     for (const auto& e : t.events()) kinds.push_back(e.kind);
     return kinds;
 }
 
-void expectCountersZero(Host& h) {
+void expectCountersZero(host::Host& h) {
     testsupport::ExpectNothingLeft(h.counters());
     EXPECT_EQ(h.registry().liveAccessRefs(), 0);
     EXPECT_EQ(h.dialogs().liveDialogs(), 0);
@@ -47,13 +45,13 @@ protected:
     void start(const std::string& pluginsDir, bool failStartup = false) {
         runtime.reset();
         host.reset();
-        host = std::make_unique<Host>(HostOptions{pluginsDir, ""});
+        host = std::make_unique<host::Host>(host::HostOptions{pluginsDir, ""});
         if (failStartup) host->preferences().put("TestPlugin", "FailStartup", true);
         std::string error;
-        auto doc = readSvgFile(e2e::fixture("map.svg"), error);
+        auto doc = host::readSvgFile(e2e::fixture("map.svg"), error);
         ASSERT_TRUE(doc) << error;
         host->setDocument(std::move(doc));
-        runtime = std::make_unique<Runtime>(*host);
+        runtime = std::make_unique<host::Runtime>(*host);
         problems = runtime->startup();
     }
 
@@ -68,30 +66,30 @@ protected:
     }
     void scriptFile(const std::string& name) { script(testsupport::readFile(e2e::fixture(name))); }
 
-    Art* art(const std::string& name) {
-        Art* found = nullptr;
-        host->document()->walk([&](Art* a) {
+    host::Art* art(const std::string& name) {
+        host::Art* found = nullptr;
+        host->document()->walk([&](host::Art* a) {
             if (a->name == name && !found) found = a;
         });
         return found;
     }
-    FilterRecord& filter() {
+    host::FilterRecord& filter() {
         std::string error;
-        FilterRecord* f = runtime->findFilter("Move Selection", error);
+        host::FilterRecord* f = runtime->findFilter("Move Selection", error);
         EXPECT_NE(f, nullptr) << error;
         return *f;
     }
-    std::vector<LogEntry> log() { return readMessageLog(*host->document()->dictionary); }
+    std::vector<host::LogEntry> log() { return host::readMessageLog(*host->document()->dictionary); }
 
-    std::unique_ptr<Host> host;
-    std::unique_ptr<Runtime> runtime;
-    std::vector<LoadProblem> problems;
+    std::unique_ptr<host::Host> host;
+    std::unique_ptr<host::Runtime> runtime;
+    std::vector<host::LoadProblem> problems;
 };
 
 TEST_F(RuntimeTest, StartupRegistersEverythingAndOpensThePalette) {
     EXPECT_TRUE(problems.empty());
     ASSERT_EQ(runtime->startedModules().size(), 1u);
-    Registry& reg = host->registry();
+    host::Registry& reg = host->registry();
     ASSERT_EQ(reg.filters().size(), 1u);
     EXPECT_EQ(reg.filters()[0]->name, "TestPlugin Filter");
     EXPECT_EQ(reg.filters()[0]->category, "Test Category");
@@ -104,7 +102,7 @@ TEST_F(RuntimeTest, StartupRegistersEverythingAndOpensThePalette) {
     // The started notifier made the palette; the menu update set its item's text.
     ASSERT_EQ(host->dialogs().floatingDialogs().size(), 1u);
     EXPECT_EQ(host->dialogs().floatingDialogs()[0].name, "TestPlugin Palette");
-    const MenuItemRecord* paletteItem = nullptr;
+    const host::MenuItemRecord* paletteItem = nullptr;
     for (const auto& i : reg.menuItems())
         if (i->name == "TestPlugin Palette") paletteItem = i.get();
     ASSERT_NE(paletteItem, nullptr);
@@ -114,12 +112,12 @@ TEST_F(RuntimeTest, StartupRegistersEverythingAndOpensThePalette) {
 
 TEST_F(RuntimeTest, FilterRunsItsScriptedDialogThenGoAndLogsOnlyTheNewEntry) {
     scriptFile("move.json");
-    FilterRecord& f = filter();
-    RunResult r = runtime->runFilter(f);
+    host::FilterRecord& f = filter();
+    host::RunResult r = runtime->runFilter(f);
     ASSERT_FALSE(r.refusedByHost()) << r.problem;
     EXPECT_EQ(r.code, kNoErr);
 
-    Art* road = art("road");
+    host::Art* road = art("road");
     ASSERT_NE(road, nullptr);
     EXPECT_NEAR(road->segments[0].anchor.x, 10 + 10 * kMm, 1e-3);
     EXPECT_NEAR(road->segments[0].anchor.y, 10 - 5 * kMm, 1e-3);
@@ -135,14 +133,14 @@ TEST_F(RuntimeTest, FilterRunsItsScriptedDialogThenGoAndLogsOnlyTheNewEntry) {
     EXPECT_NEAR(stored[0], 10 * kMm, 1e-4);
     EXPECT_NEAR(stored[1], -5 * kMm, 1e-4);
 
-    const std::vector<LogEntry> entries = log();
+    const std::vector<host::LogEntry> entries = log();
     ASSERT_EQ(entries.size(), 2u);  // the fixture's entry and the new one
     EXPECT_EQ(entries[1].title, "TestPlugin");
     EXPECT_EQ(entries[1].lines, (std::vector<std::string>{"Verschobene Pfade: 1", "Neu geladen: 0"}));
 
     const auto& events = host->transcript().events();
-    ASSERT_EQ(kindsOf(host->transcript()),
-              (std::vector<TranscriptEvent::Kind>{TranscriptEvent::Kind::Dialog, TranscriptEvent::Kind::LogEntry}));
+    using Kind = host::TranscriptEvent::Kind;
+    ASSERT_EQ(kindsOf(host->transcript()), (std::vector<Kind>{Kind::Dialog, Kind::LogEntry}));
     EXPECT_EQ(events[1].title, "TestPlugin");
     ASSERT_EQ(events[1].fields.size(), 2u);
     EXPECT_EQ(events[1].fields[0].second, "Verschobene Pfade: 1");
@@ -150,7 +148,7 @@ TEST_F(RuntimeTest, FilterRunsItsScriptedDialogThenGoAndLogsOnlyTheNewEntry) {
 
 TEST_F(RuntimeTest, CancelledParametersSkipGoAndRestoreTheBlock) {
     scriptFile("move.json");
-    FilterRecord& f = filter();
+    host::FilterRecord& f = filter();
     ASSERT_EQ(runtime->runFilter(f).code, kNoErr);
     const FloatPoint after = art("road")->segments[0].anchor;
     const std::vector<uint8_t> before = *host->memory().bytes(f.parameters);
@@ -164,13 +162,13 @@ TEST_F(RuntimeTest, CancelledParametersSkipGoAndRestoreTheBlock) {
 
 TEST_F(RuntimeTest, NothingSelectedShowsTheErrorBoxWithoutLogEntry) {
     std::string error;
-    ASSERT_TRUE(applySelection(*host->document(), {"none"}, error)) << error;
-    RunResult r = runtime->runFilter(filter());  // no script: OK on the defaults
+    ASSERT_TRUE(host::applySelection(*host->document(), {"none"}, error)) << error;
+    host::RunResult r = runtime->runFilter(filter());  // no script: OK on the defaults
     EXPECT_EQ(r.code, kSelectionInvalid);
-    EXPECT_EQ(errorCodeText(r.code), "!sel");
+    EXPECT_EQ(host::errorCodeText(r.code), "!sel");
     const auto& events = host->transcript().events();
     ASSERT_FALSE(events.empty());
-    EXPECT_EQ(events.back().kind, TranscriptEvent::Kind::ErrorBox);
+    EXPECT_EQ(events.back().kind, host::TranscriptEvent::Kind::ErrorBox);
     EXPECT_NE(events.back().text().find("Es ist kein Pfad selektiert."), std::string::npos);
     EXPECT_NE(events.back().text().find("!sel"), std::string::npos);
     EXPECT_EQ(log().size(), 1u);
@@ -185,11 +183,11 @@ TEST_F(RuntimeTest, CancelCheckStopsTheOperation) {
 
 TEST_F(RuntimeTest, UnloadIsRefusedWhileThePaletteHoldsTheModuleAndReloadKeepsGlobals) {
     scriptFile("move.json");
-    FilterRecord& f = filter();
+    host::FilterRecord& f = filter();
     ASSERT_EQ(runtime->runFilter(f).code, kNoErr);
-    Module& m = *runtime->startedModules()[0];
+    host::Module& m = *runtime->startedModules()[0];
 
-    RunResult refused = runtime->unloadModule(m);
+    host::RunResult refused = runtime->unloadModule(m);
     EXPECT_TRUE(refused.refusedByHost());
     EXPECT_TRUE(m.loaded());
 
@@ -212,7 +210,7 @@ TEST_F(RuntimeTest, UnloadIsRefusedWhileThePaletteHoldsTheModuleAndReloadKeepsGl
 
 TEST_F(RuntimeTest, LiveEffectKeepsItsParametersWithTheArt) {
     std::string error;
-    LiveEffectRecord* effect = runtime->findLiveEffect("Move Selection", error);
+    host::LiveEffectRecord* effect = runtime->findLiveEffect("Move Selection", error);
     ASSERT_NE(effect, nullptr) << error;
 
     scriptFile("cancel.json");
@@ -221,10 +219,10 @@ TEST_F(RuntimeTest, LiveEffectKeepsItsParametersWithTheArt) {
 
     scriptFile("move.json");
     ASSERT_EQ(runtime->applyLiveEffect(*effect).code, kNoErr);
-    Art* road = art("road");
+    host::Art* road = art("road");
     ASSERT_EQ(road->effects().size(), 1u);
     EXPECT_EQ(road->effects()[0].effectName, "Move Selection");
-    const DictEntry* dx = road->effects()[0].parameters->find("dx");
+    const host::DictEntry* dx = road->effects()[0].parameters->find("dx");
     ASSERT_NE(dx, nullptr);
     EXPECT_NEAR(dx->real, 10 * kMm, 1e-4);
     // The art as drawn stays; it shows the effect's output.
@@ -233,16 +231,16 @@ TEST_F(RuntimeTest, LiveEffectKeepsItsParametersWithTheArt) {
     EXPECT_TRUE(art("track")->effects().empty());
 
     // The saved document keeps the effect on the art.
-    auto reread = readSvgString(writeSvgString(*host->document()), error);
+    auto reread = host::readSvgString(host::writeSvgString(*host->document()), error);
     ASSERT_TRUE(reread) << error;
     bool found = false;
-    reread->walk([&](Art* a) {
+    reread->walk([&](host::Art* a) {
         if (a->name == "road") found = a->effects().size() == 1 && a->effects()[0].parameters->find("dx");
     });
     EXPECT_TRUE(found);
 
-    ASSERT_TRUE(applySelection(*host->document(), {"none"}, error));
-    RunResult r = runtime->applyLiveEffect(*effect);
+    ASSERT_TRUE(host::applySelection(*host->document(), {"none"}, error));
+    host::RunResult r = runtime->applyLiveEffect(*effect);
     EXPECT_TRUE(r.refusedByHost());
     EXPECT_EQ(r.code, kSelectionInvalid);
 
@@ -257,21 +255,21 @@ TEST_F(RuntimeTest, LiveEffectKeepsItsParametersWithTheArt) {
 // applying it once did.
 TEST_F(RuntimeTest, ReapplyingALiveEffectEditsTheInstanceTheArtCarries) {
     std::string error;
-    LiveEffectRecord* effect = runtime->findLiveEffect("Move Selection", error);
+    host::LiveEffectRecord* effect = runtime->findLiveEffect("Move Selection", error);
     ASSERT_NE(effect, nullptr) << error;
     scriptFile("move.json");
     ASSERT_EQ(runtime->applyLiveEffect(*effect).code, kNoErr);
     const float x0 = art("road")->segments[0].anchor.x;
     EXPECT_EQ(x0, 10.0f);
 
-    auto reread = readSvgString(writeSvgString(*host->document()), error);
+    auto reread = host::readSvgString(host::writeSvgString(*host->document()), error);
     ASSERT_TRUE(reread) << error;
     host->setDocument(std::move(reread));
     ASSERT_EQ(art("road")->effects().size(), 1u);
 
     // No script: OK on the values the dialog started with, the stored 10 mm.
     ASSERT_EQ(runtime->applyLiveEffect(*effect).code, kNoErr);
-    Art* road = art("road");
+    host::Art* road = art("road");
     ASSERT_EQ(road->effects().size(), 1u);
     EXPECT_NEAR(road->effects()[0].parameters->find("dx")->real, 10 * kMm, 1e-4);
     EXPECT_EQ(road->segments[0].anchor.x, x0);
@@ -292,13 +290,13 @@ TEST_F(RuntimeTest, ReapplyingALiveEffectEditsTheInstanceTheArtCarries) {
 // its effects again on it; art inside art with effects runs its own first.
 TEST_F(RuntimeTest, ChangesOfTheArtAsDrawnRunItsEffectsAgain) {
     std::string error;
-    LiveEffectRecord* effect = runtime->findLiveEffect("Move Selection", error);
+    host::LiveEffectRecord* effect = runtime->findLiveEffect("Move Selection", error);
     ASSERT_NE(effect, nullptr) << error;
     scriptFile("move.json");  // 10 mm right, 5 mm down
     ASSERT_EQ(runtime->applyLiveEffect(*effect).code, kNoErr);
-    Art* road = art("road");
+    host::Art* road = art("road");
     auto expectShown = [&](float x, float y, const char* after) {
-        const PathGeometry shown = shownGeometry(*road);
+        const host::PathGeometry shown = shownGeometry(*road);
         ASSERT_EQ(shown.segments.size(), road->segments.size()) << after;
         EXPECT_NEAR(shown.segments[0].anchor.x, x + 10 * kMm, 1e-3) << after;
         EXPECT_NEAR(shown.segments[0].anchor.y, y - 5 * kMm, 1e-3) << after;
@@ -321,9 +319,9 @@ TEST_F(RuntimeTest, ChangesOfTheArtAsDrawnRunItsEffectsAgain) {
 
     // The road in a group that carries the effect too: its own run first,
     // then the group's on the result.
-    Art* group = host->document()->newArt(kGroupArt, kPlaceAbove, road);
+    host::Art* group = host->document()->newArt(kGroupArt, kPlaceAbove, road);
     ASSERT_TRUE(host->document()->reorderArt(road, kPlaceInsideOnTop, group));
-    auto parameters = std::make_shared<Dictionary>(*road->effects()[0].parameters);
+    auto parameters = std::make_shared<host::Dictionary>(*road->effects()[0].parameters);
     group->editEffects().push_back({road->effects()[0].effectName, parameters});
     EXPECT_EQ(runtime->runLiveEffects(), kNoErr);
     EXPECT_EQ(road->effectOutput(), nullptr);  // the group's output covers it
@@ -347,7 +345,7 @@ TEST_F(RuntimeTest, ChangesOfTheArtAsDrawnRunItsEffectsAgain) {
 TEST_F(RuntimeTest, FileFormatExportsOpensAndPlaces) {
     testsupport::TempDir dir;
     std::string error;
-    FileFormatRecord* format = runtime->findFileFormat("Test Points", error);
+    host::FileFormatRecord* format = runtime->findFileFormat("Test Points", error);
     ASSERT_NE(format, nullptr) << error;
 
     const std::string points = dir.file("road.tpt");
@@ -363,18 +361,18 @@ TEST_F(RuntimeTest, FileFormatExportsOpensAndPlaces) {
 
     ASSERT_EQ(runtime->placeFile(*format, points).code, kNoErr);
     int placed = 0;
-    host->document()->walk([&](Art* a) { placed += a->name == "Test Points"; });
+    host->document()->walk([&](host::Art* a) { placed += a->name == "Test Points"; });
     EXPECT_EQ(placed, 2);
 
-    RunResult missing = runtime->openFile(*format, dir.file("missing.tpt"));
+    host::RunResult missing = runtime->openFile(*format, dir.file("missing.tpt"));
     EXPECT_TRUE(missing.refusedByHost());
 
     // A file the module cannot take answers its own code; a refusing check
     // leaves the document as it was.
     testsupport::writeFile(dir.file("empty.tpt"), "no numbers\n");
-    EXPECT_EQ(errorCodeText(runtime->placeFile(*format, dir.file("empty.tpt")).code), "TPT?");
+    EXPECT_EQ(host::errorCodeText(runtime->placeFile(*format, dir.file("empty.tpt")).code), "TPT?");
     const uint64_t current = host->document()->serial;
-    EXPECT_EQ(errorCodeText(runtime->openFile(*format, dir.file("empty.tpt")).code), "TPT?");
+    EXPECT_EQ(host::errorCodeText(runtime->openFile(*format, dir.file("empty.tpt")).code), "TPT?");
     EXPECT_EQ(host->document()->serial, current);
 
     runtime->shutdown();
@@ -383,11 +381,11 @@ TEST_F(RuntimeTest, FileFormatExportsOpensAndPlaces) {
 
 TEST_F(RuntimeTest, ToolDragEventsEachStartFromTheArtworkAtThePress) {
     std::string error;
-    ToolRecord* tool = runtime->findTool("Test Move", error);
+    host::ToolRecord* tool = runtime->findTool("Test Move", error);
     ASSERT_NE(tool, nullptr) << error;
     ASSERT_EQ(runtime->dragTool(*tool, {{0, 0}, {10, 0}, {20, 5}}).code, kNoErr);
     EXPECT_EQ(host->registry().selectedTool(), tool);
-    Art* road = art("road");
+    host::Art* road = art("road");
     ASSERT_NE(road, nullptr);
     EXPECT_NEAR(road->segments[0].anchor.x, 30, 1e-4);  // 10 + 20, not 10 + 10 + 20
     EXPECT_NEAR(road->segments[0].anchor.y, 15, 1e-4);
@@ -408,11 +406,11 @@ TEST_F(RuntimeTest, PaletteIsFoundByItsItemAndDrivenByTheScript) {
     EXPECT_FALSE(runtime->findPalette("No Such Palette", error));
     EXPECT_NE(error.find("TestPlugin Palette"), std::string::npos);  // the reason lists the open ones
 
-    RunResult noEntry = runtime->drivePalette(*palette);
+    host::RunResult noEntry = runtime->drivePalette(*palette);
     EXPECT_TRUE(noEntry.refusedByHost());
 
     scriptFile("palette.json");
-    RunResult r = runtime->drivePalette(*palette);
+    host::RunResult r = runtime->drivePalette(*palette);
     ASSERT_FALSE(r.refusedByHost()) << r.problem;
     EXPECT_NEAR(art("road")->segments[0].anchor.y, 10 + 2 * kMm, 1e-3);
     ASSERT_EQ(log().size(), 2u);
@@ -438,7 +436,7 @@ TEST_F(RuntimeTest, ModulesAreKeyedByFileWhenTheyShareAFilterName) {
     EXPECT_NE(error.find("A.so:Move Selection"), std::string::npos);
     EXPECT_NE(error.find("B.so:Move Selection"), std::string::npos);
     for (const std::string name : {"B.so:Move Selection", "B:TestPlugin Filter"}) {
-        FilterRecord* f = runtime->findFilter(name, error);
+        host::FilterRecord* f = runtime->findFilter(name, error);
         ASSERT_NE(f, nullptr) << name << ": " << error;
         EXPECT_EQ(host->registry().moduleOf(f->plugin)->fileName, "B.so");
     }
@@ -474,7 +472,7 @@ TEST_F(RuntimeTest, ShutdownAfterEveryKindOfCallLeavesNothingLive) {
     EXPECT_FALSE(runtime->running());
     expectCountersZero(*host);
     // The shutdown notifier reached the module before its shutdown freed its globals.
-    const Preferences::Value* notified = host->preferences().get("TestPlugin", "ShutdownNotified");
+    const host::Preferences::Value* notified = host->preferences().get("TestPlugin", "ShutdownNotified");
     ASSERT_NE(notified, nullptr);
     EXPECT_EQ(std::get<int32_t>(*notified), 1);
     runtime->shutdown();  // a second shutdown does nothing
@@ -483,15 +481,15 @@ TEST_F(RuntimeTest, ShutdownAfterEveryKindOfCallLeavesNothingLive) {
 // ---- the runtime's helpers --------------------------------------------------------
 
 TEST(RuntimeMessageLog, ReadsEntriesByNumberAndSurvivesOddLogs) {
-    Dictionary d;
-    EXPECT_TRUE(readMessageLog(d).empty());
-    EXPECT_EQ(lastLogEntryNumber(d), -1);
+    host::Dictionary d;
+    EXPECT_TRUE(host::readMessageLog(d).empty());
+    EXPECT_EQ(host::lastLogEntryNumber(d), -1);
     auto str = [&](const std::string& key, const std::string& value) {
-        DictEntry& e = d.set(key);
+        host::DictEntry& e = d.set(key);
         e.type = kStringEntry;
         e.string = value;
     };
-    DictEntry& last = d.set("ActuellMessages");  // set() may move entries: looked up again below
+    host::DictEntry& last = d.set("ActuellMessages");  // set() may move entries: looked up again below
     last.type = kIntegerEntry;
     last.integer = 11;
     str("PlugInMessage00", "first");
@@ -506,7 +504,7 @@ TEST(RuntimeMessageLog, ReadsEntriesByNumberAndSurvivesOddLogs) {
     str("PlugInMessage11", "one");
     str("PlugInMessage31", "three");
     str("PlugInMessage012", "beyond ActuellMessages");
-    const auto log = readMessageLog(d);
+    const auto log = host::readMessageLog(d);
     ASSERT_EQ(log.size(), 3u);
     EXPECT_EQ(log[0].lines, (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(log[1].title, "F\xc3\xa4higkeit");
@@ -515,29 +513,29 @@ TEST(RuntimeMessageLog, ReadsEntriesByNumberAndSurvivesOddLogs) {
     EXPECT_EQ(log[2].lines, std::vector<std::string>{"line of 11"});
 
     d.find("ActuellMessages")->integer = 2147483647;  // a hostile count costs nothing
-    EXPECT_EQ(readMessageLog(d).size(), 4u);
+    EXPECT_EQ(host::readMessageLog(d).size(), 4u);
     d.find("ActuellMessages")->type = kStringEntry;
-    EXPECT_TRUE(readMessageLog(d).empty());
+    EXPECT_TRUE(host::readMessageLog(d).empty());
 }
 
 TEST(RuntimeErrorCodeText, FourCharactersOrDecimal) {
     const std::pair<ErrorCode, const char*> cases[] = {
         {kSelectionInvalid, "!sel"}, {kCancelled, "STOP"}, {-108, "-108"}, {271, "271"}, {5, "5"}, {0, "0"},
         {SDK_FOURCC('a', 'b', '\n', 'd'), "ab?d"}};
-    for (const auto& [code, text] : cases) EXPECT_EQ(errorCodeText(code), text) << code;
+    for (const auto& [code, text] : cases) EXPECT_EQ(host::errorCodeText(code), text) << code;
 }
 
 TEST(RuntimeSelection, SpecsReplaceTheSelectionInOrder) {
     std::string error;
-    auto doc = readSvgFile(e2e::fixture("map.svg"), error);
+    auto doc = host::readSvgFile(e2e::fixture("map.svg"), error);
     ASSERT_TRUE(doc) << error;
-    Layer* locked = doc->insertLayer(nullptr, kPlaceAboveAll, "Locked");
+    host::Layer* locked = doc->insertLayer(nullptr, kPlaceAboveAll, "Locked");
     locked->editable = false;
     doc->currentLayer = locked;
     doc->newArt(kPathArt, kPlaceInsideOnTop, nullptr)->name = "road";
     auto selected = [&] {
         std::vector<std::string> names;
-        doc->walk([&](Art* a) {
+        doc->walk([&](host::Art* a) {
             if (a->attrs & kArtSelected) names.push_back(a->name + "@" + a->layer->title);
         });
         return names;
@@ -555,12 +553,12 @@ TEST(RuntimeSelection, SpecsReplaceTheSelectionInOrder) {
         {{"none", "name:track"}, {"track@Roads"}},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(applySelection(*doc, c.specs, error)) << error;
+        ASSERT_TRUE(host::applySelection(*doc, c.specs, error)) << error;
         EXPECT_EQ(selected(), c.expected) << c.specs.front();
     }
     for (const std::string bad : {"layer:Nope", "everything", "name:"}) {
-        ASSERT_TRUE(applySelection(*doc, {"name:track"}, error));
-        EXPECT_FALSE(applySelection(*doc, {bad}, error)) << bad;
+        ASSERT_TRUE(host::applySelection(*doc, {"name:track"}, error));
+        EXPECT_FALSE(host::applySelection(*doc, {bad}, error)) << bad;
         EXPECT_FALSE(error.empty());
         EXPECT_EQ(selected(), std::vector<std::string>{"track@Roads"}) << "unchanged after " << bad;
     }

@@ -9,6 +9,7 @@
 // changed written anew.
 #include "e2e_support.hpp"
 #include "render.hpp"
+#include "xml_files.hpp"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -32,12 +33,7 @@ namespace {
 
 std::string copies(const std::string& name) { return e2e::fixture("copies/" + name); }
 
-pugi::xml_document parse(const std::string& path) {
-    pugi::xml_document doc;
-    const auto result = doc.load_file(path.c_str());
-    EXPECT_TRUE(result) << path << ": " << result.description();
-    return doc;
-}
+using e2e::parse;
 
 using Attributes = std::map<std::string, std::string>;
 
@@ -81,9 +77,7 @@ std::vector<std::string> childElements(const pugi::xml_node& node) {
     return out;
 }
 
-pugi::xml_node byId(const pugi::xml_document& doc, const std::string& id) {
-    return doc.find_node([&](const pugi::xml_node& n) { return id == n.attribute("id").value(); });
-}
+using e2e::byId;
 
 std::vector<pugi::xml_node> elements(const pugi::xml_node& root, const char* name) {
     std::vector<pugi::xml_node> out;
@@ -119,7 +113,7 @@ void expectSameLayers(const pugi::xml_document& read, const pugi::xml_document& 
     for (size_t i = 0; i < a.size(); ++i) walk(walk, a[i], b[i]);
 }
 
-std::string dialogs(const TempDir& dir, const std::string& dialog, const std::string& actions) {
+std::string dialogScript(const TempDir& dir, const std::string& dialog, const std::string& actions) {
     const std::string path = dir.file("dialogs.json");
     testsupport::writeFile(path, R"({"dialogs":[{"dialog":")" + dialog + R"(","actions":[)" + actions + "]}]}");
     return path;
@@ -147,9 +141,9 @@ TEST(SvgCopies, ElementsRewrittenForTheirSelectionRenderAsRead) {
         const std::string input = copies(c.file), out = dir.file("out.svg");
         const auto run = runPlughost({"run", "--filter", "Select Inside Areas", "--in", input, "--out", out,
                                       "--no-preferences", "--dialogs",
-                                      dialogs(dir, "Dellmor Plug-in Dialog",
-                                              R"({"pick":8,"text":"Flächen"},)"
-                                              R"({"pick":9,"text":"mindestens mit einem Punkt"},{"press":1})")});
+                                      dialogScript(dir, "Dellmor Plug-in Dialog",
+                                                   R"({"pick":8,"text":"Flächen"},)"
+                                                   R"({"pick":9,"text":"mindestens mit einem Punkt"},{"press":1})")});
         ASSERT_EQ(run.status, 0) << run.out << run.err;
         const pugi::xml_document read = parse(input), written = parse(out);
         EXPECT_EQ(elements(written, "*[@data-selected='true']").size(), static_cast<size_t>(c.selected))
@@ -162,9 +156,9 @@ TEST(SvgCopies, ElementsRewrittenForTheirSelectionRenderAsRead) {
     const std::string out = dir.file("out.svg");
     ASSERT_EQ(runPlughost({"run", "--filter", "Select Inside Areas", "--in", copies("editor-selection.svg"), "--out",
                            out, "--no-preferences", "--dialogs",
-                           dialogs(dir, "Dellmor Plug-in Dialog",
-                                   R"({"pick":8,"text":"Flächen"},)"
-                                   R"({"pick":9,"text":"mindestens mit einem Punkt"},{"press":1})")})
+                           dialogScript(dir, "Dellmor Plug-in Dialog",
+                                        R"({"pick":8,"text":"Flächen"},)"
+                                        R"({"pick":9,"text":"mindestens mit einem Punkt"},{"press":1})")})
                   .status,
               0);
     const pugi::xml_document written = parse(out);
@@ -206,9 +200,10 @@ TEST(SvgCopies, IntersectedTargetsAreCopiesOfTheirElement) {
             const auto run = runPlughost(
                 {"run", "--filter", "Intersection by linear Path Objects", "--in", input, "--out", out, "--select",
                  "all", "--no-preferences", "--dialogs",
-                 dialogs(dir, "Dellmor Plug-in Dialog",
-                         std::string(R"({"pick":8,"text":")") + map.cutterLayer + R"("},{"pick":9,"text":"hoch"},)" +
-                             R"({"check":7,"on":)" + (split ? "true" : "false") + "},{\"press\":1}")});
+                 dialogScript(dir, "Dellmor Plug-in Dialog",
+                              std::string(R"({"pick":8,"text":")") + map.cutterLayer +
+                                  R"("},{"pick":9,"text":"hoch"},)" + R"({"check":7,"on":)" +
+                                  (split ? "true" : "false") + "},{\"press\":1}")});
             ASSERT_EQ(run.status, 0) << run.out << run.err;
             const pugi::xml_document read = parse(input), written = parse(out);
             std::set<std::string> ids;
@@ -301,7 +296,7 @@ TEST(SvgCopies, PlacedSymbolsAreCopiesOfTheReference) {
         TempDir dir;
         const std::string input = copies("symbols.svg"), out = dir.file("out.svg");
         const auto run = runPlughost({"run", "--filter", c.filter, "--in", input, "--out", out, "--no-preferences",
-                                      "--dialogs", dialogs(dir, c.dialog, c.actions)});
+                                      "--dialogs", dialogScript(dir, c.dialog, c.actions)});
         ASSERT_EQ(run.status, 0) << run.out << run.err;
         const pugi::xml_document written = parse(out);
         const pugi::xml_node occurrences =

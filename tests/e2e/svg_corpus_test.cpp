@@ -5,6 +5,7 @@
 // comes back as it went in; a change touches only the element it changed;
 // a length typed in millimetres measures that many millimetres in the file.
 #include "e2e_support.hpp"
+#include "xml_files.hpp"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -96,9 +97,7 @@ std::string canonicalFile(const std::string& path, const std::vector<std::string
     return out;
 }
 
-pugi::xml_node byId(const pugi::xml_document& doc, const std::string& id) {
-    return doc.find_node([&](pugi::xml_node x) { return id == x.attribute("id").value(); });
-}
+using e2e::byId;
 
 // The first coordinate pair of path data, in the file's own units.
 std::pair<double, double> firstPoint(const std::string& d) {

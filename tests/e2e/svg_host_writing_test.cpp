@@ -7,6 +7,7 @@
 // compared pixel by pixel with a picture built independently.
 #include "e2e_support.hpp"
 #include "render.hpp"
+#include "xml_files.hpp"
 
 #include <host/model/document.hpp>
 #include <host/svg/svg.hpp>
@@ -45,11 +46,7 @@ size_t artIn(const host::Document& doc, const std::string& title) {
     return n;
 }
 
-void expectValidXml(const std::string& path) {
-    const auto r = testsupport::runProgram("xmllint", {"--noout", path});
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "") << testsupport::readFile(path);
-}
+using e2e::expectValidXml;
 
 const char* const kSvg = "http://www.w3.org/2000/svg";
 const char* const kInkscape = "http://www.inkscape.org/namespaces/inkscape";

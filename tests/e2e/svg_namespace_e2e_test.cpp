@@ -4,6 +4,7 @@
 // new art goes where it goes on the usual spelling of the same map, and the
 // saved file holds the swatches once.
 #include "e2e_support.hpp"
+#include "text.hpp"
 
 #include <host/svg/svg.hpp>
 
@@ -19,11 +20,7 @@ using testsupport::runPlughost;
 
 namespace {
 
-size_t count(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
+using testsupport::count;
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))

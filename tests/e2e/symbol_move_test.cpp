@@ -2,6 +2,7 @@
 // placed anew by its own transform, and renders the symbol where it was
 // moved to (compared with the same map placed there by hand).
 #include "e2e_support.hpp"
+#include "text.hpp"
 
 #include <host/svg/svg.hpp>
 
@@ -27,11 +28,7 @@ std::string map(const std::string& x, const std::string& y) {
 )";
 }
 
-size_t count(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
+using testsupport::count;
 
 }  // namespace
 
