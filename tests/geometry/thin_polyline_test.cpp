@@ -12,7 +12,8 @@
 
 namespace {
 
-SubdivisionPoint At(float x, float y) {
+// A subdivision record at (x, y) with distinct handles and control points.
+SubdivisionPoint RecordAt(float x, float y) {
     SubdivisionPoint p{};
     p.anchor = {x, y};
     p.in = {x - 1, y};
@@ -24,7 +25,7 @@ SubdivisionPoint At(float x, float y) {
 
 std::vector<SubdivisionPoint> Polyline(std::initializer_list<FloatPoint> anchors) {
     std::vector<SubdivisionPoint> points;
-    for (const FloatPoint& a : anchors) points.push_back(At(a.x, a.y));
+    for (const FloatPoint& a : anchors) points.push_back(RecordAt(a.x, a.y));
     return points;
 }
 
@@ -159,7 +160,7 @@ TEST(ThinPolyline, MatchesFullPassesOnNoisyLines) {
             // Coarse steps give collinear runs and equal heights.
             x += static_cast<float>(random() % 5) * 0.5f;
             y += static_cast<float>(random() % 5 - 2) * (trial % 3 == 0 ? 0.25f : 0.01f);
-            SubdivisionPoint p = At(x, y);
+            SubdivisionPoint p = RecordAt(x, y);
             p.P01.x = static_cast<float>(i);  // tells the records apart
             points.push_back(p);
         }
@@ -247,7 +248,7 @@ TEST(ThinPolyline, MatchesFullPassesAtSizesAroundItsSearchLimits) {
             for (int i = 0; i < count; ++i) {
                 x += static_cast<float>(random.Next() % 3);  // steps of 0 repeat a point
                 y += static_cast<float>(static_cast<int>(random.Next() % 5) - 2) * (trial % 2 == 0 ? 0.5f : 0.01f);
-                SubdivisionPoint p = At(x, y);
+                SubdivisionPoint p = RecordAt(x, y);
                 p.P01.x = static_cast<float>(i);  // tells the records apart
                 points.push_back(p);
             }
@@ -269,7 +270,7 @@ TEST(ThinPolyline, TiesGoToTheFirstPointAtAnySize) {
     for (int count : {6, 19, 40, 130}) {
         std::vector<SubdivisionPoint> points;
         for (int i = 0; i < count; ++i) {
-            SubdivisionPoint p = At(static_cast<float>(i), static_cast<float>(i % 2));
+            SubdivisionPoint p = RecordAt(static_cast<float>(i), static_cast<float>(i % 2));
             p.P01.x = static_cast<float>(i);
             points.push_back(p);
         }
@@ -313,7 +314,7 @@ TEST(ThinPolyline, APointWhoseBoundIsLowestGoesOnlyWhenItsHeightIsLowest) {
     const Case cases[] = {{"a before b", forward, 16, 17}, {"b before a", backward, 17, 16}};
     for (const Case& c : cases) {
         std::vector<SubdivisionPoint> points;
-        for (const FloatPoint& p : c.anchors) points.push_back(At(p.x, p.y));
+        for (const FloatPoint& p : c.anchors) points.push_back(RecordAt(p.x, p.y));
         ASSERT_EQ(points.size(), 20u) << c.name;
         for (size_t i = 0; i < points.size(); ++i) points[i].P01.x = static_cast<float>(i);
         ExpectSameAsFullPasses(points, tolerance, c.name);
@@ -335,8 +336,8 @@ TEST(ThinPolyline, HeightsThatAScanCannotPickNeverGo) {
     for (int count : {7, 40}) {
         std::vector<SubdivisionPoint> steep, broken;
         for (int i = 0; i < count; ++i) {
-            steep.push_back(At(static_cast<float>(i), i % 2 == 0 ? 0.0f : 4e15f));
-            broken.push_back(At(static_cast<float>(i), i == count / 2 ? nan : 0.001f * static_cast<float>(i % 3)));
+            steep.push_back(RecordAt(static_cast<float>(i), i % 2 == 0 ? 0.0f : 4e15f));
+            broken.push_back(RecordAt(static_cast<float>(i), i == count / 2 ? nan : 0.001f * static_cast<float>(i % 3)));
         }
         ExpectSameAsFullPasses(steep, 1e17, "steep, count " + std::to_string(count));
         ExpectSameAsFullPasses(broken, 1.0, "NaN, count " + std::to_string(count));

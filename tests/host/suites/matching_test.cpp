@@ -54,8 +54,8 @@ protected:
     }
 };
 
-ArtMatchSpec any(int16_t type) { return {type, 0, 0, 0}; }
-ArtMatchSpec selected(int16_t type) { return {type, 0, kArtSelected, kArtSelected}; }
+using suites_test::any;
+using suites_test::selected;
 
 }  // namespace
 

@@ -117,4 +117,8 @@ private:
     }
 };
 
+// Match specs for art of a type: any such art, or only selected art.
+inline ArtMatchSpec any(int16_t type) { return {type, 0, 0, 0}; }
+inline ArtMatchSpec selected(int16_t type) { return {type, 0, kArtSelected, kArtSelected}; }
+
 }  // namespace suites_test

@@ -10,21 +10,15 @@ using namespace svgtest;
 
 namespace {
 
-// The start tag of the element with the given id, or "".
-std::string element(const std::string& svg, const std::string& id) {
-    size_t at = svg.find(" id=\"" + id + "\"");
-    if (at == std::string::npos) return "";
-    size_t start = svg.rfind('<', at);
-    return svg.substr(start, svg.find('>', at) - start + 1);
-}
-
-void move(Art& art, float dx, float dy) {
+// Moves the art's own points and its text anchor.
+void movePoints(Art& art, float dx, float dy) {
     for (PathSegment& s : art.segments)
         for (FloatPoint* p : {&s.anchor, &s.in, &s.out}) *p = {p->x + dx, p->y + dy};
     if (art.text) art.text->anchor = {art.text->anchor.x + dx, art.text->anchor.y + dy};
 }
 
-void clearCorners(Document& doc) {
+// Corner flags (a file does not keep them) of the art the page's walk reaches.
+void clearPageCorners(Document& doc) {
     doc.walk([](Art* a) {
         for (PathSegment& s : a->segments) s.corner = 0;
     });
@@ -44,12 +38,12 @@ TEST(SvgChangedPaint, OnlyWhatChangedIsWrittenAndTheTransformStays) {
         std::vector<std::string> dropped;  // not in it
     } cases[] = {
         {"moved, own transform", R"~(<path id="a" d="M0 0 C5 5 10 5 15 0" fill="url(#gw)" stroke="url(#hatch)" transform="rotate(30) scale(2)"/>)~",
-         [](Art& a) { move(a, 10, -3); }, {R"~(fill="url(#gw)")~", R"~(stroke="url(#hatch)")~", R"~(transform="rotate(30) scale(2)")~"},
+         [](Art& a) { movePoints(a, 10, -3); }, {R"~(fill="url(#gw)")~", R"~(stroke="url(#hatch)")~", R"~(transform="rotate(30) scale(2)")~"},
          {"stroke-width"}},
         {"moved, no transform", R"~(<path id="a" d="M0 0 C5 5 10 5 15 0" style="fill:url(#gw)"/>)~",
-         [](Art& a) { move(a, 10, -3); }, {R"~(style="fill:url(#gw)")~"}, {"fill=", "transform"}},
+         [](Art& a) { movePoints(a, 10, -3); }, {R"~(style="fill:url(#gw)")~"}, {"fill=", "transform"}},
         {"a shape becomes a path and keeps its transform", R"~(<rect id="a" x="1" y="2" width="8" height="4" fill="url(#gw)" transform="skewX(20)"/>)~",
-         [](Art& a) { move(a, 1, 1); }, {"<path ", R"~(fill="url(#gw)")~", R"~(transform="skewX(20)")~"}, {" x=", "width="}},
+         [](Art& a) { movePoints(a, 1, 1); }, {"<path ", R"~(fill="url(#gw)")~", R"~(transform="skewX(20)")~"}, {" x=", "width="}},
         {"stroke width set: written in the element's units, the paint stays",
          R"~(<path id="a" d="M0 0 L15 0" fill="url(#gw)" stroke="url(#gw)" stroke-width="1" transform="scale(2)"/>)~",
          [](Art& a) { a.style.edit().stroke.width = 6; }, {R"~(fill="url(#gw)")~", R"~(stroke="url(#gw)")~", R"~(stroke-width="3")~", R"~(transform="scale(2)")~"},
@@ -62,9 +56,9 @@ TEST(SvgChangedPaint, OnlyWhatChangedIsWrittenAndTheTransformStays) {
              a.style.edit().fill.color = red;
          }, {R"~(fill="#ff0000")~", R"~(style="stroke:url(#gw)")~", "transform="}, {}},
         {"a transform that cannot be undone is folded in", R"~(<path id="a" d="M0 0 L15 0" fill="url(#gw)" transform="scale(0)"/>)~",
-         [](Art& a) { move(a, 10, 10); }, {}, {"transform"}},
+         [](Art& a) { movePoints(a, 10, 10); }, {}, {"transform"}},
         {"text keeps its transform", R"~(<text id="a" x="3" y="4" font-size="5" fill="url(#gw)" transform="rotate(-15)">Au</text>)~",
-         [](Art& a) { move(a, 2, 2); }, {R"~(transform="rotate(-15)")~", R"~(fill="url(#gw)")~", R"~(font-size="5")~"}, {}},
+         [](Art& a) { movePoints(a, 2, 2); }, {R"~(transform="rotate(-15)")~", R"~(fill="url(#gw)")~", R"~(font-size="5")~"}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -80,8 +74,8 @@ TEST(SvgChangedPaint, OnlyWhatChangedIsWrittenAndTheTransformStays) {
         // What is written reads back as the model held it, float for float.
         auto back = readOk(svg);
         ASSERT_TRUE(back);
-        clearCorners(*doc);
-        clearCorners(*back);
+        clearPageCorners(*doc);
+        clearPageCorners(*back);
         expectSameDocument(*doc, *back);
     }
 }

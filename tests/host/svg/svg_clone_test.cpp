@@ -4,6 +4,7 @@
 // file draws it. The expected geometry comes from reading a file that is
 // moved by hand.
 #include "svg_test_util.hpp"
+#include "tests/support/text.hpp"
 
 #include <host/svg/move.hpp>
 
@@ -34,7 +35,7 @@ std::string map(const std::string& groupExtra = "", const std::string& memberExt
     </g>)~");
 }
 
-Art* byId(const Document& doc, const std::string& id) {
+Art* artById(const Document& doc, const std::string& id) {
     Art* found = nullptr;
     doc.walkWithContent([&](Art* a) {
         if (!found && a->svgId == id) found = a;
@@ -62,11 +63,7 @@ void expectPointsNear(const std::vector<FloatPoint>& a, const std::vector<FloatP
     }
 }
 
-size_t count(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
+using testsupport::count;
 
 std::vector<bool> selection(const Document& doc) {
     std::vector<bool> out;
@@ -79,7 +76,7 @@ std::vector<bool> selection(const Document& doc) {
 // Selected in the model, written, read again: each <use> stays as read and
 // the selection comes back as it was, the clone's members included.
 TEST(SvgClone, SelectionChangesKeepTheUseAndReadBack) {
-    auto clone = [](const Document& doc, const char* use) { return byId(doc, use)->children[0].get(); };
+    auto clone = [](const Document& doc, const char* use) { return artById(doc, use)->children[0].get(); };
     struct Case {
         const char* what;
         std::function<std::vector<Art*>(const Document&)> pick;
@@ -89,15 +86,15 @@ TEST(SvgClone, SelectionChangesKeepTheUseAndReadBack) {
                                                                           doc.layers[0]->root->children[1].get(),
                                                                           doc.layers[0]->root->children[2].get(),
                                                                           doc.layers[0]->root->children[3].get()}; }},
-        {"the originals", [](const Document& doc) { return std::vector<Art*>{byId(doc, "sign"), byId(doc, "box")}; }},
-        {"a member of an original", [](const Document& doc) { return std::vector<Art*>{byId(doc, "road")}; }},
+        {"the originals", [](const Document& doc) { return std::vector<Art*>{artById(doc, "sign"), artById(doc, "box")}; }},
+        {"a member of an original", [](const Document& doc) { return std::vector<Art*>{artById(doc, "road")}; }},
         {"a clone's copy of the original",
          [&](const Document& doc) { return std::vector<Art*>{clone(doc, "signClone"), clone(doc, "boxClone")}; }},
         {"one member of a clone (what selecting by the member's name also does)",
          [&](const Document& doc) { return std::vector<Art*>{clone(doc, "signClone")->children[0].get()}; }},
         {"a member of each",
          [&](const Document& doc) {
-             return std::vector<Art*>{clone(doc, "signClone")->children[1].get(), byId(doc, "dot")};
+             return std::vector<Art*>{clone(doc, "signClone")->children[1].get(), artById(doc, "dot")};
          }},
     };
     for (const Case& c : cases) {
@@ -142,8 +139,8 @@ TEST(SvgClone, AMovedOriginalTakesItsCloneAlongOnce) {
         auto expected = readOk(c.byHand);
         ASSERT_TRUE(doc && expected);
         std::vector<Art*> pieces;
-        for (const char* id : c.move) pieces.push_back(byId(*doc, id));
-        const auto readBox = points(*byId(*doc, "boxClone")), readSign = points(*byId(*doc, "signClone"));
+        for (const char* id : c.move) pieces.push_back(artById(*doc, id));
+        const auto readBox = points(*artById(*doc, "boxClone")), readSign = points(*artById(*doc, "signClone"));
         moveWhole(*doc, pieces, by);
         for (const char* use : {"signClone", "boxClone"}) {
             SCOPED_TRACE(use);
@@ -152,9 +149,9 @@ TEST(SvgClone, AMovedOriginalTakesItsCloneAlongOnce) {
                 // Once: where the move alone puts it.
                 std::vector<FloatPoint> once = std::string_view(use) == "boxClone" ? readBox : readSign;
                 for (FloatPoint& p : once) p = {p.x + by.x, p.y + by.y};
-                expectPointsNear(points(*byId(*doc, use)), once, "moved once");
+                expectPointsNear(points(*artById(*doc, use)), once, "moved once");
             } else {
-                expectPointsNear(points(*byId(*doc, use)), points(*byId(*expected, use)), "as the file draws it");
+                expectPointsNear(points(*artById(*doc, use)), points(*artById(*expected, use)), "as the file draws it");
             }
         }
         const std::string svg = writeSvgString(*doc);
@@ -162,6 +159,6 @@ TEST(SvgClone, AMovedOriginalTakesItsCloneAlongOnce) {
         auto back = readOk(svg);
         ASSERT_TRUE(back);
         for (const char* use : {"signClone", "boxClone"})
-            expectPointsNear(points(*byId(*back, use)), points(*byId(*doc, use)), std::string("read back: ") + use);
+            expectPointsNear(points(*artById(*back, use)), points(*artById(*doc, use)), std::string("read back: ") + use);
     }
 }

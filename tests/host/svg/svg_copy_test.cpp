@@ -24,14 +24,14 @@ Art* duplicate(Document& doc, const std::string& name, Art* above = nullptr) {
     return doc.duplicateArt(source, kPlaceAbove, above ? above : source);
 }
 
-const char* const kDefs = R"~(<defs><linearGradient id="g1"><stop offset="0" stop-color="#f00"/>)~"
-                          R"~(<stop offset="1" stop-color="#00f"/></linearGradient>)~"
-                          R"~(<clipPath id="c1"><rect width="50" height="50"/></clipPath></defs>)~";
+const char* const kGradientClipDefs = R"~(<defs><linearGradient id="g1"><stop offset="0" stop-color="#f00"/>)~"
+                                      R"~(<stop offset="1" stop-color="#00f"/></linearGradient>)~"
+                                      R"~(<clipPath id="c1"><rect width="50" height="50"/></clipPath></defs>)~";
 
 }  // namespace
 
 TEST(SvgCopy, DuplicatesAreCopiesOfTheirSourceElement) {
-    auto doc = readOk(page(std::string(kDefs) +
+    auto doc = readOk(page(std::string(kGradientClipDefs) +
                            R"~(<g inkscape:groupmode="layer" inkscape:label="L" id="layer">)~"
                            R"~(<g id="grp" data-name="grp" transform="translate(5 5)" clip-path="url(#c1)" class="k">)~"
                            R"~(<title id="grp-title">Gruppe</title>)~"

@@ -12,7 +12,7 @@ using namespace svgtest;
 
 namespace {
 
-const char* const kMap = R"~(<defs>
+const char* const kHeldPaintMap = R"~(<defs>
       <linearGradient id="gw"><stop offset="0" stop-color="#deebf7"/><stop offset="1" stop-color="#08519c"/></linearGradient>
       <linearGradient id="gw2"><stop offset="0" stop-color="#deebf7"/><stop offset="1" stop-color="#ff0000"/></linearGradient>
       <pattern id="hatch" width="4" height="4" patternUnits="userSpaceOnUse"><path d="M0 0 L4 4" stroke="#000"/></pattern>
@@ -33,7 +33,7 @@ pugi::xml_node named(const pugi::xml_document& doc, const std::string& name) {
 }  // namespace
 
 TEST(SvgHeldPaint, ReadAsHeldPaintComparedByPaint) {
-    auto doc = readOk(page(kMap));
+    auto doc = readOk(page(kHeldPaintMap));
     ASSERT_TRUE(doc);
     const Color& gradient = byName(*doc, "gradient")->style->fill.color;
     const Color& twin = byName(*doc, "twin")->style->fill.color;
@@ -69,7 +69,7 @@ TEST(SvgHeldPaint, ReadAsHeldPaintComparedByPaint) {
 // numbers of a held colour, or hands in the key of another document's
 // paint, sets the plain colour of the numbers.
 TEST(SvgHeldPaint, NewArtIsWrittenWithThePaintItWasGiven) {
-    auto doc = readOk(page(kMap));
+    auto doc = readOk(page(kHeldPaintMap));
     ASSERT_TRUE(doc);
     Art* root = doc->layers[0]->root.get();
     for (const char* source : {"gradient", "faded", "inherited"}) {
@@ -86,7 +86,7 @@ TEST(SvgHeldPaint, NewArtIsWrittenWithThePaintItWasGiven) {
     EXPECT_EQ(repainted.fill.color.kind, kRGBColor);
     faded->style = repainted;
     // The key of another document's paint is no paint here.
-    auto another = readOk(page(kMap));
+    auto another = readOk(page(kHeldPaintMap));
     Color foreign = byName(*another, "gradient")->style->fill.color;
     EXPECT_EQ(host::settledColor(&doc->source->paints, foreign).kind, kRGBColor);
     EXPECT_EQ(host::settledColor(nullptr, foreign).kind, kRGBColor);

@@ -19,13 +19,6 @@ std::string corpus(const std::string& name) {
     return s.str();
 }
 
-std::unique_ptr<Document> reread(const Document& doc) {
-    std::string error;
-    auto back = readSvgString(writeSvgString(doc), error);
-    EXPECT_TRUE(back) << error;
-    return back;
-}
-
 // Corner flags are not kept in a file (the reader recomputes them); edits in
 // these tests leave them as they were.
 void clearCorners(Document& doc) {
@@ -44,16 +37,8 @@ void expectSameModel(Document& expected, Document& got) {
 // symbol instance remembers how it moved).
 void move(Art& art, float dx, float dy) { Document::transform(art, FloatMatrix{1, 0, 0, 1, dx, dy}); }
 
-// The text of the element with the given id (start tag to end), or "".
-std::string element(const std::string& svg, const std::string& id) {
-    size_t at = svg.find(" id=\"" + id + "\"");
-    if (at == std::string::npos) return "";
-    size_t start = svg.rfind('<', at);
-    size_t end = svg.find('>', at);
-    return svg.substr(start, end - start + 1);
-}
-
-struct Lcg {
+// Seeded choices for the random edits.
+struct EditLcg {
     uint32_t state;
     uint32_t next() { return state = state * 1103515245u + 12345u; }
     bool chance(int percent) { return (next() >> 8) % 100 < static_cast<uint32_t>(percent); }
@@ -144,7 +129,7 @@ TEST(SvgKeep, RandomEditsComeBackExactly) {
             SCOPED_TRACE(std::string(name) + " seed " + std::to_string(seed));
             auto doc = readOk(corpus(name));
             ASSERT_TRUE(doc);
-            Lcg rng{seed};
+            EditLcg rng{seed};
             std::vector<Art*> all = allArt(*doc);
             std::vector<Art*> gone, partly;
             for (Art* a : all) {

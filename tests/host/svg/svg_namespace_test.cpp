@@ -3,6 +3,7 @@
 // saved file holds the host's metadata once.
 #include "source.hpp"
 #include "svg_test_util.hpp"
+#include "tests/support/text.hpp"
 
 #include <pugixml.hpp>
 
@@ -21,12 +22,7 @@ constexpr const char* kInkscape = "http://www.inkscape.org/namespaces/inkscape";
 constexpr const char* kSodipodi = "http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd";
 constexpr const char* kXlink = "http://www.w3.org/1999/xlink";
 
-// How often needle stands in text.
-size_t count(const std::string& text, const std::string& needle) {
-    size_t n = 0;
-    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
-    return n;
-}
+using testsupport::count;
 
 std::string quoted(const char* uri) { return std::string("\"") + uri + "\""; }
 

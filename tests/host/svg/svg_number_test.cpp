@@ -16,7 +16,8 @@ namespace {
 
 using namespace host::svg;
 
-struct Lcg {
+// Seeded values for the random numbers.
+struct NumberLcg {
     uint32_t state = 20261214u;
     uint32_t next() { return state = state * 1664525u + 1013904223u; }
     double uniform() { return static_cast<double>(next() >> 8) / 16777216.0; }
@@ -67,7 +68,7 @@ TEST(SvgNumbers, RandomFloatsComeBackThroughEveryMapping) {
     const struct {
         double a, e;
     } mappings[] = {{1, 0}, {-1, 841.8898}, {-1, 3.0e6}, {-1, 0.75}, {mm, 0}, {-mm, 297 * mm}, {0.75, 12.5}};
-    Lcg random;
+    NumberLcg random;
     for (const auto& m : mappings) {
         int wrong = 0, longer = 0;
         for (int i = 0; i < 20000; ++i) {
@@ -129,7 +130,7 @@ TEST(SvgNumbers, ScanTakesSvgSyntaxOnly) {
 // quicker path), long ones, leading and trailing zeros, exponents, and
 // numbers followed by more text (read eight bytes at a time).
 TEST(SvgNumbers, ScanAgreesWithFromCharsOnRandomDecimals) {
-    Lcg random;
+    NumberLcg random;
     int checked = 0;
     for (int i = 0; i < 200000; ++i) {
         std::string text;

@@ -3,6 +3,7 @@
 // is written back as the element it was read from (a <use> with its own
 // transform placed anew), and it reads again where it was moved to.
 #include "svg_test_util.hpp"
+#include "tests/support/text.hpp"
 
 #include <algorithm>
 
@@ -49,11 +50,7 @@ void expectBounds(const FloatRect& r, float left, float bottom, float right, flo
     EXPECT_NEAR(r.top, top, 1e-3) << what;
 }
 
-size_t count(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
+using testsupport::count;
 
 }  // namespace
 

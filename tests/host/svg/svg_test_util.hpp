@@ -1,5 +1,6 @@
-// Helpers for the SVG tests: wrapping snippets into documents, finding art,
-// and comparing two documents field by field.
+// Helpers for the SVG tests: wrapping snippets into documents, reading back
+// what was written, finding art and elements, and comparing two documents
+// field by field.
 #pragma once
 
 #include <host/model/document.hpp>
@@ -33,6 +34,23 @@ inline std::unique_ptr<Document> readOk(const std::string& svg) {
     EXPECT_TRUE(doc) << error;
     EXPECT_EQ(error, "");
     return doc;
+}
+
+// The document as written and read back.
+inline std::unique_ptr<Document> reread(const Document& doc) {
+    std::string error;
+    auto back = readSvgString(writeSvgString(doc), error);
+    EXPECT_TRUE(back) << error;
+    return back;
+}
+
+// The start tag of the element with the given id in written text, or "".
+inline std::string element(const std::string& svg, const std::string& id) {
+    size_t at = svg.find(" id=\"" + id + "\"");
+    if (at == std::string::npos) return "";
+    size_t start = svg.rfind('<', at);
+    size_t end = svg.find('>', at);
+    return svg.substr(start, end - start + 1);
 }
 
 inline std::vector<Art*> allArt(const Document& doc) {

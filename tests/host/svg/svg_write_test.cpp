@@ -208,13 +208,6 @@ std::unique_ptr<Document> richDocument() {
     return doc;
 }
 
-std::unique_ptr<Document> reread(const Document& doc) {
-    std::string error;
-    auto back = readSvgString(writeSvgString(doc), error);
-    EXPECT_TRUE(back) << error;
-    return back;
-}
-
 // Every id="..." of a written document.
 std::vector<std::string> ids(const std::string& svg) {
     std::vector<std::string> out;

@@ -7,7 +7,7 @@ using host::Art;
 
 namespace {
 
-Art* path(host::Document& doc, Art* into = nullptr) {
+Art* addPath(host::Document& doc, Art* into = nullptr) {
     Art* a = into ? doc.newArt(kPathArt, kPlaceInsideOnTop, into) : doc.newArt(kPathArt, kPlaceInsideOnTop, nullptr);
     a->segments = {PathSegment{{0, 0}, {-1, 0}, {1, 0}, 0}, PathSegment{{10, 0}, {9, 0}, {11, 0}, 0}};
     return a;
@@ -22,12 +22,12 @@ TEST(MoveSelection, MovesWhatIsSelectedAsOneUndoableAction) {
     host::Host h;
     h.setDocument(std::make_unique<host::Document>());
     host::Document& doc = *h.document();
-    Art* selected = path(doc);
-    Art* unselected = path(doc);
-    Art* locked = path(doc);
+    Art* selected = addPath(doc);
+    Art* unselected = addPath(doc);
+    Art* locked = addPath(doc);
     Art* group = doc.newArt(kGroupArt, kPlaceInsideOnTop, nullptr);
-    Art* member = path(doc, group);
-    Art* partly = path(doc);
+    Art* member = addPath(doc, group);
+    Art* partly = addPath(doc);
     Art* text = doc.newArt(kTextFrameArt, kPlaceInsideOnTop, nullptr);
     text->text = host::TextData{};
     text->text->anchor = {5, 5};
@@ -67,7 +67,7 @@ TEST(MoveSelection, NothingSelectedMovesNothing) {
     host::Host h;
     EXPECT_EQ(plughost::moveSelection(h, FloatPoint{1, 1}), 0u);  // no document
     h.setDocument(std::make_unique<host::Document>());
-    Art* a = path(*h.document());
+    Art* a = addPath(*h.document());
     EXPECT_EQ(plughost::moveSelection(h, FloatPoint{1, 1}), 0u);
     EXPECT_TRUE(at(a->segments[0], 0, -1, 1, 0));
 }
