@@ -3,6 +3,7 @@
 #include "adaption.hpp"
 
 #include "module_fixture.hpp"
+#include "adaption_test_support.hpp"
 
 #include <host/model/document.hpp>
 #include <shell/suite_table.hpp>
@@ -19,7 +20,7 @@ namespace {
 using adaption::AdaptionParameters;
 using adaption::RunCounts;
 
-PathSegment Corner(float x, float y) { return PathSegment{{x, y}, {x, y}, {x, y}, 1}; }
+using adaptiontest::Corner;
 
 AdaptionParameters Block(const char* layer) {
     AdaptionParameters b{};

@@ -14,6 +14,7 @@
 // searches against the plain scans.
 #include "adaption.hpp"
 #include "adaption_plain.hpp"
+#include "adaption_test_support.hpp"
 
 #include <geometry/bezier.hpp>
 #include <geometry/random.hpp>
@@ -39,7 +40,7 @@ using adaption::Reference;
 
 constexpr double kT = 0.5669294 * 1.414;  // the default matching radius
 
-PathSegment Corner(float x, float y) { return PathSegment{{x, y}, {x, y}, {x, y}, 1}; }
+using adaptiontest::Corner;
 PathSegment Smooth(FloatPoint a, FloatPoint in, FloatPoint out) { return PathSegment{a, in, out, 0}; }
 
 bool SameSegments(const std::vector<PathSegment>& a, const std::vector<PathSegment>& b) {

@@ -5,6 +5,7 @@
 #include "corvane.hpp"
 
 #include "module_fixture.hpp"
+#include "corvane_test_support.hpp"
 
 #include <artkit/symbol_occurrence.hpp>
 #include <host/model/document.hpp>
@@ -21,7 +22,7 @@
 
 namespace {
 
-const std::string kFixture = FIXTURE_DIR "/place_symbols.svg";
+using corvanetest::kFixture;
 
 shell::PopupChoiceParameters Choice(int16_t symbol, int16_t mode) {
     shell::PopupChoiceParameters p{};

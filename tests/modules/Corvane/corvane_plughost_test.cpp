@@ -2,6 +2,7 @@
 // object, its dialog driven by scripts, the saved SVG read back; a stale
 // symbol entry and an empty reference layer leave the document as it was.
 #include "plughost_e2e.hpp"
+#include "corvane_test_support.hpp"
 
 #include <host/model/document.hpp>
 #include <host/svg/svg.hpp>
@@ -18,7 +19,7 @@ constexpr auto Unique = testsupport::programTempFile;
 constexpr auto RunPlughost = testsupport::runBuiltPlughost;
 constexpr auto Read = testsupport::readSvgChecked;
 
-const std::string kFixture = std::string(FIXTURE_DIR) + "/place_symbols.svg";
+using corvanetest::kFixture;
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 

@@ -3,6 +3,7 @@
 // result, an empty selection, and the choices that refuse a press.
 #include "darkune.hpp"
 #include "module_fixture.hpp"
+#include "darkune_test_support.hpp"
 
 #include <host/model/document.hpp>
 #include <host/svg/svg.hpp>
@@ -18,7 +19,7 @@ namespace {
 using darkune::BandChoices;
 using darkune::BandRun;
 
-const std::string kFixture = std::string(FIXTURE_DIR) + "/felsbaender.svg";
+using darkunetest::kFixture;
 
 // "Schattenseite", "gross", "konvex" with the preset widths, mask on.
 BandChoices ShadowLarge(bool mask = true) {

@@ -3,6 +3,7 @@
 // selected paths (8, 4 and 5 anchors), the result read back from the saved
 // SVG. The palette writes no message-log entry.
 #include "support.hpp"
+#include "darkune_test_support.hpp"
 
 #include <host/model/document.hpp>
 #include <host/svg/svg.hpp>
@@ -39,7 +40,7 @@ ProcessResult Palette(const std::string& in, const std::string& out, const std::
     return RunPlughost(args);
 }
 
-const std::string kFixture = std::string(FIXTURE_DIR) + "/felsbaender.svg";
+using darkunetest::kFixture;
 // "Schattenseite", "gross", the preset button, the mask, create.
 const std::string kShadowLargeWithMask =
     R"({"pick": 10, "text": "Schattenseite"}, {"pick": 11, "text": "gross"}, {"press": 4},

@@ -206,3 +206,5 @@ TEST_F(Snap, NothingSelectedChangesNothingAndLogsNothing) {
 }
 
 }  // namespace
+
+#undef EXPECT_POINT

@@ -30,13 +30,13 @@
 namespace {
 
 namespace fs = std::filesystem;
-constexpr double kMm = fennick::kPointsPerMm;
+using fennick::kPointsPerMm;
 
 // Page 300 high: document y = 300 - SVG y. The press point is (100, 150).
 // "strahl" runs along y = 150 with anchors at the press point, 5, 19, 21 mm
 // away and, on "gesperrt", a path on a layer the test may lock.
 std::string Fixture() {
-    auto x = [](double mm) { return std::to_string(100 + mm * kMm); };
+    auto x = [](double mm) { return std::to_string(100 + mm * kPointsPerMm); };
     return R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape"
                    width="300pt" height="300pt" viewBox="0 0 300 300">
         <g inkscape:groupmode="layer" inkscape:label="Oben">
@@ -211,7 +211,7 @@ TEST_F(SpecialMoveRuntime, AHostErrorEndsTheEventAndIsReported) {
     // Unlocked again, the range tool's drag stores the radius and logs it
     // with two decimals, five characters wide.
     host_->document()->layerByTitle("Oben")->editable = true;
-    ASSERT_EQ(runtime_->dragTool(*range_, {{0, 0}, {3 * kMm, 4 * kMm}}).code, kNoErr);
+    ASSERT_EQ(runtime_->dragTool(*range_, {{0, 0}, {3 * kPointsPerMm, 4 * kPointsPerMm}}).code, kNoErr);
     const std::vector<host::LogEntry> log = Log();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].title, "Range for Special Move");

@@ -7,6 +7,7 @@
 #include "gundrel.hpp"
 
 #include "gundrel_fixture.hpp"
+#include "gundrel_test_support.hpp"
 
 #include <geometry/random.hpp>
 #include <host/model/document.hpp>
@@ -28,10 +29,7 @@ namespace {
 using gundrel::AreaSearchParameters;
 using gundrel::RunCounts;
 
-PathSegment Corner(double x, double y) {
-    const FloatPoint p{static_cast<float>(x), static_cast<float>(y)};
-    return PathSegment{p, p, p, 1};
-}
+using gundreltest::Corner;
 
 class GundrelNetworks : public GundrelDocumentTest {
 protected:

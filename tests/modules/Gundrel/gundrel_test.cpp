@@ -7,6 +7,7 @@
 #include "gundrel_plain.hpp"
 
 #include "gundrel_fixture.hpp"
+#include "gundrel_test_support.hpp"
 
 #include <geometry/random.hpp>
 #include <host/model/document.hpp>
@@ -29,7 +30,7 @@ namespace {
 using gundrel::AreaSearchParameters;
 using gundrel::RunCounts;
 
-PathSegment Corner(float x, float y) { return PathSegment{{x, y}, {x, y}, {x, y}, 1}; }
+using gundreltest::Corner;
 
 std::vector<PathSegment> Line(std::initializer_list<FloatPoint> points) {
     std::vector<PathSegment> s;

@@ -27,7 +27,7 @@ using kestrin::SmoothPoint;
 
 constexpr double kSnap = 0.02834647;  // 0.01 mm
 
-RunSettings Settings(bool continuity, bool branches, double s = 0.0, double snap = kSnap) {
+RunSettings PairingSettings(bool continuity, bool branches, double s = 0.0, double snap = kSnap) {
     RunSettings r;
     r.smoothing = s;
     r.snapDistance = snap;
@@ -61,7 +61,7 @@ void ExpectCollinearOpposite(FloatPoint anchor, FloatPoint in, FloatPoint out) {
 
 TEST(KestrinContinuity, MeetingEndsEndAtTheirMidpointWithOneTangent) {
     AnchorTable table = TableOf({{{{0, 0}, {10, 0}, {20, 5}}, false}, {{{20.01f, 5.005f}, {30, 10}, {40, 10}}, false}});
-    const RunSettings settings = Settings(true, false);
+    const RunSettings settings = PairingSettings(true, false);
     PairPaths(table, settings);
     ASSERT_EQ(table.junctions.size(), 1u);
     EXPECT_EQ(table.junctions[0].earlier, 2);
@@ -88,7 +88,7 @@ TEST(KestrinContinuity, MeetingEndsEndAtTheirMidpointWithOneTangent) {
 
 TEST(KestrinContinuity, EndsFartherApartThanTheSnappingDistanceStayApart) {
     AnchorTable table = TableOf({{{{0, 0}, {10, 0}}, false}, {{{10.03f, 0}, {20, 0}}, false}});
-    PairPaths(table, Settings(true, true));
+    PairPaths(table, PairingSettings(true, true));
     EXPECT_TRUE(table.junctions.empty());
     EXPECT_EQ(table.anchors[2].point.x, 10.03f);
 }
@@ -99,7 +99,7 @@ TEST(KestrinContinuity, OneEndJoinsSeveralEndsAndRefersToTheLastJunction) {
     AnchorTable table = TableOf({{{{0, 0}, {9.98f, 0}}, false},
                                  {{{20, 0}, {10.02f, 0}}, false},
                                  {{{10, 0}, {10, 10}, {20, 20}}, false}});
-    PairPaths(table, Settings(true, false));
+    PairPaths(table, PairingSettings(true, false));
     ASSERT_EQ(table.junctions.size(), 2u);
     EXPECT_EQ(table.junctions[0].earlier, 1);
     EXPECT_EQ(table.junctions[0].later, 4);
@@ -121,7 +121,7 @@ TEST(KestrinBranches, AnEndOnAnInteriorAnchorIsPlacedOnItOrOnItsSmoothedPosition
     const std::vector<PathSpec> specs = {{{{0, 0}, {10, 0}, {20, 10}}, false}, {{{5, 10}, {8, 5}, {10.01f, 0.01f}}, false}};
     for (const double s : {0.0, 1.0}) {
         AnchorTable table = TableOf(specs);
-        PairPaths(table, Settings(false, true, s));
+        PairPaths(table, PairingSettings(false, true, s));
         const FloatPoint end = table.anchors[5].point;
         const auto [x, y] = SmoothPoint(s, {0, 0}, {10, 0}, {20, 10});
         EXPECT_EQ(end.x, static_cast<float>(x)) << s;
@@ -137,7 +137,7 @@ TEST(KestrinBranches, AnEndOnAnInteriorAnchorIsPlacedOnItOrOnItsSmoothedPosition
     AnchorTable table = TableOf({{{{0, 0}, {10, 0}, {20, 0}}, false},
                                  {{{10, -5}, {10, 0}, {10, 5}}, false},
                                  {{{20, 0}, {25, 5}}, false}});
-    PairPaths(table, Settings(false, true, 1.0));
+    PairPaths(table, PairingSettings(false, true, 1.0));
     EXPECT_EQ(table.anchors[4].point.y, 0.0f);
     EXPECT_EQ(table.anchors[6].point.x, 20.0f);
 }
@@ -148,7 +148,7 @@ TEST(KestrinBranches, AnEarlierEndOnALaterPathsPointMovesToThatPointsSmoothedPos
     const std::vector<FloatPoint> lake = {{10, 0}, {20, 10}, {10, 20}, {0, 10}};
     for (const double s : {0.0, 0.5}) {
         AnchorTable table = TableOf({{{{-20, -20}, {10.01f, -0.01f}}, false}, {lake, true}});
-        PairPaths(table, Settings(false, true, s));
+        PairPaths(table, PairingSettings(false, true, s));
         const auto [x, y] = SmoothPoint(s, lake[3], lake[0], lake[1]);
         EXPECT_EQ(table.anchors[1].point.x, static_cast<float>(x)) << s;
         EXPECT_EQ(table.anchors[1].point.y, static_cast<float>(y)) << s;
@@ -162,7 +162,7 @@ TEST(KestrinBranches, ANeighbourBehindAJunctionStandsForTheJunctionPoint) {
     AnchorTable table = TableOf({{{{30, 20}, {20.01f, 10}}, false},
                                  {{{10, 10}, {10, 0.01f}}, false},
                                  {{{0, 0}, {10, 0}, {20, 10}}, false}});
-    PairPaths(table, Settings(true, true, 1.0));
+    PairPaths(table, PairingSettings(true, true, 1.0));
     ASSERT_EQ(table.junctions.size(), 1u);
     const FloatPoint junction = table.junctions[0].point;
     EXPECT_FLOAT_EQ(junction.x, 20.005f);
@@ -223,7 +223,7 @@ TEST(KestrinPairing, IndexedPairingGivesThePlainResultsBitForBit) {
     for (int round = 0; round < 600; ++round) {
         const double snap = round % 3 == 0 ? 0.5 : kSnap;
         const double s = static_cast<double>(round % 3) * 0.5;
-        const RunSettings settings = Settings(round % 4 != 1, round % 4 != 2, s, snap);
+        const RunSettings settings = PairingSettings(round % 4 != 1, round % 4 != 2, s, snap);
         AnchorTable indexed = RandomTable(random, snap);
         AnchorTable expected = indexed;
         const AnchorTable before = indexed;
@@ -272,7 +272,8 @@ TEST(KestrinPairing, HubsOfManyEndsGiveThePlainResultsBitForBit) {
     LinearCongruentialGenerator random(91);
     for (int round = 0; round < 60; ++round) {
         const double snap = round % 2 == 0 ? 0.5 : kSnap;
-        const RunSettings settings = Settings(round % 3 != 1, round % 3 != 2, static_cast<double>(round % 3) * 0.5, snap);
+        const RunSettings settings =
+            PairingSettings(round % 3 != 1, round % 3 != 2, static_cast<double>(round % 3) * 0.5, snap);
         AnchorTable indexed = HubTable(random, snap);
         AnchorTable expected = indexed;
         PairPaths(indexed, settings);

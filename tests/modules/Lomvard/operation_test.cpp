@@ -1,6 +1,7 @@
 // The operation in-process against the host library: what it deletes,
 // selects, marks and logs, and how errors and the user's cancel end it.
 #include "lomvard.hpp"
+#include "lomvard_test_support.hpp"
 
 #include <geometry/geometry.hpp>
 #include <host/model/document.hpp>
@@ -21,7 +22,7 @@ static void PrintTo(const FloatPoint& p, std::ostream* os) { *os << "(" << p.x <
 
 namespace {
 
-PathSegment Corner(float x, float y) { return PathSegment{{x, y}, {x, y}, {x, y}, 1}; }
+using lomvardtest::Corner;
 
 std::vector<FloatPoint> Anchors(const host::Art& art) {
     std::vector<FloatPoint> anchors;

@@ -4,6 +4,7 @@
 // leave the document as it was.
 #include "mirvoll.hpp"
 #include "module_fixture.hpp"
+#include "mirvoll_test_support.hpp"
 
 #include <host/model/document.hpp>
 #include <shell/suite_table.hpp>
@@ -18,7 +19,7 @@ namespace {
 
 using mirvoll::LinePatternParameters;
 
-PathSegment Corner(float x, float y) { return PathSegment{{x, y}, {x, y}, {x, y}, 1}; }
+using mirvolltest::Corner;
 
 class MirvollRun : public testsupport::InProcessModuleTest<shell::kStandardSuiteTable> {
 protected:

@@ -2,6 +2,7 @@
 // shared object, run without a dialog, the result read back from the saved
 // SVG.
 #include "plughost_e2e.hpp"
+#include "nivrel_test_support.hpp"
 
 #include <host/model/document.hpp>
 
@@ -21,7 +22,7 @@ constexpr auto Named = testsupport::namedArtChecked;
 const std::string kFixture = std::string(FIXTURE_DIR) + "/areas.svg";
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-bool SameBits(const FloatPoint& a, const FloatPoint& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+using nivreltest::SameBits;
 
 TEST(NivrelModule, RegistersItsFilter) {
     const ProcessResult run = RunPlughost({"list"});

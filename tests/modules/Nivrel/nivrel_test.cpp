@@ -6,6 +6,7 @@
 #include "module_fixture.hpp"
 
 #include "../../geometry/area_nodes_plain.hpp"
+#include "nivrel_test_support.hpp"
 
 #include <geometry/geometry.hpp>
 #include <geometry/random.hpp>
@@ -25,7 +26,7 @@ namespace {
 
 using nivrel::RunCounts;
 
-bool SameBits(const FloatPoint& a, const FloatPoint& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+using nivreltest::SameBits;
 
 PathSegment Smooth(float x, float y) { return PathSegment{{x, y}, {x - 1, y}, {x + 1, y}, 0}; }
 PathSegment Corner(float x, float y) { return PathSegment{{x, y}, {x, y}, {x, y}, 1}; }

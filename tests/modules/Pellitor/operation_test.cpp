@@ -3,6 +3,7 @@
 // host errors forced at every step, which leave every path whole.
 #include "pellitor.hpp"
 #include "module_fixture.hpp"
+#include "pellitor_test_support.hpp"
 
 #include <host/model/document.hpp>
 #include <shell/suite_table.hpp>
@@ -17,7 +18,7 @@ namespace {
 
 using pellitor::PellitorParameters;
 
-PathSegment Corner(float x, float y) { return PathSegment{{x, y}, {x, y}, {x, y}, 1}; }
+using pellitortest::Corner;
 
 class PellitorRun : public testsupport::InProcessModuleTest<shell::kStandardSuiteTable> {
 protected:

@@ -4,36 +4,30 @@
 // batch that fills the table to 257 values per location by three runs and
 // then sees the fourth refused, drawing nothing and leaving the table as it
 // was.
+#include "diagram_run_checks.hpp"
+
 #include "support.hpp"
+#include "text.hpp"
 
 #include <host/model/document.hpp>
 #include <host/svg/svg.hpp>
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
-
 namespace {
 
 using testsupport::TempDir;
+using testsupport::contains;
 
-const std::string kFormat = "Tab separated Excel text file";
-const std::string kPage = FIXTURE_DIR "/data/area_column_page.svg";
+using quenlortest::kFormat;
+using quenlortest::WithPlugins;
+
+const std::string kAreaColumnPage = FIXTURE_DIR "/data/area_column_page.svg";
 const std::string kData = FIXTURE_DIR "/data/area_column_data.vro";
-
-std::vector<std::string> WithPlugins(std::vector<std::string> args) {
-    args.insert(args.end(), {"--plugins", fs::path(QUENLOR_SO).parent_path().string(), "--no-preferences"});
-    return args;
-}
-
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 // 1 mm of data per mm of page from the page's origin; the precision by its
 // popup entry.
@@ -60,10 +54,11 @@ TEST(AreaColumnPlughost, PlacedDataOnAFixturePage) {
     TempDir dir;
     testsupport::writeFile(dir.file("script.json"), R"({"dialogs": )" + Dialogs("mittel") + "}");
     const auto run = testsupport::runPlughost(
-        WithPlugins({"run", "--filter", "Quenlor:Diagrams", "--in", kPage, "--out", dir.file("out.svg"), "--select",
-                     "layer:Flaechen", "--place", kFormat + "=" + kData, "--dialogs", dir.file("script.json")}));
+        WithPlugins({"run", "--filter", "Quenlor:Diagrams", "--in", kAreaColumnPage, "--out", dir.file("out.svg"),
+                     "--select", "layer:Flaechen", "--place", kFormat + "=" + kData, "--dialogs",
+                     dir.file("script.json")}));
     ASSERT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_TRUE(Contains(run.out,
+    EXPECT_TRUE(contains(run.out,
                          "[message log] VRO: Flächenberechng.\n    Berechnete Flächen: 3\n"
                          "    davon einfache Componds: 1\n"))
         << run.out;
@@ -96,7 +91,7 @@ TEST(AreaColumnPlughost, TheExampleOnTheExampleMap) {
          "--select", "layer:Gemeinden", "--place", kFormat + "=" EXAMPLES_DIR "/area-classes.vro", "--dialogs",
          EXAMPLES_DIR "/area-column.json"}));
     ASSERT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_TRUE(Contains(run.out,
+    EXPECT_TRUE(contains(run.out,
                          "[message log] VRO: Flächenberechng.\n    Berechnete Flächen: 6\n"
                          "    davon einfache Componds: 3\n"))
         << run.out;
@@ -116,7 +111,7 @@ TEST(AreaColumnPlughost, AFullTableIsRefusedAndStaysAsItWas) {
     testsupport::writeFile(dir.file("full.vro"),
                            "Alpha\t25\t25" + values + "\nGamma\t60\t30" + values + "\nEpsilon\t150\t150" + values + "\n");
     const std::string area = R"({"filter": "Quenlor:Diagrams", "dialogs": )" + Dialogs("gering") + "}";
-    const std::string script = R"({"steps": [{"open": ")" + kPage + R"("},)"
+    const std::string script = R"({"steps": [{"open": ")" + kAreaColumnPage + R"("},)"
                                R"( {"place": {"format": ")" + kFormat + R"(", "file": "full.vro"}},)"
                                R"( {"select": ["none", "layer:Flaechen"]}, )" +
                                area + ", " + area + ", " + area + R"(, {"export": {"format": ")" + kFormat +
@@ -125,7 +120,7 @@ TEST(AreaColumnPlughost, AFullTableIsRefusedAndStaysAsItWas) {
     testsupport::writeFile(dir.file("batch.json"), script);
     const auto run = testsupport::runPlughost(WithPlugins({"batch", dir.file("batch.json")}));
     ASSERT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_TRUE(Contains(run.out,
+    EXPECT_TRUE(contains(run.out,
                          "[8] [dialog] Tabelle voll -> 171\n[8]     171: OK\n"
                          "[8]     332: Fehler wird unter <Messages> ersichtlich!\n"
                          "[8] [message log] VRO: Flächenberechng.\n"

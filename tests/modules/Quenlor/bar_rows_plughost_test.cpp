@@ -7,6 +7,7 @@
 #include "export_check.hpp"
 
 #include "support.hpp"
+#include "text.hpp"
 
 #include <host/model/document.hpp>
 #include <host/svg/svg.hpp>
@@ -20,6 +21,7 @@ namespace {
 
 using namespace quenlortest;
 using testsupport::TempDir;
+using testsupport::contains;
 
 // Linear bars of 0.5 mm per value, then the kind's own dialog.
 std::string BarRowEntries(const std::string& type, const std::string& subDialog, const std::string& actions) {
@@ -52,7 +54,7 @@ TEST(BarRowsPlughost, EachKindWithItsEntryAndAPicture) {
         TempDir dir;
         const auto run = RunOnDiagramPage(dir, kEightValues, Script(BarRowEntries(c.type, c.dialog, c.actions)));
         ASSERT_EQ(run.status, 0) << run.out << run.err;
-        EXPECT_TRUE(Contains(run.out, c.entry)) << run.out;
+        EXPECT_TRUE(contains(run.out, c.entry)) << run.out;
 
         ExpectDiagramLayerAndPicture(dir.file("out.svg"), dir.file("out.png"), 7);  // six diagrams and the legend
     }
@@ -97,9 +99,9 @@ TEST(BarRowsPlughost, OrdinaryTablesDrawEveryBar) {
                                                                    R"("}, {"set": 8, "value": "1"})");
                 const auto run = RunOnDiagramPage(dir, table, Script(main + ", " + Entry(kind.dialog, kind.actions)));
                 ASSERT_EQ(run.status, 0) << run.out << run.err;
-                EXPECT_TRUE(Contains(run.out, kind.entry)) << run.out;
-                EXPECT_FALSE(Contains(run.out + run.err, "unknown error")) << run.out;
-                EXPECT_FALSE(Contains(testsupport::readFile(dir.file("out.svg")), "stroke-width:-"));
+                EXPECT_TRUE(contains(run.out, kind.entry)) << run.out;
+                EXPECT_FALSE(contains(run.out + run.err, "unknown error")) << run.out;
+                EXPECT_FALSE(contains(testsupport::readFile(dir.file("out.svg")), "stroke-width:-"));
             }
 }
 
@@ -169,7 +171,7 @@ TEST(BarRowsPlughost, ABatchDrawsBothKindsAndExportsTheCoordinates) {
     testsupport::writeFile(dir.file("batch.json"), R"({"steps": [)" + steps + "]}");
     const auto run = testsupport::runPlughost(WithPlugins({"batch", dir.file("batch.json")}));
     ASSERT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_TRUE(Contains(run.out, "Von: 6 Ortspositionen wurden\n[6]     12 Orte aus dem Dokument entnommen\n"))
+    EXPECT_TRUE(contains(run.out, "Von: 6 Ortspositionen wurden\n[6]     12 Orte aus dem Dokument entnommen\n"))
         << run.out;
 
     ExpectCoordinatesBack(kEightValues, testsupport::readFile(dir.file("out.vro")), 6);
@@ -183,7 +185,7 @@ TEST(BarRowsPlughost, TheExampleOnTheExampleMap) {
         {"run", "--filter", "Quenlor:Diagrams", "--in", EXAMPLES_DIR "/map.svg", "--out", dir.file("out.svg"),
          "--place", kFormat + "=" EXAMPLES_DIR "/statistic-data.vro", "--dialogs", EXAMPLES_DIR "/bar-rows.json"}));
     ASSERT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_TRUE(Contains(run.out, "[message log] VRO: Stabreihen, ungeteilt\n    Anzahl Diagramme: 8\n"
+    EXPECT_TRUE(contains(run.out, "[message log] VRO: Stabreihen, ungeteilt\n    Anzahl Diagramme: 8\n"
                                   "    Anzahl Staebe: 24\n"))
         << run.out;
     std::string error;

@@ -7,6 +7,7 @@
 #include "export_check.hpp"
 
 #include "support.hpp"
+#include "text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +18,9 @@ namespace {
 
 using namespace quenlortest;
 using testsupport::TempDir;
+using testsupport::contains;
 
-struct Kind {
+struct BarKind {
     const char* type;
     const char* sizes;  // main dialog: size factor and root
     const char* entry;
@@ -26,7 +28,7 @@ struct Kind {
     bool legend;
 };
 // Bars and rectangles linear, squares by area; totals from 16 to 81.
-const Kind kKinds[] = {
+const BarKind kKinds[] = {
     {"Stabdiagramm", R"({"set": 7, "value": "0.5"}, {"set": 8, "value": "1"})",
      "[message log] VRO: Einzelstaebe\n    Anzahl Diagramme: 6\n    Anzahl Flaechen: 48\n", 7, true},
     {"Quadrate", R"({"set": 7, "value": "2"})",
@@ -36,13 +38,13 @@ const Kind kKinds[] = {
 };
 
 TEST(BarsPlughost, EachKindWithItsEntryAndAPicture) {
-    for (const Kind& c : kKinds) {
+    for (const BarKind& c : kKinds) {
         SCOPED_TRACE(c.type);
         TempDir dir;
         const auto run = RunOnDiagramPage(dir, kEightValues, Script(MainDialog(c.type, c.sizes)));
         ASSERT_EQ(run.status, 0) << run.out << run.err;
-        EXPECT_TRUE(Contains(run.out, c.entry)) << run.out;
-        EXPECT_FALSE(Contains(run.out, "dialog 1605")) << "no notice: " << run.out;
+        EXPECT_TRUE(contains(run.out, c.entry)) << run.out;
+        EXPECT_FALSE(contains(run.out, "dialog 1605")) << "no notice: " << run.out;
 
         ExpectDiagramLayerAndPicture(dir.file("out.svg"), dir.file("out.png"), c.groups, c.legend);
     }
@@ -56,7 +58,7 @@ TEST(BarsPlughost, TheExampleDrawsTheLandUseAsBars) {
         {"run", "--filter", "Quenlor:Diagrams", "--in", EXAMPLES_DIR "/map.svg", "--out", dir.file("out.svg"),
          "--place", kFormat + "=" EXAMPLES_DIR "/statistic-data.vro", "--dialogs", EXAMPLES_DIR "/bar-diagrams.json"}));
     ASSERT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_TRUE(Contains(run.out, "[message log] VRO: Einzelstaebe\n    Anzahl Diagramme: 8\n    Anzahl Flaechen: 24\n"))
+    EXPECT_TRUE(contains(run.out, "[message log] VRO: Einzelstaebe\n    Anzahl Diagramme: 8\n    Anzahl Flaechen: 24\n"))
         << run.out;
 }
 
@@ -68,14 +70,14 @@ TEST(BarsPlughost, ABatchDrawsTheKindsAndExportsTheCoordinates) {
     testsupport::writeFile(dir.file("F.vro"), kEightValues);
     std::string steps = R"({"open": ")" + kDiagramPage + R"("}, {"place": {"format": ")" + kFormat +
                         R"(", "file": "F.vro"}})";
-    for (const Kind& c : kKinds)
+    for (const BarKind& c : kKinds)
         steps += R"(, {"filter": "Quenlor:Diagrams", "dialogs": [)" + MainDialog(c.type, c.sizes) + "]}";
     steps += R"(, {"select": "all"}, {"export": {"format": ")" + kFormat +
              R"(", "file": "out.vro"}})";
     testsupport::writeFile(dir.file("batch.json"), R"({"steps": [)" + steps + "]}");
     const auto run = testsupport::runPlughost(WithPlugins({"batch", dir.file("batch.json")}));
     ASSERT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_TRUE(Contains(run.out, "[7]     Von: 6 Ortspositionen wurden\n[7]     18 Orte aus dem Dokument entnommen\n"))
+    EXPECT_TRUE(contains(run.out, "[7]     Von: 6 Ortspositionen wurden\n[7]     18 Orte aus dem Dokument entnommen\n"))
         << run.out;
 
     ExpectCoordinatesBack(kEightValues, testsupport::readFile(dir.file("out.vro")), 6);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "dialog_test_support.hpp"
+#include "quenlor_test_support.hpp"
 #include "support.hpp"
 
 #include <host/model/document.hpp>
@@ -16,8 +17,6 @@
 #include <vector>
 
 namespace quenlortest {
-
-inline const std::string kFormat = "Tab separated Excel text file";
 
 // A plughost command with the module's folder and without preferences.
 inline std::vector<std::string> WithPlugins(std::vector<std::string> args) {
@@ -36,10 +35,6 @@ inline testsupport::ProcessResult RunOnDiagramPage(const testsupport::TempDir& d
     return testsupport::runPlughost(
         WithPlugins({"run", "--filter", "Quenlor:Diagrams", "--in", kDiagramPage, "--out", dir.file("out.svg"),
                      "--place", kFormat + "=" + dir.file("F.vro"), "--dialogs", dir.file("script.json")}));
-}
-
-inline bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
 }
 
 // The saved document's layer "VRO diagrams" lies above all others and holds

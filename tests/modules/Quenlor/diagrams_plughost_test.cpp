@@ -8,6 +8,7 @@
 #include "export_check.hpp"
 
 #include "support.hpp"
+#include "text.hpp"
 
 #include <host/model/document.hpp>
 #include <host/svg/svg.hpp>
@@ -23,6 +24,7 @@ namespace {
 
 using namespace quenlortest;
 using testsupport::TempDir;
+using testsupport::contains;
 
 const std::string kRegionsPage = FIXTURE_DIR "/data/regions_page.svg";
 const std::string kRegionsData = FIXTURE_DIR "/data/regions_data.vro";
@@ -54,7 +56,7 @@ TEST(DiagramsPlughost, EachKindWithItsEntryAndAPicture) {
         TempDir dir;
         const auto run = RunOnDiagramPage(dir, kEightValues, Kind(c.type));
         ASSERT_EQ(run.status, 0) << run.out << run.err;
-        EXPECT_TRUE(Contains(run.out, c.entry)) << run.out;
+        EXPECT_TRUE(contains(run.out, c.entry)) << run.out;
 
         ExpectDiagramLayerAndPicture(dir.file("out.svg"), dir.file("out.png"), 7);  // six diagrams and the legend
     }
@@ -70,7 +72,7 @@ TEST(DiagramsPlughost, RegionalisationOfTheSelectedRegions) {
         WithPlugins({"run", "--filter", "Quenlor:Diagrams", "--in", kRegionsPage, "--out", dir.file("out.svg"),
                      "--place", kFormat + "=" + kRegionsData, "--dialogs", dir.file("script.json")}));
     ASSERT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_TRUE(Contains(run.out,
+    EXPECT_TRUE(contains(run.out,
                          "[message log] VRO: Regionalisieren\n    5 Diagramme wurden zu\n    2 Diagramme zusammengefasst\n"))
         << run.out;
 }
@@ -117,9 +119,9 @@ TEST(DiagramsPlughost, CompoundRegionsAreOneRegionEach) {
     testsupport::writeFile(dir.file("batch.json"), script);
     const auto run = testsupport::runPlughost(WithPlugins({"batch", dir.file("batch.json")}));
     ASSERT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_TRUE(Contains(run.out, "VRO: Regionalisieren\n[4]     5 Diagramme wurden zu\n[4]     2 Diagramme zusammengefasst\n"))
+    EXPECT_TRUE(contains(run.out, "VRO: Regionalisieren\n[4]     5 Diagramme wurden zu\n[4]     2 Diagramme zusammengefasst\n"))
         << run.out;
-    EXPECT_FALSE(Contains(run.out, "Orte liegen in mehreren Regionen")) << run.out;
+    EXPECT_FALSE(contains(run.out, "Orte liegen in mehreren Regionen")) << run.out;
     EXPECT_EQ(testsupport::readFile(dir.file("merged.vro")),
               "30.000000\t20.000000\tHaupt\t45.000000\t55.000000\n"
               "20.000000\t110.000000\tUfer\t12.000000\t6.000000\n"
@@ -143,7 +145,7 @@ TEST(DiagramsPlughost, ABatchDrawsEveryKindAndExportsTheCoordinates) {
     const auto run = testsupport::runPlughost(WithPlugins({"batch", dir.file("batch.json")}));
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     // Three markers per location, one of each kind.
-    EXPECT_TRUE(Contains(run.out, "[7]     Von: 6 Ortspositionen wurden\n[7]     18 Orte aus dem Dokument entnommen\n"))
+    EXPECT_TRUE(contains(run.out, "[7]     Von: 6 Ortspositionen wurden\n[7]     18 Orte aus dem Dokument entnommen\n"))
         << run.out;
 
     ExpectCoordinatesBack(kEightValues, testsupport::readFile(dir.file("out.vro")), 6);
@@ -182,10 +184,10 @@ TEST(DiagramsPlughost, ColouringTheExampleMapByNameAndByPosition) {
             WithPlugins({"run", "--filter", "Quenlor:Diagrams", "--in", kMap, "--out", dir.file("out.svg"), "--select",
                          "layer:Gemeinden", "--place", kFormat + "=" + c.data, "--dialogs", dir.file("script.json")}));
         ASSERT_EQ(run.status, 0) << run.out << run.err;
-        EXPECT_TRUE(Contains(run.out, "[message log] VRO: Einfaerben\n    Anzahl Flaechen: 6\n"
+        EXPECT_TRUE(contains(run.out, "[message log] VRO: Einfaerben\n    Anzahl Flaechen: 6\n"
                                       "    Anzahl vorkommender Klassen: 5\n"))
             << run.out;
-        EXPECT_FALSE(Contains(run.out, "16056")) << run.out;
+        EXPECT_FALSE(contains(run.out, "16056")) << run.out;
 
         std::string error;
         const auto saved = host::readSvgFile(dir.file("out.svg"), error);
@@ -228,9 +230,9 @@ TEST(DiagramsPlughost, ColouringNoSelectedAreaShowsItsDialogAndListsTheLocations
                      "--select", "none", "--place", kFormat + "=" + dir.file("F.vro"), "--dialogs",
                      dir.file("script.json")}));
     ASSERT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_TRUE(Contains(run.out, "[dialog] dialog 16060 \"Plug-in Error\" -> 1\n")) << run.out;
-    EXPECT_FALSE(Contains(run.out, "dialog 16056")) << run.out;
-    EXPECT_TRUE(Contains(run.out,
+    EXPECT_TRUE(contains(run.out, "[dialog] dialog 16060 \"Plug-in Error\" -> 1\n")) << run.out;
+    EXPECT_FALSE(contains(run.out, "dialog 16056")) << run.out;
+    EXPECT_TRUE(contains(run.out,
                          "[message log] VRO:Fehler b. Einfaerben\n    Anzahl Flaechen: 0\n"
                          "    Anzahl vorkommender Klassen: 0\n    7 Datenzeilen ohne Zuweisung!\n"
                          "    Hohenau\n    Kirchbach\n    Erlenhof\n    Tannfeld\n    Birkhain\n    Seewalde\n"))

@@ -17,18 +17,13 @@ namespace {
 
 using namespace quenlor;
 
-std::unique_ptr<LocationTable> Table(const std::string& file) {
+std::unique_ptr<LocationTable> ReadTable(const std::string& file) {
     StatisticReadResult read = ReadStatisticData(file);
     EXPECT_EQ(read.error, 0) << file;
     return std::move(read.table);
 }
 
-DiagramParameters Defaults() {
-    DiagramParameters p;
-    std::memset(&p, 0, sizeof p);
-    WriteDiagramDefaults(&p);
-    return p;
-}
+using quenlortest::Defaults;
 
 // What the host's millimetre field holds after "mm" was typed.
 float Typed(double millimetres) {
@@ -47,12 +42,12 @@ TEST(DiagramDialogItems, MillimetresReachTheRecordWithTheRecordsFactor) {
 }
 
 TEST(DiagramDialogChecks, NegativeValuesCountOnlyWithinTheHeadersValues) {
-    EXPECT_FALSE(HasNegativeValues(*Table(quenlortest::kAntonBertaCarla)));
-    EXPECT_TRUE(HasNegativeValues(*Table("A\t1\t2\t5\t7\nB\t3\t4\t6\t-0.5\nC\t5\t6\t1\t1\n")));
+    EXPECT_FALSE(HasNegativeValues(*ReadTable(quenlortest::kAntonBertaCarla)));
+    EXPECT_TRUE(HasNegativeValues(*ReadTable("A\t1\t2\t5\t7\nB\t3\t4\t6\t-0.5\nC\t5\t6\t1\t1\n")));
     // A zero is not negative.
-    EXPECT_FALSE(HasNegativeValues(*Table("A\t1\t2\t0\nB\t3\t4\t0\nC\t5\t6\t1\n")));
+    EXPECT_FALSE(HasNegativeValues(*ReadTable("A\t1\t2\t0\nB\t3\t4\t0\nC\t5\t6\t1\n")));
     // Slots beyond the header's value count are not values.
-    auto table = Table("A\t1\t2\t5\nB\t3\t4\t6\nC\t5\t6\t1\n");
+    auto table = ReadTable("A\t1\t2\t5\nB\t3\t4\t6\nC\t5\t6\t1\n");
     table->records[1].values[1] = -3.0;
     EXPECT_FALSE(HasNegativeValues(*table));
 }
@@ -60,7 +55,7 @@ TEST(DiagramDialogChecks, NegativeValuesCountOnlyWithinTheHeadersValues) {
 TEST(DiagramDialogChecks, PageExtentWarnsBeyondThePageAndRefusesBeyondTenPages) {
     // X from 0 to 1000 m, Y from 0 to 100 m; 1:1 with 1 page mm per unit
     // maps a unit to 2.8346 pt.
-    auto table = Table("A\t0\t0\t1\nB\t1000\t100\t1\nC\t500\t50\t1\n");
+    auto table = ReadTable("A\t0\t0\t1\nB\t1000\t100\t1\nC\t500\t50\t1\n");
     DiagramParameters p = Defaults();
     p.units = 1.0;
     const double unit = kPointsPerMillimetre;
@@ -109,12 +104,12 @@ TEST(DiagramDialogChecks, EqualNamePairsMatchTheAllPairsCount) {
         std::string file;
         for (std::size_t i = 0; i < n; ++i)
             file += std::string(pool[random.Below(std::size(pool))]) + "\t" + std::to_string(i) + "\t1\t1\n";
-        auto table = Table(file);
+        auto table = ReadTable(file);
         ASSERT_TRUE(table);
         EXPECT_EQ(CountEqualNamePairs(*table), PlainEqualNamePairs(*table)) << file;
     }
     // Three equal names are six ordered pairs.
-    EXPECT_EQ(CountEqualNamePairs(*Table("X\t1\t1\t1\nX\t2\t2\t1\nX\t3\t3\t1\nY\t4\t4\t1\n")), 6);
+    EXPECT_EQ(CountEqualNamePairs(*ReadTable("X\t1\t1\t1\nX\t2\t2\t1\nX\t3\t3\t1\nY\t4\t4\t1\n")), 6);
 }
 
 TEST(DiagramDialogChecks, ColouringTestAndItsLogLines) {
@@ -148,7 +143,7 @@ TEST(DiagramDialogChecks, ColouringTestAndItsLogLines) {
          {"Ausgewaehlte Klassenreihe(2) ist in den", "In den Daten sind Zeilen mit gleichen Namen!"}, "2"},
     };
     for (const Case& c : cases) {
-        auto table = Table(c.file);
+        auto table = ReadTable(c.file);
         ASSERT_TRUE(table) << c.what;
         DiagramParameters p = Defaults();
         p.classColumn = c.classColumn;
@@ -166,17 +161,17 @@ TEST(DiagramDialogChecks, ColouringTestAndItsLogLines) {
 
 TEST(DiagramDialogChecks, NamesBeginningWithAccentedLettersAreNames) {
     for (const char* first : {"\xC4hren", "\xD6hringen", "\xC9tival", "\xFC"}) {
-        auto table = Table(std::string(first) + "\t1\t1\t1\nB\t2\t2\t2\nC\t3\t3\t3\n");
+        auto table = ReadTable(std::string(first) + "\t1\t1\t1\nB\t2\t2\t2\nC\t3\t3\t3\n");
         ASSERT_TRUE(table) << first;
         EXPECT_FALSE(RunColouringTest(*table, Defaults()).noNames) << first;
     }
 }
 
 TEST(DiagramDialogChecks, ClassSymbolsMustCoverTheClassValues) {
-    const auto oneToFour = Table("A\t1\t1\t1\nB\t2\t2\t2\nC\t3\t3\t3\nD\t4\t4\t4\n");
-    const auto oneToThree = Table("A\t1\t1\t1\nB\t2\t2\t2\nC\t3\t3\t3\n");
-    const auto zeroToTwo = Table("A\t1\t1\t0\nB\t2\t2\t1\nC\t3\t3\t2\n");
-    const auto upTo21 = Table("A\t1\t1\t1\nB\t2\t2\t2\nC\t3\t3\t21\n");
+    const auto oneToFour = ReadTable("A\t1\t1\t1\nB\t2\t2\t2\nC\t3\t3\t3\nD\t4\t4\t4\n");
+    const auto oneToThree = ReadTable("A\t1\t1\t1\nB\t2\t2\t2\nC\t3\t3\t3\n");
+    const auto zeroToTwo = ReadTable("A\t1\t1\t0\nB\t2\t2\t1\nC\t3\t3\t2\n");
+    const auto upTo21 = ReadTable("A\t1\t1\t1\nB\t2\t2\t2\nC\t3\t3\t21\n");
     EXPECT_TRUE(ClassSymbolsMismatch(3, *oneToFour));
     EXPECT_FALSE(ClassSymbolsMismatch(3, *oneToThree));
     EXPECT_FALSE(ClassSymbolsMismatch(4, *oneToFour));

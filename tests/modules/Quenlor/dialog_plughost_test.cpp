@@ -6,6 +6,7 @@
 #include "dialog_test_support.hpp"
 
 #include "support.hpp"
+#include "text.hpp"
 
 #include <host/model/document.hpp>
 #include <host/dialogs/dialogs.hpp>
@@ -25,6 +26,7 @@ namespace {
 
 using namespace quenlortest;
 using testsupport::TempDir;
+using testsupport::contains;
 
 struct Outcome {
     testsupport::ProcessResult run;
@@ -61,8 +63,6 @@ std::string Block(const std::string& out, const std::string& head) {
     const std::size_t end = out.find("\n[", at + head.size());
     return out.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at);
 }
-
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 int CountVroKeys(const host::Document& doc) {
     int keys = 0;
@@ -152,12 +152,12 @@ TEST(DiagramDialogPlughost, EveryTypeRunsItsSubDialogAndRecordsTheKeys) {
         if (c.subDialog) entries += "," + Entry(c.subDialog, c.subActions);
         const Outcome outcome = RunDiagrams(*c.data, entries, c.selectAll);
         ASSERT_EQ(outcome.run.status, 0) << outcome.run.out << outcome.run.err;
-        EXPECT_FALSE(Contains(outcome.run.out, "[dialog script]")) << outcome.run.out;
+        EXPECT_FALSE(contains(outcome.run.out, "[dialog script]")) << outcome.run.out;
         if (c.subDialog) {
             const std::string shown =
                 Block(outcome.run.out, "[dialog] " + std::string(c.subDialog) + " -> " + std::to_string(c.okItem));
             ASSERT_FALSE(shown.empty()) << outcome.run.out;
-            for (const std::string& line : c.shown) EXPECT_TRUE(Contains(shown, line + "\n")) << line << "\n" << shown;
+            for (const std::string& line : c.shown) EXPECT_TRUE(contains(shown, line + "\n")) << line << "\n" << shown;
         }
         ASSERT_TRUE(outcome.saved);
         EXPECT_EQ(CountVroKeys(*outcome.saved), 46);
@@ -219,15 +219,15 @@ TEST(DiagramDialogPlughost, DescribeListsTheMainDialogAndEachTypesSubDialog) {
 
     const auto none = describe("", "", false);
     ASSERT_EQ(none.status, 0) << none.err;
-    EXPECT_TRUE(Contains(none.out, R"({"dialog": "Daten fehlen", "resource": 16052)")) << none.out;
-    EXPECT_FALSE(Contains(none.out, kMain)) << none.out;
+    EXPECT_TRUE(contains(none.out, R"({"dialog": "Daten fehlen", "resource": 16052)")) << none.out;
+    EXPECT_FALSE(contains(none.out, kMain)) << none.out;
 
     const auto main = describe(kEightValues, "", false);
     ASSERT_EQ(main.status, 0) << main.err;
-    EXPECT_TRUE(Contains(main.out, kMain)) << main.out;
-    EXPECT_TRUE(Contains(main.out, R"x(14 "Flächenberechnung (incl. Bezier)", 15 "Regionalisieren")x")) << main.out;
-    EXPECT_FALSE(Contains(main.out, "16052")) << main.out;
-    EXPECT_TRUE(Contains(main.err, "[message log] Read Statistic Data\n    Der Import stat. Daten war erfolgreich!\n"))
+    EXPECT_TRUE(contains(main.out, kMain)) << main.out;
+    EXPECT_TRUE(contains(main.out, R"x(14 "Flächenberechnung (incl. Bezier)", 15 "Regionalisieren")x")) << main.out;
+    EXPECT_FALSE(contains(main.out, "16052")) << main.out;
+    EXPECT_TRUE(contains(main.err, "[message log] Read Statistic Data\n    Der Import stat. Daten war erfolgreich!\n"))
         << main.err;
     host::Host reader;
     std::string error;
@@ -238,13 +238,13 @@ TEST(DiagramDialogPlughost, DescribeListsTheMainDialogAndEachTypesSubDialog) {
         SCOPED_TRACE(c.type);
         const auto sub = describe(*c.data, MainDialog(c.type, c.mainActions), c.selectAll);
         ASSERT_EQ(sub.status, 0) << sub.err;
-        EXPECT_TRUE(Contains(sub.out, "{\"dialog\": \"" + std::string(c.subDialog) + "\", \"resource\": 161")) << sub.out;
-        EXPECT_TRUE(Contains(sub.out, "{\"press\": " + std::to_string(c.okItem) + "}  // OK")) << sub.out;
+        EXPECT_TRUE(contains(sub.out, "{\"dialog\": \"" + std::string(c.subDialog) + "\", \"resource\": 161")) << sub.out;
+        EXPECT_TRUE(contains(sub.out, "{\"press\": " + std::to_string(c.okItem) + "}  // OK")) << sub.out;
         // The main dialog ran as scripted: printed with the script's actions, not described.
-        EXPECT_TRUE(Contains(sub.out, "caption \"Diagramme\", as the script ran it\n  " + kMain)) << sub.out;
-        EXPECT_FALSE(Contains(sub.out, kMain + R"(, "module": "Quenlor.so", "actions": [
+        EXPECT_TRUE(contains(sub.out, "caption \"Diagramme\", as the script ran it\n  " + kMain)) << sub.out;
+        EXPECT_FALSE(contains(sub.out, kMain + R"(, "module": "Quenlor.so", "actions": [
     // item)")) << sub.out;
-        EXPECT_FALSE(Contains(sub.err, "[dialog script]")) << sub.err;
+        EXPECT_FALSE(contains(sub.err, "[dialog script]")) << sub.err;
     }
 
     // A format that names nothing ends the command before any dialog.
@@ -296,7 +296,7 @@ TEST(DiagramDialogPlughost, NoticesAndTheirOutcomes) {
             ASSERT_NE(found, std::string::npos) << head << " after " << at << "\n" << outcome.run.out;
             at = found + head.size();
         }
-        for (const std::string& head : c.absent) EXPECT_FALSE(Contains(outcome.run.out, head)) << head;
+        for (const std::string& head : c.absent) EXPECT_FALSE(contains(outcome.run.out, head)) << head;
         // A refused run saves nothing and records no keys.
         EXPECT_EQ(outcome.saved != nullptr, c.status == 0);
         if (outcome.saved) {
@@ -305,13 +305,13 @@ TEST(DiagramDialogPlughost, NoticesAndTheirOutcomes) {
     }
     // The texts of two of them.
     const Outcome wide = RunDiagrams(kEightValues, atScale("1700"));
-    EXPECT_TRUE(Contains(wide.run.out, Notice(16062, "Plug-in Error") +
+    EXPECT_TRUE(contains(wide.run.out, Notice(16062, "Plug-in Error") +
                                            "\n    1: OK\n    332: Es werden Diagramme ausserhalb der 10-fachen Grösse des "
                                            "Dokuments plaziert. \n          \n         Bitte Abbildungsparameter "
                                            "überprüfen!\n"))
         << wide.run.out;
     const Outcome few = RunDiagrams(kSixValues, MainDialog("Unterteilte Flügel"));
-    EXPECT_TRUE(Contains(few.run.out, Notice(16065, "Plug-in Warning") +
+    EXPECT_TRUE(contains(few.run.out, Notice(16065, "Plug-in Warning") +
                                           "\n    1: OK\n    332: Anzahl Teildiagramme * Unterteilungen \n    333: sind "
                                           "grösser als Anzahl vorhandener Mengen!\n"))
         << few.run.out;
@@ -349,14 +349,14 @@ TEST(DiagramDialogPlughost, TheColouringTestRefusesWithItsLogEntry) {
             RunDiagrams(c.data, MainDialog("Einfärben von Flächen") + "," + Entry("Flaechen Dialog", c.actions));
         if (c.log.empty()) {
             EXPECT_EQ(outcome.run.status, 0) << outcome.run.out << outcome.run.err;
-            EXPECT_FALSE(Contains(outcome.run.out, notice)) << outcome.run.out;
+            EXPECT_FALSE(contains(outcome.run.out, notice)) << outcome.run.out;
             // The builder ran: nothing is selected, so its own entry lists every location.
-            EXPECT_TRUE(Contains(outcome.run.out, "[message log] VRO:Fehler b. Einfaerben\n    Anzahl Flaechen: 0\n"))
+            EXPECT_TRUE(contains(outcome.run.out, "[message log] VRO:Fehler b. Einfaerben\n    Anzahl Flaechen: 0\n"))
                 << outcome.run.out;
             continue;
         }
         EXPECT_EQ(outcome.run.status, 1) << outcome.run.out << outcome.run.err;
-        EXPECT_TRUE(Contains(outcome.run.out, notice + "[message log] VRO:Fehler b. Einfaerben\n")) << outcome.run.out;
+        EXPECT_TRUE(contains(outcome.run.out, notice + "[message log] VRO:Fehler b. Einfaerben\n")) << outcome.run.out;
         EXPECT_EQ(Block(outcome.run.out, "[message log] VRO:Fehler b. Einfaerben"),
                   "[message log] VRO:Fehler b. Einfaerben\n" + c.log);
     }
@@ -365,10 +365,10 @@ TEST(DiagramDialogPlughost, TheColouringTestRefusesWithItsLogEntry) {
 TEST(DiagramDialogPlughost, WithoutDataTheRunEndsAndDrawsNothing) {
     const Outcome outcome = RunDiagrams("", "");
     ASSERT_EQ(outcome.run.status, 0) << outcome.run.out << outcome.run.err;
-    EXPECT_TRUE(Contains(outcome.run.out, "[dialog] Daten fehlen -> 1\n    1: OK\n    332: Es sind keine statistische "
+    EXPECT_TRUE(contains(outcome.run.out, "[dialog] Daten fehlen -> 1\n    1: OK\n    332: Es sind keine statistische "
                                           "Daten gespeichert!\n    333: Lesen Sie ein xxx.vro - File via <Place> ein.\n"))
         << outcome.run.out;
-    EXPECT_FALSE(Contains(outcome.run.out, "[dialog] Diagram Plug-in Dialog")) << outcome.run.out;
+    EXPECT_FALSE(contains(outcome.run.out, "[dialog] Diagram Plug-in Dialog")) << outcome.run.out;
     ASSERT_TRUE(outcome.saved);
     std::string error;
     const auto input = host::readSvgFile(kDiagramPage, error);
@@ -386,8 +386,8 @@ TEST(DiagramDialogPlughost, TheExampleScriptRunsOnTheExampleMap) {
          "Tab separated Excel text file=" EXAMPLES_DIR "/statistic-data.vro", "--dialogs", EXAMPLES_DIR "/diagrams.json",
          "--plugins", fs::path(QUENLOR_SO).parent_path().string(), "--no-preferences"});
     ASSERT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_FALSE(Contains(run.out + run.err, "[dialog script]")) << run.out << run.err;
-    EXPECT_TRUE(Contains(run.out, "[dialog] Sektordiagramm Dialog -> 121\n")) << run.out;
+    EXPECT_FALSE(contains(run.out + run.err, "[dialog script]")) << run.out << run.err;
+    EXPECT_TRUE(contains(run.out, "[dialog] Sektordiagramm Dialog -> 121\n")) << run.out;
     std::string error;
     const auto saved = host::readSvgFile(dir.file("out.svg"), error);
     ASSERT_TRUE(saved) << error;

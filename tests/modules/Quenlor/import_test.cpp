@@ -25,7 +25,7 @@ using Lines = std::vector<std::string>;
 const std::string kSevere = "Es ist ein gravierender Fehler aufgetreten!";
 const std::string kFrameHead = "Es ist ein gravierender Fehler aufgetreten!       ";
 const std::string kFrameTail = "      Bitte \xC3\xB6" "ffne .vro als Illu- File und lese dann die Message-Info     ";
-const std::string kThree = "A\t1\t2\t3\nB\t4\t5\t6\nC\t7\t8\t9\n";
+using quenlortest::kThree;
 
 class ImportTest : public testsupport::InProcessModuleTest<shell::kQuenlorTaviroSuiteTable> {
 protected:
@@ -161,7 +161,7 @@ std::string Numbers300() {
     return line + "\n";
 }
 
-std::string Bars(std::string text) {
+std::string TabsAsBars(std::string text) {
     std::replace(text.begin(), text.end(), '\t', '|');
     return text;
 }
@@ -191,7 +191,7 @@ const ErrorEntryCase kErrorEntries[] = {
      "Die 2.te Zeile enthaelt im 2. Feld eine Zahl mit Dezimalkomma: 3502930,5. "
      "Zahlen mit Dezimalpunkt und ohne Tausendertrennzeichen schreiben!"},
     {"6: 300 numbers", Numbers300() + Numbers300() + Numbers300(), "3",
-     {"1.te Zeile enthaelt mehr als - 1 0 0 - Werte!", Bars(Numbers300().substr(0, 256))},
+     {"1.te Zeile enthaelt mehr als - 1 0 0 - Werte!", TabsAsBars(Numbers300().substr(0, 256))},
      "1.te Zeile enthaelt mehr als - 1 0 0 - Werte! "},
 };
 
@@ -231,7 +231,7 @@ TEST_F(ImportTest, TooManyLocationsRepeatsTheTextsPerBlock) {
     const auto log = Log();
     ASSERT_EQ(log.size(), 1u);
     const std::size_t last = bytes.rfind("Ort9999");
-    EXPECT_EQ(log[0].lines, (Lines{kSevere, "Zu viele Orte!", Bars(bytes.substr(last)) + "\n"}));
+    EXPECT_EQ(log[0].lines, (Lines{kSevere, "Zu viele Orte!", TabsAsBars(bytes.substr(last)) + "\n"}));
     const std::string once = kFrameHead + "Zu viele Orte! " + kFrameTail;
     std::string repeated;
     for (std::size_t at = 0; at < bytes.size(); at += kFrameBlockSize) repeated += once;

@@ -2,6 +2,7 @@
 // document, the import of recorded texts as outside input, and the
 // threshold rules.
 #include "diagram_parameters.hpp"
+#include "quenlor_test_support.hpp"
 
 #include <host/model/document.hpp>
 #include <module_fixture.hpp>
@@ -21,12 +22,7 @@ using namespace quenlor;
 
 using ParameterDocument = testsupport::InProcessModuleTest<shell::kQuenlorTaviroSuiteTable>;
 
-DiagramParameters Defaults() {
-    DiagramParameters p;
-    std::memset(&p, 0, sizeof p);
-    WriteDiagramDefaults(&p);
-    return p;
-}
+using quenlortest::Defaults;
 
 TEST(DiagramParameters, DefaultsFieldByField) {
     const DiagramParameters p = Defaults();

@@ -5,6 +5,7 @@
 #include "quenlor_test_support.hpp"
 
 #include "support.hpp"
+#include "text.hpp"
 
 #include <host/model/document.hpp>
 #include <host/svg/svg.hpp>
@@ -22,14 +23,13 @@ namespace fs = std::filesystem;
 namespace {
 
 using testsupport::TempDir;
-constexpr const char* kFormat = "Tab separated Excel text file";
+using testsupport::contains;
+using quenlortest::kFormat;
 
 testsupport::ProcessResult Plughost(std::vector<std::string> args) {
     args.insert(args.end(), {"--plugins", fs::path(QUENLOR_SO).parent_path().string(), "--no-preferences"});
     return testsupport::runPlughost(args);
 }
-
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 std::unique_ptr<host::Document> ReadSvg(const std::string& path) {
     std::string error;
@@ -59,8 +59,8 @@ TEST(QuenlorPlughost, PlacesTheFileBeforeTheFilterInOneRun) {
                                dir.file("out.svg"), "--place", std::string(kFormat) + "=" + data, "--dialogs",
                                dir.file("cancel.json")});
     ASSERT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_TRUE(Contains(run.out, kSuccessLog)) << run.out;
-    EXPECT_FALSE(Contains(run.out, "Daten fehlen")) << run.out;
+    EXPECT_TRUE(contains(run.out, kSuccessLog)) << run.out;
+    EXPECT_FALSE(contains(run.out, "Daten fehlen")) << run.out;
 }
 
 TEST(QuenlorPlughost, PlacingAFileThatFailsShowsTheErrorBesideTheMap) {
@@ -70,7 +70,7 @@ TEST(QuenlorPlughost, PlacingAFileThatFailsShowsTheErrorBesideTheMap) {
     const auto run = Plughost({"place", "--format", kFormat, "--file", data, "--in", EXAMPLES_DIR "/map.svg", "--out",
                                dir.file("out.svg")});
     ASSERT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_TRUE(Contains(run.out, "[message log] VRO: Read Statistic Data Error\n"
+    EXPECT_TRUE(contains(run.out, "[message log] VRO: Read Statistic Data Error\n"
                                   "    Es ist ein gravierender Fehler aufgetreten!\n"
                                   "    Die 4.te Zeile enthaelt eine vom Format\n"
                                   "    abweichende Anzahl numerischer Werte,\n"
@@ -97,12 +97,12 @@ TEST(QuenlorPlughost, ATableWithDecimalCommasIsRefusedNotDrawn) {
                                dir.file("out.svg"), "--place",
                                std::string(kFormat) + "=" + FIXTURE_DIR "/data/decimal_commas.vro", "--dialogs",
                                EXAMPLES_DIR "/sector-diagrams.json"});
-    EXPECT_TRUE(Contains(run.out, "[message log] VRO: Read Statistic Data Error\n"
+    EXPECT_TRUE(contains(run.out, "[message log] VRO: Read Statistic Data Error\n"
                                   "    Es ist ein gravierender Fehler aufgetreten!\n"
                                   "    Die 2.te Zeile enthaelt im 2. Feld\n"
                                   "    eine Zahl mit Dezimalkomma: 3502930,5\n"))
         << run.out;
-    EXPECT_FALSE(Contains(run.out, "Anzahl Orte")) << run.out;
+    EXPECT_FALSE(contains(run.out, "Anzahl Orte")) << run.out;
     // The failed placement ends the run: no diagrams, nothing saved.
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_FALSE(std::filesystem::exists(dir.file("out.svg")));
@@ -114,7 +114,7 @@ TEST(QuenlorPlughost, OpeningAFileThatFailsShowsItsText) {
     testsupport::writeFile(data, "Ort\tX\tY\nA\t1\t2\n");
     const auto run = Plughost({"open", "--format", kFormat, "--file", data, "--out", dir.file("out.svg")});
     ASSERT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_TRUE(Contains(run.out, "    Kein einheitliches Format!\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "    Kein einheitliches Format!\n")) << run.out;
     auto doc = ReadSvg(dir.file("out.svg"));
     ASSERT_TRUE(doc);
     bool shown = false;
@@ -128,7 +128,7 @@ TEST(QuenlorPlughost, AnExportWithoutDataLeavesTheFile) {
     testsupport::writeFile(target, "kept\n");
     const auto run = Plughost({"export", "--format", kFormat, "--file", target, "--in", EXAMPLES_DIR "/map.svg"});
     EXPECT_EQ(run.status, 1) << run.out << run.err;
-    EXPECT_TRUE(Contains(run.out, "[dialog] Daten fehlen -> 1\n"
+    EXPECT_TRUE(contains(run.out, "[dialog] Daten fehlen -> 1\n"
                                   "    1: OK\n"
                                   "    332: Es sind keine statistische Daten gespeichert!\n"
                                   "    333: Lesen Sie ein xxx.vro - File via <Place> ein.\n"))
@@ -152,10 +152,10 @@ TEST(QuenlorPlughost, ABatchPlacesExportsAndReimports) {
         {"export": {"format": ")" + kFormat + R"(", "file": "second.vro"}}]})");
     const auto run = Plughost({"batch", dir.file("steps.json")});
     ASSERT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_TRUE(Contains(run.out, "[2] [message log] Read Statistic Data\n[2]     Der Import stat. Daten war erfolgreich!\n"
+    EXPECT_TRUE(contains(run.out, "[2] [message log] Read Statistic Data\n[2]     Der Import stat. Daten war erfolgreich!\n"
                                   "[2]     Anzahl Orte: 60\n"))
         << run.out;
-    EXPECT_TRUE(Contains(run.out, "[3] [message log] VRO: Write Statistic Data\n[3]     Von: 60 Ortspositionen wurden\n"
+    EXPECT_TRUE(contains(run.out, "[3] [message log] VRO: Write Statistic Data\n[3]     Von: 60 Ortspositionen wurden\n"
                                   "[3]     0 Orte aus dem Dokument entnommen\n"))
         << run.out;
 

@@ -1,6 +1,8 @@
-// Shared pieces of the Quenlor tests: example files and a generator.
+// Shared pieces of the Quenlor tests: example files and fixture paths, the
+// default parameter block, and a generator.
 #pragma once
 
+#include "diagram_parameters.hpp"
 #include "statistic_reader.hpp"
 
 #include <geometry/random.hpp>
@@ -8,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace quenlortest {
@@ -17,6 +20,23 @@ inline const std::string kAntonBertaCarla =
     "Anton\t600\t200\t12\t30\n"
     "Berta\t614\t178\t5\t7\n"
     "Carla\t585\t221\t9\t1\n";
+
+// Three locations, three values each, TAB-separated.
+inline const std::string kThree = "A\t1\t2\t3\nB\t4\t5\t6\nC\t7\t8\t9\n";
+
+// The statistic data's file format, as placed and exported.
+inline const std::string kFormat = "Tab separated Excel text file";
+
+// The page of the triangle tests.
+inline const std::string kTrianglePage = FIXTURE_DIR "/data/triangle_page.svg";
+
+// A zeroed parameter block with the module's defaults written into it.
+inline quenlor::DiagramParameters Defaults() {
+    quenlor::DiagramParameters p;
+    std::memset(&p, 0, sizeof p);
+    quenlor::WriteDiagramDefaults(&p);
+    return p;
+}
 
 // n locations named "Ort<i>" with the given number of values, X and Y on a
 // grid, values with up to three decimals; the same n gives the same file.

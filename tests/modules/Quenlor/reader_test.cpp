@@ -142,7 +142,7 @@ TEST(StatisticTokens, LongWordsAreCutButConsumedWhole) {
 // A file of the test data, which is also the fuzzer's seed corpus.
 std::string Data(const std::string& name) { return testsupport::readFile(FIXTURE_DIR "/data/" + name); }
 
-const LocationRecord& At(const StatisticReadResult& r, int position) {
+const LocationRecord& RecordAt(const StatisticReadResult& r, int position) {
     return r.table->records.at(static_cast<std::size_t>(position));
 }
 
@@ -174,7 +174,7 @@ TEST(StatisticTable, AntonBertaCarla) {
     const Row rows[] = {{"Anton", 1, 600, 200, 42, 12, 30}, {"Berta", 2, 614, 178, 12, 5, 7},
                         {"Carla", 3, 585, 221, 10, 9, 1}};
     for (int p = 1; p <= 3; ++p) {
-        const LocationRecord& rec = At(r, p);
+        const LocationRecord& rec = RecordAt(r, p);
         const Row& row = rows[p - 1];
         EXPECT_STREQ(rec.name, row.name);
         EXPECT_EQ(rec.lineNumber, row.lineNumber);
@@ -197,10 +197,10 @@ TEST(StatisticTable, LineEndsTitlesAndEmptyCellsGiveTheSameTable) {
             text += std::string(line) + end;
         const StatisticReadResult r = ReadStatisticData(text);
         ASSERT_EQ(r.error, 0) << testing::PrintToString(end);
-        EXPECT_STREQ(At(r, 1).name, "Anton");
-        EXPECT_EQ(At(r, 1).lineNumber, 1) << "title lines are no locations";
-        EXPECT_STREQ(At(r, 3).name, "Carla");
-        EXPECT_EQ(At(r, 3).values[1], 1.0);
+        EXPECT_STREQ(RecordAt(r, 1).name, "Anton");
+        EXPECT_EQ(RecordAt(r, 1).lineNumber, 1) << "title lines are no locations";
+        EXPECT_STREQ(RecordAt(r, 3).name, "Carla");
+        EXPECT_EQ(RecordAt(r, 3).values[1], 1.0);
     }
 }
 
@@ -208,25 +208,25 @@ TEST(StatisticTable, EqualTotalsPutTheLaterLineFirst) {
     const StatisticReadResult r = ReadStatisticData("A 1 1 5 5\nB 2 2 3 7\nC 3 3 2 1\nD 4 4 10 0\nE 5 5 4 6\n");
     ASSERT_EQ(r.error, 0);
     std::vector<std::string> order;
-    for (int p = 1; p <= 5; ++p) order.push_back(At(r, p).name);
+    for (int p = 1; p <= 5; ++p) order.push_back(RecordAt(r, p).name);
     EXPECT_EQ(order, (std::vector<std::string>{"E", "D", "B", "A", "C"}));
-    EXPECT_EQ(At(r, 1).lineNumber, 5);
-    EXPECT_EQ(At(r, 2).lineNumber, 4);
+    EXPECT_EQ(RecordAt(r, 1).lineNumber, 5);
+    EXPECT_EQ(RecordAt(r, 2).lineNumber, 4);
 }
 
 TEST(StatisticTable, NamesWordsAndBytes) {
     // Two-word names, names anywhere in the line, Windows-1252 bytes kept as they are.
     const StatisticReadResult r = ReadStatisticData(Data("names_windows_1252.vro"));
     ASSERT_EQ(r.error, 0);
-    EXPECT_STREQ(At(r, 3).name, "Ober Dorf");
-    EXPECT_STREQ(At(r, 2).name, "M\xFCller Stra\xDF" "e");
-    EXPECT_STREQ(At(r, 1).name, "B\xE4" "chle");
-    EXPECT_EQ(At(r, 1).total, 9.0);
+    EXPECT_STREQ(RecordAt(r, 3).name, "Ober Dorf");
+    EXPECT_STREQ(RecordAt(r, 2).name, "M\xFCller Stra\xDF" "e");
+    EXPECT_STREQ(RecordAt(r, 1).name, "B\xE4" "chle");
+    EXPECT_EQ(RecordAt(r, 1).total, 9.0);
     // Names of 300 characters are cut to 255.
     const StatisticReadResult cut = ReadStatisticData(Data("long_name.vro"));
     ASSERT_EQ(cut.error, 0);
-    EXPECT_EQ(std::string(At(cut, 1).name), std::string(255, 'L'));
-    EXPECT_EQ(At(cut, 1).x, 2.0f);
+    EXPECT_EQ(std::string(RecordAt(cut, 1).name), std::string(255, 'L'));
+    EXPECT_EQ(RecordAt(cut, 1).x, 2.0f);
 }
 
 // UTF-8 text is refused before the data pass (error 1, marked as UTF-8);
@@ -265,7 +265,7 @@ TEST(StatisticTable, Utf8FilesAreRefusedWindows1252FilesRead) {
             EXPECT_FALSE(r.table);
         } else {
             ASSERT_EQ(r.error, 0);
-            EXPECT_EQ(std::string(At(r, 3).name), c.name) << "the bytes as they are";
+            EXPECT_EQ(std::string(RecordAt(r, 3).name), c.name) << "the bytes as they are";
         }
     }
 }
@@ -286,31 +286,31 @@ TEST(StatisticTable, AZeroByteIsABlankAndEveryHashANine) {
     const StatisticReadResult r = ReadStatisticData(Data("zero_byte.vro"));
     ASSERT_EQ(r.error, 0);
     EXPECT_EQ(r.table->LocationCount(), 4);
-    EXPECT_STREQ(At(r, 1).name, "C");
-    EXPECT_EQ(At(r, 1).values[0], 9.0);
-    EXPECT_EQ(At(r, 3).x, 19.0f);
+    EXPECT_STREQ(RecordAt(r, 1).name, "C");
+    EXPECT_EQ(RecordAt(r, 1).values[0], 9.0);
+    EXPECT_EQ(RecordAt(r, 3).x, 19.0f);
 }
 
 TEST(StatisticTable, TheNumberGrammarInAFileAndEqualTotals) {
     const StatisticReadResult r = ReadStatisticData(Data("grammar.vro"));
     ASSERT_EQ(r.error, 0);
     // All three totals are 7: the later line comes first.
-    EXPECT_STREQ(At(r, 1).name, "P3");
-    EXPECT_STREQ(At(r, 3).name, "P1");
-    EXPECT_EQ(At(r, 3).x, -5.0f);
-    EXPECT_EQ(At(r, 3).y, 1.23f);
-    EXPECT_EQ(At(r, 3).values[0], 0.0);
-    EXPECT_EQ(At(r, 3).values[1], 7.0);
-    EXPECT_EQ(At(r, 2).y, -0.5f);
-    EXPECT_EQ(At(r, 1).x, 9.0f);
+    EXPECT_STREQ(RecordAt(r, 1).name, "P3");
+    EXPECT_STREQ(RecordAt(r, 3).name, "P1");
+    EXPECT_EQ(RecordAt(r, 3).x, -5.0f);
+    EXPECT_EQ(RecordAt(r, 3).y, 1.23f);
+    EXPECT_EQ(RecordAt(r, 3).values[0], 0.0);
+    EXPECT_EQ(RecordAt(r, 3).values[1], 7.0);
+    EXPECT_EQ(RecordAt(r, 2).y, -0.5f);
+    EXPECT_EQ(RecordAt(r, 1).x, 9.0f);
 }
 
 TEST(StatisticTable, ElevenDigitValuesAndWideLines) {
     const StatisticReadResult r = ReadStatisticData(Data("eleven_digits.vro"));
     ASSERT_EQ(r.error, 0);
-    EXPECT_EQ(At(r, 1).values[0], 98765432109.0);
-    EXPECT_EQ(At(r, 1).total, 98765432110.0);
-    EXPECT_EQ(At(r, 3).values[0], 10000000000.0);
+    EXPECT_EQ(RecordAt(r, 1).values[0], 98765432109.0);
+    EXPECT_EQ(RecordAt(r, 1).total, 98765432110.0);
+    EXPECT_EQ(RecordAt(r, 3).values[0], 10000000000.0);
 
     // 256 numbers per line: 254 values, the most a line may hold.
     std::string wide;
@@ -321,8 +321,8 @@ TEST(StatisticTable, ElevenDigitValuesAndWideLines) {
     const StatisticReadResult w = ReadStatisticData(wide);
     ASSERT_EQ(w.error, 0);
     EXPECT_EQ(w.table->ValueCount(), 254);
-    EXPECT_EQ(At(w, 1).values[253], 2255.0);
-    EXPECT_EQ(At(w, 1).values[254], 0.0);
+    EXPECT_EQ(RecordAt(w, 1).values[253], 2255.0);
+    EXPECT_EQ(RecordAt(w, 1).values[254], 0.0);
 }
 
 TEST(StatisticTable, NineThousandNineHundredNinetyEightLocationsAndNoMore) {
@@ -360,7 +360,7 @@ TEST_P(ReaderErrors, CodeLineAndText) {
     EXPECT_FALSE(r.table);
 }
 
-const std::string kThree = "A\t1\t2\t3\nB\t4\t5\t6\nC\t7\t8\t9\n";
+using quenlortest::kThree;
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ReaderErrors,

@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using testsupport::TempDir;
-constexpr const char* kFormat = "Tab separated Excel text file";
+using quenlortest::kFormat;
 
 class QuenlorRuntime : public ::testing::Test {
 protected:

@@ -7,6 +7,7 @@
 #include "export_check.hpp"
 
 #include "support.hpp"
+#include "text.hpp"
 
 #include <host/model/document.hpp>
 #include <host/svg/svg.hpp>
@@ -23,12 +24,13 @@ namespace {
 
 using namespace quenlortest;
 using testsupport::TempDir;
+using testsupport::contains;
 
 // Type 10 at 1 mm x the square root of the total with the symbol "Quadrat";
 // type 12 at "VRO_Factor" 1 with the class values 1 to 3.
 const std::string kScaled = MainDialog("Skalierung von Symbolen", R"({"set": 7, "value": "1"})") + ", " +
                             Entry("Figur Dialog", R"({"pick": 10652, "text": "Quadrat"}, {"press": 140})");
-const std::string kClasses = MainDialog("Klassendarstellung durch Symbole", R"({"set": 7, "value": "1"})");
+const std::string kSymbolClasses = MainDialog("Klassendarstellung durch Symbole", R"({"set": 7, "value": "1"})");
 
 TEST(SymbolDiagramsPlughost, EachKindWithItsEntryAndAPicture) {
     struct Case {
@@ -36,13 +38,13 @@ TEST(SymbolDiagramsPlughost, EachKindWithItsEntryAndAPicture) {
         const std::string& data;
         const std::string& dialogs;
     };
-    const Case cases[] = {{"scaled", kEightValues, kScaled}, {"classes", kClassValues, kClasses}};
+    const Case cases[] = {{"scaled", kEightValues, kScaled}, {"classes", kClassValues, kSymbolClasses}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         const auto run = RunOnDiagramPage(dir, c.data, Script(c.dialogs));
         ASSERT_EQ(run.status, 0) << run.out << run.err;
-        EXPECT_TRUE(Contains(run.out, "[message log] VRO: Skalierte Symbole\n    Anzahl Diagramme: 6\n")) << run.out;
+        EXPECT_TRUE(contains(run.out, "[message log] VRO: Skalierte Symbole\n    Anzahl Diagramme: 6\n")) << run.out;
 
         std::string error;
         const auto saved = host::readSvgFile(dir.file("out.svg"), error);
@@ -84,8 +86,8 @@ TEST(SymbolDiagramsPlughost, TheExampleScriptsOnTheExampleMap) {
              "--place", kFormat + "=" + EXAMPLES_DIR + "/" + c.data, "--dialogs",
              std::string(EXAMPLES_DIR) + "/" + c.script}));
         ASSERT_EQ(run.status, 0) << run.out << run.err;
-        EXPECT_TRUE(Contains(run.out, c.entry)) << run.out;
-        EXPECT_FALSE(Contains(run.out, "[dialog script]")) << run.out;
+        EXPECT_TRUE(contains(run.out, c.entry)) << run.out;
+        EXPECT_FALSE(contains(run.out, "[dialog script]")) << run.out;
     }
 }
 
@@ -97,10 +99,10 @@ TEST(SymbolDiagramsPlughost, ThePopupsEmptyEntryIsRefusedWithTheErrorBox) {
                                       Script(MainDialog("Skalierung von Symbolen") + ", " +
                                              Entry("Figur Dialog", R"({"pick": 10652, "position": 3}, {"press": 140})")));
     EXPECT_NE(run.status, 0);
-    EXPECT_TRUE(Contains(run.out, "[error box] Error Dialog -> 1\n"
+    EXPECT_TRUE(contains(run.out, "[error box] Error Dialog -> 1\n"
                                   "    2: The filter cannot complete because of an unknown error.\n    3: VSym\n"))
         << run.out;
-    EXPECT_FALSE(Contains(run.out, "VRO: Skalierte Symbole")) << run.out;
+    EXPECT_FALSE(contains(run.out, "VRO: Skalierte Symbole")) << run.out;
 }
 
 // One host run: place, draw both kinds, select everything, export. The
@@ -111,14 +113,14 @@ TEST(SymbolDiagramsPlughost, ABatchDrawsBothKindsAndExportsTheCoordinates) {
     testsupport::writeFile(dir.file("F.vro"), kClassValues);
     const std::string steps = R"({"open": ")" + kDiagramPage + R"("}, {"place": {"format": ")" + kFormat +
                               R"(", "file": "F.vro"}}, {"filter": "Quenlor:Diagrams", "dialogs": [)" + kScaled +
-                              R"(]}, {"filter": "Quenlor:Diagrams", "dialogs": [)" + kClasses +
+                              R"(]}, {"filter": "Quenlor:Diagrams", "dialogs": [)" + kSymbolClasses +
                               R"(]}, {"select": "all"}, {"export": {"format": ")" + kFormat +
                               R"(", "file": "out.vro"}})";
     testsupport::writeFile(dir.file("batch.json"), R"({"steps": [)" + steps + "]}");
     const auto run = testsupport::runPlughost(WithPlugins({"batch", dir.file("batch.json")}));
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     // Two markers per location, one of each kind.
-    EXPECT_TRUE(Contains(run.out, "[6]     Von: 6 Ortspositionen wurden\n[6]     12 Orte aus dem Dokument entnommen\n"))
+    EXPECT_TRUE(contains(run.out, "[6]     Von: 6 Ortspositionen wurden\n[6]     12 Orte aus dem Dokument entnommen\n"))
         << run.out;
 
     ExpectCoordinatesBack(kClassValues, testsupport::readFile(dir.file("out.vro")), 6);

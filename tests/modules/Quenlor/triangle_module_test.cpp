@@ -5,6 +5,7 @@
 // through plughost.
 #include "diagram_parameters.hpp"
 #include "dialog_test_support.hpp"
+#include "quenlor_test_support.hpp"
 
 #include "support.hpp"
 
@@ -30,8 +31,6 @@ namespace {
 using namespace quenlortest;
 using testsupport::TempDir;
 
-const std::string kFormat = "Tab separated Excel text file";
-const std::string kPage = FIXTURE_DIR "/data/triangle_page.svg";
 const std::string kTriples = FIXTURE_DIR "/data/triangle_data.vro";
 const std::vector<std::string> kNoCopy{"Es konnten keine Klassen gebildet werden!",
                                        "Zuerst <Symbole erzeugen> fuer diese Daten!"};
@@ -64,7 +63,7 @@ public:
         format = runtime->findFileFormat(kFormat, error);
         filter = runtime->findFilter("Diagrams", error);
         ASSERT_TRUE(format && filter) << error;
-        auto page = host::readSvgFile(kPage, error);
+        auto page = host::readSvgFile(kTrianglePage, error);
         ASSERT_TRUE(page) << error;
         host->setDocument(std::move(page));
         ASSERT_EQ(runtime->placeFile(*format, data).code, kNoErr);
@@ -273,7 +272,7 @@ TEST(TrianglePlughost, CreatesTheSymbolsOfAPlacedFile) {
     TempDir dir;
     testsupport::writeFile(dir.file("script.json"), ModeScript(0));
     const auto run = testsupport::runPlughost(
-        {"run", "--filter", "Quenlor:Diagrams", "--in", kPage, "--out", dir.file("out.svg"), "--place",
+        {"run", "--filter", "Quenlor:Diagrams", "--in", kTrianglePage, "--out", dir.file("out.svg"), "--place",
          kFormat + "=" + kTriples, "--dialogs", dir.file("script.json"), "--plugins",
          fs::path(QUENLOR_SO).parent_path().string(), "--no-preferences"});
     ASSERT_EQ(run.status, 0) << run.out << run.err;

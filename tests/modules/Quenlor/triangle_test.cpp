@@ -24,7 +24,7 @@ namespace {
 using namespace diagramtest;
 using quenlor::DiagramParameters;
 
-const std::string kPage = FIXTURE_DIR "/data/triangle_page.svg";
+using quenlortest::kTrianglePage;
 constexpr const char* kError = "VRO: Fehler via Dreieck";
 constexpr const char* kDone = "VRO:Klassen via Dreieck";
 
@@ -47,7 +47,7 @@ double LineDistance(Pt c, Pt u, Pt v) {
 class Triangle : public testsupport::InProcessModuleTest<shell::kQuenlorTaviroSuiteTable> {
 public:
     void SetUp() override {
-        Open(ReadFile(kPage));
+        Open(ReadFile(kTrianglePage));
         p = PlainParameters(13);
         p.triangleSymbolForm = 1;
         p.triangleSymbolSize = 4.0;

@@ -41,7 +41,7 @@ std::string WriteScript(const std::string& name, const std::string& actions) {
     return path;
 }
 
-std::vector<FloatPoint> Anchors(const host::Art* art) {
+std::vector<FloatPoint> ArtAnchors(const host::Art* art) {
     std::vector<FloatPoint> points;
     if (art != nullptr)
         for (const PathSegment& s : art->segments) points.push_back(s.anchor);
@@ -59,7 +59,7 @@ bool SameGeometry(const host::Art* a, const host::Art* b) {
 FloatPoint P(float x, float svgY) { return FloatPoint{x, kPage - svgY}; }
 
 void ExpectAnchors(const host::Art* art, const std::vector<FloatPoint>& expected, const char* what) {
-    const std::vector<FloatPoint> actual = Anchors(art);
+    const std::vector<FloatPoint> actual = ArtAnchors(art);
     ASSERT_EQ(actual.size(), expected.size()) << what;
     for (size_t i = 0; i < actual.size(); ++i) {
         EXPECT_NEAR(actual[i].x, expected[i].x, 1e-4) << what << " point " << i;
@@ -290,7 +290,7 @@ TEST(RaviskEffect, RunsOnTheArtAsDrawnWheneverItOrItsParametersChange) {
 
     auto source = Read(in);
     ASSERT_TRUE(source);
-    const std::vector<FloatPoint> drawn = Anchors(Named(*source, "linie"));
+    const std::vector<FloatPoint> drawn = ArtAnchors(Named(*source, "linie"));
     ASSERT_EQ(drawn.size(), 60u);
     auto shifted = [](std::vector<FloatPoint> points, float dx, float dy) {
         for (FloatPoint& p : points) p.x += dx, p.y += dy;
@@ -310,7 +310,7 @@ TEST(RaviskEffect, RunsOnTheArtAsDrawnWheneverItOrItsParametersChange) {
         auto asShown = testsupport::readSvgShownChecked(path);
         if (!asDrawn || !asShown) return Saved{};
         EXPECT_EQ(Named(*asDrawn, "linie")->effects().size(), 1u) << path;
-        return Saved{Anchors(Named(*asDrawn, "linie")), Anchors(Named(*asShown, "linie"))};
+        return Saved{ArtAnchors(Named(*asDrawn, "linie")), ArtAnchors(Named(*asShown, "linie"))};
     };
     const Saved coarse = open(saved[0]), twice = open(saved[1]), fine = open(saved[2]), moved = open(saved[3]);
 

@@ -10,6 +10,7 @@
 #include <shell/suite_table.hpp>
 
 #include "module_fixture.hpp"
+#include "ravisk_test_support.hpp"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,7 @@ RaviskParameters Parameters(float d, int16_t marks = 0) {
     return p;
 }
 
-bool SameBits(const FloatPoint& a, const FloatPoint& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+using ravisktest::SameBits;
 
 TEST(RaviskParameters, StoredValuesAreBroughtIntoTheDialogRanges) {
     const float nan = std::numeric_limits<float>::quiet_NaN();

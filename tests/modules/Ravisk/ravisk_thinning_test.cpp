@@ -4,6 +4,7 @@
 #include "ravisk.hpp"
 
 #include "ravisk_plain.hpp"
+#include "ravisk_test_support.hpp"
 
 #include <geometry/geometry.hpp>
 #include <geometry/random.hpp>
@@ -229,7 +230,7 @@ TEST(RaviskThinning, ProtectedPointsStayOnTheirNodeAsCorners) {
 
 // ---- against the plain method -----------------------------------------------------
 
-bool SameBits(const FloatPoint& a, const FloatPoint& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+using ravisktest::SameBits;
 
 TEST(RaviskThinning, QueueDrivenLoopGivesThePlainResults) {
     LinearCongruentialGenerator random(31);

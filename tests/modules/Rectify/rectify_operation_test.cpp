@@ -4,6 +4,7 @@
 #include "rectify.hpp"
 
 #include "module_fixture.hpp"
+#include "rectify_test_support.hpp"
 
 #include <geometry/geometry.hpp>
 #include <geometry/orientation.hpp>
@@ -23,7 +24,7 @@ namespace {
 using rectify::RectifyParameters;
 using rectify::SquaredPolygon;
 
-constexpr double kDeg = std::numbers::pi / 180.0;
+using rectifytest::kDeg;
 
 RectifyParameters Parameters(float maxAngle) {
     RectifyParameters p{};

@@ -5,6 +5,7 @@
 // see what the first left.
 #include "plughost_e2e.hpp"
 #include "plugin_runtime.hpp"
+#include "rectify_test_support.hpp"
 
 #include <host/model/document.hpp>
 #include <host/runtime/host.hpp>
@@ -33,7 +34,7 @@ constexpr auto Read = testsupport::readSvgChecked;
 constexpr auto Named = testsupport::namedArtChecked;
 
 const std::string kFixture = std::string(FIXTURE_DIR) + "/buildings.svg";
-constexpr double kDeg = std::numbers::pi / 180.0;
+using rectifytest::kDeg;
 
 std::string WriteFile(const std::string& name, const std::string& text) {
     const std::string path = Unique(name);
@@ -73,7 +74,7 @@ bool SameAnchors(const host::Art* a, const host::Art* b) {
     return true;
 }
 
-double OffRightAngle(double degrees, double main) {
+double OffRightAngleOfMain(double degrees, double main) {
     double r = std::fmod(degrees - main, 90.0);
     if (r < 0) r += 90.0;
     return std::min(r, 90.0 - r);
@@ -85,7 +86,7 @@ double WorstEdge(const host::Art* art, double main) {
     const std::size_t n = art->segments.size();
     for (std::size_t k = 0; k < n; ++k) {
         const FloatPoint a = art->segments[k].anchor, b = art->segments[(k + 1) % n].anchor;
-        worst = std::max(worst, OffRightAngle(std::atan2(double{b.y} - a.y, double{b.x} - a.x) / kDeg, main));
+        worst = std::max(worst, OffRightAngleOfMain(std::atan2(double{b.y} - a.y, double{b.x} - a.x) / kDeg, main));
     }
     return worst;
 }

@@ -8,6 +8,7 @@
 #include <host/runtime/runtime.hpp>
 #include <shell/suite_table.hpp>
 #include "support.hpp"
+#include "selected_test_support.hpp"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ namespace {
 
 using selected::SelectionCounts;
 
-const std::string kFixture = std::string(FIXTURE_DIR) + "/selection.svg";
+using selectedtest::kFixture;
 
 // The counts straight from the document model: selected art of the four
 // kinds; a path is inside a compound path when its parent is one.

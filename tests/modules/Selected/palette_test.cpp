@@ -3,6 +3,7 @@
 // press, disabled fields, nothing kept from one press to the next), and end
 // to end through `plughost palette`, the numbers read from the transcript.
 #include "support.hpp"
+#include "selected_test_support.hpp"
 
 #include <host/dialogs/dialogs.hpp>
 #include <host/dialogs/transcript.hpp>
@@ -23,7 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kFixture = std::string(FIXTURE_DIR) + "/selection.svg";
+using selectedtest::kFixture;
 // The fields from top to bottom.
 const std::vector<std::string> kFields = {"501", "502", "6", "18", "21", "22", "23", "24", "25", "26", "27", "28"};
 // What the fixture's selection shows: paths offen, quadrat, spaet, three

@@ -3,6 +3,7 @@
 // the plain methods (every pair, every point, every piece) on random
 // networks full of exact ties.
 #include "tessaly.hpp"
+#include "tessaly_test_support.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ namespace {
 
 using namespace tessaly;
 
-PathSegment Corner(float x, float y) { return PathSegment{{x, y}, {x, y}, {x, y}, 1}; }
+using tessalytest::Corner;
 
 TEST(TessalyNetwork, MeanDirectionTakesTheShorterWayRound) {
     struct Case {

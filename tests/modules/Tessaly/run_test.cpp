@@ -4,6 +4,7 @@
 // the reference, the selection afterwards, and the stops and refusals.
 #include "tessaly.hpp"
 #include "module_fixture.hpp"
+#include "tessaly_test_support.hpp"
 
 #include <host/model/document.hpp>
 #include <host/runtime/runtime.hpp>
@@ -19,7 +20,7 @@ namespace {
 
 using tessaly::TessalyParameters;
 
-PathSegment Corner(float x, float y) { return PathSegment{{x, y}, {x, y}, {x, y}, 1}; }
+using tessalytest::Corner;
 
 double Direction(double x1, double y1, double x2, double y2) { return std::atan2(y2 - y1, x2 - x1) * 180 / M_PI; }
 

@@ -4,6 +4,7 @@
 // documented examples, computed by hand.
 #include "varnesk.hpp"
 #include "module_fixture.hpp"
+#include "varnesk_test_support.hpp"
 
 #include <geometry/random.hpp>
 #include <shell/suite_table.hpp>
@@ -19,7 +20,7 @@ namespace {
 using varnesk::ChainPosition;
 using varnesk::WidthNetwork;
 
-PathSegment Corner(float x, float y) { return PathSegment{{x, y}, {x, y}, {x, y}, 1}; }
+using varnesktest::Corner;
 
 // Layer handles only compared, never used.
 LayerHandle Layer(int i) { return reinterpret_cast<LayerHandle>(static_cast<uintptr_t>(0x1000 + i)); }

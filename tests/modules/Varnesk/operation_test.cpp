@@ -3,6 +3,7 @@
 // step, after which no line is doubled or lost.
 #include "varnesk.hpp"
 #include "module_fixture.hpp"
+#include "varnesk_test_support.hpp"
 
 #include <host/model/document.hpp>
 #include <shell/suite_table.hpp>
@@ -19,7 +20,7 @@ namespace {
 
 using varnesk::VarneskParameters;
 
-PathSegment Corner(float x, float y) { return PathSegment{{x, y}, {x, y}, {x, y}, 1}; }
+using varnesktest::Corner;
 
 class VarneskRun : public testsupport::InProcessModuleTest<shell::kStandardSuiteTable> {
 protected:

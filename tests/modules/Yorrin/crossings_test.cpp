@@ -4,6 +4,7 @@
 #include "yorrin.hpp"
 
 #include "cubic_oracle.hpp"
+#include "yorrin_test_support.hpp"
 
 #include <geometry/geometry.hpp>
 
@@ -21,7 +22,7 @@ namespace {
 using yorrin::CutterSet;
 using yorrin::TargetPoint;
 
-PathSegment Corner(float x, float y) { return PathSegment{{x, y}, {x, y}, {x, y}, 1}; }
+using yorrintest::Corner;
 PathSegment Smooth(float x, float y, float hx, float hy) {
     return PathSegment{{x, y}, {x - hx, y - hy}, {x + hx, y + hy}, 0};
 }

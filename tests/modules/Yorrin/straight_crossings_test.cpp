@@ -4,6 +4,7 @@
 // decided in 128-bit integers, and the crossing point is formed in long
 // double from those exact values.
 #include "yorrin.hpp"
+#include "yorrin_test_support.hpp"
 
 #include <geometry/random.hpp>
 
@@ -24,7 +25,7 @@ using yorrin::TargetPoint;
 
 using Int128 = __int128;
 
-PathSegment Corner(float x, float y) { return PathSegment{{x, y}, {x, y}, {x, y}, 1}; }
+using yorrintest::Corner;
 
 // ---- the oracle -------------------------------------------------------------------
 

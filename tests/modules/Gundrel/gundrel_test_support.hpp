@@ -1,0 +1,11 @@
+// Shared pieces of the Gundrel tests.
+#pragma once
+
+#include <geometry/types.h>
+
+namespace gundreltest {
+
+// A corner point: both handles on the anchor.
+inline PathSegment Corner(float x, float y) { return PathSegment{{x, y}, {x, y}, {x, y}, 1}; }
+
+}  // namespace gundreltest

@@ -1,0 +1,11 @@
+// Shared pieces of the Varnesk tests.
+#pragma once
+
+#include <geometry/types.h>
+
+namespace varnesktest {
+
+// A corner point: both handles on the anchor.
+inline PathSegment Corner(float x, float y) { return PathSegment{{x, y}, {x, y}, {x, y}, 1}; }
+
+}  // namespace varnesktest
