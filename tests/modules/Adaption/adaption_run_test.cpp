@@ -3,7 +3,7 @@
 #include "adaption.hpp"
 
 #include "module_fixture.hpp"
-#include "adaption_test_support.hpp"
+#include "tests/support/path_points.hpp"
 
 #include <host/model/document.hpp>
 #include <shell/suite_table.hpp>
@@ -20,7 +20,7 @@ namespace {
 using adaption::AdaptionParameters;
 using adaption::RunCounts;
 
-using adaptiontest::Corner;
+using testsupport::Corner;
 
 AdaptionParameters Block(const char* layer) {
     AdaptionParameters b{};

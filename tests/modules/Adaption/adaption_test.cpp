@@ -14,7 +14,7 @@
 // searches against the plain scans.
 #include "adaption.hpp"
 #include "adaption_plain.hpp"
-#include "adaption_test_support.hpp"
+#include "tests/support/path_points.hpp"
 
 #include <geometry/bezier.hpp>
 #include <geometry/random.hpp>
@@ -40,7 +40,7 @@ using adaption::Reference;
 
 constexpr double kT = 0.5669294 * 1.414;  // the default matching radius
 
-using adaptiontest::Corner;
+using testsupport::Corner;
 PathSegment Smooth(FloatPoint a, FloatPoint in, FloatPoint out) { return PathSegment{a, in, out, 0}; }
 
 bool SameSegments(const std::vector<PathSegment>& a, const std::vector<PathSegment>& b) {

@@ -7,7 +7,7 @@
 #include "gundrel.hpp"
 
 #include "gundrel_fixture.hpp"
-#include "gundrel_test_support.hpp"
+#include "tests/support/path_points.hpp"
 
 #include <geometry/random.hpp>
 #include <host/model/document.hpp>
@@ -29,7 +29,7 @@ namespace {
 using gundrel::AreaSearchParameters;
 using gundrel::RunCounts;
 
-using gundreltest::Corner;
+using testsupport::Corner;
 
 class GundrelNetworks : public GundrelDocumentTest {
 protected:

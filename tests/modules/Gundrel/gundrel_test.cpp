@@ -7,7 +7,7 @@
 #include "gundrel_plain.hpp"
 
 #include "gundrel_fixture.hpp"
-#include "gundrel_test_support.hpp"
+#include "tests/support/path_points.hpp"
 
 #include <geometry/random.hpp>
 #include <host/model/document.hpp>
@@ -30,7 +30,7 @@ namespace {
 using gundrel::AreaSearchParameters;
 using gundrel::RunCounts;
 
-using gundreltest::Corner;
+using testsupport::Corner;
 
 std::vector<PathSegment> Line(std::initializer_list<FloatPoint> points) {
     std::vector<PathSegment> s;

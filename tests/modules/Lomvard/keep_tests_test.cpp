@@ -2,7 +2,7 @@
 // copies, and the indexed copy and fragment tests against the pairwise
 // comparison that defines them.
 #include "lomvard.hpp"
-#include "lomvard_test_support.hpp"
+#include "tests/support/path_points.hpp"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ using lomvard::ExaminedPath;
 
 LayerHandle Layer(int n) { return reinterpret_cast<LayerHandle>(static_cast<uintptr_t>(0x1000 + n)); }
 
-using lomvardtest::Corner;
+using testsupport::Corner;
 
 PathSegment Smooth(float x, float y, FloatPoint in, FloatPoint out) { return PathSegment{{x, y}, in, out, 0}; }
 

@@ -1,7 +1,7 @@
 // The operation in-process against the host library: what it deletes,
 // selects, marks and logs, and how errors and the user's cancel end it.
 #include "lomvard.hpp"
-#include "lomvard_test_support.hpp"
+#include "tests/support/path_points.hpp"
 
 #include <geometry/geometry.hpp>
 #include <host/model/document.hpp>
@@ -22,7 +22,7 @@ static void PrintTo(const FloatPoint& p, std::ostream* os) { *os << "(" << p.x <
 
 namespace {
 
-using lomvardtest::Corner;
+using testsupport::Corner;
 
 std::vector<FloatPoint> Anchors(const host::Art& art) {
     std::vector<FloatPoint> anchors;

@@ -3,7 +3,7 @@
 // from it, for the symbol sequences, a closed path, a short path, a Bézier
 // path, exact closing and a path of more than 32,767 flattened points.
 #include "mirvoll.hpp"
-#include "mirvoll_test_support.hpp"
+#include "tests/support/path_points.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ namespace {
 
 using namespace mirvoll;
 
-using mirvolltest::Corner;
+using testsupport::Corner;
 PathSegment Smooth(float x, float y, float dx, float dy) {
     return PathSegment{{x, y}, {x - dx, y - dy}, {x + dx, y + dy}, 0};
 }

@@ -4,7 +4,7 @@
 // leave the document as it was.
 #include "mirvoll.hpp"
 #include "module_fixture.hpp"
-#include "mirvoll_test_support.hpp"
+#include "tests/support/path_points.hpp"
 
 #include <host/model/document.hpp>
 #include <shell/suite_table.hpp>
@@ -19,7 +19,7 @@ namespace {
 
 using mirvoll::LinePatternParameters;
 
-using mirvolltest::Corner;
+using testsupport::Corner;
 
 class MirvollRun : public testsupport::InProcessModuleTest<shell::kStandardSuiteTable> {
 protected:

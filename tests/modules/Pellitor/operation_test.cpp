@@ -3,7 +3,7 @@
 // host errors forced at every step, which leave every path whole.
 #include "pellitor.hpp"
 #include "module_fixture.hpp"
-#include "pellitor_test_support.hpp"
+#include "tests/support/path_points.hpp"
 
 #include <host/model/document.hpp>
 #include <shell/suite_table.hpp>
@@ -18,7 +18,7 @@ namespace {
 
 using pellitor::PellitorParameters;
 
-using pellitortest::Corner;
+using testsupport::Corner;
 
 class PellitorRun : public testsupport::InProcessModuleTest<shell::kStandardSuiteTable> {
 protected:

@@ -2,7 +2,7 @@
 // handles of the documented examples, the mode tests, which anchors count
 // as selected, merging and closing, corner flags and the run's clamping.
 #include "pellitor.hpp"
-#include "pellitor_test_support.hpp"
+#include "tests/support/path_points.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ namespace {
 using pellitor::PellitorParameters;
 using pellitor::RepairSegment;
 
-using pellitortest::Corner;
+using testsupport::Corner;
 PathSegment WithHandles(float x, float y, FloatPoint in, FloatPoint out, uint8_t corner = 0) {
     return PathSegment{{x, y}, in, out, corner};
 }

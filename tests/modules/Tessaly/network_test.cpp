@@ -3,7 +3,7 @@
 // the plain methods (every pair, every point, every piece) on random
 // networks full of exact ties.
 #include "tessaly.hpp"
-#include "tessaly_test_support.hpp"
+#include "tests/support/path_points.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ namespace {
 
 using namespace tessaly;
 
-using tessalytest::Corner;
+using testsupport::Corner;
 
 TEST(TessalyNetwork, MeanDirectionTakesTheShorterWayRound) {
     struct Case {

@@ -4,7 +4,7 @@
 // the reference, the selection afterwards, and the stops and refusals.
 #include "tessaly.hpp"
 #include "module_fixture.hpp"
-#include "tessaly_test_support.hpp"
+#include "tests/support/path_points.hpp"
 
 #include <host/model/document.hpp>
 #include <host/runtime/runtime.hpp>
@@ -20,7 +20,7 @@ namespace {
 
 using tessaly::TessalyParameters;
 
-using tessalytest::Corner;
+using testsupport::Corner;
 
 double Direction(double x1, double y1, double x2, double y2) { return std::atan2(y2 - y1, x2 - x1) * 180 / M_PI; }
 

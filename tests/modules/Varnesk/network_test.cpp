@@ -4,7 +4,7 @@
 // documented examples, computed by hand.
 #include "varnesk.hpp"
 #include "module_fixture.hpp"
-#include "varnesk_test_support.hpp"
+#include "tests/support/path_points.hpp"
 
 #include <geometry/random.hpp>
 #include <shell/suite_table.hpp>
@@ -20,7 +20,7 @@ namespace {
 using varnesk::ChainPosition;
 using varnesk::WidthNetwork;
 
-using varnesktest::Corner;
+using testsupport::Corner;
 
 // Layer handles only compared, never used.
 LayerHandle Layer(int i) { return reinterpret_cast<LayerHandle>(static_cast<uintptr_t>(0x1000 + i)); }

@@ -3,7 +3,7 @@
 // step, after which no line is doubled or lost.
 #include "varnesk.hpp"
 #include "module_fixture.hpp"
-#include "varnesk_test_support.hpp"
+#include "tests/support/path_points.hpp"
 
 #include <host/model/document.hpp>
 #include <shell/suite_table.hpp>
@@ -20,7 +20,7 @@ namespace {
 
 using varnesk::VarneskParameters;
 
-using varnesktest::Corner;
+using testsupport::Corner;
 
 class VarneskRun : public testsupport::InProcessModuleTest<shell::kStandardSuiteTable> {
 protected:

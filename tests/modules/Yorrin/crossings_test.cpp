@@ -4,7 +4,7 @@
 #include "yorrin.hpp"
 
 #include "cubic_oracle.hpp"
-#include "yorrin_test_support.hpp"
+#include "tests/support/path_points.hpp"
 
 #include <geometry/geometry.hpp>
 
@@ -22,7 +22,7 @@ namespace {
 using yorrin::CutterSet;
 using yorrin::TargetPoint;
 
-using yorrintest::Corner;
+using testsupport::Corner;
 PathSegment Smooth(float x, float y, float hx, float hy) {
     return PathSegment{{x, y}, {x - hx, y - hy}, {x + hx, y + hy}, 0};
 }

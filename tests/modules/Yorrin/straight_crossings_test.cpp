@@ -4,7 +4,7 @@
 // decided in 128-bit integers, and the crossing point is formed in long
 // double from those exact values.
 #include "yorrin.hpp"
-#include "yorrin_test_support.hpp"
+#include "tests/support/path_points.hpp"
 
 #include <geometry/random.hpp>
 
@@ -25,7 +25,7 @@ using yorrin::TargetPoint;
 
 using Int128 = __int128;
 
-using yorrintest::Corner;
+using testsupport::Corner;
 
 // ---- the oracle -------------------------------------------------------------------
 

@@ -1,11 +1,11 @@
-// Shared pieces of the Pellitor tests.
+// Path points the geometry tests build by hand.
 #pragma once
 
 #include <geometry/types.h>
 
-namespace pellitortest {
+namespace testsupport {
 
 // A corner point: both handles on the anchor.
 inline PathSegment Corner(float x, float y) { return PathSegment{{x, y}, {x, y}, {x, y}, 1}; }
 
-}  // namespace pellitortest
+}  // namespace testsupport
