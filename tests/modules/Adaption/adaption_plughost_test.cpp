@@ -2,6 +2,7 @@
 // shared object, its dialog and notices driven by scripts, the result read
 // back from the saved SVG.
 #include "plughost_e2e.hpp"
+#include "tests/support/text.hpp"
 
 #include <host/model/document.hpp>
 
@@ -19,7 +20,7 @@ constexpr auto Named = testsupport::namedArtChecked;
 
 const std::string kFixture = std::string(FIXTURE_DIR) + "/adaption.svg";
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using testsupport::contains;
 
 std::string Script(const std::string& name, const std::string& actions) {
     const std::string path = Unique(name + ".json");
@@ -30,7 +31,7 @@ std::string Script(const std::string& name, const std::string& actions) {
 TEST(AdaptionModule, RegistersItsFilter) {
     const ProcessResult run = RunPlughost({"list"});
     ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_TRUE(Contains(run.out, "Adaption.so  plug-in \"Adaption\"\n"
+    EXPECT_TRUE(contains(run.out, "Adaption.so  plug-in \"Adaption\"\n"
                                   "  filter       Data Harmonization > Adaption to one path  [Adaption Filter]\n"))
         << run.out;
 }
@@ -41,8 +42,8 @@ TEST(AdaptionFilter, TheFieldTakesTheBoundarysVertices) {
                                            "--dialogs", Script("adapt", R"({"pick":5,"text":"Grenze"},{"press":1})")});
     ASSERT_EQ(run.status, 0) << run.out;
     // Only the boundary's layer holds one selected path.
-    EXPECT_TRUE(Contains(run.out, "    5: Grenze\n")) << run.out;
-    EXPECT_TRUE(Contains(run.out, "[message log] Adaption to one specified Path\n"
+    EXPECT_TRUE(contains(run.out, "    5: Grenze\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "[message log] Adaption to one specified Path\n"
                                   "    Anzahl anzupassende Paths: 2\n"
                                   "    geloeschte Punkte: "))
         << run.out;
@@ -80,8 +81,8 @@ TEST(AdaptionFilter, TheNoticesStandInForARunThatCannotBe) {
         for (const std::string& s : c.select) args.insert(args.end(), {"--select", s});
         const ProcessResult run = RunPlughost(args);
         EXPECT_EQ(run.status, 2) << run.out;  // cancelled: OK on the notice runs nothing
-        EXPECT_TRUE(Contains(run.out, c.notice)) << run.out;
-        EXPECT_FALSE(Contains(run.out, "[message log]")) << run.out;
+        EXPECT_TRUE(contains(run.out, c.notice)) << run.out;
+        EXPECT_FALSE(contains(run.out, "[message log]")) << run.out;
     }
 }
 
@@ -90,10 +91,10 @@ TEST(AdaptionFilter, TheEmptyEntryNamesNoReference) {
         RunPlughost({"run", "--filter", "Adaption to one path", "--in", kFixture, "--out", Unique("noref.svg"),
                      "--dialogs", Script("noref", R"({"pick":5,"position":1},{"press":1})")});
     ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_TRUE(Contains(run.out, "[message log] Adaption to one specified Path\n"
+    EXPECT_TRUE(contains(run.out, "[message log] Adaption to one specified Path\n"
                                   "    Kein Referenzpfad auf Layer: \n"))
         << run.out;
-    EXPECT_TRUE(Contains(run.out, "; log +1 entry\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "; log +1 entry\n")) << run.out;
 }
 
 }  // namespace

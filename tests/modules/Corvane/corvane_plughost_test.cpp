@@ -3,6 +3,7 @@
 // symbol entry and an empty reference layer leave the document as it was.
 #include "plughost_e2e.hpp"
 #include "corvane_test_support.hpp"
+#include "tests/support/text.hpp"
 
 #include <host/model/document.hpp>
 #include <host/svg/svg.hpp>
@@ -21,7 +22,7 @@ constexpr auto Read = testsupport::readSvgChecked;
 
 using corvanetest::kFixture;
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using testsupport::contains;
 
 std::string Script(const std::string& name, const std::string& actions) {
     const std::string path = Unique(name + ".json");
@@ -51,7 +52,7 @@ const host::Layer* Occurrences(const host::Document& doc) { return doc.layerByTi
 TEST(CorvaneModule, RegistersItsFilter) {
     const ProcessResult run = RunPlughost({"list"});
     ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_TRUE(Contains(run.out, "Corvane.so  plug-in \"Corvane\"\n"
+    EXPECT_TRUE(contains(run.out, "Corvane.so  plug-in \"Corvane\"\n"
                                   "  filter       Thematic Maps > Place Symbols  [Corvane Filter]\n"))
         << run.out;
 }
@@ -63,7 +64,7 @@ TEST(CorvaneFilter, PlacesThePickedSymbolOnBothEndsAndLogsTheCount) {
     const ProcessResult run =
         RunPlughost({"run", "--filter", "Place Symbols", "--in", kFixture, "--out", out, "--dialogs", script});
     ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_TRUE(Contains(run.out, "    8: Kirche\n    2004: Plazierung der Symbole auf\n"
+    EXPECT_TRUE(contains(run.out, "    8: Kirche\n    2004: Plazierung der Symbole auf\n"
                                   "    9: die Start- und Endpunkte\n"
                                   "[message log] Corvane\n    Anzahl plazierter Symbole: 4\n"))
         << run.out;
@@ -92,7 +93,7 @@ TEST(CorvaneFilter, AMissingReferenceLayerIsMadeWithTheDefaultCircle) {
     const ProcessResult run = RunPlughost({"run", "--filter", "Place Symbols", "--in", in, "--out", out,
                                            "--dialogs", Script("no_refs", R"({"pick":9,"position":1},{"press":1})")});
     ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_TRUE(Contains(run.out, "8: SYMBOL_1\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "8: SYMBOL_1\n")) << run.out;
     auto doc = Read(out);
     ASSERT_TRUE(doc);
     const host::Layer* refs = doc->layerByTitle("VRO_SYMBOL_REFERENCES");
@@ -112,7 +113,7 @@ TEST(CorvaneFilter, AMissingReferenceLayerIsMadeWithTheDefaultCircle) {
     const host::Art& copy = *layer->root->children.front()->children.front();
     EXPECT_NEAR(copy.segments[0].anchor.x, 10.0, 1e-4);
     EXPECT_NEAR(copy.segments[0].anchor.y, 190.0 + 1.4173235, 1e-4);
-    EXPECT_TRUE(Contains(run.out, "Anzahl plazierter Symbole: 1\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "Anzahl plazierter Symbole: 1\n")) << run.out;
 }
 
 // Nothing to place from: the document is saved as it came and no entry is written.
@@ -123,7 +124,7 @@ TEST(CorvaneFilter, AnEmptyReferenceLayerAndAStaleEntryLeaveTheDocumentUnchanged
     const std::string out = Unique("empty_refs_out.svg");
     ProcessResult run = RunPlughost({"run", "--filter", "Place Symbols", "--in", empty, "--out", out});
     ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_FALSE(Contains(run.out, "Anzahl plazierter Symbole")) << run.out;
+    EXPECT_FALSE(contains(run.out, "Anzahl plazierter Symbole")) << run.out;
     EXPECT_EQ(Canonical(out), Canonical(empty));
 
     // The second symbol picked on the fixture, then the filter run again on a

@@ -4,6 +4,7 @@
 // SVG. The palette writes no message-log entry.
 #include "support.hpp"
 #include "darkune_test_support.hpp"
+#include "tests/support/text.hpp"
 
 #include <host/model/document.hpp>
 #include <host/svg/svg.hpp>
@@ -78,18 +79,16 @@ std::vector<float> StrokeWidths(const host::Layer& layer) {
     return widths;
 }
 
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
+using testsupport::contains;
 
 TEST(RockBandPalette, ShadowLargeWithMaskThenAgainOnTheResult) {
     const ProcessResult run = Palette(kFixture, "bands.svg", kShadowLargeWithMask + ", " + kCreate);
     ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_TRUE(Contains(run.out, "[dialog] Darkune")) << run.out;
-    EXPECT_TRUE(Contains(run.out, "    32: 1 Felsbänder konnten nicht erzeugt werden\n")) << run.out;
-    EXPECT_TRUE(Contains(run.out, "    26: 0.150\n")) << run.out;  // the preset filled and enabled width 6
-    EXPECT_FALSE(Contains(run.out, "[message log]")) << run.out;
-    EXPECT_FALSE(Contains(run.out, "[dialog script]")) << run.out;
+    EXPECT_TRUE(contains(run.out, "[dialog] Darkune")) << run.out;
+    EXPECT_TRUE(contains(run.out, "    32: 1 Felsbänder konnten nicht erzeugt werden\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "    26: 0.150\n")) << run.out;  // the preset filled and enabled width 6
+    EXPECT_FALSE(contains(run.out, "[message log]")) << run.out;
+    EXPECT_FALSE(contains(run.out, "[dialog script]")) << run.out;
 
     auto doc = Read(Unique("bands.svg"));
     ASSERT_TRUE(doc);
@@ -136,7 +135,7 @@ TEST(RockBandPalette, NegativeWidthDrawsNothingAndSaysSo) {
     const ProcessResult run = Palette(kFixture, "negative.svg",
                                       kShadowLargeWithMask + R"(, {"set": 27, "value": "-0.02"}, )" + kCreate);
     ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_TRUE(Contains(run.out, "    32: Strichstärken und Skalierung bitte >= 0\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "    32: Strichstärken und Skalierung bitte >= 0\n")) << run.out;
     auto doc = Read(Unique("negative.svg"));
     ASSERT_TRUE(doc);
     EXPECT_EQ(Titles(*doc), (std::vector<std::string>{"Karte"}));
@@ -153,11 +152,11 @@ TEST(RockBandPalette, NothingSelectedAndLightSidePresets) {
                     kCreate,
                 {"--select", "none"});
     ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_TRUE(Contains(run.out, "    32: " + std::string(51, ' ') + "\n")) << run.out;
-    EXPECT_TRUE(Contains(run.out, "    21: 0.050\n")) << run.out;
-    EXPECT_TRUE(Contains(run.out, "    25: 0.150\n")) << run.out;
-    EXPECT_TRUE(Contains(run.out, "    26: 0.120 (disabled)\n")) << run.out;
-    EXPECT_TRUE(Contains(run.out, "    30: 0.180 (disabled)\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "    32: " + std::string(51, ' ') + "\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "    21: 0.050\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "    25: 0.150\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "    26: 0.120 (disabled)\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "    30: 0.180 (disabled)\n")) << run.out;
     auto doc = Read(Unique("empty.svg"));
     ASSERT_TRUE(doc);
     EXPECT_EQ(Titles(*doc), (std::vector<std::string>{"Lichttseite/gross", "Karte"}));
@@ -177,7 +176,7 @@ TEST(RockBandPalette, ASymbolInstanceIsNoBand) {
 </svg>)");
     const ProcessResult run = Palette(in, "symbol-out.svg", kShadowLargeWithMask + ", " + kCreate);
     ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_TRUE(Contains(run.out, "    32: " + std::string(51, ' ') + "\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "    32: " + std::string(51, ' ') + "\n")) << run.out;
     auto doc = Read(Unique("symbol-out.svg"));
     ASSERT_TRUE(doc);
     EXPECT_EQ(Titles(*doc), (std::vector<std::string>{"Schattenseite/gross", "Karte"}));

@@ -4,6 +4,7 @@
 #define DELLMOR_TESTS_PLAIN_SNAP_HPP
 
 #include "dellmor.hpp"
+#include "tests/support/path_points.hpp"
 
 #include <geometry/geometry.hpp>
 
@@ -16,7 +17,7 @@ namespace snaptest {
 using dellmor::SnapNode;
 using dellmor::SnapPoints;
 
-inline PathSegment Corner(float x, float y) { return PathSegment{{x, y}, {x, y}, {x, y}, 1}; }
+using testsupport::Corner;
 
 // The plain node forming: every later path whose box lies within d, its
 // nearest free point (first on a tie), the reverse test over the seed's

@@ -3,6 +3,7 @@
 // from the saved SVG. The range tool sets 10 mm; the special move on that
 // result moves the selected anchors with the fall-off.
 #include "support.hpp"
+#include "tests/support/text.hpp"
 
 #include <host/model/document.hpp>
 #include <host/svg/svg.hpp>
@@ -51,11 +52,7 @@ const host::Art& Named(const host::Document& doc, const std::string& name) {
     return found != nullptr ? *found : none;
 }
 
-std::size_t Count(const std::string& text, const std::string& part) {
-    std::size_t n = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
+using testsupport::count;
 
 void ExpectPoint(FloatPoint actual, double x, double y, const std::string& what) {
     EXPECT_NEAR(actual.x, x, 1e-3) << what;
@@ -75,7 +72,7 @@ const std::string kMoveEntry =
 TEST(SpecialMoveTools, RangeThenMoveWithTheFallOff) {
     const ProcessResult range = Drag("Range for Special Move", kFixture, "range.svg", {"100,0", "100,28.34647"});
     ASSERT_EQ(range.status, 0) << range.out;
-    EXPECT_EQ(Count(range.out, kRangeEntry), 1u) << range.out;
+    EXPECT_EQ(count(range.out, kRangeEntry), 1u) << range.out;
     auto ranged = Read(Unique("range.svg"));
     ASSERT_TRUE(ranged);
     const host::DictEntry* radius = ranged->dictionary->find("Radius Range");
@@ -93,8 +90,8 @@ TEST(SpecialMoveTools, RangeThenMoveWithTheFallOff) {
     const ProcessResult move = Drag("Special Move", Unique("range.svg"), "moved.svg", {"100,150", "104,153", "110,156"});
     ASSERT_EQ(move.status, 0) << move.out;
     // One entry per drag event, each counting 2 paths and the 5 selected anchors.
-    EXPECT_EQ(Count(move.out, kMoveEntry), 2u) << move.out;
-    EXPECT_EQ(Count(move.out, "[message log]"), 2u) << move.out;
+    EXPECT_EQ(count(move.out, kMoveEntry), 2u) << move.out;
+    EXPECT_EQ(count(move.out, "[message log]"), 2u) << move.out;
 
     auto moved = Read(Unique("moved.svg"));
     ASSERT_TRUE(moved);
@@ -123,7 +120,7 @@ TEST(SpecialMoveTools, RangeThenMoveWithTheFallOff) {
 TEST(SpecialMoveTools, BackToThePressPointRestoresTheArtwork) {
     const ProcessResult run = Drag("Special Move", kFixture, "back.svg", {"100,150", "120,160", "100,150"});
     ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_EQ(Count(run.out, kMoveEntry), 2u) << run.out;
+    EXPECT_EQ(count(run.out, kMoveEntry), 2u) << run.out;
     auto back = Read(Unique("back.svg"));
     auto source = Read(kFixture);
     ASSERT_TRUE(back && source);

@@ -2,6 +2,7 @@
 // object, its dialog driven by scripts, the areas read back from the saved
 // SVG.
 #include "plughost_e2e.hpp"
+#include "tests/support/text.hpp"
 
 #include <host/model/document.hpp>
 
@@ -20,7 +21,7 @@ constexpr auto Named = testsupport::namedArtChecked;
 
 const std::string kFixture = std::string(FIXTURE_DIR) + "/network.svg";
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using testsupport::contains;
 
 std::string Script(const std::string& name, const std::string& actions) {
     const std::string path = Unique(name + ".json");
@@ -40,7 +41,7 @@ std::vector<const host::Art*> PathsOf(const host::Document& doc, const std::stri
 TEST(GundrelModule, RegistersItsFilter) {
     const ProcessResult run = RunPlughost({"list"});
     ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_TRUE(Contains(run.out, "Gundrel.so  plug-in \"Gundrel\"\n"
+    EXPECT_TRUE(contains(run.out, "Gundrel.so  plug-in \"Gundrel\"\n"
                                   "  filter       Data Harmonization > Gundrel  [Gundrel Filter]\n"))
         << run.out;
 }
@@ -51,7 +52,7 @@ TEST(GundrelFilter, BuildsTheTwoFieldsOnThePickedLayer) {
         RunPlughost({"run", "--filter", "Gundrel", "--in", kFixture, "--out", out, "--dialogs",
                      Script("fields", R"({"pick":8,"text":"Flächen"},{"set":7,"value":"4"},{"press":1})")});
     ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_TRUE(Contains(run.out, "[message log] Gundrel\n"
+    EXPECT_TRUE(contains(run.out, "[message log] Gundrel\n"
                                   "    Von 6 selektierten Paths\n"
                                   "    und 17 selektierten Punkten\n"
                                   "    und bei 3 getesteten Flaechenvarianten\n"
@@ -77,12 +78,12 @@ TEST(GundrelFilter, TheEmptyEntryNamesNoLayerAndTheErrorIsShown) {
     const ProcessResult run = RunPlughost({"run", "--filter", "Gundrel", "--in", kFixture, "--out", out, "--dialogs",
                                            Script("nolayer", R"({"pick":8,"position":2},{"press":1})")});
     ASSERT_EQ(run.status, 0) << run.out;  // the filter answers 0 whatever its run returned
-    EXPECT_TRUE(Contains(run.out, "[error box] Error Dialog -> 1\n"
+    EXPECT_TRUE(contains(run.out, "[error box] Error Dialog -> 1\n"
                                   "    2: The filter cannot complete because of an unknown error.\n"
                                   "    3: NFND\n"))
         << run.out;
-    EXPECT_FALSE(Contains(run.out, "[message log]")) << run.out;
-    EXPECT_TRUE(Contains(run.out, "no change")) << run.out;
+    EXPECT_FALSE(contains(run.out, "[message log]")) << run.out;
+    EXPECT_TRUE(contains(run.out, "no change")) << run.out;
 }
 
 TEST(GundrelFilter, NothingSelectedWritesTheWarning) {
@@ -91,7 +92,7 @@ TEST(GundrelFilter, NothingSelectedWritesTheWarning) {
         RunPlughost({"run", "--filter", "Gundrel", "--in", kFixture, "--out", out, "--select", "none", "--dialogs",
                      Script("none", R"({"pick":8,"text":"Flächen"},{"press":1})")});
     ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_TRUE(Contains(run.out, "[message log] Gundrel\n    W A R N U N G\n    Bitte Objekte selektieren!\n"))
+    EXPECT_TRUE(contains(run.out, "[message log] Gundrel\n    W A R N U N G\n    Bitte Objekte selektieren!\n"))
         << run.out;
 }
 

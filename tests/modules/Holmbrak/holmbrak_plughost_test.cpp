@@ -5,6 +5,7 @@
 #include "holmbrak.hpp"
 #include "plughost_e2e.hpp"
 #include "plugin_runtime.hpp"
+#include "tests/support/text.hpp"
 
 #include <host/model/document.hpp>
 #include <host/runtime/host.hpp>
@@ -39,7 +40,7 @@ std::string Script(const std::string& name, const std::string& actions) {
     return path;
 }
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using testsupport::contains;
 
 // The paths of a layer, top first.
 std::vector<const host::Art*> PathsOf(const host::Document& doc, const std::string& layer) {
@@ -54,7 +55,7 @@ std::vector<const host::Art*> PathsOf(const host::Document& doc, const std::stri
 TEST(HolmbrakModule, RegistersItsFilter) {
     const ProcessResult run = RunPlughost({"list"});
     ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_TRUE(Contains(run.out, "Holmbrak.so  plug-in \"Holmbrak\"\n"
+    EXPECT_TRUE(contains(run.out, "Holmbrak.so  plug-in \"Holmbrak\"\n"
                                   "  filter       Data Harmonization > Generalize Buildings  [Holmbrak Filter]\n"))
         << run.out;
 }
@@ -67,9 +68,9 @@ TEST(HolmbrakFilter, DrawsTheCornerFigureOnThePickedLayer) {
         RunPlughost({"run", "--filter", "Generalize Buildings", "--in", kFixture, "--out", out, "--dialogs", script});
     ASSERT_EQ(run.status, 0) << run.out;
     // The popup opened on the defaults: the second listed layer, "Rechteck", "mittel".
-    EXPECT_TRUE(Contains(run.out, "    8: Generalisiert\n    2002: Art der Generalisierung:\n    10: Ecke\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "    8: Generalisiert\n    2002: Art der Generalisierung:\n    10: Ecke\n")) << run.out;
     // Five buildings; the fence is open and not counted.
-    EXPECT_TRUE(Contains(run.out, "[message log] Generalize Buildings)\n"
+    EXPECT_TRUE(contains(run.out, "[message log] Generalize Buildings)\n"
                                   "    Anzahl zusammengefasster Flächen: 5\n"))
         << run.out;
     auto doc = Read(out);
@@ -113,7 +114,7 @@ TEST(HolmbrakFilter, NothingSelectedDrawsNothingAndLogsZero) {
     const ProcessResult run = RunPlughost({"run", "--filter", "Generalize Buildings", "--in", kFixture, "--out", out,
                                            "--select", "none", "--dialogs", script});
     ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_TRUE(Contains(run.out, "[message log] Generalize Buildings)\n"
+    EXPECT_TRUE(contains(run.out, "[message log] Generalize Buildings)\n"
                                   "    Anzahl zusammengefasster Flächen: 0\n"))
         << run.out;
     auto doc = Read(out);
@@ -128,15 +129,15 @@ TEST(HolmbrakFilter, TheEmptyLastEntryNamesNoLayerAndNothingHappens) {
     const ProcessResult run =
         RunPlughost({"run", "--filter", "Generalize Buildings", "--in", kFixture, "--out", out, "--dialogs", script});
     ASSERT_EQ(run.status, 0) << run.out;  // the filter answers 0 whatever its run returned
-    EXPECT_TRUE(Contains(run.out, "    8: \n")) << run.out;
-    EXPECT_FALSE(Contains(run.out, "[message log]")) << run.out;
+    EXPECT_TRUE(contains(run.out, "    8: \n")) << run.out;
+    EXPECT_FALSE(contains(run.out, "[message log]")) << run.out;
     auto doc = Read(out);
     ASSERT_TRUE(doc);
     EXPECT_TRUE(PathsOf(*doc, "Generalisiert").empty());
     EXPECT_EQ(PathsOf(*doc, "Straßen").size(), 1u);  // the road alone
     const ProcessResult hidden = RunPlughost({"run", "--filter", "Generalize Buildings", "--in", kFixture, "--out",
                                               out, "--dialogs", Script("hidden", R"({"pick":8,"text":"Versteckt"})")});
-    EXPECT_TRUE(Contains(hidden.out, "no such entry")) << hidden.out;
+    EXPECT_TRUE(contains(hidden.out, "no such entry")) << hidden.out;
 }
 
 // ---- in-process: the block a second run finds ----------------------------------------------

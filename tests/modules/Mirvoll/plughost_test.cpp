@@ -5,6 +5,7 @@
 #include "mirvoll.hpp"
 #include "plughost_e2e.hpp"
 #include "plugin_runtime.hpp"
+#include "tests/support/text.hpp"
 
 #include <host/model/document.hpp>
 #include <host/runtime/host.hpp>
@@ -27,7 +28,7 @@ using testsupport::TempDir;
 
 const std::string kFixture = std::string(FIXTURE_DIR) + "/rivers.svg";
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using testsupport::contains;
 
 std::string Entry(int paths, int segments, int symbols) {
     return "[message log] Regular Line Pattern\n    Anzahl verarbeiteter Paths: " + std::to_string(paths) +
@@ -57,10 +58,10 @@ ProcessResult RunWith(const TempDir& dir, const std::string& script) {
 TEST(MirvollPlughost, RegistersItsFilterAndAboutItem) {
     const ProcessResult run = RunPlughost({"list"});
     ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_TRUE(Contains(run.out, "Mirvoll.so  plug-in \"Mirvoll\"\n"
+    EXPECT_TRUE(contains(run.out, "Mirvoll.so  plug-in \"Mirvoll\"\n"
                                   "  filter       Thematic Maps > Regular Line Pattern  [Mirvoll Filter]\n"))
         << run.out;
-    EXPECT_TRUE(Contains(run.out, "About SDK Plug-ins > Mirvoll...")) << run.out;
+    EXPECT_TRUE(contains(run.out, "About SDK Plug-ins > Mirvoll...")) << run.out;
 }
 
 TEST(MirvollPlughost, TheDefaultsLaySymbolOneEveryMillimetreClosingExactly) {
@@ -71,10 +72,10 @@ TEST(MirvollPlughost, TheDefaultsLaySymbolOneEveryMillimetreClosingExactly) {
          {"[dialog] Mirvoll Plug-in Dialog -> 1\n", "    12: SYMBOL_1\n", "    13: 1.00\n", "    21: [ ] 2. Symbol? \n",
           "    22: SYMBOL_1 (disabled)\n", "    23: 1.00 (disabled)\n", "    31: [ ] 3. Symbol? \n",
           "    33: 1.00 (disabled)\n", "    41: [x] Exakter Abschluss mit dem 1. Symbol? \n", "    42: 5.00\n"})
-        EXPECT_TRUE(Contains(run.out, field)) << field << run.out;
+        EXPECT_TRUE(contains(run.out, field)) << field << run.out;
     // 200 and 140 points: 70 and 49 whole millimetres, stretched by 0.8 %,
     // so symbol 1 also just before each end.
-    EXPECT_TRUE(Contains(run.out, Entry(2, 5, 121))) << run.out;
+    EXPECT_TRUE(contains(run.out, Entry(2, 5, 121))) << run.out;
 
     auto doc = Read(dir.file("out.svg"));
     ASSERT_TRUE(doc);
@@ -100,12 +101,12 @@ TEST(MirvollPlughost, TheSecondRowTakesPartOnceItsBoxIsTicked) {
                      R"({"set":13,"value":"5"},{"set":23,"value":"2.5"},{"check":21,"on":true},)"
                      R"({"pick":22,"text":"Brücke"},{"set":23,"value":"2.5"},{"check":41,"on":false},{"press":1}]}]})");
     ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_TRUE(Contains(run.out, "item 23 is disabled")) << run.out;
+    EXPECT_TRUE(contains(run.out, "item 23 is disabled")) << run.out;
     for (const char* field : {"    13: 5.00\n", "    21: [x] 2. Symbol? \n", "    22: Brücke\n", "    23: 2.50\n",
                               "    41: [ ] Exakter Abschluss mit dem 1. Symbol? \n", "    42: 5.00 (disabled)\n"})
-        EXPECT_TRUE(Contains(run.out, field)) << field << run.out;
+        EXPECT_TRUE(contains(run.out, field)) << field << run.out;
     // Period 7.5 mm: 10 + 9 symbols along 200 points, 7 + 6 along 140.
-    EXPECT_TRUE(Contains(run.out, Entry(2, 5, 32))) << run.out;
+    EXPECT_TRUE(contains(run.out, Entry(2, 5, 32))) << run.out;
     auto doc = Read(dir.file("out.svg"));
     ASSERT_TRUE(doc);
     EXPECT_EQ(Placed(*doc, "SYMBOL_1").size(), 17u);
@@ -120,9 +121,9 @@ TEST(MirvollPlughost, AStaleEntryLeavesTheMapUnchanged) {
     const ProcessResult run = RunWith(
         dir, R"({"dialogs":[{"dialog":"Mirvoll Plug-in Dialog","actions":[{"pick":12,"position":2},{"press":1}]}]})");
     ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_TRUE(Contains(run.out, "    12: \n")) << run.out;
-    EXPECT_FALSE(Contains(run.out, "[message log]")) << run.out;
-    EXPECT_TRUE(Contains(run.out, "no change")) << run.out;
+    EXPECT_TRUE(contains(run.out, "    12: \n")) << run.out;
+    EXPECT_FALSE(contains(run.out, "[message log]")) << run.out;
+    EXPECT_TRUE(contains(run.out, "no change")) << run.out;
     EXPECT_EQ(testsupport::readFile(dir.file("out.svg")), testsupport::readFile(kFixture));
 }
 

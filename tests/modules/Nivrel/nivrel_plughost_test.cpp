@@ -3,6 +3,7 @@
 // SVG.
 #include "plughost_e2e.hpp"
 #include "nivrel_test_support.hpp"
+#include "tests/support/text.hpp"
 
 #include <host/model/document.hpp>
 
@@ -21,13 +22,13 @@ constexpr auto Named = testsupport::namedArtChecked;
 
 const std::string kFixture = std::string(FIXTURE_DIR) + "/areas.svg";
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using testsupport::contains;
 using nivreltest::SameBits;
 
 TEST(NivrelModule, RegistersItsFilter) {
     const ProcessResult run = RunPlughost({"list"});
     ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_TRUE(Contains(run.out, "Nivrel.so  plug-in \"Nivrel\"\n"
+    EXPECT_TRUE(contains(run.out, "Nivrel.so  plug-in \"Nivrel\"\n"
                                   "  filter       Data Harmonization > Restore Area Nodes  [Nivrel Filter]\n"))
         << run.out;
 }
@@ -36,7 +37,7 @@ TEST(NivrelFilter, JoinsTheFieldsOnTheirCommonCorners) {
     const std::string out = Unique("restored.svg");
     const ProcessResult run = RunPlughost({"run", "--filter", "Restore Area Nodes", "--in", kFixture, "--out", out});
     ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_TRUE(Contains(run.out, "[message log] Restore Area Nodes\n"
+    EXPECT_TRUE(contains(run.out, "[message log] Restore Area Nodes\n"
                                   "    Anzahl betroffener Flaechen: 4\n"
                                   "    Anzahl wiederhergestellter Knoten: 4\n"))
         << run.out;
@@ -60,8 +61,8 @@ TEST(NivrelFilter, NothingSelectedChangesNothing) {
     const ProcessResult run = RunPlughost(
         {"run", "--filter", "Restore Area Nodes", "--in", kFixture, "--out", out, "--select", "none"});
     ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_FALSE(Contains(run.out, "[message log]")) << run.out;
-    EXPECT_TRUE(Contains(run.out, "no change")) << run.out;
+    EXPECT_FALSE(contains(run.out, "[message log]")) << run.out;
+    EXPECT_TRUE(contains(run.out, "no change")) << run.out;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "../../geometry/area_nodes_plain.hpp"
 #include "nivrel_test_support.hpp"
+#include "tests/support/path_points.hpp"
 
 #include <geometry/geometry.hpp>
 #include <geometry/random.hpp>
@@ -29,7 +30,7 @@ using nivrel::RunCounts;
 using nivreltest::SameBits;
 
 PathSegment Smooth(float x, float y) { return PathSegment{{x, y}, {x - 1, y}, {x + 1, y}, 0}; }
-PathSegment Corner(float x, float y) { return PathSegment{{x, y}, {x, y}, {x, y}, 1}; }
+using testsupport::Corner;
 
 class NivrelInProcess : public testsupport::InProcessModuleTest<shell::kStandardSuiteTable> {
 protected:

@@ -8,6 +8,7 @@
 // lists, active nodes that find none, five circles read back as two nodes,
 // two work areas and a five-anchor one.
 #include "support.hpp"
+#include "tests/support/text.hpp"
 
 #include <host/model/document.hpp>
 #include <host/runtime/runtime.hpp>
@@ -51,9 +52,7 @@ const host::Art* Named(const host::Document& doc, const std::string& name) {
     return found;
 }
 
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
+using testsupport::contains;
 
 // The lines of a message-log entry "Einpassung" as a step prints them.
 std::string LogEntry(int step, const std::vector<std::string>& lines) {
@@ -87,8 +86,8 @@ TEST(MapFittingBatch, AMarkOnALockedLineSelectsNothingToFit) {
         {"save": "after.svg"}
     ]})");
     ASSERT_EQ(run.status, 0) << run.err << run.out;
-    EXPECT_TRUE(Contains(run.out, MessageLine(2, "Bewegte Elemente: 0 und Punkte: 0"))) << run.out;
-    EXPECT_TRUE(Contains(run.out, LogEntry(2, {"Anzahl Vektoren: 0", "Bewegte Elemente: 0 und Punkte: 0"}))) << run.out;
+    EXPECT_TRUE(contains(run.out, MessageLine(2, "Bewegte Elemente: 0 und Punkte: 0"))) << run.out;
+    EXPECT_TRUE(contains(run.out, LogEntry(2, {"Anzahl Vektoren: 0", "Bewegte Elemente: 0 und Punkte: 0"}))) << run.out;
     auto after = b.Read("after.svg");
     ASSERT_TRUE(after);
     const host::Art* line = Named(*after, "Karte 1");
@@ -133,7 +132,7 @@ TEST(MapFittingBatch, ReferenceNodesActiveNodesRereadVectorsFitSave) {
           // The saved copy, opened again: its entries name no list of this run.
           MessageLine(6, "Weder Ref.- noch Einpassknoten gespeichert!"),
           LogEntry(6, {"Anzahl Referenzknoten: 0", "Anzahl Knoten zum Einpassen: 0", "Anzahl Vektoren: 0"})})
-        EXPECT_TRUE(Contains(run.out, expected)) << expected << "\n" << run.out;
+        EXPECT_TRUE(contains(run.out, expected)) << expected << "\n" << run.out;
 
     auto fitted = b.Read("fitted.svg");
     ASSERT_TRUE(fitted);
@@ -170,8 +169,8 @@ TEST(MapFittingBatch, ReferenceNodesActiveNodesRereadVectorsFitSave) {
         {"palette", "--palette", "Obrenza Dialog", "--in", b.dir.file("fitted.svg"), "--out", b.dir.file("again.svg"),
          "--dialogs", b.dir.file("vectors.json"), "--plugins", testsupport::pluginsDir(), "--no-preferences"});
     ASSERT_EQ(again.status, 0) << again.err << again.out;
-    EXPECT_TRUE(Contains(again.out, "    33: Weder Ref.- noch Einpassknoten gespeichert!\n")) << again.out;
-    EXPECT_TRUE(Contains(again.out, "[message log] Einpassung\n    Anzahl Referenzknoten: 0\n"
+    EXPECT_TRUE(contains(again.out, "    33: Weder Ref.- noch Einpassknoten gespeichert!\n")) << again.out;
+    EXPECT_TRUE(contains(again.out, "[message log] Einpassung\n    Anzahl Referenzknoten: 0\n"
                                     "    Anzahl Knoten zum Einpassen: 0\n    Anzahl Vektoren: 0\n"))
         << again.out;
 }
@@ -205,7 +204,7 @@ TEST(MapFittingBatch, MissingNodesFiveCirclesAndBadWorkAreas) {
           MessageLine(7, "Referenzknoten: 2, Einpassknoten: 0"),
           LogEntry(7, {"Anzahl Referenzknoten: 2", "Anzahl Knoten zum Einpassen: 0"}),
           MessageLine(7, "Es sind keine Einpassknoten gespeichert!")})
-        EXPECT_TRUE(Contains(run.out, expected)) << expected << "\n" << run.out;
+        EXPECT_TRUE(contains(run.out, expected)) << expected << "\n" << run.out;
     // The refused fittings moved and logged nothing: the run's entries are
     // the three presses before them.
     auto refused = b.Read("refused.svg");

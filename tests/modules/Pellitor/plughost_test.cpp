@@ -4,6 +4,7 @@
 // block kept with the filter and for a host error forced during a run.
 #include "plughost_e2e.hpp"
 #include "plugin_runtime.hpp"
+#include "tests/support/text.hpp"
 
 #include <host/model/document.hpp>
 #include <host/runtime/host.hpp>
@@ -48,12 +49,12 @@ std::string Entry(int closed, int deleted, int interpolated) {
            "\n    Anzahl interpolierter Punkte: " + std::to_string(interpolated) + "\n";
 }
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using testsupport::contains;
 
 TEST(PellitorPlughost, RegistersItsFilter) {
     const ProcessResult run = RunPlughost({"list"});
     ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_TRUE(Contains(run.out, "Pellitor.so  plug-in \"Pellitor\"\n"
+    EXPECT_TRUE(contains(run.out, "Pellitor.so  plug-in \"Pellitor\"\n"
                                   "  filter       Data Harmonization > Improve Beziers and Lines  [Pellitor Filter]\n"))
         << run.out;
 }
@@ -68,10 +69,10 @@ TEST(PellitorPlughost, TheDefaultsRebuildMissingTangents) {
          {"    13: [ ] Schliessen offener Polygone\n", "    6: 0.10 (disabled)\n", "    14: [ ] Zusammenfassen naher Punkte\n",
           "    8: 0.50 (disabled)\n", "    7: a:\n", "    11: 1.00\n", "    10: 30.0\n",
           "    9: Hinweis: Via Lasso können auch einzelne Punkte angesprochen werden!\n"})
-        EXPECT_TRUE(Contains(run.out, field)) << field << run.out;
+        EXPECT_TRUE(contains(run.out, field)) << field << run.out;
     // Mode 1 rebuilds every corner: 6 + 4 anchors, and the one anchor of the
     // closed path whose handle alone is selected.
-    EXPECT_TRUE(Contains(run.out, Entry(0, 0, 11))) << run.out;
+    EXPECT_TRUE(contains(run.out, Entry(0, 0, 11))) << run.out;
 
     auto doc = Read(dir.file("out.svg"));
     auto source = Read(kFixture);
@@ -103,13 +104,13 @@ TEST(PellitorPlughost, TheBoxesEnableTheirFieldsAndTheRunMergesAndCloses) {
                                            dir.file("out.svg"), "--dialogs", dir.file("script.json")});
     ASSERT_EQ(run.status, 0) << run.out;
     // Setting the snap width before its box is ticked is refused.
-    EXPECT_TRUE(Contains(run.out, "[dialog script]")) << run.out;
-    EXPECT_TRUE(Contains(run.out, "item 6 is disabled")) << run.out;
-    EXPECT_TRUE(Contains(run.out, "    6: 0.10\n")) << run.out;
-    EXPECT_TRUE(Contains(run.out, "    8: 0.50\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "[dialog script]")) << run.out;
+    EXPECT_TRUE(contains(run.out, "item 6 is disabled")) << run.out;
+    EXPECT_TRUE(contains(run.out, "    6: 0.10\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "    8: 0.50\n")) << run.out;
     // The contour closes (4 anchors left) and all its anchors are rebuilt,
     // with the square's 4 and the handle-selected anchor of the closed path.
-    EXPECT_TRUE(Contains(run.out, Entry(1, 1, 9))) << run.out;
+    EXPECT_TRUE(contains(run.out, Entry(1, 1, 9))) << run.out;
 
     auto doc = Read(dir.file("out.svg"));
     auto source = Read(kFixture);
@@ -130,7 +131,7 @@ TEST(PellitorPlughost, NothingSelectedLogsZerosAndChangesNothing) {
     const ProcessResult run = RunPlughost({"run", "--filter", "Improve Beziers and Lines", "--in", kFixture, "--out",
                                            dir.file("out.svg"), "--select", "none"});
     ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_TRUE(Contains(run.out, Entry(0, 0, 0))) << run.out;
+    EXPECT_TRUE(contains(run.out, Entry(0, 0, 0))) << run.out;
     auto doc = Read(dir.file("out.svg"));
     auto source = Read(kFixture);
     ASSERT_TRUE(doc && source);

@@ -3,6 +3,7 @@
 #include "quarvik.hpp"
 
 #include "support.hpp"
+#include "tests/support/path_points.hpp"
 
 #include <host/model/document.hpp>
 #include <host/runtime/host.hpp>
@@ -24,7 +25,7 @@ namespace {
 
 using Shape = std::vector<PathSegment>;
 
-PathSegment Corner(float x, float y) { return PathSegment{{x, y}, {x, y}, {x, y}, 1}; }
+using testsupport::Corner;
 
 // The fixture's reference: three corners and a curve into the last anchor.
 Shape Reference() {

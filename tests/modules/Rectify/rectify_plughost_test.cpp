@@ -6,6 +6,7 @@
 #include "plughost_e2e.hpp"
 #include "plugin_runtime.hpp"
 #include "rectify_test_support.hpp"
+#include "tests/support/text.hpp"
 
 #include <host/model/document.hpp>
 #include <host/runtime/host.hpp>
@@ -91,14 +92,14 @@ double WorstEdge(const host::Art* art, double main) {
     return worst;
 }
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using testsupport::contains;
 
 // ---- the filter ---------------------------------------------------------------------
 
 TEST(RectifyModule, RegistersOneFilterAndOneLiveEffectFromItsTitleList) {
     const ProcessResult run = RunPlughost({"list"});
     ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_TRUE(Contains(run.out, "Rectify.so  plug-in \"Rectify\"\n"
+    EXPECT_TRUE(contains(run.out, "Rectify.so  plug-in \"Rectify\"\n"
                                   "  filter       Data Harmonization > Rectify closed path4  [Rectify Filter]\n"
                                   "  live effect  Data Harmonization > Rectify closed path4  [Rectify closed path4]\n"))
         << run.out;
@@ -109,10 +110,10 @@ TEST(RectifyFilter, SquaresTheSelectedBuildingsAndCountsEveryClosedPath) {
     const ProcessResult run = RunPlughost({"run", "--filter", "Rectify closed path4", "--in", kFixture, "--out", out,
                                            "--select", "layer:Gebäude", "--select", "name:marke"});
     ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_TRUE(Contains(run.out, "    4: 15.0\n")) << run.out;
-    EXPECT_TRUE(Contains(run.out, "    6: [ ] Positionieren zur Referenzgerade mit dem Abstand: (disabled)\n"));
+    EXPECT_TRUE(contains(run.out, "    4: 15.0\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "    6: [ ] Positionieren zur Referenzgerade mit dem Abstand: (disabled)\n"));
     // Four polygons, the curve and the path on the marker layer; not the open path.
-    EXPECT_TRUE(Contains(run.out, "[message log] Rectify (to one specified Path)\n"
+    EXPECT_TRUE(contains(run.out, "[message log] Rectify (to one specified Path)\n"
                                   "    Anzahl anzupassende Flaechen: 6\n"))
         << run.out;
 
@@ -139,7 +140,7 @@ TEST(RectifyFilter, NothingSelectedLogsZero) {
     const ProcessResult run = RunPlughost(
         {"run", "--filter", "Rectify closed path4", "--in", kFixture, "--out", out, "--select", "none"});
     ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_TRUE(Contains(run.out, "[message log] Rectify (to one specified Path)\n"
+    EXPECT_TRUE(contains(run.out, "[message log] Rectify (to one specified Path)\n"
                                   "    Anzahl anzupassende Flaechen: 0\n"))
         << run.out;
 }
@@ -158,7 +159,7 @@ TEST(RectifyFilter, OrientsOnATwoPointPathAndMovesTwoMillimetresFromIt) {
     const ProcessResult run =
         RunPlughost({"run", "--filter", "Rectify closed path4", "--in", in, "--out", out, "--dialogs", script});
     ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_TRUE(Contains(run.out, "Anzahl anzupassende Flaechen: 1\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "Anzahl anzupassende Flaechen: 1\n")) << run.out;
     auto doc = Read(out);
     auto source = Read(in);
     ASSERT_TRUE(doc && source);
@@ -214,8 +215,8 @@ TEST(RectifyFilter, AFailedPickShowsItsNoticeAndStops) {
         const ProcessResult run =
             RunPlughost({"run", "--filter", "Rectify closed path4", "--in", in, "--out", out, "--dialogs", script});
         EXPECT_EQ(run.status, 2) << pick.name << "\n" << run.out;
-        EXPECT_TRUE(Contains(run.out, pick.notice)) << pick.name << "\n" << run.out;
-        EXPECT_FALSE(Contains(run.out, "[message log]")) << pick.name;
+        EXPECT_TRUE(contains(run.out, pick.notice)) << pick.name << "\n" << run.out;
+        EXPECT_FALSE(contains(run.out, "[message log]")) << pick.name;
         EXPECT_FALSE(fs::exists(out)) << pick.name;
     }
 }
@@ -230,7 +231,7 @@ TEST(RectifyEffect, SquaresTheGroupAndKeepsItsParametersWithTheArt) {
         {"effect", "--effect", "Rectify closed path4", "--in", kFixture, "--out", out, "--select", "name:block",
          "--dialogs", script});
     ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_FALSE(Contains(run.out, "[message log]")) << run.out;
+    EXPECT_FALSE(contains(run.out, "[message log]")) << run.out;
     // The file shows the effect's output and keeps the art as drawn.
     auto doc = testsupport::readSvgShownChecked(out);
     auto drawn = Read(out);
@@ -266,7 +267,7 @@ TEST(RectifyEffect, SquaresTheGroupAndKeepsItsParametersWithTheArt) {
     const ProcessResult second = RunPlughost(
         {"effect", "--effect", "Rectify closed path4", "--in", out, "--out", again, "--select", "name:block"});
     ASSERT_EQ(second.status, 0) << second.out;
-    EXPECT_TRUE(Contains(second.out, "    4: 12.0\n")) << second.out;
+    EXPECT_TRUE(contains(second.out, "    4: 12.0\n")) << second.out;
     auto secondDoc = testsupport::readSvgShownChecked(again);
     ASSERT_TRUE(secondDoc);
     ASSERT_EQ(Named(*secondDoc, "block")->effects().size(), 1u);
@@ -317,7 +318,7 @@ TEST(RectifyEffect, AFailedPickShowsItsNoticeAndStoresNothing) {
         const ProcessResult run =
             RunPlughost({"effect", "--effect", "Rectify closed path4", "--in", in, "--out", out, "--dialogs", script});
         EXPECT_EQ(run.status, 2) << pick.name << "\n" << run.out;
-        EXPECT_TRUE(Contains(run.out, pick.notice)) << pick.name << "\n" << run.out;
+        EXPECT_TRUE(contains(run.out, pick.notice)) << pick.name << "\n" << run.out;
         EXPECT_FALSE(fs::exists(out)) << pick.name;
     }
 }

@@ -2,6 +2,7 @@
 // of many ends at one place included), and chains of generated arcs cut
 // into pieces.
 #include "skarven.hpp"
+#include "tests/support/path_points.hpp"
 
 #include <geometry/random.hpp>
 
@@ -18,7 +19,7 @@ using skarven::ConnectNodes;
 using skarven::ConnectPath;
 using skarven::PathEnd;
 
-PathSegment Corner(float x, float y) { return PathSegment{{x, y}, {x, y}, {x, y}, 1}; }
+using testsupport::Corner;
 
 bool Near(FloatPoint a, FloatPoint b) { return std::fabs(double(b.x) - a.x) < 0.01 && std::fabs(double(b.y) - a.y) < 0.01; }
 

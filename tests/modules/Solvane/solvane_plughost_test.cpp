@@ -2,6 +2,7 @@
 // driven by scripts with the notices after OK, the run's message-log entry,
 // the same drawing twice, and the runs that change nothing.
 #include "plughost_e2e.hpp"
+#include "tests/support/text.hpp"
 
 #include <host/model/document.hpp>
 #include <host/svg/svg.hpp>
@@ -19,7 +20,7 @@ constexpr auto Read = testsupport::readSvgChecked;
 
 const std::string kFixture = std::string(FIXTURE_DIR) + "/pattern_map.svg";
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using testsupport::contains;
 
 std::string Script(const std::string& name, const std::string& actions, const std::string& notices = "") {
     const std::string path = Unique(name + ".json");
@@ -51,18 +52,18 @@ const std::string kTwoSymbols = R"({"pick":14,"text":"Baum"},{"set":11,"value":6
 TEST(SolvaneModule, RegistersItsFilter) {
     const ProcessResult run = RunPlughost({"list"});
     ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_TRUE(Contains(run.out, "filter       Thematic Maps > Irregular Pattern  [Solvane Filter]")) << run.out;
+    EXPECT_TRUE(contains(run.out, "filter       Thematic Maps > Irregular Pattern  [Solvane Filter]")) << run.out;
 }
 
 TEST(SolvaneFilter, FillsTheAreaAndWritesTheFourLineEntrySameDrawingTwice) {
     const std::string out1 = Unique("run1.svg"), out2 = Unique("run2.svg");
     const ProcessResult run = RunPattern(kFixture, out1, Script("two", kTwoSymbols + R"(,{"press":1})"));
     ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_TRUE(Contains(run.out, "    12: Busch\n    11: 60.000\n    14: Baum\n    13: 40.000\n")) << run.out;
-    EXPECT_TRUE(Contains(run.out, "    7: Wald\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "    12: Busch\n    11: 60.000\n    14: Baum\n    13: 40.000\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "    7: Wald\n")) << run.out;
     const std::string entry = "[message log] Solvane\n    Anzahl generierter Symbole: ";
-    ASSERT_TRUE(Contains(run.out, entry)) << run.out;
-    EXPECT_TRUE(Contains(run.out, "\n    Anzahl Flaechen: 1\n    Anzahl Hindernisse: 1\n    Anzahl Restueberdeckungen: 0\n"))
+    ASSERT_TRUE(contains(run.out, entry)) << run.out;
+    EXPECT_TRUE(contains(run.out, "\n    Anzahl Flaechen: 1\n    Anzahl Hindernisse: 1\n    Anzahl Restueberdeckungen: 0\n"))
         << run.out;
     auto doc = Read(out1);
     ASSERT_TRUE(doc);
@@ -93,12 +94,12 @@ TEST(SolvaneDialog, FirstUseOnAMapWithoutReferencesMakesTheDefaultCircle) {
     const std::string out = Unique("first_out.svg");
     const ProcessResult run = RunPattern(in, out, Script("first", R"({"press":1})"));
     ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_TRUE(Contains(run.out, "    12: SYMBOL_1\n    11: 100.000\n    14:  (disabled)\n")) << run.out;
-    EXPECT_TRUE(Contains(run.out, "    23: 0.000\n")) << run.out;
-    EXPECT_TRUE(Contains(run.out, "    24: Orthogonal\n    2042: Spaltenabstand:\n    26: 3.00\n")) << run.out;
-    EXPECT_TRUE(Contains(run.out, "    7: Flaechen\n")) << run.out;
-    EXPECT_TRUE(Contains(run.out, "    5: [x] ")) << run.out;
-    EXPECT_TRUE(Contains(run.out, "Anzahl Flaechen: 1\n    Anzahl Hindernisse: 0\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "    12: SYMBOL_1\n    11: 100.000\n    14:  (disabled)\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "    23: 0.000\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "    24: Orthogonal\n    2042: Spaltenabstand:\n    26: 3.00\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "    7: Flaechen\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "    5: [x] ")) << run.out;
+    EXPECT_TRUE(contains(run.out, "Anzahl Flaechen: 1\n    Anzahl Hindernisse: 0\n")) << run.out;
     auto doc = Read(out);
     ASSERT_TRUE(doc);
     const host::Layer* refs = doc->layerByTitle("VRO_SYMBOL_REFERENCES");
@@ -133,22 +134,22 @@ TEST(SolvaneDialog, SharesAndSpacingChecksAfterOk) {
         const ProcessResult run = RunPattern(kFixture, out, Script(c.name, c.actions + R"(,{"press":1})"));
         // A failed check answers 'STOP': the host does not run the filter.
         EXPECT_EQ(run.status == 0, c.logged) << c.name << "\n" << run.out;
-        EXPECT_EQ(Contains(run.out, "[message log] Solvane"), c.logged) << c.name << "\n" << run.out;
+        EXPECT_EQ(contains(run.out, "[message log] Solvane"), c.logged) << c.name << "\n" << run.out;
         if (!c.notices.empty()) {
-            EXPECT_TRUE(Contains(run.out, c.notices)) << c.name << "\n" << run.out;
+            EXPECT_TRUE(contains(run.out, c.notices)) << c.name << "\n" << run.out;
         }
         if (std::string(c.name) == "both" || std::string(c.name) == "share") {
-            EXPECT_TRUE(Contains(run.out, "[dialog] dialog 16052 \"Plug-in Error\" -> 1\n    1: OK\n    153: Die Summe"))
+            EXPECT_TRUE(contains(run.out, "[dialog] dialog 16052 \"Plug-in Error\" -> 1\n    1: OK\n    153: Die Summe"))
                 << run.out;
         }
         if (std::string(c.name) == "both") {
-            EXPECT_TRUE(Contains(run.out, "[dialog] dialog 16054 \"Plug-in Error\" -> 1\n    1: OK\n    155: Der Spalten-"))
+            EXPECT_TRUE(contains(run.out, "[dialog] dialog 16054 \"Plug-in Error\" -> 1\n    1: OK\n    155: Der Spalten-"))
                 << run.out;
         }
         if (!c.logged) {
             // Nobody cancelled: the module stopped after its notice.
-            EXPECT_TRUE(Contains(run.out, "plughost: the module stopped ('STOP') with ")) << c.name << "\n" << run.out;
-            EXPECT_TRUE(Contains(run.out, "; nothing was cancelled\n")) << c.name << "\n" << run.out;
+            EXPECT_TRUE(contains(run.out, "plughost: the module stopped ('STOP') with ")) << c.name << "\n" << run.out;
+            EXPECT_TRUE(contains(run.out, "; nothing was cancelled\n")) << c.name << "\n" << run.out;
         }
     }
 }
@@ -161,8 +162,8 @@ TEST(SolvaneDialog, HiddenGroupsOnlyListNothingAndTheRunMakesNothing) {
     const std::string out = Unique("hidden_out.svg");
     const ProcessResult run = RunPattern(in, out, Script("hidden", R"({"press":1})"));
     ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_TRUE(Contains(run.out, "    12: -\n    11: 100.000\n    14:  (disabled)\n")) << run.out;
-    EXPECT_FALSE(Contains(run.out, "[message log]")) << run.out;
+    EXPECT_TRUE(contains(run.out, "    12: -\n    11: 100.000\n    14:  (disabled)\n")) << run.out;
+    EXPECT_FALSE(contains(run.out, "[message log]")) << run.out;
     EXPECT_EQ(Canonical(out), Canonical(in));
 }
 
@@ -172,7 +173,7 @@ TEST(SolvaneFilter, NothingSelectedChangesNothing) {
     const std::string out = Unique("none_out.svg");
     ProcessResult run = RunPattern(none, out, Script("none", R"({"press":1})"));
     ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_FALSE(Contains(run.out, "[message log]")) << run.out;
+    EXPECT_FALSE(contains(run.out, "[message log]")) << run.out;
     EXPECT_EQ(Canonical(out), Canonical(none));
 
 }

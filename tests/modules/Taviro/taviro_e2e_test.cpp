@@ -7,6 +7,7 @@
 #include "plugin_runtime.hpp"
 #include "support.hpp"
 #include "taviro.hpp"
+#include "tests/support/text.hpp"
 
 #include <host/dialogs/dialogs.hpp>
 #include <host/model/document.hpp>
@@ -41,7 +42,7 @@ Outcome Plughost(std::vector<std::string> args) {
     return testsupport::runPlughost(args);
 }
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using testsupport::contains;
 
 // Name -> selected, for every art of the document.
 std::map<std::string, bool> Objects(const host::Document& doc) {
@@ -74,7 +75,7 @@ TEST(TaviroPlughost, PlacesTheTableThenRenamesInOneRun) {
     const Outcome run = Plughost({"run", "--filter", "Change Names", "--in", kFixture, "--out", out, "--place",
                               std::string(kFormat) + "=" + kTable, "--dialogs", script});
     ASSERT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_TRUE(Contains(run.out, kLogWithTable)) << run.out;
+    EXPECT_TRUE(contains(run.out, kLogWithTable)) << run.out;
 
     auto doc = ReadSvg(out);
     ASSERT_TRUE(doc);
@@ -105,7 +106,7 @@ TEST(TaviroPlughost, WithoutAPlacedTableNothingIsRenamed) {
     const Outcome run = Plughost({"run", "--filter", "Change Names", "--in", dir.file("placed.svg"), "--out",
                               dir.file("out.svg")});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(Contains(run.out, kLogWithoutTable)) << run.out;
+    EXPECT_TRUE(contains(run.out, kLogWithoutTable)) << run.out;
     EXPECT_EQ(Objects(*ReadSvg(dir.file("out.svg"))), Objects(*ReadSvg(kFixture)));
 }
 
@@ -120,17 +121,17 @@ TEST(TaviroPlughost, FailuresAreReported) {
     const Outcome tooLarge = Plughost({"run", "--filter", "Change Names", "--in", kFixture, "--out",
                                        dir.file("out.svg"), "--place", std::string(kFormat) + "=" + huge});
     EXPECT_EQ(tooLarge.status, 64);
-    EXPECT_TRUE(Contains(tooLarge.err, "cannot read " + huge + ": larger than 256 MB")) << tooLarge.err;
-    EXPECT_FALSE(Contains(tooLarge.out, "[error box]")) << tooLarge.out;
-    EXPECT_FALSE(Contains(tooLarge.out, "Change Names")) << tooLarge.out;
+    EXPECT_TRUE(contains(tooLarge.err, "cannot read " + huge + ": larger than 256 MB")) << tooLarge.err;
+    EXPECT_FALSE(contains(tooLarge.out, "[error box]")) << tooLarge.out;
+    EXPECT_FALSE(contains(tooLarge.out, "Change Names")) << tooLarge.out;
     EXPECT_FALSE(fs::exists(dir.file("out.svg")));
 
     // A folder is no file: the host says so before the module sees it.
     const Outcome folder = Plughost({"run", "--filter", "Change Names", "--in", kFixture, "--out", dir.file("out.svg"),
                                      "--place", std::string(kFormat) + "=" + dir.path()});
     EXPECT_EQ(folder.status, 64);
-    EXPECT_TRUE(Contains(folder.err, "cannot read " + dir.path() + ": a directory, not a file")) << folder.err;
-    EXPECT_FALSE(Contains(folder.out, "Change Names")) << folder.out;
+    EXPECT_TRUE(contains(folder.err, "cannot read " + dir.path() + ": a directory, not a file")) << folder.err;
+    EXPECT_FALSE(contains(folder.out, "Change Names")) << folder.out;
     EXPECT_FALSE(fs::exists(dir.file("out.svg")));
 
     // No selected path: the error box resource with its own texts instead of
@@ -138,9 +139,9 @@ TEST(TaviroPlughost, FailuresAreReported) {
     const Outcome none = Plughost({"run", "--filter", "Change Names", "--in", kFixture, "--out", dir.file("out.svg"),
                                    "--select", "none", "--place", std::string(kFormat) + "=" + kTable});
     EXPECT_EQ(none.status, 2) << none.err;
-    EXPECT_TRUE(Contains(none.out, "[error box] Error Dialog -> 1\n    2: Message\n    3: Code\n")) << none.out;
-    EXPECT_FALSE(Contains(none.out, "Ebbrin Plug-in Dialog")) << none.out;
-    EXPECT_FALSE(Contains(none.out, "[message log]")) << none.out;
+    EXPECT_TRUE(contains(none.out, "[error box] Error Dialog -> 1\n    2: Message\n    3: Code\n")) << none.out;
+    EXPECT_FALSE(contains(none.out, "Ebbrin Plug-in Dialog")) << none.out;
+    EXPECT_FALSE(contains(none.out, "[message log]")) << none.out;
 }
 
 TEST(TaviroPlughost, TheExampleTableOnTheExampleMap) {
@@ -150,7 +151,7 @@ TEST(TaviroPlughost, TheExampleTableOnTheExampleMap) {
                               std::string(kFormat) + "=" + EXAMPLES_DIR "/rename-table.txt"});
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     // Five rules; the lake, the ditch, the brook and two municipalities, each as area and as place.
-    EXPECT_TRUE(Contains(run.out, "[message log] Change Names\n    Gespeicherte Objektnamen 5\n"
+    EXPECT_TRUE(contains(run.out, "[message log] Change Names\n    Gespeicherte Objektnamen 5\n"
                                   "    Ausgetauschte Objektnamen 7\n"))
         << run.out;
     const auto objects = Objects(*ReadSvg(dir.file("out.svg")));
@@ -240,7 +241,7 @@ TEST_F(TaviroRuntime, AHostErrorEndsTheRunAndReachesTheHostWhole) {
     EXPECT_EQ(runtime_->runFilter(*filter_).code, kLayerLockedOrHidden);  // 'SEGM', not its low 16 bits
     const host::TranscriptEvent& box = host_->transcript().events().back();
     EXPECT_EQ(box.kind, host::TranscriptEvent::Kind::ErrorBox) << box.text();
-    EXPECT_TRUE(Contains(box.text(), "SEGM")) << box.text();
+    EXPECT_TRUE(contains(box.text(), "SEGM")) << box.text();
     EXPECT_TRUE(host::readMessageLog(*host_->document()->dictionary).empty());
 }
 

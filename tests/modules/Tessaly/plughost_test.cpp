@@ -2,6 +2,7 @@
 // plughost, its dialog driven by scripts, the symbols and the selection read
 // back from the saved map.
 #include "plughost_e2e.hpp"
+#include "tests/support/text.hpp"
 
 #include <host/model/document.hpp>
 
@@ -20,7 +21,7 @@ using testsupport::TempDir;
 
 const std::string kFixture = std::string(FIXTURE_DIR) + "/roads.svg";
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using testsupport::contains;
 
 ProcessResult RunWith(const TempDir& dir, const std::string& script) {
     std::vector<std::string> args = {"run", "--filter", "Adjust Symbols", "--in", kFixture, "--out",
@@ -35,7 +36,7 @@ ProcessResult RunWith(const TempDir& dir, const std::string& script) {
 TEST(TessalyPlughost, RegistersItsFilter) {
     const ProcessResult run = RunPlughost({"list"});
     ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_TRUE(Contains(run.out, "Tessaly.so  plug-in \"Tessaly\"\n"
+    EXPECT_TRUE(contains(run.out, "Tessaly.so  plug-in \"Tessaly\"\n"
                                   "  filter       Thematic Maps > Adjust Symbols  [Tessaly Filter]\n"))
         << run.out;
 }
@@ -46,8 +47,8 @@ TEST(TessalyPlughost, SymbolsFollowTheRoadsAndTheUnreachedPlaceholderStaysSelect
     ASSERT_EQ(run.status, 0) << run.out;
     for (const char* field : {"[dialog] Tessaly Plug-in Dialog -> 1\n", "    8: SYMBOL_1\n", "    7: 0.5000\n",
                               "    9: 0.0099\n"})
-        EXPECT_TRUE(Contains(run.out, field)) << field << run.out;
-    EXPECT_TRUE(Contains(run.out, "[message log] Tessaly\n    Anzahl Paths(Bahnen): 2\n    Anzahl Symbole: 4\n"
+        EXPECT_TRUE(contains(run.out, field)) << field << run.out;
+    EXPECT_TRUE(contains(run.out, "[message log] Tessaly\n    Anzahl Paths(Bahnen): 2\n    Anzahl Symbole: 4\n"
                                   "    davon werden bewegt: 3\n"))
         << run.out;
 
@@ -93,8 +94,8 @@ TEST(TessalyPlughost, AStaleEntryLeavesTheMapUnchanged) {
     const ProcessResult run = RunWith(
         dir, R"({"dialogs":[{"dialog":"Tessaly Plug-in Dialog","actions":[{"pick":8,"position":1},{"press":1}]}]})");
     ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_FALSE(Contains(run.out, "[message log]")) << run.out;
-    EXPECT_TRUE(Contains(run.out, "no change")) << run.out;
+    EXPECT_FALSE(contains(run.out, "[message log]")) << run.out;
+    EXPECT_TRUE(contains(run.out, "no change")) << run.out;
     EXPECT_EQ(testsupport::readFile(dir.file("out.svg")), testsupport::readFile(kFixture));
 }
 
@@ -109,9 +110,9 @@ TEST(TessalyPlughost, MillimetresComeBackAsTypedAndAreClampedToTheLimits) {
       {"filter": "Adjust Symbols"}]})");
     const ProcessResult run = RunPlughost({"batch", dir.file("batch.json")});
     ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_TRUE(Contains(run.out, "[3] [dialog] Tessaly Plug-in Dialog -> 1\n")) << run.out;
-    EXPECT_TRUE(Contains(run.out, "[3]     7: 1.2000\n")) << run.out;
-    EXPECT_TRUE(Contains(run.out, "[3]     9: 0.0010\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "[3] [dialog] Tessaly Plug-in Dialog -> 1\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "[3]     7: 1.2000\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "[3]     9: 0.0010\n")) << run.out;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "plughost_e2e.hpp"
 #include "plugin_runtime.hpp"
 #include "ulmeric.hpp"
+#include "tests/support/text.hpp"
 
 #include <host/model/document.hpp>
 #include <host/svg/svg.hpp>
@@ -24,7 +25,7 @@ constexpr auto Read = testsupport::readSvgChecked;
 
 const std::string kFixture = std::string(FIXTURE_DIR) + "/centre.svg";
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using testsupport::contains;
 
 std::string Script(const std::string& name, const std::string& json) {
     const std::string path = Unique(name + ".json");
@@ -35,7 +36,7 @@ std::string Script(const std::string& name, const std::string& json) {
 TEST(UlmericModule, RegistersItsFilter) {
     const ProcessResult run = RunPlughost({"list"});
     ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_TRUE(Contains(run.out, "Ulmeric.so  plug-in \"Ulmeric\"\n"
+    EXPECT_TRUE(contains(run.out, "Ulmeric.so  plug-in \"Ulmeric\"\n"
                                   "  filter       Thematic Maps > Create Triangle  [Ulmeric Filter]\n"))
         << run.out;
 }
@@ -48,7 +49,7 @@ TEST(UlmericFilter, DrawsTheTriangleAboutTheSelectedPathAndConsumesIt) {
     const ProcessResult run =
         RunPlughost({"run", "--filter", "Create Triangle", "--in", kFixture, "--out", out, "--dialogs", script});
     ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_TRUE(Contains(run.out, "    4: 50.00\n    2002: Unterteilung des Dreiecks:\n    6: 2,5%\n"
+    EXPECT_TRUE(contains(run.out, "    4: 50.00\n    2002: Unterteilung des Dreiecks:\n    6: 2,5%\n"
                                   "[message log] Dreieck f. Klassenbildung\n"
                                   "    Anzahl Unterteilungen: 40\n"
                                   "    Anzahl Dreiecksfelder: 1600\n"))
@@ -100,7 +101,7 @@ TEST(UlmericFilter, ASecondRunKeepsTheChoicesAndAddsASecondGroup) {
                R"({"select":["none","name:Fluss"]},{"filter":"Create Triangle"},{"save":")" + out + R"("}]})");
     const ProcessResult run = RunPlughost({"batch", batch});
     ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_TRUE(Contains(run.out, "[4] [dialog] Triangle Plug-in Dialog -> 1\n"
+    EXPECT_TRUE(contains(run.out, "[4] [dialog] Triangle Plug-in Dialog -> 1\n"
                                   "[4]     1: OK\n[4]     2: Cancel\n[4]     2001: Seitenlaenge des Dreiecks in mm:\n"
                                   "[4]     4: 40.00\n[4]     2002: Unterteilung des Dreiecks:\n[4]     6: 5%\n"))
         << run.out;
@@ -122,10 +123,10 @@ TEST(UlmericFilter, TheNoticeRefusesNoneOrTwoSelectedPaths) {
         const ProcessResult run = RunPlughost({"run", "--filter", "Create Triangle", "--in", kFixture, "--out", out,
                                                "--select", selection, "--dialogs", script});
         EXPECT_EQ(run.status, 2) << selection << "\n" << run.out;
-        EXPECT_TRUE(Contains(run.out, "Select Error")) << run.out;
-        EXPECT_TRUE(Contains(run.out, "Es darf nur  e i n  einfaches Path- Objekt selekiert sein!")) << run.out;
-        EXPECT_FALSE(Contains(run.out, "Triangle Plug-in Dialog")) << run.out;
-        EXPECT_FALSE(Contains(run.out, "Dreieck f. Klassenbildung")) << run.out;
+        EXPECT_TRUE(contains(run.out, "Select Error")) << run.out;
+        EXPECT_TRUE(contains(run.out, "Es darf nur  e i n  einfaches Path- Objekt selekiert sein!")) << run.out;
+        EXPECT_FALSE(contains(run.out, "Triangle Plug-in Dialog")) << run.out;
+        EXPECT_FALSE(contains(run.out, "Dreieck f. Klassenbildung")) << run.out;
         EXPECT_FALSE(std::filesystem::exists(out)) << selection;
     }
 }

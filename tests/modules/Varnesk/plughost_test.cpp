@@ -4,6 +4,7 @@
 // with the filter and for a host error forced during a run.
 #include "plughost_e2e.hpp"
 #include "plugin_runtime.hpp"
+#include "tests/support/text.hpp"
 
 #include <host/model/document.hpp>
 #include <host/runtime/host.hpp>
@@ -64,7 +65,7 @@ void ExpectSourcesAsRead(const host::Document& doc) {
     EXPECT_EQ(sources[2]->segments.size(), 2u);
 }
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using testsupport::contains;
 
 std::string Entry(int paths, int anchors, int subdivisions, int groups) {
     return "[message log] Smooth Line Width\n    Anzahl verarbeiteter Paths: " + std::to_string(paths) +
@@ -75,10 +76,10 @@ std::string Entry(int paths, int anchors, int subdivisions, int groups) {
 TEST(VarneskPlughost, RegistersItsFilterAndAboutItem) {
     const ProcessResult run = RunPlughost({"list"});
     ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_TRUE(Contains(run.out, "Varnesk.so  plug-in \"Varnesk\"\n"
+    EXPECT_TRUE(contains(run.out, "Varnesk.so  plug-in \"Varnesk\"\n"
                                   "  filter       Data Harmonization > Smooth Line Width  [Varnesk Filter]\n"))
         << run.out;
-    EXPECT_TRUE(Contains(run.out, "About SDK Plug-ins > Varnesk...")) << run.out;
+    EXPECT_TRUE(contains(run.out, "About SDK Plug-ins > Varnesk...")) << run.out;
 }
 
 TEST(VarneskPlughost, TheDefaultsSmoothTheChainWithoutCuttingIt) {
@@ -89,9 +90,9 @@ TEST(VarneskPlughost, TheDefaultsSmoothTheChainWithoutCuttingIt) {
     for (const char* field : {"[dialog] Varnesk Plug-in Dialog -> 1\n", "    5: [ ] Unterteilung der Segmente? \n",
                               "    4: 0.200 (disabled)\n",
                               "    6: [ ] Gruppieren der unterteilten Segmente eines Path Obects? (disabled)\n"})
-        EXPECT_TRUE(Contains(run.out, field)) << field << run.out;
+        EXPECT_TRUE(contains(run.out, field)) << field << run.out;
     // Five open paths read with 11 anchors; the lake is closed.
-    EXPECT_TRUE(Contains(run.out, Entry(5, 11, 0, 0))) << run.out;
+    EXPECT_TRUE(contains(run.out, Entry(5, 11, 0, 0))) << run.out;
 
     auto doc = Read(dir.file("out.svg"));
     ASSERT_TRUE(doc);
@@ -126,12 +127,12 @@ TEST(VarneskPlughost, TheBoxEnablesItsFieldsAndCutsAndGroups) {
     const ProcessResult run = RunPlughost({"run", "--filter", "Smooth Line Width", "--in", kFixture, "--out",
                                            dir.file("out.svg"), "--dialogs", dir.file("script.json")});
     ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_TRUE(Contains(run.out, "item 4 is disabled")) << run.out;
-    EXPECT_TRUE(Contains(run.out, "    4: 0.090\n")) << run.out;
-    EXPECT_TRUE(Contains(run.out, "    6: [x] Gruppieren der unterteilten Segmente eines Path Obects?\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "item 4 is disabled")) << run.out;
+    EXPECT_TRUE(contains(run.out, "    4: 0.090\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "    6: [x] Gruppieren der unterteilten Segmente eines Path Obects?\n")) << run.out;
     // Changes 0.5, 0.354, 0.396 and 0.25 point at t = 0.09: 6 + 4 + 5 + 3
     // pieces, in one group per source path.
-    EXPECT_TRUE(Contains(run.out, Entry(5, 11, 18, 3))) << run.out;
+    EXPECT_TRUE(contains(run.out, Entry(5, 11, 18, 3))) << run.out;
     auto doc = Read(dir.file("out.svg"));
     ASSERT_TRUE(doc);
     EXPECT_EQ(PathsNamed(*doc, kSources).size(), 18u);
@@ -145,7 +146,7 @@ TEST(VarneskPlughost, NothingSelectedOrCancelledChangesNothingAndWritesNoEntry) 
     const ProcessResult none = RunPlughost({"run", "--filter", "Smooth Line Width", "--in", kFixture, "--out",
                                             dir.file("none.svg"), "--select", "none"});
     ASSERT_EQ(none.status, 0) << none.out;
-    EXPECT_FALSE(Contains(none.out, "[message log]")) << none.out;
+    EXPECT_FALSE(contains(none.out, "[message log]")) << none.out;
     auto doc = Read(dir.file("none.svg"));
     ASSERT_TRUE(doc);
     ExpectSourcesAsRead(*doc);
@@ -155,7 +156,7 @@ TEST(VarneskPlughost, NothingSelectedOrCancelledChangesNothingAndWritesNoEntry) 
     const ProcessResult cancelled = RunPlughost({"run", "--filter", "Smooth Line Width", "--in", kFixture, "--out",
                                                  dir.file("cancel.svg"), "--dialogs", dir.file("cancel.json")});
     EXPECT_EQ(cancelled.status, 2) << cancelled.out;
-    EXPECT_FALSE(Contains(cancelled.out, "[message log]")) << cancelled.out;
+    EXPECT_FALSE(contains(cancelled.out, "[message log]")) << cancelled.out;
 }
 
 // ---- in-process through the runtime ----------------------------------------------------

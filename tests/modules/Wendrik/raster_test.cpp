@@ -3,6 +3,7 @@
 // measured areas against exact ones within the documented error bound.
 #include "area_raster.hpp"
 #include "exact_area.hpp"
+#include "tests/support/path_points.hpp"
 
 #include <geometry/geometry.hpp>
 #include <geometry/random.hpp>
@@ -34,9 +35,7 @@ struct Sequence {
     }
 };
 
-PathSegment Corner(float x, float y) {
-    return PathSegment{{x, y}, {x, y}, {x, y}, 1};
-}
+using testsupport::Corner;
 
 // A ring of the given points with the first repeated at the end.
 std::vector<PathSegment> Ring(const std::vector<FloatPoint>& points) {

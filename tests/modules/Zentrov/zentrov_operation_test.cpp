@@ -2,6 +2,7 @@
 // measured against independently evaluated source curves, the values that
 // reach a run from stored blocks, and the run's capacities.
 #include "zentrov.hpp"
+#include "tests/support/path_points.hpp"
 
 #include <host/model/document.hpp>
 #include <host/suites/handles.hpp>
@@ -49,7 +50,7 @@ protected:
     host::Host host_;
 };
 
-PathSegment Corner(float x, float y) { return PathSegment{{x, y}, {x, y}, {x, y}, 1}; }
+using testsupport::Corner;
 PathSegment Smooth(float x, float y, float inX, float inY, float outX, float outY) {
     return PathSegment{{x, y}, {inX, inY}, {outX, outY}, 0};
 }
