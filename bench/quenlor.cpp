@@ -4,6 +4,11 @@
 // memory and what the operation added to what the benchmark held before it
 // (run them one at a time with --benchmark_filter for separate figures).
 //
+// BM_ImportLinesAboveTheData imports, through the host's message log, a
+// table of 8 places below 12,500 to 100,000 lines that are no data (a name
+// and two numbers each, 2.3 MB at the most): each is checked once and the
+// warning names twenty of them, so the time grows with the lines.
+//
 // BM_OrderBy* compare the table's ordering by total (a sort) with the plain
 // selection it replaces, which takes the largest remaining total n times.
 #include "bench_support.hpp"
@@ -95,6 +100,40 @@ void BM_WriteStatisticData(benchmark::State& state) {
     std::filesystem::remove(path);
 }
 BENCHMARK(BM_WriteStatisticData)->Unit(benchmark::kMillisecond);
+
+// The import of a table below `lines` lines that are no data, in a fresh
+// document each time (the log entry of one import per document).
+void BM_ImportLinesAboveTheData(benchmark::State& state) {
+    const auto lines = static_cast<int>(state.range(0));
+    std::string text;
+    for (int i = 1; i <= lines; ++i) text += "Zeile" + std::to_string(i) + "\t" + std::to_string(i) + "\t7\n";
+    for (int i = 0; i < 8; ++i)
+        text += "Ort" + std::to_string(i) + "\t" + std::to_string(3502930 + i * 250) + "\t5411488\t412\t188\t245\n";
+    const std::string path = (std::filesystem::temp_directory_path() / "bench_quenlor_above.vro").string();
+    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    }
+    host::Host host;
+    const bench::SuiteScope suites(host, shell::kQuenlorTaviroSuiteTable);
+    int32_t locations = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        host.setDocument(std::make_unique<host::Document>());
+        state.ResumeTiming();
+        std::unique_ptr<quenlor::LocationTable> table;
+        if (quenlor::ImportStatisticFile(path.c_str(), kFileFormatPlace, table) != kNoErr || !table) {
+            state.SkipWithError("the table does not read");
+            return;
+        }
+        locations = table->LocationCount();
+    }
+    state.counters["lines_above"] = lines;
+    state.counters["locations"] = locations;
+    state.counters["file_MB"] = static_cast<double>(text.size()) / (1 << 20);
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_ImportLinesAboveTheData)->Arg(12500)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 std::vector<double> Totals() {
     bench::Sequence random(7);

@@ -31,4 +31,14 @@ bool ReadFileBytes(const char* path, std::string& bytes, std::size_t maxBytes) {
     return !in.bad();
 }
 
+bool IsUtf16Text(std::string_view bytes) {
+    if (bytes.size() < 2) return false;
+    if (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF") return true;
+    std::size_t zeros[2] = {0, 0};
+    for (std::size_t at = 0; at < bytes.size(); ++at)
+        if (bytes[at] == '\0') ++zeros[at % 2];
+    const std::size_t pairs = bytes.size() / 2;
+    return (zeros[0] == 0 && zeros[1] * 2 >= pairs) || (zeros[1] == 0 && zeros[0] * 2 >= pairs);
+}
+
 }  // namespace shell

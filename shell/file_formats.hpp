@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace shell {
 
@@ -26,6 +27,13 @@ ErrorCode AnswerFileFormatCheck(FileFormatMessage* message);
 // regular file (a folder, a device, a FIFO), cannot be read, or holds more
 // than maxBytes.
 bool ReadFileBytes(const char* path, std::string& bytes, std::size_t maxBytes = SIZE_MAX);
+
+// True for text in UTF-16, as a spreadsheet saves "Unicode text": the
+// byte-order mark of either order at the start, or zero bytes at odd
+// positions in at least half of the byte pairs and at no even one (little-
+// endian), or the other way round (big-endian). The 8-bit texts that the
+// file formats read hold no zero bytes but by mistake.
+bool IsUtf16Text(std::string_view bytes);
 
 }  // namespace shell
 

@@ -28,6 +28,9 @@ namespace quenlor {
 
 // The file is read into the frame in blocks of this many bytes.
 inline constexpr std::size_t kFrameBlockSize = 102400;
+// The warning about the lines above the data names this many of them, then
+// the count of the rest.
+inline constexpr std::size_t kNamedSkippedRows = 20;
 inline constexpr const char* kMarkerPrefix = "*&";
 inline constexpr int32_t kMarkerBase = 10000;
 
@@ -46,8 +49,9 @@ inline constexpr std::size_t kMaxStatisticDataBytes = std::size_t{256} << 20;
 
 // Reads the file at path (option kFileFormatOpen or kFileFormatPlace) into a
 // new table and appends the success entry to the message log, followed by a
-// warning entry that names every line above the data that holds two numbers
-// or more and was not read (with why). A file that
+// warning entry that counts the lines above the data that hold two numbers
+// or more and were not read, and names the first kNamedSkippedRows of them
+// (with why). A file that
 // does not read as statistic data gets the error entry and a frame with the
 // file's text (open) or the error's texts (place), and leaves table as it
 // was; so does a file that cannot be read, is not a regular file or holds

@@ -17,6 +17,9 @@ constexpr const char* kErrorTitle = "VRO: Read Statistic Data Error";
 constexpr const char* kWarningTitle = "VRO: Read Statistic Data Warning";
 constexpr const char* kSevereError = "Es ist ein gravierender Fehler aufgetreten!";
 constexpr const char* kUnicodeNotice = "No ANSI/ASCII, it's UNICODE or any UTF Format";
+constexpr const char* kAnsiHint = "Die Datei als Text (Tabstopp-getrennt) in ANSI (Windows-1252) speichern!";
+constexpr const char* kNoTabs = "Keine Zeile enthaelt einen Tabulator:";
+constexpr const char* kTabsHint = "Die Felder werden durch Tabulatoren getrennt (nicht durch ; oder ,)!";
 // The frame's texts around the error's own texts on place (Windows-1252).
 constexpr const char* kFrameHead = "Es ist ein gravierender Fehler aufgetreten!       ";
 constexpr const char* kFrameTail =
@@ -34,8 +37,8 @@ std::string LocalNumberLine(const StatisticReadResult& r) {
     return "Die " + std::to_string(r.errorLine) + ".te Zeile enthaelt im " + std::to_string(r.errorField) + ". Feld";
 }
 std::string LocalNumberWord(const StatisticReadResult& r) {
-    return (r.errorForm == NumberForm::kNoBreakSpaces ? "eine Zahl mit Tausendertrennzeichen: "
-                                                      : "eine Zahl mit Dezimalkomma: ") +
+    return (r.errorForm == NumberForm::kDecimalComma ? "eine Zahl mit Dezimalkomma: "
+                                                     : "eine Zahl mit Tausendertrennzeichen: ") +
            r.errorWord;
 }
 constexpr const char* kLocalNumberHint = "Zahlen mit Dezimalpunkt und ohne Tausendertrennzeichen schreiben!";
@@ -109,7 +112,7 @@ ErrorCode CreateAreaTextFrame(float width, float height, ArtHandle* frame) {
 std::string FrameBlockText(std::string_view block, int32_t option, const StatisticReadResult& result) {
     // A UTF-8 file shows the notice in every block, as a block that starts
     // with a byte above 127 does.
-    if (result.utf8 || (!block.empty() && static_cast<unsigned char>(block.front()) >= 128)) return kUnicodeNotice;
+    if (result.utf8 || result.utf16 || (!block.empty() && static_cast<unsigned char>(block.front()) >= 128)) return kUnicodeNotice;
     if (option == kFileFormatPlace) {
         const auto [first, second] = FrameTexts(result);
         return std::string(kFrameHead) + first + second + kFrameTail;
@@ -153,8 +156,6 @@ std::string SkippedRowReason(const SkippedRow& row, const StatisticReadResult& r
         return std::string(what) + ": " + std::to_string(has) + " statt " + std::to_string(format);
     };
     switch (row.reason) {
-        case SkippedRow::kDecimalComma: return "Dezimalkomma (" + row.word + ")";
-        case SkippedRow::kNoBreakSpaces: return "Tausendertrennzeichen (" + row.word + ")";
         case SkippedRow::kNameWithNumber: return "Zahl im Namen (" + row.word + ")";
         case SkippedRow::kEmptyField: return "leeres Feld, ein Wert fehlt";
         case SkippedRow::kEmptyName: return "leeres Feld, der Name fehlt";
@@ -172,10 +173,14 @@ void AppendSkippedRowsEntry(const StatisticReadResult& r) {
     const auto n = static_cast<int32_t>(r.skipped.size());
     entry.AddLine("Nicht gelesen: %d %s mit Zahlen vor den Daten (ab Zeile %d)", n, n == 1 ? "Zeile" : "Zeilen",
                   r.firstDataLine);
-    for (const SkippedRow& row : r.skipped) {
+    const std::size_t named = std::min(r.skipped.size(), kNamedSkippedRows);
+    for (std::size_t i = 0; i < named; ++i) {
+        const SkippedRow& row = r.skipped[i];
         const std::string why = SkippedRowReason(row, r);
         entry.AddLineText(("Zeile " + std::to_string(row.line) + ": " + why + ": " + row.text).c_str());
     }
+    if (const std::size_t rest = r.skipped.size() - named; rest > 0)
+        entry.AddLine("... und %zu weitere %s", rest, rest == 1 ? "Zeile" : "Zeilen");
     AppendMessageLogEntry(entry);
 }
 
@@ -188,6 +193,16 @@ void AppendReadErrorEntry(const StatisticReadResult& r) {
             entry.SetLineText(2, "Kein einheitliches Format!");
             entry.SetLineText(3, "Minimal drei gueltige Zeilen sind erforderlich!");
             entry.SetLineCount("3");
+            // The cause where it is plain: the text's encoding, or no TAB in any line.
+            if (r.utf8 || r.utf16) {
+                entry.SetLineText(4, kUnicodeNotice);
+                entry.SetLineText(5, kAnsiHint);
+                entry.SetLineCount("5");
+            } else if (r.noTabs) {
+                entry.SetLineText(4, kNoTabs);
+                entry.SetLineText(5, kTabsHint);
+                entry.SetLineCount("5");
+            }
             break;
         case kNoNumericValues:
             entry.SetLine(2, "Die %d . Zeile enthaelt keine numerische Werte", r.errorLine);

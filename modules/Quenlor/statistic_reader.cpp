@@ -1,5 +1,7 @@
 #include "statistic_reader.hpp"
 
+#include <shell/file_formats.hpp>
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -29,22 +31,72 @@ struct WordKind {
     NumberForm form;
 };
 
-// What a word is, in one pass: a plain number, a number in a local form (one
-// decimal comma, or no-break spaces, each between two digits), or a name.
+// A thousands separator: the dot, the comma, the apostrophe and the right
+// single quotation mark (0x92) that some locales write for it.
+bool IsGroupSeparator(unsigned char c) { return c == '.' || c == ',' || c == '\'' || c == 0x92; }
+
+// A number whose digits are grouped in threes, as a spreadsheet writes it with
+// a grouped number format: an optional sign, one to three digits, then
+// groups of a separator and three digits, the same separator each time (at
+// least two dots or two commas, since one is a decimal mark; one apostrophe
+// is enough), then optionally the other decimal mark and its digits
+// ("3.502.930", "3,502,930", "3'502'930", "3,502,930.5", "3.502.930,5").
+bool IsGroupedThousands(std::string_view word) {
+    std::size_t at = 0;
+    if (at < word.size() && (word[at] == '+' || word[at] == '-')) ++at;
+    std::size_t digits = 0;
+    while (at < word.size() && IsDigit(static_cast<unsigned char>(word[at]))) ++at, ++digits;
+    if (digits < 1 || digits > 3 || at >= word.size()) return false;
+    const auto separator = static_cast<unsigned char>(word[at]);
+    if (!IsGroupSeparator(separator)) return false;
+    int32_t groups = 0;
+    while (at + 4 <= word.size() && static_cast<unsigned char>(word[at]) == separator &&
+           IsDigit(static_cast<unsigned char>(word[at + 1])) && IsDigit(static_cast<unsigned char>(word[at + 2])) &&
+           IsDigit(static_cast<unsigned char>(word[at + 3])) &&
+           (at + 4 == word.size() || !IsDigit(static_cast<unsigned char>(word[at + 4])))) {
+        at += 4;
+        ++groups;
+    }
+    const bool decimalMark = separator == '.' || separator == ',';
+    if (groups == 0 || (decimalMark && groups < 2)) return false;
+    if (at == word.size()) return true;
+    // The decimal part: the other mark and at least one digit.
+    const auto mark = static_cast<unsigned char>(word[at]);
+    if (mark == separator || (mark != '.' && mark != ',')) return false;
+    ++at;
+    if (at == word.size()) return false;
+    while (at < word.size() && IsDigit(static_cast<unsigned char>(word[at]))) ++at;
+    return at == word.size();
+}
+
+// What a word is, in one pass: a plain number, a number in a local form
+// (digits grouped in threes, one decimal comma, or no-break spaces, each
+// between two digits), or a name.
 WordKind ClassifyWord(std::string_view word) {
     constexpr unsigned char kNoBreakSpace = 0xA0;
     int32_t commas = 0, spaces = 0;
     bool loose = false;  // a comma or no-break space not between two digits
+    bool separators = false;  // a thousands separator that is no number character
     for (std::size_t i = 0; i < word.size(); ++i) {
         const auto c = static_cast<unsigned char>(word[i]);
-        if (IsNumberCharacter(c)) continue;
+        if (IsNumberCharacter(c)) {
+            separators |= c == '.';
+            continue;
+        }
+        if (c == '\'' || c == 0x92) {
+            separators = true;
+            loose = true;
+            continue;
+        }
         if (c != ',' && c != kNoBreakSpace) return {true, NumberForm::kPlain};
+        separators |= c == ',';
         ++(c == ',' ? commas : spaces);
         if (i == 0 || i + 1 >= word.size() || !IsDigit(static_cast<unsigned char>(word[i - 1])) ||
             !IsDigit(static_cast<unsigned char>(word[i + 1])))
             loose = true;
     }
-    if (commas == 0 && spaces == 0) return {false, NumberForm::kPlain};
+    if (separators && spaces == 0 && IsGroupedThousands(word)) return {false, NumberForm::kGroupedThousands};
+    if (commas == 0 && spaces == 0 && !loose) return {false, NumberForm::kPlain};
     if (loose || commas > 1) return {true, NumberForm::kPlain};
     return {false, commas == 1 ? NumberForm::kDecimalComma : NumberForm::kNoBreakSpaces};
 }
@@ -214,16 +266,40 @@ struct LineShape {
     std::size_t start = 0;
 };
 
+// The first number in a local form of a line: where it stands and its
+// field among the line's tokens (from 1).
+struct LocalWord {
+    std::size_t start = 0, end = 0;
+    int32_t field = 0;
+    NumberForm form = NumberForm::kPlain;
+};
+
+// What FindFormat found: the run of three lines that starts the data, or
+// the first line holding a number in a local form, whichever comes first.
+struct FormatSearch {
+    enum Outcome { kNone, kFormat, kLocalLine } outcome = kNone;
+    LineShape format;           // kFormat: the shape; start is where the data begin
+    int32_t linesBefore = 0;    // kFormat: lines above the data
+    LineShape localLine;        // kLocalLine: the line's counts and start
+    int32_t localLineNumber = 0;
+    std::size_t localLineNext = 0;  // where the token after the line starts
+    LocalWord local;
+    int32_t mostNumbers = 0;  // the most numbers a line read held
+};
+
 // Finds the data lines: the first run of three lines with the same counts of
 // numbers (at least 3) and names (at most 1). A line holding a number in a
-// local form never belongs to the run, unless localCounts (the fallback that
-// finds the data of a file written with decimal commas throughout). False
-// when there is none.
-bool FindFormat(std::string_view text, bool localCounts, LineShape& format, int32_t& linesBefore) {
-    std::vector<LineShape> held;
+// local form stops the search: it would refuse the file above the data as
+// in them. One pass, each line's counts held only while they may start a run.
+FormatSearch FindFormat(std::string_view text) {
+    FormatSearch search;
+    LineShape held[3];
+    std::size_t heldCount = 0;
     LineShape line;
+    LocalWord local;
     bool lineOpen = false;
     int32_t closed = 0;
+    int32_t field = 0;
     std::size_t cursor = 0;
     StatisticToken token;
     for (;;) {
@@ -231,29 +307,42 @@ bool FindFormat(std::string_view text, bool localCounts, LineShape& format, int3
         if (!lineOpen) {
             line = LineShape{0, 0, 0, token.start};
             lineOpen = true;
+            field = 0;
         }
+        ++field;
         ++(token.isName ? line.names : line.numbers);
-        if (!token.isName && token.form != NumberForm::kPlain) ++line.local;
+        if (!token.isName && token.form != NumberForm::kPlain && line.local++ == 0)
+            local = LocalWord{token.start, token.end, field, token.form};
         if (code >= kTokenNumberLineEnd) {
             ++closed;
             lineOpen = false;
-            if (line.local > 0 && !localCounts) {
-                held.clear();
-            } else {
-                held.push_back(line);
+            search.mostNumbers = std::max(search.mostNumbers, line.numbers);
+            if (line.local > 0) {
+                search.outcome = FormatSearch::kLocalLine;
+                search.localLine = line;
+                search.localLineNumber = closed;
+                search.localLineNext = cursor;
+                search.local = local;
+                return search;
             }
-            if (held.size() == 3) {
+            if (heldCount == 3) {
+                held[0] = held[1];
+                held[1] = held[2];
+                heldCount = 2;
+            }
+            held[heldCount++] = line;
+            if (heldCount == 3) {
                 const LineShape& a = held[0];
                 if (a.numbers == held[1].numbers && a.numbers == held[2].numbers && a.names == held[1].names &&
                     a.names == held[2].names && a.numbers >= 3 && a.names <= 1) {
-                    format = a;
-                    linesBefore = closed - 3;
-                    return true;
+                    search.outcome = FormatSearch::kFormat;
+                    search.format = a;
+                    search.linesBefore = closed - 3;
+                    return search;
                 }
-                held.erase(held.begin());
             }
         }
-        if (code >= kTokenNumberTextEnd) return false;
+        if (code >= kTokenNumberTextEnd) return search;
     }
 }
 
@@ -299,8 +388,7 @@ std::vector<SkippedRow> SkippedRows(std::string_view text, const LineShape& form
         ++line;
         std::size_t first = std::string_view::npos;
         int32_t numbers = 0, names = 0;
-        std::string local, word, nameWithNumber;
-        NumberForm localForm = NumberForm::kPlain;
+        std::string word, nameWithNumber;
         bool afterName = false;  // the token before was a name
         std::size_t nameStart = 0, nameEnd = 0;
         int32_t code = 0;
@@ -316,10 +404,6 @@ std::vector<SkippedRow> SkippedRows(std::string_view text, const LineShape& form
                 continue;
             }
             ++numbers;
-            if (token.form != NumberForm::kPlain && local.empty()) {
-                local = Cut(text.substr(token.start, token.end - token.start));
-                localForm = token.form;
-            }
             // A number in the name's cell: only blanks between them.
             if (afterName && nameWithNumber.empty()) {
                 const std::string_view between = text.substr(nameEnd, token.start - nameEnd);
@@ -343,10 +427,7 @@ std::vector<SkippedRow> SkippedRows(std::string_view text, const LineShape& form
         row.line = line;
         row.numbers = numbers;
         row.names = names;
-        if (!local.empty()) {
-            row.reason = localForm == NumberForm::kDecimalComma ? SkippedRow::kDecimalComma : SkippedRow::kNoBreakSpaces;
-            row.word = local;
-        } else if (tabs && !nameWithNumber.empty() && numbers == format.numbers + 1 && names == format.names) {
+        if (tabs && !nameWithNumber.empty() && numbers == format.numbers + 1 && names == format.names) {
             row.reason = SkippedRow::kNameWithNumber;
             row.word = nameWithNumber;
         } else if (emptyField && numbers < format.numbers) {
@@ -374,6 +455,11 @@ std::vector<SkippedRow> SkippedRows(std::string_view text, const LineShape& form
 
 StatisticReadResult ReadStatisticData(std::string text) {
     StatisticReadResult result;
+    if (shell::IsUtf16Text(text)) {
+        result.error = kNoUniformFormat;
+        result.utf16 = true;
+        return result;
+    }
     if (IsUtf8Text(text)) {
         result.error = kNoUniformFormat;
         result.utf8 = true;
@@ -382,15 +468,29 @@ StatisticReadResult ReadStatisticData(std::string text) {
     PrepareStatisticText(text);
     const bool anyToken = std::any_of(text.begin(), text.end(),
                                       [](char c) { return !IsStatisticSeparator(static_cast<unsigned char>(c)); });
-    LineShape format;
-    int32_t linesBefore = 0;
-    // Without a run of three plain lines, a run that holds numbers in a local
-    // form still sets where the data start: the data pass refuses the first
-    // such number with its line and field, not the file as formless.
-    if (!anyToken || (!FindFormat(text, false, format, linesBefore) && !FindFormat(text, true, format, linesBefore))) {
-        result.error = kNoUniformFormat;
+    const FormatSearch search = anyToken ? FindFormat(text) : FormatSearch{};
+    if (search.outcome == FormatSearch::kLocalLine) {
+        // Never above the data, never the start of them: the file is refused here.
+        result.error = kLocalNumber;
+        result.errorLine = search.localLineNumber;
+        result.lineNumbers = search.localLine.numbers;
+        result.lineNames = search.localLine.names;
+        result.errorText = ErrorText(text, search.localLine.start, search.localLineNext);
+        result.errorWord = Cut(text.substr(search.local.start, search.local.end - search.local.start));
+        result.errorField = search.local.field;
+        result.errorForm = search.local.form;
         return result;
     }
+    if (search.outcome != FormatSearch::kFormat) {
+        result.error = kNoUniformFormat;
+        // Fields parted by semicolons or commas, or numbers in quotes, leave
+        // no line of three numbers; where no line holds a TAB either, that
+        // is named.
+        result.noTabs = anyToken && search.mostNumbers < 3 && text.find('\t') == std::string::npos;
+        return result;
+    }
+    const LineShape& format = search.format;
+    const int32_t linesBefore = search.linesBefore;
     result.formatNumbers = format.numbers;
     result.formatNames = format.names;
     result.firstDataLine = linesBefore + 1;

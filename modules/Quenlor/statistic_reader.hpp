@@ -12,30 +12,33 @@
 //   (with the blanks and TABs between them), so "Ober Dorf" is one name; a
 //   number word ends it, so "Kreis 4" is the name "Kreis" and the number 4.
 //   Names are cut to 255 characters, but always consumed whole.
-// - A number as a spreadsheet writes it in a German or French locale is no
-//   name: a word of number characters with one decimal comma between digits
-//   ("412,5", "-3,25", "1.234,5"), or with no-break spaces (0xA0) between
-//   digits ("3<0xA0>502<0xA0>930"). Nor is it read as a number: it counts as
-//   a number for the shape of its line, a line holding one is never one of
-//   the three lines that start the data, and a data line holding one refuses
-//   the file (error 7, naming the line and the field).
+// - A number as a spreadsheet writes it in a local form or with a grouped
+//   number format is no name: a word of number characters with one decimal
+//   comma between digits ("412,5", "-3,25", "1.234,5"), with no-break spaces
+//   (0xA0) between digits ("3<0xA0>502<0xA0>930"), or with its digits grouped
+//   in threes by dots (two or more), commas (two or more) or apostrophes
+//   ("3.502.930", "3,502,930", "3'502'930", also with decimals after the
+//   other mark: "3,502,930.5"). Nor is it read as a number: a line holding
+//   one refuses the file (error 7, naming the line and the field), whether
+//   it stands above the data, among the three lines that would start them or
+//   further down. A single dot stays a decimal point ("4.120" is 4.12), and
+//   other dotted words keep their reading ("1.2.3" is 1.23).
 // - A number: "+" is ignored, a "-" anywhere makes it negative, after the
 //   first "." every digit is a decimal place; the digits form one integer (in
 //   a double), which is divided by 10 once per decimal place. So "5-" is -5,
 //   "1.2.3" is 1.23 and a lone "-" is 0; "1e5" is a name.
 // - The data lines are the first run of three consecutive lines with the same
-//   count of numbers (at least 3) and the same count of names (at most 1),
-//   none holding a number in a local form (where there is no such run, the
-//   first run with them); lines before them are a header and skipped. The
-//   first number of a data line is X, the second Y, the others are the
-//   values.
-//   Every line above the data that holds two numbers or more (those in a
-//   spreadsheet's local form included) is reported with why it was not read
-//   (SkippedRow).
+//   count of numbers (at least 3) and the same count of names (at most 1);
+//   lines before them are a header and skipped. The first number of a data
+//   line is X, the second Y, the others are the values.
+//   Every line above the data that holds two numbers or more is reported
+//   with why it was not read (SkippedRow).
 // - A file in UTF-8 is refused as a whole (error 1, kNoUniformFormat, with
 //   utf8 set), so that its names are not read as Windows-1252: one that
 //   begins with the byte-order mark, or whose bytes above 127 all form valid
-//   UTF-8 sequences, at least one of them.
+//   UTF-8 sequences, at least one of them. So is a file in UTF-16 (utf16
+//   set, shell::IsUtf16Text), whose zero bytes would read as blanks between its
+//   letters.
 // - At most 9998 locations; lines of more than 256 numbers are refused. A
 //   number beyond a double's range, a coordinate beyond a float's range or a
 //   total that overflows refuses its line like a line without numbers.
@@ -72,8 +75,9 @@ inline constexpr std::size_t kErrorTextLength = 256;
 // that the reader refuses.
 enum class NumberForm : int32_t {
     kPlain,
-    kDecimalComma,   // "412,5"
-    kNoBreakSpaces   // "3<0xA0>502<0xA0>930"
+    kDecimalComma,     // "412,5"
+    kNoBreakSpaces,    // "3<0xA0>502<0xA0>930"
+    kGroupedThousands  // "3.502.930", "3,502,930", "3'502'930"
 };
 
 struct StatisticToken {
@@ -113,15 +117,14 @@ enum : int32_t {
     kNumberCountDiffers = 4,  // another count of numbers than the format
     kNameCountDiffers = 5,    // another count of names than the format
     kTooManyNumbers = 6,      // more than 256 numbers
-    kLocalNumber = 7          // a number with a decimal comma or no-break spaces
+    kLocalNumber = 7          // a number with a decimal comma or thousands separators
 };
 
 // A line above the data that holds two numbers or more, and why it was not
-// read: the first reason that applies, in this order.
+// read: the first reason that applies, in this order. (A line holding a
+// number in a local form is never above the data: it refuses the file.)
 struct SkippedRow {
     enum Reason : int32_t {
-        kDecimalComma,   // word: a number written with a decimal comma
-        kNoBreakSpaces,  // word: a number written with no-break spaces between its digits
         kNameWithNumber, // word: a name and the number after it in its cell ("Kreis 4"), one number too many
         kEmptyField,     // a field is empty (or blank) and a value is missing
         kEmptyName,      // a field is empty (or blank) and the name is missing
@@ -140,7 +143,9 @@ struct SkippedRow {
 
 struct StatisticReadResult {
     int32_t error = 0;  // 0 or one of the codes above
-    bool utf8 = false;  // the file was refused as UTF-8 text
+    bool utf8 = false;   // the file was refused as UTF-8 text
+    bool utf16 = false;  // the file was refused as UTF-16 text
+    bool noTabs = false; // error 1: no line holds a TAB, and none three numbers
     // The offending line: its number among the non-empty lines of the file
     // (from 1), its counts, and its text from its start to the next token
     // (at most 256 characters, TABs shown as "|"), followed by a line feed.

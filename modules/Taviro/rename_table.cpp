@@ -207,6 +207,9 @@ std::u16string Decode(const std::string& windows1252) {
 }  // namespace
 
 RenameTable RenameTable::Read(std::string_view bytes) {
+    // A table saved as UTF-8 may begin with the byte-order mark: it is no
+    // part of the first rule's old text.
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
     std::vector<RenameEntry> entries;
     auto entry = [&](std::size_t n) -> RenameEntry& {
         if (entries.size() <= n) entries.resize(n + 1);

@@ -12,7 +12,8 @@
 // a last line that has no line feed. At most 99,999 rules are stored; lines
 // beyond are ignored. The rules are followed by the terminator {"0Ende", the
 // number of rules in decimal}; a rule whose old text is "0Ende" ends the
-// table for the search as well.
+// table for the search as well. A UTF-8 byte-order mark at the start of the
+// file is left out; the rest is read as Windows-1252 all the same.
 //
 // Matching works on UTF-16 names: the rules' words are decoded from
 // Windows-1252 once, when the table is made. A rule whose old text is empty

@@ -109,6 +109,15 @@ ErrorCode ChangeNames(const RenameTable* table, ChangeNamesCounts* counts) {
 ErrorCode ReadRenameTableFile(const char* path, std::unique_ptr<RenameTable>& table) {
     std::string bytes;
     if (!shell::ReadFileBytes(path, bytes, kMaxRenameTableBytes)) return kFileError;
+    if (shell::IsUtf16Text(bytes)) {
+        MessageLogEntry entry(kRenameTableErrorTitle);
+        entry.AddLine("Die Umbenennungstabelle wurde nicht gelesen:");
+        entry.AddLine("No ANSI/ASCII, it's UNICODE or any UTF Format");
+        entry.AddLine("Die Datei als Text (Tabstopp-getrennt) in ANSI (Windows-1252) speichern!");
+        entry.SetLineCount("3");
+        const ErrorCode logged = AppendMessageLogEntry(entry);
+        return logged == kAlreadyReported ? kNoErr : logged;
+    }
     table = std::make_unique<RenameTable>(RenameTable::Read(bytes));
     return kNoErr;
 }

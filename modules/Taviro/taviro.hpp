@@ -55,9 +55,15 @@ inline constexpr const char* kSymbolReferenceLayer = "VRO_SYMBOL_REFERENCES";
 // allowed and take room too).
 inline constexpr std::size_t kMaxRenameTableBytes = std::size_t{256} << 20;
 
+// The message-log entry of a rename table that is refused.
+inline constexpr const char* kRenameTableErrorTitle = "Read Rename Table Error";
+
 // Reads a rename table file. kFileError, leaving table as it was, when the
 // path is not a regular file (a folder, a device, a FIFO), cannot be read or
-// holds more than kMaxRenameTableBytes.
+// holds more than kMaxRenameTableBytes. A file in UTF-16 (a spreadsheet's
+// "Unicode text"), whose zero bytes would part every letter, is refused: it
+// leaves table as it was, appends the entry kRenameTableErrorTitle that says
+// why and answers 0.
 ErrorCode ReadRenameTableFile(const char* path, std::unique_ptr<RenameTable>& table);
 
 struct ChangeNamesCounts {

@@ -75,7 +75,7 @@ TEST_F(ImportTest, TheSuccessEntry) {
 // The import names the rows above the data that it did not read, after
 // its success entry, so that "Anzahl Orte" is not taken for the whole table.
 TEST_F(ImportTest, RowsAboveTheDataThatWereNotReadAreNamed) {
-    const std::string text = "Ort\tX\tY\tA\tB\nAnton\t600\t200\t412,5\t30\nBerta\t614\t178\t\t7\n"
+    const std::string text = "Ort\tX\tY\tA\tB\nAnton\t600\t200\tk.A.\t30\nBerta\t614\t178\t\t7\n"
                              "Carla\t585\t221\t9\t1\nDora\t590\t210\t3\t4\nEmil\t600\t230\t2\t2\n";
     ASSERT_EQ(Import(text, kFileFormatPlace), kNoErr);
     ASSERT_TRUE(table);
@@ -84,7 +84,7 @@ TEST_F(ImportTest, RowsAboveTheDataThatWereNotReadAreNamed) {
     EXPECT_EQ(log[0].lines.at(1), "Anzahl Orte: 3");
     EXPECT_EQ(log[1].title, "VRO: Read Statistic Data Warning");
     EXPECT_EQ(log[1].lines, (Lines{"Nicht gelesen: 2 Zeilen mit Zahlen vor den Daten (ab Zeile 4)",
-                                   "Zeile 2: Dezimalkomma (412,5): Anton|600|200|412,5|30",
+                                   "Zeile 2: Wort statt Zahl (k.A.): Anton|600|200|k.A.|30",
                                    "Zeile 3: leeres Feld, ein Wert fehlt: Berta|614|178||7"}));
     // A table without such rows gets no warning.
     doc().dictionary->entries.clear();
@@ -106,16 +106,11 @@ TEST_F(ImportTest, EachRowAboveTheDataThatHoldsNumbersIsNamed) {
         {"a missing last value without a trailing TAB", "Anton\t600\t200\t12",
          "Zeile 2: Zahlen: 3 statt 4: Anton|600|200|12"},
         {"an empty name cell", "\t600\t200\t12\t30", "Zeile 2: leeres Feld, der Name fehlt: |600|200|12|30"},
-        {"a decimal comma in X", "Anton\t600,5\t200\t12\t30", "Zeile 2: Dezimalkomma (600,5): Anton|600,5|200|12|30"},
-        {"a decimal comma in Y", "Anton\t600\t200,5\t12\t30", "Zeile 2: Dezimalkomma (200,5): Anton|600|200,5|12|30"},
         {"one value too many", "Anton\t600\t200\t12\t30\t7", "Zeile 2: Zahlen: 5 statt 4: Anton|600|200|12|30|7"},
         {"a cell holding a blank", "Anton\t600\t200\t \t30", "Zeile 2: leeres Feld, ein Wert fehlt: Anton|600|200| |30"},
         {"a name with a number", "Kreis 4\t600\t200\t12\t30", "Zeile 2: Zahl im Namen (Kreis 4): Kreis 4|600|200|12|30"},
-        {"no-break spaces as thousands separators in X", "Anton\t3\xA0" "500\xA0" "600\t200\t12\t30",
-         // The log holds the no-break spaces as UTF-8.
-         "Zeile 2: Tausendertrennzeichen (3\xC2\xA0" "500\xC2\xA0" "600): Anton|3\xC2\xA0" "500\xC2\xA0" "600|200|12|30"},
-        {"a decimal comma with the name in the second column", "600,5\tAnton\t200\t12\t30",
-         "Zeile 2: Dezimalkomma (600,5): 600,5|Anton|200|12|30", true},
+        {"a word with the name in the second column", "600\tAnton\t200\tk.A.\t30",
+         "Zeile 2: Wort statt Zahl (k.A.): 600|Anton|200|k.A.|30", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -133,6 +128,30 @@ TEST_F(ImportTest, EachRowAboveTheDataThatHoldsNumbersIsNamed) {
         EXPECT_EQ(log[0].lines.at(1), "Anzahl Orte: 4");
         EXPECT_EQ(log[1].title, "VRO: Read Statistic Data Warning");
         EXPECT_EQ(log[1].lines, (Lines{"Nicht gelesen: 1 Zeile mit Zahlen vor den Daten (ab Zeile 3)", c.named}));
+    }
+}
+
+// However many rows stand above the data, the warning names the first
+// twenty and counts the rest, so that the log (and the saved map) stays small.
+TEST_F(ImportTest, TheWarningNamesABoundedNumberOfRows) {
+    for (const int above : {20, 21, 1000}) {
+        SCOPED_TRACE(above);
+        std::string text;
+        for (int i = 1; i <= above; ++i) text += "Zeile" + std::to_string(i) + "\t" + std::to_string(i) + "\t7\n";
+        text += quenlortest::kAntonBertaCarla;
+        doc().dictionary->entries.clear();
+        ASSERT_EQ(Import(text, kFileFormatPlace), kNoErr);
+        ASSERT_TRUE(table);
+        const auto log = Log();
+        ASSERT_EQ(log.size(), 2u);
+        Lines expected{"Nicht gelesen: " + std::to_string(above) + " Zeilen mit Zahlen vor den Daten (ab Zeile " +
+                       std::to_string(above + 1) + ")"};
+        for (int i = 1; i <= std::min(above, 20); ++i)
+            expected.push_back("Zeile " + std::to_string(i) + ": Zahlen: 2 statt 4: Zeile" + std::to_string(i) + "|" +
+                               std::to_string(i) + "|7");
+        if (above > 20)
+            expected.push_back("... und " + std::to_string(above - 20) + (above == 21 ? " weitere Zeile" : " weitere Zeilen"));
+        EXPECT_EQ(log[1].lines, expected);
     }
 }
 
@@ -190,6 +209,35 @@ const ErrorEntryCase kErrorEntries[] = {
       "Lindenau|3502930,5|5411488,5|412|188|245\n\n"},
      "Die 2.te Zeile enthaelt im 2. Feld eine Zahl mit Dezimalkomma: 3502930,5. "
      "Zahlen mit Dezimalpunkt und ohne Tausendertrennzeichen schreiben!"},
+    {"7: coordinates grouped in threes",
+     "Ort\tX\tY\tA\nSeewalde\t3,502,730\t5,404,148\t187\t243\nTannfeld\t3,506,130\t5,404,148\t655\t121\n"
+     "Hohenau\t3,509,230\t5,405,748\t344\t276\n",
+     "5",
+     {"Die 2.te Zeile enthaelt im 2. Feld", "eine Zahl mit Tausendertrennzeichen: 3,502,730",
+      "Zahlen mit Dezimalpunkt und ohne Tausendertrennzeichen schreiben!",
+      "Seewalde|3,502,730|5,404,148|187|243\n\n"},
+     "Die 2.te Zeile enthaelt im 2. Feld eine Zahl mit Tausendertrennzeichen: 3,502,730. "
+     "Zahlen mit Dezimalpunkt und ohne Tausendertrennzeichen schreiben!"},
+    // Fields parted otherwise than by TABs: the entry says how they are parted.
+    {"1: semicolons", "Ort;X;Y;A\nSeewalde;3502730;5404148;187\nTannfeld;3506130;5404148;655\n"
+     "Hohenau;3509230;5405748;344\n", "5",
+     {"Kein einheitliches Format!", "Minimal drei gueltige Zeilen sind erforderlich!",
+      "Keine Zeile enthaelt einen Tabulator:", "Die Felder werden durch Tabulatoren getrennt (nicht durch ; oder ,)!"},
+     "Kein einheitliches Format!   Minimal drei gueltige Zeilen sind erforderlich!"},
+    {"1: commas", "Seewalde,3502730,5404148,187\nTannfeld,3506130,5404148,655\nHohenau,3509230,5405748,344\n", "5",
+     {"Kein einheitliches Format!", "Minimal drei gueltige Zeilen sind erforderlich!",
+      "Keine Zeile enthaelt einen Tabulator:", "Die Felder werden durch Tabulatoren getrennt (nicht durch ; oder ,)!"},
+     "Kein einheitliches Format!   Minimal drei gueltige Zeilen sind erforderlich!"},
+    {"1: quoted numbers", "\"Seewalde\",\"3502730\",\"5404148\"\n\"Tannfeld\",\"3506130\",\"5404148\"\n"
+     "\"Hohenau\",\"3509230\",\"5405748\"\n", "5",
+     {"Kein einheitliches Format!", "Minimal drei gueltige Zeilen sind erforderlich!",
+      "Keine Zeile enthaelt einen Tabulator:", "Die Felder werden durch Tabulatoren getrennt (nicht durch ; oder ,)!"},
+     "Kein einheitliches Format!   Minimal drei gueltige Zeilen sind erforderlich!"},
+    {"1: percentages", "Seewalde;3502730;5404148;41%\nTannfeld;3506130;5404148;12%\nHohenau;3509230;5405748;7%\n",
+     "5",
+     {"Kein einheitliches Format!", "Minimal drei gueltige Zeilen sind erforderlich!",
+      "Keine Zeile enthaelt einen Tabulator:", "Die Felder werden durch Tabulatoren getrennt (nicht durch ; oder ,)!"},
+     "Kein einheitliches Format!   Minimal drei gueltige Zeilen sind erforderlich!"},
     {"6: 300 numbers", Numbers300() + Numbers300() + Numbers300(), "3",
      {"1.te Zeile enthaelt mehr als - 1 0 0 - Werte!", TabsAsBars(Numbers300().substr(0, 256))},
      "1.te Zeile enthaelt mehr als - 1 0 0 - Werte! "},
@@ -249,17 +297,28 @@ TEST_F(ImportTest, OpenShowsTheFileWithItsLineFeedsAsBlanks) {
     EXPECT_EQ(frames[0]->segments[1].anchor.x, 612.0f - 10);
 }
 
-TEST_F(ImportTest, AUtf16FileShowsTheNotice) {
-    std::string utf16 = "\xFF\xFE";
-    for (char c : quenlortest::kAntonBertaCarla) utf16 += std::string{c, '\0'};
-    for (int32_t option : {kFileFormatOpen, kFileFormatPlace}) {
-        Open(std::make_unique<host::Document>());
-        ASSERT_EQ(Import(utf16, option), kNoErr);
-        EXPECT_FALSE(table);
-        EXPECT_EQ(Log().at(0).lines.at(1), "Kein einheitliches Format!");
-        ASSERT_EQ(Frames().size(), 1u);
-        EXPECT_EQ(Frames()[0]->text->contents, "No ANSI/ASCII, it's UNICODE or any UTF Format");
+// A file in UTF-16, with its byte-order mark (either order) or without:
+// the entry names the encoding as the cause, and the frame shows the notice.
+TEST_F(ImportTest, AUtf16FileIsNamedInTheLogAndShowsTheNotice) {
+    std::string little = "\xFF\xFE", big = "\xFE\xFF", bare;
+    for (char c : quenlortest::kAntonBertaCarla) {
+        little += std::string{c, '\0'};
+        big += std::string{'\0', c};
+        bare += std::string{c, '\0'};
     }
+    for (const std::string& utf16 : {little, big, bare})
+        for (int32_t option : {kFileFormatOpen, kFileFormatPlace}) {
+            Open(std::make_unique<host::Document>());
+            ASSERT_EQ(Import(utf16, option), kNoErr);
+            EXPECT_FALSE(table);
+            EXPECT_EQ(Log().at(0).lineCount, "5");
+            EXPECT_EQ(Log().at(0).lines,
+                      (Lines{kSevere, "Kein einheitliches Format!", "Minimal drei gueltige Zeilen sind erforderlich!",
+                             "No ANSI/ASCII, it's UNICODE or any UTF Format",
+                             "Die Datei als Text (Tabstopp-getrennt) in ANSI (Windows-1252) speichern!"}));
+            ASSERT_EQ(Frames().size(), 1u);
+            EXPECT_EQ(Frames()[0]->text->contents, "No ANSI/ASCII, it's UNICODE or any UTF Format");
+        }
 }
 
 // A UTF-8 file fails as a file in Unicode does: the error entry, the
@@ -292,7 +351,8 @@ TEST_F(ImportTest, AUtf8FileShowsTheNoticeAndKeepsThePreviousTable) {
             ASSERT_EQ(log.size(), 2u);
             EXPECT_EQ(log[1].title, "VRO: Read Statistic Data Error");
             EXPECT_EQ(log[1].lines, (Lines{kSevere, "Kein einheitliches Format!",
-                                           "Minimal drei gueltige Zeilen sind erforderlich!"}));
+                                           "Minimal drei gueltige Zeilen sind erforderlich!", kNotice,
+                                           "Die Datei als Text (Tabstopp-getrennt) in ANSI (Windows-1252) speichern!"}));
             std::string notices;
             for (int b = 0; b < c.blocks; ++b) notices += kNotice;
             ASSERT_EQ(Frames().size(), 1u);

@@ -108,6 +108,112 @@ TEST(QuenlorPlughost, ATableWithDecimalCommasIsRefusedNotDrawn) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("out.svg")));
 }
 
+// The example table as a spreadsheet with grouped number formats saves it,
+// and with a decimal comma in one of its first three data rows: placed
+// before the sector diagrams with their fixed offsets (run and batch) or
+// opened, it is refused with the line and the field, never drawn from other
+// numbers nor refused for the diagrams' placement.
+TEST(QuenlorPlughost, GroupedThousandsAndCommasInTheFirstRowsAreRefusedWithTheirLine) {
+    const std::string example = testsupport::readFile(EXAMPLES_DIR "/statistic-data.vro");
+    struct Case {
+        std::string what, text, named;
+    };
+    std::vector<Case> cases;
+    for (const std::string separator : {".", ",", "'"})
+        cases.push_back({"grouped by " + separator, quenlortest::WithGroupedCoordinates(example, separator),
+                         "    Die 3.te Zeile enthaelt im 2. Feld\n    eine Zahl mit Tausendertrennzeichen: 3" + separator +
+                             "502" + separator + "930\n"});
+    const std::string values[] = {"412", "538", "296"};
+    for (int row = 1; row <= 3; ++row)
+        cases.push_back({"a decimal comma in data row " + std::to_string(row),
+                         quenlortest::WithFirstValueOfRow(example, row, values[row - 1] + ",5"),
+                         "    Die " + std::to_string(row + 2) + ".te Zeile enthaelt im 4. Feld\n"
+                         "    eine Zahl mit Dezimalkomma: " + values[row - 1] + ",5\n"});
+    const std::string entry = "[message log] VRO: Read Statistic Data Error\n    Es ist ein gravierender Fehler aufgetreten!\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string data = dir.file("grouped.vro");
+        testsupport::writeFile(data, c.text);
+        const std::string hint = "    Zahlen mit Dezimalpunkt und ohne Tausendertrennzeichen schreiben!\n";
+
+        const auto run = Plughost({"run", "--filter", "Quenlor:Diagrams", "--in", EXAMPLES_DIR "/map.svg", "--out",
+                                   dir.file("out.svg"), "--place", std::string(kFormat) + "=" + data, "--dialogs",
+                                   EXAMPLES_DIR "/sector-diagrams.json"});
+        EXPECT_EQ(run.status, 1) << run.out << run.err;
+        EXPECT_TRUE(contains(run.out, entry + c.named + hint)) << run.out;
+        EXPECT_FALSE(contains(run.out, "Anzahl Orte")) << run.out;
+        EXPECT_FALSE(contains(run.out, "Abbildungsparameter")) << run.out;
+        EXPECT_FALSE(fs::exists(dir.file("out.svg")));
+
+        fs::copy_file(EXAMPLES_DIR "/map.svg", dir.file("map.svg"));
+        testsupport::writeFile(dir.file("steps.json"), std::string(R"({"steps": [
+            {"open": "map.svg"},
+            {"place": {"format": ")") + kFormat + R"(", "file": "grouped.vro"}},
+            {"filter": "Quenlor:Diagrams", "dialogs": ")" EXAMPLES_DIR R"(/sector-diagrams.json"},
+            {"save": "out.svg"}]})");
+        const auto batch = Plughost({"batch", dir.file("steps.json")});
+        EXPECT_NE(batch.status, 0) << batch.out << batch.err;
+        std::string numbered = "[2] " + entry + c.named + hint;
+        for (std::size_t at = numbered.find('\n'); at + 1 < numbered.size(); at = numbered.find('\n', at + 1))
+            numbered.insert(at + 1, "[2] ");
+        EXPECT_TRUE(contains(batch.out, numbered)) << batch.out;
+        EXPECT_FALSE(contains(batch.out, "Anzahl Orte")) << batch.out;
+        EXPECT_FALSE(fs::exists(dir.file("out.svg")));
+
+        const auto open = Plughost({"open", "--format", kFormat, "--file", data, "--out", dir.file("opened.svg")});
+        EXPECT_EQ(open.status, 0) << open.out << open.err;
+        EXPECT_TRUE(contains(open.out, entry + c.named + hint)) << open.out;
+    }
+}
+
+// A table saved in Unicode, or with its fields parted by semicolons or
+// commas: the failed placement's log entry names the cause, since the frame
+// that shows it is not saved.
+TEST(QuenlorPlughost, ARefusedPlacementNamesItsCauseInTheLog) {
+    std::string utf16 = "\xFF\xFE";
+    for (char c : quenlortest::kAntonBertaCarla) utf16 += std::string{c, '\0'};
+    const std::string unicode = "    No ANSI/ASCII, it's UNICODE or any UTF Format\n";
+    const std::string tabs = "    Keine Zeile enthaelt einen Tabulator:\n"
+                             "    Die Felder werden durch Tabulatoren getrennt (nicht durch ; oder ,)!\n";
+    struct Case {
+        const char* what;
+        std::string bytes, cause;
+    };
+    const Case cases[] = {
+        {"UTF-8 with the mark", "\xEF\xBB\xBF" + quenlortest::kAntonBertaCarla, unicode},
+        {"UTF-8", "M\xC3\xBCller\t600\t200\t12\nBerta\t614\t178\t5\nCarla\t585\t221\t9\n", unicode},
+        {"UTF-16", utf16, unicode},
+        {"semicolons", "Anton;600;200;12;30\nBerta;614;178;5;7\nCarla;585;221;9;1\n", tabs},
+        {"commas", "Anton,600,200,12,30\nBerta,614,178,5,7\nCarla,585,221,9,1\n", tabs},
+        {"quoted numbers", "\"Anton\",\"600\",\"200\"\n\"Berta\",\"614\",\"178\"\n\"Carla\",\"585\",\"221\"\n", tabs},
+        {"percentages", "Anton;600;200;41%\nBerta;614;178;12%\nCarla;585;221;7%\n", tabs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string data = dir.file("F.vro");
+        testsupport::writeFile(data, c.bytes);
+        const auto run = Plughost({"run", "--filter", "Quenlor:Diagrams", "--in", EXAMPLES_DIR "/map.svg", "--out",
+                                   dir.file("out.svg"), "--place", std::string(kFormat) + "=" + data, "--dialogs",
+                                   EXAMPLES_DIR "/sector-diagrams.json"});
+        EXPECT_EQ(run.status, 1) << run.out << run.err;
+        EXPECT_TRUE(contains(run.out, "    Minimal drei gueltige Zeilen sind erforderlich!\n" + c.cause)) << run.out;
+        EXPECT_FALSE(fs::exists(dir.file("out.svg")));
+
+        fs::copy_file(EXAMPLES_DIR "/map.svg", dir.file("map.svg"));
+        testsupport::writeFile(dir.file("steps.json"), std::string(R"({"steps": [
+            {"open": "map.svg"},
+            {"place": {"format": ")") + kFormat + R"(", "file": "F.vro"}},
+            {"save": "out.svg"}]})");
+        const auto batch = Plughost({"batch", dir.file("steps.json")});
+        EXPECT_NE(batch.status, 0) << batch.out << batch.err;
+        std::string cause = c.cause;
+        for (std::size_t at = 0; at < cause.size(); at = cause.find('\n', at) + 1) cause.insert(at, "[2] ");
+        EXPECT_TRUE(contains(batch.out, cause)) << batch.out;
+    }
+}
+
 TEST(QuenlorPlughost, OpeningAFileThatFailsShowsItsText) {
     TempDir dir;
     const std::string data = dir.file("short.vro");

@@ -24,6 +24,39 @@ inline const std::string kAntonBertaCarla =
 // Three locations, three values each, TAB-separated.
 inline const std::string kThree = "A\t1\t2\t3\nB\t4\t5\t6\nC\t7\t8\t9\n";
 
+// The example statistic data (two title lines, eight places, CRLF) with
+// every seven-digit number (the coordinates) written with its digits grouped
+// in threes by separator, as a spreadsheet's grouped number format writes
+// them: 3502930 becomes "3.502.930" for ".".
+inline std::string WithGroupedCoordinates(const std::string& text, const std::string& separator) {
+    std::string out;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = at;
+        while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+        if (end - at == 7 && (at == 0 || text[at - 1] == '\t') && (end == text.size() || text[end] == '\t')) {
+            out += text.substr(at, 1) + separator + text.substr(at + 1, 3) + separator + text.substr(at + 4, 3);
+            at = end;
+        } else if (end > at) {
+            out += text.substr(at, end - at);
+            at = end;
+        } else {
+            out += text[at++];
+        }
+    }
+    return out;
+}
+
+// The example statistic data with one value of data row `row` (from 1)
+// replaced: its first value cell ("412" in Lindenau's row) gets `value`.
+inline std::string WithFirstValueOfRow(const std::string& text, int row, const std::string& value) {
+    std::size_t at = 0;
+    for (int line = 0; line < row + 1; ++line) at = text.find('\n', at) + 1;  // two title lines
+    for (int tab = 0; tab < 3; ++tab) at = text.find('\t', at) + 1;
+    const std::size_t end = text.find('\t', at);
+    return text.substr(0, at) + value + text.substr(end);
+}
+
 // The statistic data's file format, as placed and exported.
 inline const std::string kFormat = "Tab separated Excel text file";
 

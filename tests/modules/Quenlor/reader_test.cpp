@@ -100,7 +100,7 @@ TEST(StatisticTokens, NumbersInALocalFormAreNoNames) {
                           {"1.234,5", NumberForm::kDecimalComma},       {"3502930,5", NumberForm::kDecimalComma},
                           {"3\xA0" "502\xA0" "930", NumberForm::kNoBreakSpaces},
                           {"3\xA0" "502,5", NumberForm::kDecimalComma}, {"412", NumberForm::kPlain},
-                          {"1,234,567", NumberForm::kPlain},            {",5", NumberForm::kPlain},
+                          {"1,234,56", NumberForm::kPlain},             {",5", NumberForm::kPlain},
                           {"5,", NumberForm::kPlain},                   {"3,5a", NumberForm::kPlain},
                           {"A\xA0" "1", NumberForm::kPlain}};
     for (const Case& c : cases) {
@@ -119,6 +119,50 @@ TEST(StatisticTokens, NumbersInALocalFormAreNoNames) {
         EXPECT_FALSE(token.isName);
         EXPECT_EQ(token.form, c.form);
         EXPECT_EQ(text.substr(token.start, token.end - token.start), c.word);
+    }
+}
+
+// Digits grouped in threes by dots (two or more), commas (two or more) or
+// apostrophes, as a grouped number format writes them, are no name and no
+// other number; every other dotted word keeps its reading.
+TEST(StatisticTokens, DigitsGroupedInThreesAreThousands) {
+    const char* const grouped[] = {"3.502.930", "3,502,930", "3'502'930", "3\x92" "502\x92" "930", "1'655",
+                                   "-5.404.148", "+12,345,678", "3,502,930.5", "3.502.930,25", "3'502'930.5",
+                                   "3'502'930,5", "999.999.999.999"};
+    for (const char* word : grouped) {
+        SCOPED_TRACE(word);
+        EXPECT_EQ(LocalNumberForm(word), NumberForm::kGroupedThousands);
+        // It ends a name before it and is no name itself.
+        const std::string text = std::string("Seewalde\t") + word + "\t5404148";
+        std::size_t cursor = 0;
+        StatisticToken token;
+        EXPECT_EQ(NextStatisticToken(text, cursor, token), kTokenName);
+        EXPECT_EQ(token.name, "Seewalde");
+        EXPECT_EQ(NextStatisticToken(text, cursor, token), kTokenNumber);
+        EXPECT_EQ(token.form, NumberForm::kGroupedThousands);
+        EXPECT_EQ(text.substr(token.start, token.end - token.start), word);
+    }
+    // Not grouped in threes: the reading as before (a number, or a name word).
+    struct Plain {
+        const char* word;
+        bool isName;
+        double value;
+    };
+    const Plain plain[] = {{"4.120", false, 4.12},        {"1.2.3", false, 1.23},       {"12.34.567", false, 12.34567},
+                           {"1.234.56", false, 1.23456},  {"1234.567.890", false, 1234.56789},
+                           {"3.502.930.", false, 3.50293}, {"1,234,56", true, 0},        {"3'5", true, 0},
+                           {"3'502'93", true, 0},         {"'502'930", true, 0},        {"3,502,930,5", true, 0},
+                           {"3.502.930.5", false, 3.5029305}};
+    for (const Plain& p : plain) {
+        SCOPED_TRACE(p.word);
+        std::string text = p.word;
+        std::size_t cursor = 0;
+        StatisticToken token;
+        NextStatisticToken(text, cursor, token);
+        EXPECT_EQ(token.isName, p.isName);
+        if (!p.isName && LocalNumberForm(p.word) == NumberForm::kPlain) {
+            EXPECT_DOUBLE_EQ(token.number, p.value);
+        }
     }
 }
 
@@ -445,16 +489,67 @@ TEST(ReaderErrors, NumbersInALocalFormRefuseTheTableWithTheirLineAndField) {
          "C 7 8,5 9\n\n"},
         {"no-break spaces", "Ort X Y W\nA\t3\xA0" "500\t2\t3\nB\t3\xA0" "501\t5\t6\nC\t3\xA0" "502\t8\t9\n", 2, 2,
          "3\xA0" "500", NumberForm::kNoBreakSpaces, "A|3\xA0" "500|2|3\n\n"},
+        // Above the data: a line holding such a number is never skipped.
+        {"a comma in a line above the data", "Anton 600 200 -3,25 30\n" + kThree, 1, 4, "-3,25",
+         NumberForm::kDecimalComma, "Anton 600 200 -3,25 30\n\n"},
+        {"a comma below a good row above the data", "\n\nAnton 600 200 12 30\nBerta 614 178 5,5 7\n" + kThree, 2, 4,
+         "5,5", NumberForm::kDecimalComma, "Berta 614 178 5,5 7\n\n"},
+        {"a comma in a title line", "Stand 31,12 2009 2010\n" + kThree, 1, 2, "31,12", NumberForm::kDecimalComma,
+         "Stand 31,12 2009 2010\n\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const StatisticReadResult r = ReadStatisticData(c.text);
-        EXPECT_EQ(r.error, kLocalNumber);
+        ASSERT_EQ(r.error, kLocalNumber);
         EXPECT_EQ(r.errorLine, c.line);
         EXPECT_EQ(r.errorField, c.field);
         EXPECT_EQ(r.errorWord, c.word);
         EXPECT_EQ(r.errorForm, c.form);
         EXPECT_EQ(r.errorText, c.lineText);
+        EXPECT_FALSE(r.table);
+    }
+}
+
+// The example table with its coordinates grouped in threes by dots, commas
+// or apostrophes, and with a decimal comma or no-break spaces in each of its
+// first three data rows: refused at that row and field, never read as other
+// numbers or names, never skipped as a row above the data.
+TEST(ReaderErrors, GroupedThousandsAndLocalNumbersInTheFirstRowsRefuseTheTable) {
+    const std::string example = testsupport::readFile(EXAMPLES_DIR "/statistic-data.vro");
+    ASSERT_EQ(ReadStatisticData(example).error, 0);
+    struct Case {
+        std::string what, text;
+        int32_t line, field;
+        std::string word;
+        NumberForm form;
+    };
+    std::vector<Case> cases;
+    for (const std::string separator : {".", ",", "'", "\x92"})
+        cases.push_back({"coordinates grouped by " + separator, quenlortest::WithGroupedCoordinates(example, separator),
+                         3, 2, "3" + separator + "502" + separator + "930", NumberForm::kGroupedThousands});
+    const std::string rowValues[] = {"412", "538", "296"};
+    for (int row = 1; row <= 3; ++row) {
+        const std::string value = rowValues[row - 1];
+        cases.push_back({"a decimal comma in data row " + std::to_string(row),
+                         quenlortest::WithFirstValueOfRow(example, row, value + ",5"), 2 + row, 4, value + ",5",
+                         NumberForm::kDecimalComma});
+        cases.push_back({"no-break spaces in data row " + std::to_string(row),
+                         quenlortest::WithFirstValueOfRow(example, row, "1\xA0" + value), 2 + row, 4, "1\xA0" + value,
+                         NumberForm::kNoBreakSpaces});
+        cases.push_back({"grouped thousands in data row " + std::to_string(row),
+                         quenlortest::WithFirstValueOfRow(example, row, "1.000." + value), 2 + row, 4,
+                         "1.000." + value, NumberForm::kGroupedThousands});
+    }
+    cases.push_back({"a grouped value further down", quenlortest::WithFirstValueOfRow(example, 7, "1'058"), 9, 4,
+                     "1'058", NumberForm::kGroupedThousands});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const StatisticReadResult r = ReadStatisticData(c.text);
+        ASSERT_EQ(r.error, kLocalNumber);
+        EXPECT_EQ(r.errorLine, c.line);
+        EXPECT_EQ(r.errorField, c.field);
+        EXPECT_EQ(r.errorWord, c.word);
+        EXPECT_EQ(r.errorForm, c.form);
         EXPECT_FALSE(r.table);
     }
 }
@@ -469,8 +564,7 @@ TEST(ReaderErrors, ATotalThatOverflowsRefusesItsLine) {
 
 // ---- lines above the data ------------------------------------------------------------
 
-// A spreadsheet's table whose first rows hold a decimal comma, an empty cell
-// or a word: the data still start at the first run of three lines of one
+// A spreadsheet's table whose first rows hold an empty cell or a word: the data still start at the first run of three lines of one
 // shape, and every line above it that holds two numbers or more is named with
 // why it was not read, title rows with numbers too.
 TEST(SkippedRows, EveryLineAboveTheDataThatLooksLikeALocationIsNamed) {
@@ -488,17 +582,13 @@ TEST(SkippedRows, EveryLineAboveTheDataThatLooksLikeALocationIsNamed) {
     };
     const std::string data = "Carla\t585\t221\t9\t1\nDora\t590\t210\t3\t4\nEmil\t600\t230\t2\t2\n";
     const Case cases[] = {
-        {"decimal comma", "Ort\tX\tY\tA\tB\nAnton\t600\t200\t412,5\t30\n" + data, 3, 3,
-         {{2, R::kDecimalComma, "412,5", "Anton|600|200|412,5|30"}}},
-        {"negative comma after blanks", "Anton 600 200 -3,25 30\n" + data, 2, 3,
-         {{1, R::kDecimalComma, "-3,25", "Anton 600 200 -3,25 30"}}},
         {"empty cell", "Anton\t600\t200\t\t30\n" + data, 2, 3, {{1, R::kEmptyField, "", "Anton|600|200||30"}}},
         {"empty last cell", "Anton\t600\t200\t12\t \n" + data, 2, 3,
          {{1, R::kEmptyField, "", "Anton|600|200|12|"}}},
         {"word", "Anton\t600\t200\tk.A.\t30\n" + data, 2, 3, {{1, R::kWord, "k.A.", "Anton|600|200|k.A.|30"}}},
         {"a good row above a bad one",
-         "\n\nAnton 600 200 12 30\nBerta 614 178 5,5 7\n" + data, 3, 3,
-         {{1, R::kAboveData, "", "Anton 600 200 12 30"}, {2, R::kDecimalComma, "5,5", "Berta 614 178 5,5 7"}}},
+         "\n\nAnton 600 200 12 30\nBerta 614 178 5 7 1\n" + data, 3, 3,
+         {{1, R::kAboveData, "", "Anton 600 200 12 30"}, {2, R::kNumberCount, "", "Berta 614 178 5 7 1"}}},
         {"titles and a year row with numbers", "Ort X Y Wert 1 Wert 2\nStand 2009\nJahr 2019 2020 2021\n" + data, 4, 3,
          {{1, R::kNumberCount, "", "Ort X Y Wert 1 Wert 2"}, {3, R::kNumberCount, "", "Jahr 2019 2020 2021"}}},
         {"titles without numbers", "Ort\tX\tY\tAcker\tWald\nStand 2009\n" + data, 3, 3, {}},

@@ -79,6 +79,16 @@ TEST(RenameTableReaderLimits, AtMost99999RulesAreStored) {
     EXPECT_EQ(table.Entries()[99999].newText, "99999");
 }
 
+// A UTF-8 byte-order mark at the start of the file is no part of the first
+// rule; anywhere else its bytes are read as they are.
+TEST(RenameTableReaderLimits, AByteOrderMarkIsNoPartOfTheFirstRule) {
+    const RenameTable table = RenameTable::Read("\xEF\xBB\xBFStrasse\tStr.\nWeg\t\xEF\xBB\xBFW.\n");
+    ASSERT_EQ(table.StoredCount(), 2);
+    EXPECT_EQ(table.Entries()[0].oldText, "Strasse");
+    EXPECT_EQ(table.Entries()[1].newText, "\xEF\xBB\xBFW.");
+    EXPECT_EQ(table.FirstMatch(u"Strasse am Weg"), 0);
+}
+
 TEST(RenameTableReaderLimits, WordsAreWindows1252) {
     // "Straße" TAB "€" in Windows-1252: 0xDF and 0x80 (not Latin-1's C1 control).
     const RenameTable table = RenameTable::Read("Stra\xDF" "e\t\x80\n");

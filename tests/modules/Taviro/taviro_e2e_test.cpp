@@ -144,6 +144,55 @@ TEST(TaviroPlughost, FailuresAreReported) {
     EXPECT_FALSE(contains(none.out, "[message log]")) << none.out;
 }
 
+// A rename table saved as a spreadsheet's "Unicode text" (UTF-16, with its
+// byte-order mark or without) is refused with its cause, in a run and in a
+// batch; one saved as UTF-8 with a byte-order mark reads its first rule.
+TEST(TaviroPlughost, ATableInUtf16IsRefusedAndAByteOrderMarkIsNoPartOfTheFirstRule) {
+    const std::string rules = "Strasse\tStr.\r\nWeg\tW.\r\n";
+    std::string withMark = "\xFF\xFE", bare;
+    for (char c : rules) {
+        withMark += std::string{c, '\0'};
+        bare += std::string{c, '\0'};
+    }
+    const std::string entry = "[message log] Read Rename Table Error\n"
+                              "    Die Umbenennungstabelle wurde nicht gelesen:\n"
+                              "    No ANSI/ASCII, it's UNICODE or any UTF Format\n";
+    for (const std::string& utf16 : {withMark, bare}) {
+        TempDir dir;
+        const std::string table = dir.file("table.txt");
+        testsupport::writeFile(table, utf16);
+        const Outcome run = Plughost({"run", "--filter", "Change Names", "--in", kFixture, "--out", dir.file("out.svg"),
+                                      "--place", std::string(kFormat) + "=" + table});
+        EXPECT_EQ(run.status, 1) << run.out << run.err;
+        EXPECT_TRUE(contains(run.out, entry)) << run.out;
+        EXPECT_FALSE(contains(run.out, "Gespeicherte Objektnamen")) << run.out;
+        EXPECT_FALSE(fs::exists(dir.file("out.svg")));
+
+        fs::copy_file(kFixture, dir.file("map.svg"));
+        testsupport::writeFile(dir.file("steps.json"), std::string(R"({"steps": [
+            {"open": "map.svg"},
+            {"place": {"format": ")") + kFormat + R"(", "file": "table.txt"}},
+            {"filter": "Change Names"},
+            {"save": "out.svg"}]})");
+        const Outcome batch = Plughost({"batch", dir.file("steps.json")});
+        EXPECT_NE(batch.status, 0) << batch.out << batch.err;
+        EXPECT_TRUE(contains(batch.out, "[2]     No ANSI/ASCII, it's UNICODE or any UTF Format\n")) << batch.out;
+        EXPECT_FALSE(contains(batch.out, "Gespeicherte Objektnamen")) << batch.out;
+        EXPECT_FALSE(fs::exists(dir.file("out.svg")));
+    }
+
+    TempDir dir;
+    const std::string table = dir.file("table.txt");
+    testsupport::writeFile(table, "\xEF\xBB\xBF" + rules);
+    const Outcome run = Plughost({"run", "--filter", "Change Names", "--in", kFixture, "--out", dir.file("out.svg"),
+                                  "--place", std::string(kFormat) + "=" + table});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(contains(run.out, "    Gespeicherte Objektnamen 2\n")) << run.out;
+    const auto objects = Objects(*ReadSvg(dir.file("out.svg")));
+    EXPECT_EQ(objects.count("Str. am Weg"), 1u) << "the first rule renames";
+    EXPECT_EQ(objects.count("Strasse am W."), 0u);
+}
+
 TEST(TaviroPlughost, TheExampleTableOnTheExampleMap) {
     TempDir dir;
     const Outcome run = Plughost({"run", "--filter", "Change Names", "--in", EXAMPLES_DIR "/map.svg", "--out",
