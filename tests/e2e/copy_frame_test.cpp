@@ -455,3 +455,33 @@ TEST(CopyFrame, SubGroupsAndCompoundPartsOfASymbolDrawAsTheirReference) {
     expected.insert(expected.rfind("</svg>"), copies);
     EXPECT_EQ(differingFromExpected(dir, out, expected), 0u) << testsupport::readFile(out);
 }
+
+// "Adjust Symbols" turns its copies: a reference part drawn as a compound
+// path (two rings apart, so even-odd keeps both whole) is copied whole and
+// turned with the placement, and draws as the same rings given as two
+// separate paths, which are copied path by path.
+TEST(CopyFrame, ATurnedCompoundPartDrawsAsItsRingsCopiedOneByOne) {
+    const std::string roads = testsupport::readFile(std::string(E2E_FIXTURES_DIR) + "/../../modules/Tessaly/roads.svg");
+    const std::string tick = R"(<path id="strich" fill="none" stroke="#000000" stroke-width="0.5" d="M248,30 L252,30 252,28"/>)";
+    ASSERT_NE(roads.find(tick), std::string::npos);
+    const std::string style = R"( fill="#2e7d32" stroke="#000000" stroke-width="0.3")";
+    const std::string parts[2] = {
+        "<path" + style + R"( d="M247,28 H249 V31 H247 Z M251,28 H253 V30 H251 Z"/>)",
+        "<path" + style + R"( d="M247,28 H249 V31 H247 Z"/><path)" + style + R"( d="M251,28 H253 V30 H251 Z"/>)",
+    };
+    TempDir dir;
+    std::string outs[2];
+    for (int k = 0; k < 2; ++k) {
+        std::string text = roads;
+        text.replace(text.find(tick), tick.size(), parts[k]);
+        const std::string input = dir.file(k ? "rings.svg" : "compound.svg");
+        outs[k] = dir.file(k ? "rings-out.svg" : "compound-out.svg");
+        testsupport::writeFile(input, text);
+        const auto run = runPlughost({"run", "--filter", "Adjust Symbols", "--in", input, "--out", outs[k], "--no-preferences"});
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_NE(run.out.find("davon werden bewegt: 3"), std::string::npos) << run.out;
+    }
+    const std::vector<std::string> zoom = {"--zoom", "4"};
+    EXPECT_EQ(differingPixels(render(dir, outs[0], "compound.png", zoom), render(dir, outs[1], "rings.png", zoom), 8), 0u)
+        << testsupport::readFile(outs[0]);
+}
