@@ -75,8 +75,8 @@ protected:
     }
 };
 
-// The curves by hand (host y is 200 - SVG y), then every art of the
-// map against the oracle.
+// Curves with uneven handles by hand (host y is 200 - SVG y), then every
+// art of the map against the oracle.
 TEST_F(DrawnBoundsQuery, CurvesMeasureTheirDrawnExtentNotTheirHandles) {
     struct Case {
         const char* name;
