@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
+#include <vector>
 
 namespace artkit {
 
@@ -49,6 +51,36 @@ ErrorCode CopyPath(const ReferenceSymbol::Path& source, FloatPoint origin, const
     return PlaceMemberCopy(source, group, matrix, segments, placement.selectPaths, made);
 }
 
+// 8-bit text of a name for a log line: each character below 256 as its
+// byte, any other as '?'.
+std::string LogText(const std::u16string& name) {
+    std::string text;
+    for (char16_t c : name) text += c < 256 ? static_cast<char>(c) : '?';
+    return text;
+}
+
+// How a child that no copy holds is named in the log.
+ErrorCode DescribeUncopied(ArtHandle child, int16_t type, std::string& text) {
+    switch (type) {
+        case kTextFrameArt: text = "Text"; break;
+        case kSymbolArt: text = "Symbolinstanz"; break;
+        default: text = "Objekt vom Typ " + std::to_string(type); break;
+    }
+    UnicodeName name;
+    if (ErrorCode err = sUnicodeString->NewUnicodeString(&name.handle)) return err;
+    int32_t isDefault = 0;
+    if (ErrorCode err = sArt->GetArtNameUnicode(child, name.handle, &isDefault)) return err;
+    int32_t length = 0;
+    if (ErrorCode err = sUnicodeString->GetLength(name.handle, &length)) return err;
+    if (length <= 0 || isDefault != 0) return kNoErr;
+    std::vector<uint16_t> units(static_cast<std::size_t>(length) + 1u);
+    if (ErrorCode err =
+            sUnicodeString->GetAsUTF16(name.handle, units.data(), static_cast<int32_t>(units.size()), &length))
+        return err;
+    text += " \"" + LogText(std::u16string(units.begin(), units.begin() + length)) + "\"";
+    return kNoErr;
+}
+
 ErrorCode NameArt(ArtHandle art, const std::u16string& text) {
     UnicodeName name;
     if (ErrorCode err = sUnicodeString->NewUnicodeString(&name.handle)) return err;
@@ -56,6 +88,20 @@ ErrorCode NameArt(ArtHandle art, const std::u16string& text) {
     if (ErrorCode err = sUnicodeString->SetFromUTF16(name.handle, units, static_cast<int32_t>(text.size())))
         return err;
     return sArt->SetArtNameUnicode(art, name.handle);
+}
+
+// A copy of a child that is copied whole: a duplicate made inside group at
+// the bottom, unlocked, visible and selected only where the placement says
+// so (as a path copy is), placed by the transform.
+ErrorCode CopyWhole(const ReferenceSymbol::Whole& source, const FloatMatrix& matrix, bool select, ArtHandle group) {
+    ArtHandle copy = nullptr;
+    if (ErrorCode err = sArt->DuplicateArt(source.art, kPlaceInsideOnBottom, group, &copy)) return err;
+    if (ErrorCode err = sArt->SetArtUserAttr(copy, kArtLocked | kArtHidden | kArtSelected, 0)) return err;
+    if (ErrorCode err = NameArt(copy, std::u16string())) return err;
+    if (ErrorCode err = sArt->TransformArt(copy, &matrix)) return err;
+    if (select)
+        if (ErrorCode err = sArt->SetArtUserAttr(copy, kArtSelected, kArtSelected)) return err;
+    return kNoErr;
 }
 
 }  // namespace
@@ -98,6 +144,12 @@ ErrorCode ReadReferenceSymbol(ArtHandle group, ReferenceSymbol& symbol) {
         if (type == kPathArt) {
             symbol.paths.emplace_back();
             if (ErrorCode err = ReadPathChild(child, symbol.paths.back())) return err;
+        } else if (type == kCompoundPathArt || type == kGroupArt) {
+            symbol.wholes.push_back(ReferenceSymbol::Whole{child, symbol.paths.size()});
+        } else {
+            std::string text;
+            if (ErrorCode err = DescribeUncopied(child, type, text)) return err;
+            symbol.uncopied.push_back(std::move(text));
         }
         ArtHandle next = nullptr;
         if (ErrorCode err = sArt->GetArtSibling(child, &next)) return err;
@@ -159,23 +211,35 @@ ErrorCode PlaceSymbolCopy(const ReferenceSymbol& symbol, ArtHandle occurrenceGro
                           ArtHandle* placed) {
     if (placed) *placed = nullptr;
     if (!sArt || !sPath || !sPathStyle || !sUnicodeString) return kSuiteNotFound;
+    if (symbol.CopiesEmpty()) return kNoErr;
     ArtHandle group = nullptr;
     if (ErrorCode err = sArt->NewArt(kGroupArt, kPlaceInsideOnTop, occurrenceGroup, &group)) return err;
     if (placed) *placed = group;
-    for (const ReferenceSymbol::Path& path : symbol.paths)
-        if (ErrorCode err = CopyPath(path, symbol.origin, placement, group)) return err;
+    const FloatMatrix matrix = PlacementMatrix(symbol.origin, placement);
+    auto whole = symbol.wholes.begin();
+    for (std::size_t k = 0; k <= symbol.paths.size(); ++k) {
+        for (; whole != symbol.wholes.end() && whole->pathsAbove == k; ++whole)
+            if (ErrorCode err = CopyWhole(*whole, matrix, placement.selectPaths, group)) return err;
+        if (k < symbol.paths.size())
+            if (ErrorCode err = CopyPath(symbol.paths[k], symbol.origin, placement, group)) return err;
+    }
     return NameArt(group, symbol.name);
+}
+
+std::vector<std::string> UncopiedPartLines(const ReferenceSymbol& symbol) {
+    std::vector<std::string> lines;
+    const std::string name = LogText(symbol.name);
+    for (const std::string& part : symbol.uncopied)
+        lines.push_back("Nicht kopiert aus Symbol \"" + name + "\": " + part);
+    if (symbol.CopiesEmpty())
+        lines.push_back("Symbol \"" + name + "\" enthaelt nichts, was kopiert wird: keine Symbole plaziert");
+    return lines;
 }
 
 ErrorCode PlaceSymbolCopyFlat(const ReferenceSymbol& symbol, ArtHandle occurrenceGroup,
                               const SymbolPlacement& placement, ArtHandle* placed) {
-    if (symbol.paths.size() != 1) {
-        if (symbol.paths.empty()) {
-            if (placed) *placed = nullptr;
-            return kNoErr;
-        }
+    if (symbol.paths.size() != 1 || !symbol.wholes.empty())
         return PlaceSymbolCopy(symbol, occurrenceGroup, placement, placed);
-    }
     if (placed) *placed = nullptr;
     if (!sArt || !sPath || !sPathStyle || !sUnicodeString) return kSuiteNotFound;
     ArtHandle path = nullptr;

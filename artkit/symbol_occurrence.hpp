@@ -10,8 +10,13 @@
 // each made inside the new group at the bottom so that the copies keep the
 // reference's stacking order, with the child's segments moved by P - C (C
 // the reference point, P the placement), the child's path style and, when
-// the child is closed, closed. Children of other kinds (nested groups, texts)
-// are not copied; a reference without path children gives an empty group.
+// the child is closed, closed. A child that draws the symbol in another
+// form (a compound path, a sub-group with what it holds) is copied whole as
+// it is drawn, a duplicate placed by the transform alone (unlocked,
+// visible, nameless and selected as a path copy is), in its place among the
+// copies. Children of other kinds (texts, symbol instances) are not copied:
+// the run names them in its log (UncopiedPartLines). A reference with
+// nothing to copy places nothing, and the run says so.
 //
 // Each such path is a duplicate of its child, placed by a transform: it
 // looks like the child wherever the placement does not change it (paint,
@@ -30,6 +35,7 @@
 #include <sdk/suites.h>
 #include <sdk/types.h>
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -63,7 +69,26 @@ struct ReferenceSymbol {
     // placing.
     FloatPoint origin{0.0f, 0.0f};
     std::vector<Path> paths;  // the direct path children, topmost first
+    // A child copied whole as it is drawn (a compound path, a group);
+    // pathsAbove counts the path children above it, so that the copies keep
+    // the reference's stacking order.
+    struct Whole {
+        ArtHandle art = nullptr;
+        std::size_t pathsAbove = 0;
+    };
+    std::vector<Whole> wholes;  // topmost first
+    // The children that no copy holds, each as "<kind> <name>" in 8-bit text
+    // (the name left out when the child has none).
+    std::vector<std::string> uncopied;
+
+    // Whether a copy of this reference would hold nothing.
+    bool CopiesEmpty() const { return paths.empty() && wholes.empty(); }
 };
+
+// The lines a run adds to its log about the reference: one per child that
+// no copy holds, and one when a copy would hold nothing. None for a
+// reference that is copied whole.
+std::vector<std::string> UncopiedPartLines(const ReferenceSymbol& symbol);
 
 // Reads group (a reference symbol, as FindReferenceSymbol answers it).
 ErrorCode ReadReferenceSymbol(ArtHandle group, ReferenceSymbol& symbol);
@@ -94,14 +119,14 @@ ErrorCode PlaceMemberCopy(const ReferenceSymbol::Path& member, ArtHandle group, 
                           std::span<const PathSegment> segments, bool select, ArtHandle* made = nullptr);
 
 // Makes one copy of symbol into the occurrence layer's group (see the top of
-// this file); placed, when given, receives the new group.
+// this file); placed, when given, receives the new group. A reference with
+// nothing to copy makes nothing (placed stays null).
 ErrorCode PlaceSymbolCopy(const ReferenceSymbol& symbol, ArtHandle occurrenceGroup, const SymbolPlacement& placement,
                           ArtHandle* placed = nullptr);
 
-// As PlaceSymbolCopy, except that a reference of exactly one path is placed
-// as that path alone, made at the bottom inside the occurrence layer's group
-// and named like the reference, and that a reference without paths places
-// nothing (placed stays null).
+// As PlaceSymbolCopy, except that a reference of exactly one path (and
+// nothing else to copy) is placed as that path alone, made at the bottom
+// inside the occurrence layer's group and named like the reference.
 ErrorCode PlaceSymbolCopyFlat(const ReferenceSymbol& symbol, ArtHandle occurrenceGroup,
                               const SymbolPlacement& placement, ArtHandle* placed = nullptr);
 

@@ -8,6 +8,7 @@
 #include <shell/module.hpp>
 #include <shell/suites.hpp>
 
+#include <string>
 #include <vector>
 
 namespace corvane {
@@ -99,14 +100,19 @@ ErrorCode PlaceSymbols(const shell::PopupChoiceParameters& parameters, int32_t* 
 
     ArtHandle occurrences = nullptr;
     if (ErrorCode err = artkit::FindOrInsertSymbolOccurrenceLayer(&occurrences)) return err;
+    // A reference with nothing to copy places nothing, and the log says so.
+    int32_t placed = 0;
     for (const FloatPoint& target : targets) {
         const artkit::SymbolPlacement placement{.position = target, .turnDegrees = std::nullopt, .selectPaths = false};
-        if (ErrorCode err = artkit::PlaceSymbolCopy(reference, occurrences, placement)) return err;
-        if (placedCount) ++*placedCount;
+        ArtHandle copy = nullptr;
+        if (ErrorCode err = artkit::PlaceSymbolCopy(reference, occurrences, placement, &copy)) return err;
+        if (copy != nullptr) ++placed;
     }
+    if (placedCount) *placedCount = placed;
 
     MessageLogEntry entry("Corvane");
-    entry.AddLine("Anzahl plazierter Symbole: %d", static_cast<int32_t>(targets.size()));
+    entry.AddLine("Anzahl plazierter Symbole: %d", placed);
+    for (const std::string& line : artkit::UncopiedPartLines(reference)) entry.AddLineText(line.c_str());
     AppendMessageLogEntry(entry);
     return kNoErr;
 }

@@ -114,9 +114,11 @@ ErrorCode PlacePattern(const LinePatternParameters& parameters, RunCounts* count
             artkit::SymbolPlacement placement;
             placement.position = p.position;
             placement.turnDegrees = p.angle;
-            if (ErrorCode err = artkit::PlaceSymbolCopy(symbols[static_cast<std::size_t>(p.slot)], occurrences, placement))
+            ArtHandle copy = nullptr;
+            if (ErrorCode err =
+                    artkit::PlaceSymbolCopy(symbols[static_cast<std::size_t>(p.slot)], occurrences, placement, &copy))
                 return err;
-            ++made.symbols;
+            if (copy != nullptr) ++made.symbols;  // a reference with nothing to copy places nothing
             return kNoErr;
         };
         for (const RecordedPath& path : paths) {
@@ -131,6 +133,9 @@ ErrorCode PlacePattern(const LinePatternParameters& parameters, RunCounts* count
     entry.AddLine("Anzahl verarbeiteter Paths: %d", made.paths);
     entry.AddLine("mit %d Segmenten", made.segments);
     entry.AddLine("Anzahl Symbole %d", made.symbols);
+    for (std::size_t slot = 0; slot < 3; ++slot)
+        if (slot == 0 || distances.d[slot] != 0.0)
+            for (const std::string& line : artkit::UncopiedPartLines(symbols[slot])) entry.AddLineText(line.c_str());
     if (ErrorCode err = AppendMessageLogEntry(entry)) return err;
     if (counts != nullptr) *counts = made;
     return kNoErr;

@@ -199,6 +199,25 @@ constexpr shell::ModuleDescription kModule{
     .palette = &kPalette,
 };
 
+// The art that "Gruppen als Symbole" moves as one with a path: the art
+// directly on the path's layer that holds it (the path's top-level group or
+// compound path), or the layer's group itself for a path lying loose on it.
+ErrorCode SymbolHolding(ArtHandle path, ArtHandle& symbol) {
+    ArtHandle parent = nullptr;
+    if (ErrorCode err = sArt->GetArtParent(path, &parent)) return err;
+    if (parent == nullptr) return kBadParameter;
+    ArtHandle art = path;
+    for (;;) {
+        ArtHandle above = nullptr;
+        if (ErrorCode err = sArt->GetArtParent(parent, &above)) return err;
+        if (above == nullptr) break;  // parent is the layer's group
+        art = parent;
+        parent = above;
+    }
+    symbol = art == path ? parent : art;
+    return kNoErr;
+}
+
 }  // namespace
 
 // ---- fields ----------------------------------------------------------------------------------
@@ -399,22 +418,27 @@ std::optional<std::string> FitMap(FitListStore& lists, const FitSettings& settin
     auto displace = [&](FloatPoint& point) {
         ComputeFitDisplacement(index, k, settings.actionRadius, scratch, settings.angleRange, settings.damping, point);
     };
-    // "Gruppen als Symbole": each parent's centre from the artwork before
-    // anything moved, so that all points of a group move by one shift.
-    std::map<ArtHandle, FloatPoint> parentShift;
+    // "Gruppen als Symbole": a symbol is the art on its layer that holds the
+    // path (a group with its sub-groups, or a compound path), moved as one by
+    // the shift of its centre; a path lying loose on its layer moves with its
+    // parent, the layer. Every centre is taken from the artwork before
+    // anything moved, so that all points of a symbol move by one shift.
+    std::map<ArtHandle, ArtHandle> symbolOf;
+    std::map<ArtHandle, FloatPoint> symbolShift;
     if (settings.groupsAsSymbols) {
         for (const Candidate& candidate : paths) {
             if (!candidate.moves) continue;
-            ArtHandle parent = nullptr;
-            if (sArt->GetArtParent(candidate.path, &parent) != kNoErr) return std::nullopt;
-            if (parentShift.count(parent) != 0) continue;
+            ArtHandle symbol = nullptr;
+            if (SymbolHolding(candidate.path, symbol) != kNoErr) return std::nullopt;
+            symbolOf[candidate.path] = symbol;
+            if (symbolShift.count(symbol) != 0) continue;
             FloatRect bounds{0, 0, 0, 0};
-            if (sArt->GetArtBounds(parent, &bounds) != kNoErr) return std::nullopt;
+            if (sArt->GetArtBounds(symbol, &bounds) != kNoErr) return std::nullopt;
             const FloatPoint centre{RoundToFloat((static_cast<double>(bounds.left) + bounds.right) / 2),
                                     RoundToFloat((static_cast<double>(bounds.top) + bounds.bottom) / 2)};
             FloatPoint moved = centre;
             displace(moved);
-            parentShift[parent] = FloatPoint{moved.x - centre.x, moved.y - centre.y};
+            symbolShift[symbol] = FloatPoint{moved.x - centre.x, moved.y - centre.y};
         }
     }
 
@@ -422,12 +446,7 @@ std::optional<std::string> FitMap(FitListStore& lists, const FitSettings& settin
     for (const Candidate& candidate : paths) {
         if (!candidate.moves) continue;
         ++elements;
-        FloatPoint shift{0, 0};
-        if (settings.groupsAsSymbols) {
-            ArtHandle parent = nullptr;
-            if (sArt->GetArtParent(candidate.path, &parent) != kNoErr) return std::nullopt;
-            shift = parentShift[parent];
-        }
+        const FloatPoint shift = settings.groupsAsSymbols ? symbolShift[symbolOf[candidate.path]] : FloatPoint{0, 0};
         int16_t segments = 0;
         if (sPath->GetPathSegmentCount(candidate.path, &segments) != kNoErr) return std::nullopt;
         for (int16_t s = 0; s < segments; ++s) {

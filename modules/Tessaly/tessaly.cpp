@@ -186,14 +186,17 @@ ErrorCode AdjustSymbols(const TessalyParameters& parameters, RunCounts* counts, 
         placement.position = p.position;
         placement.turnDegrees = p.angle;
         placement.selectPaths = p.state == kOnBranching;
-        if (ErrorCode err = artkit::PlaceSymbolCopy(symbol, occurrences, placement)) return err;
-        ++made.placed;
+        // A reference with nothing to copy places nothing, and the log says so.
+        ArtHandle copy = nullptr;
+        if (ErrorCode err = artkit::PlaceSymbolCopy(symbol, occurrences, placement, &copy)) return err;
+        if (copy != nullptr) ++made.placed;
     }
 
     MessageLogEntry entry("Tessaly");
     entry.AddLine("Anzahl Paths(Bahnen): %d", made.tracks);
     entry.AddLine("Anzahl Symbole: %d", made.placeholders);
     entry.AddLine("davon werden bewegt: %d", made.placed);
+    for (const std::string& line : artkit::UncopiedPartLines(symbol)) entry.AddLineText(line.c_str());
     if (ErrorCode err = AppendMessageLogEntry(entry)) return err;
     if (counts != nullptr) *counts = made;
     return kNoErr;

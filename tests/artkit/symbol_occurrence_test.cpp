@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -94,7 +95,7 @@ TEST_F(SymbolOccurrenceTest, AnExistingLayerIsFoundWhereItIs) {
     EXPECT_EQ(doc().layerIndex(existing), 1);
 }
 
-TEST_F(SymbolOccurrenceTest, AReferenceIsReadWithItsPathChildrenOnly) {
+TEST_F(SymbolOccurrenceTest, AReferenceIsReadWithItsPathsItsWholePartsAndWhatIsNotCopied) {
     OpenMap();
     const artkit::ReferenceSymbol symbol = ReadReference();
     EXPECT_EQ(symbol.name, u"Kirche \u2020");
@@ -108,6 +109,13 @@ TEST_F(SymbolOccurrenceTest, AReferenceIsReadWithItsPathChildrenOnly) {
     EXPECT_TRUE(symbol.paths[0].closed);
     EXPECT_FALSE(symbol.paths[1].closed);
     EXPECT_FLOAT_EQ(symbol.paths[1].style.stroke.width, 0.7f);
+    // The nested group is copied whole, below the body; the text is named.
+    ASSERT_EQ(symbol.wholes.size(), 1u);
+    EXPECT_EQ(symbol.wholes[0].art, host::suites::toHandle(reference->children[1].get()));
+    EXPECT_EQ(symbol.wholes[0].pathsAbove, 1u);
+    EXPECT_EQ(symbol.uncopied, std::vector<std::string>{"Text"});
+    EXPECT_EQ(artkit::UncopiedPartLines(symbol),
+              std::vector<std::string>{"Nicht kopiert aus Symbol \"Kirche ?\": Text"});
 }
 
 TEST_F(SymbolOccurrenceTest, CopiesAreMovedOrMovedAndTurnedAndStackedInOrder) {
@@ -132,9 +140,20 @@ TEST_F(SymbolOccurrenceTest, CopiesAreMovedOrMovedAndTurnedAndStackedInOrder) {
         EXPECT_EQ(host::suites::toHandle(const_cast<host::Art*>(&group)), placed) << c.what;
         EXPECT_EQ(group.type, kGroupArt);
         EXPECT_EQ(group.name, "Kirche \xE2\x80\xA0") << c.what;
-        ASSERT_EQ(group.children.size(), 2u) << c.what;
+        // The body, the nested group copied whole, the cross: the reference's order.
+        ASSERT_EQ(group.children.size(), 3u) << c.what;
+        const host::Art& nested = *group.children[1];
+        ASSERT_EQ(nested.type, kGroupArt) << c.what;
+        ASSERT_EQ(nested.children.size(), 1u) << c.what;
+        EXPECT_EQ((nested.attrs & kArtSelected) != 0, c.placement.selectPaths) << c.what;
+        for (std::size_t i = 0; i < 2; ++i) {
+            const FloatPoint from = reference->children[1]->children[0]->segments[i].anchor;
+            const FloatPoint placed = artkit::PlacedPoint(from, symbol.origin, c.placement);
+            EXPECT_NEAR(nested.children[0]->segments[i].anchor.x, placed.x, 1e-4) << c.what;
+            EXPECT_NEAR(nested.children[0]->segments[i].anchor.y, placed.y, 1e-4) << c.what;
+        }
         for (std::size_t k = 0; k < 2; ++k) {
-            const host::Art& copy = *group.children[k];
+            const host::Art& copy = *group.children[k == 0 ? 0 : 2];
             const artkit::ReferenceSymbol::Path& source = symbol.paths[k];
             EXPECT_EQ(copy.type, kPathArt);
             EXPECT_EQ(copy.closed, source.closed) << c.what << " " << k;
@@ -192,7 +211,7 @@ TEST_F(SymbolOccurrenceTest, CopiesAreDuplicatesUnlockedVisibleUnselectedAndName
                                           artkit::SymbolPlacement{.position = {5, 5}, .turnDegrees = 30.0, .selectPaths = select}),
                   kNoErr);
         const host::Art& group = *OccurrenceLayer()->root->children.front();
-        ASSERT_EQ(group.children.size(), 2u);
+        ASSERT_EQ(group.children.size(), 3u);
         for (const auto& copy : group.children) {
             EXPECT_EQ(copy->attrs & (kArtLocked | kArtHidden), 0);
             EXPECT_EQ((copy->attrs & kArtSelected) != 0, select);
@@ -229,16 +248,25 @@ TEST_F(SymbolOccurrenceTest, ThePlacementMatrixMapsPointsAsTheyArePlaced) {
     }
 }
 
-TEST_F(SymbolOccurrenceTest, AReferenceWithoutPathsGivesAnEmptyNamedGroup) {
+// A reference whose copies would hold nothing places nothing, by either
+// routine, and its lines say so.
+TEST_F(SymbolOccurrenceTest, AReferenceWithNothingToCopyPlacesNothing) {
     OpenMap();
     artkit::ReferenceSymbol symbol = ReadReference();
     symbol.paths.clear();
+    symbol.wholes.clear();
     ArtHandle layerGroup = nullptr;
     ASSERT_EQ(artkit::FindOrInsertSymbolOccurrenceLayer(&layerGroup), kNoErr);
-    ASSERT_EQ(artkit::PlaceSymbolCopy(symbol, layerGroup, artkit::SymbolPlacement{.position = {1, 1}, .turnDegrees = std::nullopt, .selectPaths = false}), kNoErr);
-    ASSERT_EQ(OccurrenceLayer()->root->children.size(), 1u);
-    EXPECT_TRUE(OccurrenceLayer()->root->children.front()->children.empty());
-    EXPECT_EQ(OccurrenceLayer()->root->children.front()->name, "Kirche \xE2\x80\xA0");
+    const artkit::SymbolPlacement at{.position = {1, 1}, .turnDegrees = std::nullopt, .selectPaths = false};
+    ArtHandle placed = layerGroup;
+    ASSERT_EQ(artkit::PlaceSymbolCopy(symbol, layerGroup, at, &placed), kNoErr);
+    EXPECT_EQ(placed, nullptr);
+    placed = layerGroup;
+    ASSERT_EQ(artkit::PlaceSymbolCopyFlat(symbol, layerGroup, at, &placed), kNoErr);
+    EXPECT_EQ(placed, nullptr);
+    EXPECT_TRUE(OccurrenceLayer()->root->children.empty());
+    EXPECT_EQ(artkit::UncopiedPartLines(symbol).back(),
+              "Symbol \"Kirche ?\" enthaelt nichts, was kopiert wird: keine Symbole plaziert");
 }
 
 TEST_F(SymbolOccurrenceTest, ALockedOccurrenceLayerRefusesTheCopy) {

@@ -406,3 +406,82 @@ TEST(CopyFrame, AdjustedSymbolsKeepTheirMembersCoordinates) {
     EXPECT_EQ(differingPixels(render(dir, outs[1], "moved.png", zoom), render(dir, outs[0], "plain.png", zoom), 8), 0u)
         << testsupport::readFile(outs[1]);
 }
+
+// A reference whose parts sit in a sub-group (with a transform of its own)
+// and one drawn as a compound path (one element of two rings, even-odd):
+// "Place Symbols" copies both whole, and every copy draws as the reference
+// does, placed, in a reference layer that is itself translated.
+TEST(CopyFrame, SubGroupsAndCompoundPartsOfASymbolDrawAsTheirReference) {
+    const auto members = [](bool ids) {
+        auto id = [&](const char* name) { return ids ? std::string(" id=\"") + name + "\"" : std::string(); };
+        return "<g" + id("inner") + R"x( transform="translate(5,0)"><rect x="15" y="20" width="20" height="20" fill="url(#ramp)"/></g>)x"
+               "<path" + id("rings") +
+               R"x( d="M40,20 H60 V40 H40 Z M45,25 V35 H55 V25 Z" fill="#2e7d32" fill-rule="evenodd" stroke="#000000"/>)x";
+    };
+    const std::string layer = "translate(0,30)";
+    // The parts reach (20, 20) to (60, 40) in their own coordinates (bounds
+    // are the geometry's, strokes aside), so the centre on the page is
+    // (40, 30 + 30).
+    const double cx = 40, cy = 60;
+    const std::string text = R"(<?xml version="1.0" encoding="UTF-8"?>
+<svg xmlns="http://www.w3.org/2000/svg" xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape" width="240" height="200" viewBox="0 0 240 200">
+  <defs>
+    <linearGradient id="ramp" gradientUnits="userSpaceOnUse" x1="20" y1="0" x2="40" y2="0">
+      <stop offset="0" stop-color="#ff0000"/><stop offset="1" stop-color="#0000ff"/>
+    </linearGradient>
+  </defs>
+  <g inkscape:groupmode="layer" inkscape:label="VRO_SYMBOL_REFERENCES" id="refs" transform=")" +
+                             layer + R"(">
+    <g id="sym" data-name="Zeichen">)" + members(true) + R"(</g>
+  </g>
+  <g inkscape:groupmode="layer" inkscape:label="Ziele" id="ziele"><path d="M100,60 L180,60 L140,150" fill="none" stroke="#999999" stroke-width="0.5"/></g>
+</svg>
+)";
+    TempDir dir;
+    const std::string input = dir.file("in.svg"), out = dir.file("out.svg");
+    testsupport::writeFile(input, text);
+    const std::string script = R"({"dialogs":[{"dialog":"Dellmor Plug-in Dialog","actions":[{"pick":8,"text":"Zeichen"},)"
+                               R"({"pick":9,"text":"alle Punkte der Path- Objekte"},{"press":1}]}]})";
+    const auto run = runPlughost({"run", "--filter", "Place Symbols", "--in", input, "--out", out, "--select",
+                                  "layer:Ziele", "--no-preferences", "--dialogs", dialogs(dir, script)});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("Anzahl plazierter Symbole: 3"), std::string::npos) << run.out;
+    std::string copies = "<g>";
+    for (const auto& [x, y] : std::vector<std::pair<double, double>>{{100, 60}, {180, 60}, {140, 150}})
+        copies += "<g transform=\"translate(" + number(x - cx) + " " + number(y - cy) + ")\"><g transform=\"" + layer +
+                  "\">" + members(false) + "</g></g>";
+    copies += "</g>";
+    std::string expected = text;
+    expected.insert(expected.rfind("</svg>"), copies);
+    EXPECT_EQ(differingFromExpected(dir, out, expected), 0u) << testsupport::readFile(out);
+}
+
+// "Adjust Symbols" turns its copies: a reference part drawn as a compound
+// path (two rings apart, so even-odd keeps both whole) is copied whole and
+// turned with the placement, and draws as the same rings given as two
+// separate paths, which are copied path by path.
+TEST(CopyFrame, ATurnedCompoundPartDrawsAsItsRingsCopiedOneByOne) {
+    const std::string roads = testsupport::readFile(std::string(E2E_FIXTURES_DIR) + "/../../modules/Tessaly/roads.svg");
+    const std::string tick = R"(<path id="strich" fill="none" stroke="#000000" stroke-width="0.5" d="M248,30 L252,30 252,28"/>)";
+    ASSERT_NE(roads.find(tick), std::string::npos);
+    const std::string style = R"( fill="#2e7d32" stroke="#000000" stroke-width="0.3")";
+    const std::string parts[2] = {
+        "<path" + style + R"( d="M247,28 H249 V31 H247 Z M251,28 H253 V30 H251 Z"/>)",
+        "<path" + style + R"( d="M247,28 H249 V31 H247 Z"/><path)" + style + R"( d="M251,28 H253 V30 H251 Z"/>)",
+    };
+    TempDir dir;
+    std::string outs[2];
+    for (int k = 0; k < 2; ++k) {
+        std::string text = roads;
+        text.replace(text.find(tick), tick.size(), parts[k]);
+        const std::string input = dir.file(k ? "rings.svg" : "compound.svg");
+        outs[k] = dir.file(k ? "rings-out.svg" : "compound-out.svg");
+        testsupport::writeFile(input, text);
+        const auto run = runPlughost({"run", "--filter", "Adjust Symbols", "--in", input, "--out", outs[k], "--no-preferences"});
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_NE(run.out.find("davon werden bewegt: 3"), std::string::npos) << run.out;
+    }
+    const std::vector<std::string> zoom = {"--zoom", "4"};
+    EXPECT_EQ(differingPixels(render(dir, outs[0], "compound.png", zoom), render(dir, outs[1], "rings.png", zoom), 8), 0u)
+        << testsupport::readFile(outs[0]);
+}

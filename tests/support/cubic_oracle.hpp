@@ -1,7 +1,9 @@
 // Oracles for tests of cut curves, written apart from the geometry library:
 // where a straight segment truly crosses a cubic (recursive subdivision in
-// long double), and how far two drawn paths lie from each other (dense
-// samples of each against the other's polyline).
+// long double), how far two drawn paths lie from each other (dense samples
+// of each against the other's polyline), and the box of a drawn path (the
+// cubic's turning points by the quadratic formula on its Bernstein
+// derivative, in long double).
 #pragma once
 
 #include <geometry/types.h>
@@ -159,6 +161,65 @@ inline double Deviation(const std::vector<FloatPoint>& from, const std::vector<F
 inline double PathsApart(const std::vector<PathSegment>& a, const std::vector<PathSegment>& b, int perPiece = 200) {
     const std::vector<FloatPoint> sa = Samples(a, perPiece), sb = Samples(b, perPiece);
     return std::max(Deviation(sa, sb, 0.005), Deviation(sb, sa, 0.005));
+}
+
+// The box of what a path draws: per piece its ends and the points where the
+// derivative on an axis vanishes. The derivative of a cubic is
+// 3[(1-t)^2 d0 + 2(1-t)t d1 + t^2 d2] with d_i = P_{i+1} - P_i, a quadratic
+// A t^2 + B t + C with A = d0 - 2 d1 + d2, B = 2 (d1 - d0), C = d0.
+struct Box {
+    long double left, bottom, right, top;
+    long double CentreX() const { return (left + right) / 2; }
+    long double CentreY() const { return (bottom + top) / 2; }
+};
+
+namespace detail {
+
+inline void AxisRange(const long double (&p)[4], long double& low, long double& high) {
+    low = std::min(p[0], p[3]);
+    high = std::max(p[0], p[3]);
+    const long double d0 = p[1] - p[0], d1 = p[2] - p[1], d2 = p[3] - p[2];
+    const long double A = d0 - 2 * d1 + d2, B = 2 * (d1 - d0), C = d0;
+    std::vector<long double> roots;
+    if (std::fabs(A) < 1e-18L) {
+        if (B != 0) roots.push_back(-C / B);
+    } else {
+        const long double disc = B * B - 4 * A * C;
+        if (disc >= 0) {
+            roots.push_back((-B + std::sqrt(disc)) / (2 * A));
+            roots.push_back((-B - std::sqrt(disc)) / (2 * A));
+        }
+    }
+    for (long double t : roots) {
+        if (!(t > 0 && t < 1)) continue;
+        const long double u = 1 - t;
+        const long double v = u * u * u * p[0] + 3 * u * u * t * p[1] + 3 * u * t * t * p[2] + t * t * t * p[3];
+        low = std::min(low, v);
+        high = std::max(high, v);
+    }
+}
+
+}  // namespace detail
+
+inline Box CubicBox(const Cubic& c) {
+    Box b{};
+    detail::AxisRange(c.x, b.left, b.right);
+    detail::AxisRange(c.y, b.bottom, b.top);
+    return b;
+}
+
+// The drawn box of a path (the closing piece too when it is closed); a path
+// of one open segment is its anchor.
+inline Box DrawnBox(const std::vector<PathSegment>& path, bool closed) {
+    Box box{path[0].anchor.x, path[0].anchor.y, path[0].anchor.x, path[0].anchor.y};
+    const auto add = [&](const PathSegment& a, const PathSegment& b) {
+        const Box piece = CubicBox(CubicOf(a.anchor, a.out, b.in, b.anchor));
+        box.left = std::min(box.left, piece.left), box.right = std::max(box.right, piece.right);
+        box.bottom = std::min(box.bottom, piece.bottom), box.top = std::max(box.top, piece.top);
+    };
+    for (size_t k = 1; k < path.size(); ++k) add(path[k - 1], path[k]);
+    if (closed) add(path.back(), path.front());
+    return box;
 }
 
 }  // namespace oracle

@@ -1,6 +1,8 @@
 // The document model: layer and art trees with handle checking.
 #include <host/model/document.hpp>
 
+#include <geometry/drawn_bounds.hpp>
+
 #include <new>
 
 #include <algorithm>
@@ -713,17 +715,10 @@ std::unique_ptr<Document> Document::clone() const {
 
 void Document::restoreArtwork(const Document& snapshot) { copyArtworkFrom(snapshot); }
 
-FloatRect segmentsBounds(const std::vector<PathSegment>& segments) {
+FloatRect segmentsBounds(const std::vector<PathSegment>& segments, bool closed) {
     FloatRect r{std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
                 -std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
-    for (const auto& s : segments) {
-        for (const FloatPoint& p : {s.anchor, s.in, s.out}) {
-            r.left = std::min(r.left, p.x);
-            r.right = std::max(r.right, p.x);
-            r.bottom = std::min(r.bottom, p.y);
-            r.top = std::max(r.top, p.y);
-        }
-    }
+    DrawnPathBounds(segments, closed, r);
     return r;
 }
 
@@ -734,7 +729,7 @@ bool Document::bounds(const Art* art, FloatRect& out) const {
         FloatRect b{};
         bool has = false;
         if (!a->segments.empty()) {
-            b = segmentsBounds(a->segments);
+            b = segmentsBounds(a->segments, a->closed);
             has = true;
         } else if (a->text) {
             b = {a->text->anchor.x, a->text->anchor.y, a->text->anchor.x, a->text->anchor.y};

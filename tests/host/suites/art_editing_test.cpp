@@ -2,6 +2,7 @@
 // placement by paint order, path segments, styles.
 #include "suite_fixture.hpp"
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 
@@ -239,10 +240,21 @@ TEST_F(Editing, PathSegmentsGrowDeleteInsertAndReverse) {
     EXPECT_EQ(last.anchor.x, 0.0f);
     EXPECT_EQ(last.out.x, -0.25f);
 
+    // The bounds are those of the curve drawn. The closing piece runs from 0
+    // through the handles -0.25 and 3.25 to 3, x(t) = -0.75t + 11.25t^2 -
+    // 7.5t^3, which turns at t = (1 -+ sqrt(13/15)) / 2, short of the
+    // handles; the pieces between the three segments at 0 run from 0 through
+    // -0.25 and 0.25 back to 0, x(t) = 0.75t(1 - t)(2t - 1), least
+    // -sqrt(3)/24 at t = 1/2 - sqrt(1/12).
     FloatRect bounds{};
     ASSERT_EQ(art->GetArtBounds(p, &bounds), kNoErr);
-    EXPECT_EQ(bounds.left, -0.25f);
-    EXPECT_EQ(bounds.right, 3.25f);
+    const double turn = (1 - std::sqrt(13.0 / 15)) / 2;
+    const double least = -0.75 * turn + 11.25 * turn * turn - 7.5 * turn * turn * turn;
+    EXPECT_NEAR(bounds.left, -std::sqrt(3.0) / 24, 1e-6);
+    EXPECT_NEAR(bounds.right, 3 - least, 1e-6);
+    EXPECT_GT(bounds.left, -0.25f);
+    EXPECT_EQ(bounds.top, 0.0f);
+    EXPECT_EQ(bounds.bottom, 0.0f);
 }
 
 // A long path cut down to a few segments gives its storage back, by either

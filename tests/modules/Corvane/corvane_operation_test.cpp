@@ -6,6 +6,7 @@
 
 #include "module_fixture.hpp"
 #include "corvane_test_support.hpp"
+#include "cubic_oracle.hpp"
 
 #include <artkit/symbol_occurrence.hpp>
 #include <host/model/document.hpp>
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -106,10 +108,11 @@ TEST_P(PlaceSymbolsModes, CopiesTheReferenceOntoEachTargetPoint) {
     FloatRect refBounds{};
     ASSERT_EQ(sArt->GetArtBounds(host::suites::toHandle(const_cast<host::Art*>(&kirche)), &refBounds), kNoErr);
     const FloatPoint C = Centre(refBounds);
+    // Its paths and its nested group are copied, in their order; the text is not.
     std::vector<const host::Art*> refPaths;
     for (const auto& child : kirche.children)
-        if (child->type == kPathArt) refPaths.push_back(child.get());
-    ASSERT_EQ(refPaths.size(), 2u);
+        if (child->type == kPathArt || child->type == kGroupArt) refPaths.push_back(child.get());
+    ASSERT_EQ(refPaths.size(), 3u);
 
     int32_t placed = -1;
     ASSERT_EQ(corvane::PlaceSymbols(Choice(1, c.mode), &placed), kNoErr);
@@ -123,10 +126,18 @@ TEST_P(PlaceSymbolsModes, CopiesTheReferenceOntoEachTargetPoint) {
         // Later symbols lie on top: the first target's group is the bottom one.
         const host::Art& group = *groups[groups.size() - 1 - i];
         EXPECT_EQ(group.name, "Kirche");
-        ASSERT_EQ(group.children.size(), refPaths.size()) << "only the path children are copied";
+        ASSERT_EQ(group.children.size(), refPaths.size()) << "the paths and the nested group are copied";
         const double dx = static_cast<double>(targets[i].x) - C.x, dy = static_cast<double>(targets[i].y) - C.y;
         for (std::size_t k = 0; k < refPaths.size(); ++k) {
             const host::Art& copy = *group.children[k];
+            ASSERT_EQ(copy.type, refPaths[k]->type);
+            if (copy.type == kGroupArt) {  // copied whole, moved by the same P - C
+                ASSERT_EQ(copy.children.size(), 1u);
+                const PathSegment& r = refPaths[k]->children[0]->segments[0];
+                EXPECT_NEAR(copy.children[0]->segments[0].anchor.x, r.anchor.x + dx, 1e-4);
+                EXPECT_NEAR(copy.children[0]->segments[0].anchor.y, r.anchor.y + dy, 1e-4);
+                continue;
+            }
             EXPECT_EQ(copy.closed, refPaths[k]->closed);
             EXPECT_FLOAT_EQ(copy.style->stroke.width, refPaths[k]->style->stroke.width);
             EXPECT_EQ(copy.style->fill.color.cmyk.magenta, refPaths[k]->style->fill.color.cmyk.magenta);
@@ -143,7 +154,8 @@ TEST_P(PlaceSymbolsModes, CopiesTheReferenceOntoEachTargetPoint) {
     }
     EXPECT_EQ(LogLine(0, 0), "Corvane");
     EXPECT_EQ(LogLine(0, 1), "Anzahl plazierter Symbole: " + std::to_string(targets.size()));
-    EXPECT_EQ(doc().dictionary->find("PlugInMessageN0")->string, "1");
+    EXPECT_EQ(LogLine(0, 2), "Nicht kopiert aus Symbol \"Kirche\": Text");
+    EXPECT_EQ(doc().dictionary->find("PlugInMessageN0")->string, "2");
 }
 
 INSTANTIATE_TEST_SUITE_P(AllModes, PlaceSymbolsModes,
@@ -227,6 +239,94 @@ TEST_F(PlaceSymbolsTest, AHostErrorWhilePlacingEndsTheRunWithoutEntryAndReleases
     EXPECT_EQ(doc().dictionary->find("ActuellMessages")->integer, 0);
     EXPECT_EQ(host.counters().liveHandles, 0);
     EXPECT_EQ(host.counters().liveArtSets, 0);
+}
+
+// A small map of its own: a selected curve on "Karte" and the reference
+// layer with the symbols given.
+class PlaceSymbolsOwnMap : public PlaceSymbolsTest {
+protected:
+    host::Art* curve = nullptr;
+    host::Layer* references = nullptr;
+
+    void OpenMap(const std::vector<PathSegment>& segments) {
+        auto document = std::make_unique<host::Document>();
+        document->layers.front()->title = "Karte";
+        curve = document->appendChild(document->layers.front()->root.get(), kPathArt);
+        curve->name = "Kurve";
+        curve->segments = segments;
+        curve->attrs = kArtSelected;
+        references = document->insertLayer(nullptr, kPlaceAboveAll, artkit::kSymbolReferenceLayerTitle);
+        Open(std::move(document));
+    }
+    // A closed unit square of corners at (x, y), inside parent.
+    host::Art* Square(host::Art* parent, float x, float y) {
+        host::Art* square = doc().appendChild(parent, kPathArt);
+        for (const FloatPoint& p : {FloatPoint{x, y}, FloatPoint{x + 2, y}, FloatPoint{x + 2, y + 2}, FloatPoint{x, y + 2}})
+            square->segments.push_back(PathSegment{p, p, p, 1});
+        square->closed = true;
+        square->style = host::Document::defaultPathStyle();
+        return square;
+    }
+};
+
+// "die Zentren" takes the centre of the curve as drawn: M50 100 C50 0 150 0
+// 150 100 draws y 25..100 (closed form), so its symbol sits at y 62.5, not at
+// the handle box's 50.
+TEST_F(PlaceSymbolsOwnMap, TheCentreOfACurveIsThatOfTheCurveAsDrawn) {
+    OpenMap({PathSegment{{50, 100}, {50, 100}, {50, 0}, 1}, PathSegment{{150, 100}, {150, 0}, {150, 100}, 1}});
+    host::Art* punkt = doc().appendChild(references->root.get(), kGroupArt);
+    punkt->name = "Punkt";
+    const host::Art* square = Square(punkt, 9, 9);  // C = (10, 10)
+    const oracle::Box drawn = oracle::DrawnBox(curve->segments, false);
+    ASSERT_EQ(drawn.CentreY(), 62.5L);
+
+    ASSERT_EQ(corvane::PlaceSymbols(Choice(0, corvane::kCentres)), kNoErr);
+    ASSERT_EQ(Occurrences()->root->children.size(), 1u);
+    const host::Art& copy = *Occurrences()->root->children[0]->children[0];
+    for (std::size_t k = 0; k < 4; ++k) {
+        EXPECT_NEAR(copy.segments[k].anchor.x, square->segments[k].anchor.x + drawn.CentreX() - 10, 1e-4) << k;
+        EXPECT_NEAR(copy.segments[k].anchor.y, square->segments[k].anchor.y + drawn.CentreY() - 10, 1e-4) << k;
+    }
+}
+
+// A reference whose art sits in a sub-group is copied as drawn: each symbol
+// holds the sub-group, moved by P - C, rather than being an empty group.
+// A reference with nothing to copy places nothing, and the log says so.
+TEST_F(PlaceSymbolsOwnMap, ASubGroupIsCopiedWholeAndNothingToCopyIsSaid) {
+    OpenMap({PathSegment{{0, 0}, {0, 0}, {0, 0}, 1}, PathSegment{{40, 20}, {40, 20}, {40, 20}, 1},
+             PathSegment{{80, 0}, {80, 0}, {80, 0}, 1}});
+    host::Art* nested = doc().appendChild(references->root.get(), kGroupArt);
+    nested->name = "Verschachtelt";
+    host::Art* inner = doc().appendChild(nested, kGroupArt);
+    const host::Art* square = Square(inner, 0, 0);  // C = (1, 1)
+    host::Art* empty = doc().appendChild(references->root.get(), kGroupArt);
+    empty->name = "Leer";
+
+    int32_t placed = -1;
+    ASSERT_EQ(corvane::PlaceSymbols(Choice(0, corvane::kEveryAnchor), &placed), kNoErr);
+    EXPECT_EQ(placed, 3);
+    EXPECT_EQ(LogLine(0, 1), "Anzahl plazierter Symbole: 3");
+    EXPECT_EQ(doc().dictionary->find("PlugInMessageN0")->string, "1");
+    const auto& groups = Occurrences()->root->children;
+    ASSERT_EQ(groups.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const host::Art& group = *groups[2 - i];
+        const FloatPoint target = curve->segments[i].anchor;
+        ASSERT_EQ(group.children.size(), 1u) << i;
+        const host::Art& copy = *group.children[0];
+        ASSERT_EQ(copy.type, kGroupArt);
+        ASSERT_EQ(copy.children.size(), 1u);
+        for (std::size_t k = 0; k < 4; ++k) {
+            EXPECT_NEAR(copy.children[0]->segments[k].anchor.x, square->segments[k].anchor.x + target.x - 1, 1e-4);
+            EXPECT_NEAR(copy.children[0]->segments[k].anchor.y, square->segments[k].anchor.y + target.y - 1, 1e-4);
+        }
+    }
+
+    ASSERT_EQ(corvane::PlaceSymbols(Choice(1, corvane::kEveryAnchor), &placed), kNoErr);
+    EXPECT_EQ(placed, 0);
+    EXPECT_EQ(groups.size(), 3u);
+    EXPECT_EQ(LogLine(1, 1), "Anzahl plazierter Symbole: 0");
+    EXPECT_EQ(LogLine(1, 2), "Symbol \"Leer\" enthaelt nichts, was kopiert wird: keine Symbole plaziert");
 }
 
 }  // namespace

@@ -75,16 +75,36 @@ TEST(CorvaneFilter, PlacesThePickedSymbolOnBothEndsAndLogsTheCount) {
     ASSERT_NE(layer, nullptr);
     EXPECT_EQ(doc->layerIndex(layer), 0);
     ASSERT_EQ(layer->root->children.size(), 4u);
+    // Each copy holds the cross, the nested group (copied whole, as drawn)
+    // and the rectangle, top first (the reference's text is not copied); the
+    // saved nested group lies where the cross's move puts it.
+    const host::Art* kirche = nullptr;
+    for (const auto& a : doc->layerByTitle("VRO_SYMBOL_REFERENCES")->root->children)
+        if (a->name == "Kirche") kirche = a.get();
+    ASSERT_NE(kirche, nullptr);
+    ASSERT_EQ(kirche->children.size(), 4u);
+    ASSERT_EQ(kirche->children[2]->type, kGroupArt);
     for (const auto& group : layer->root->children) {
         EXPECT_EQ(group->name, "Kirche");
-        EXPECT_EQ(group->children.size(), 2u);
+        ASSERT_EQ(group->children.size(), 3u);
+        const host::Art& nested = *group->children[1];
+        ASSERT_EQ(nested.type, kGroupArt);
+        ASSERT_EQ(nested.children.size(), 1u);
+        const FloatPoint moved{group->children[0]->segments[0].anchor.x - kirche->children[0]->segments[0].anchor.x,
+                               group->children[0]->segments[0].anchor.y - kirche->children[0]->segments[0].anchor.y};
+        for (std::size_t k = 0; k < 2; ++k) {
+            const FloatPoint from = kirche->children[2]->children[0]->segments[k].anchor;
+            EXPECT_NEAR(nested.children[0]->segments[k].anchor.x, from.x + moved.x, 1e-3);
+            EXPECT_NEAR(nested.children[0]->segments[k].anchor.y, from.y + moved.y, 1e-3);
+        }
     }
     const host::DictEntry* last = doc->dictionary->find("ActuellMessages");
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(last->integer, 0);
     EXPECT_EQ(doc->dictionary->find("PlugInMessage00")->string, "Corvane");
-    EXPECT_EQ(doc->dictionary->find("PlugInMessageN0")->string, "1");
+    EXPECT_EQ(doc->dictionary->find("PlugInMessageN0")->string, "2");
     EXPECT_EQ(doc->dictionary->find("PlugInMessage10")->string, "Anzahl plazierter Symbole: 4");
+    EXPECT_EQ(doc->dictionary->find("PlugInMessage20")->string, "Nicht kopiert aus Symbol \"Kirche\": Text");
 }
 
 TEST(CorvaneFilter, AMissingReferenceLayerIsMadeWithTheDefaultCircle) {

@@ -4,6 +4,7 @@
 // the steps' refusals (no document, a negative mark radius, a host error in
 // the node finder). The whole workflow through the real module is the
 // batch test beside this one.
+#include "cubic_oracle.hpp"
 #include "module_fixture.hpp"
 #include "obrenza.hpp"
 #include "support.hpp"
@@ -15,9 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -60,6 +63,27 @@ protected:
         ASSERT_EQ(obrenza::FindReferenceNodes(lists, 0.1 * kMm, 0.5 * kMm), "Anzahl Referenzknoten: 2");
         Select({"layer:Karte"});
         ASSERT_EQ(obrenza::FindActiveNodes(lists, 0.1 * kMm, 0.5 * kMm), "Anzahl Knoten zum Einpassen: 2");
+    }
+
+    // Stores vectors that differ from place to place, so that every centre
+    // moves by its own shift.
+    std::vector<obrenza::FitVector> StoreVaryingVectors() {
+        std::vector<obrenza::FitVector> vectors;
+        for (int i = 0; i < 3; ++i) {
+            obrenza::FitVector v;
+            v.x = 100.0f * static_cast<float>(i);
+            v.y = 0;
+            v.dx = static_cast<float>(i + 1);
+            v.dy = static_cast<float>(2 * i);
+            vectors.push_back(v);
+        }
+        DocumentHandle document = nullptr;
+        EXPECT_EQ(sDocument->GetDocument(&document), kNoErr);
+        DictionaryRef dictionary = nullptr;
+        EXPECT_EQ(sDocument->GetDocumentDictionary(&dictionary), kNoErr);
+        EXPECT_EQ(obrenza::StoreVectors(lists, document, dictionary, vectors), kNoErr);
+        sDictionary->Release(dictionary);
+        return vectors;
     }
 
     FitListStore lists;
@@ -287,22 +311,7 @@ TEST_F(FittingSteps, WithoutVectorsTheAnchorsAreCountedAndNothingMoves) {
 // group's centre as it was before anything moved; a path directly on a layer
 // by the shift of the layer's centre.
 TEST_F(FittingSteps, GroupsAsSymbolsMoveByTheirCentresShift) {
-    // Vectors that differ from place to place.
-    std::vector<obrenza::FitVector> vectors;
-    for (int i = 0; i < 3; ++i) {
-        obrenza::FitVector v;
-        v.x = 100.0f * static_cast<float>(i);
-        v.y = 0;
-        v.dx = static_cast<float>(i + 1);
-        v.dy = static_cast<float>(2 * i);
-        vectors.push_back(v);
-    }
-    DocumentHandle document = nullptr;
-    ASSERT_EQ(sDocument->GetDocument(&document), kNoErr);
-    DictionaryRef dictionary = nullptr;
-    ASSERT_EQ(sDocument->GetDocumentDictionary(&dictionary), kNoErr);
-    ASSERT_EQ(obrenza::StoreVectors(lists, document, dictionary, vectors), kNoErr);
-    sDictionary->Release(dictionary);
+    const std::vector<obrenza::FitVector> vectors = StoreVaryingVectors();
 
     host::Layer* layer = Layer("Karte");
     host::Art* group = doc().appendChild(layer->root.get(), kGroupArt);
@@ -340,6 +349,56 @@ TEST_F(FittingSteps, GroupsAsSymbolsMoveByTheirCentresShift) {
     EXPECT_EQ(Named("Weg").segments[0].anchor.x, 150.0f + layerShift.x);
     EXPECT_EQ(Named("Weg").segments[1].anchor.y, 300.0f + layerShift.y);
     EXPECT_NE(layerShift.x, groupShift.x);
+}
+
+// A symbol is moved whole: a group that holds a sub-group and a path moves
+// every point of both by the shift of its own centre, the centre of its
+// curves as drawn (the box of each cubic in closed form), and the two parts
+// stay together.
+TEST_F(FittingSteps, ASymbolWithASubGroupMovesAsOne) {
+    const std::vector<obrenza::FitVector> vectors = StoreVaryingVectors();
+    host::Layer* layer = Layer("Karte");
+    host::Art* symbol = doc().appendChild(layer->root.get(), kGroupArt);
+    symbol->name = "Symbol";
+    host::Art* part = doc().appendChild(symbol, kGroupArt);
+    part->name = "Teil";
+    // An arch with uneven handles: its handle box reaches y 60, the curve 45.
+    host::Art* arch = doc().appendChild(part, kPathArt);
+    arch->segments = {PathSegment{{40, 0}, {40, 0}, {40, 60}, 1}, PathSegment{{70, 0}, {90, 60}, {70, 0}, 1}};
+    host::Art* stem = doc().appendChild(symbol, kPathArt);
+    stem->segments = {PathSegment{{30, -10}, {30, -10}, {30, -10}, 1}, PathSegment{{35, 20}, {35, 20}, {35, 20}, 1}};
+    Select({"name:Symbol"});
+    const std::vector<PathSegment> archBefore = arch->segments, stemBefore = stem->segments;
+
+    // The centre of the symbol as drawn, computed apart from the host.
+    oracle::Box box = oracle::DrawnBox(archBefore, false);
+    const oracle::Box stemBox = oracle::DrawnBox(stemBefore, false);
+    box.left = std::min(box.left, stemBox.left), box.right = std::max(box.right, stemBox.right);
+    box.bottom = std::min(box.bottom, stemBox.bottom), box.top = std::max(box.top, stemBox.top);
+    ASSERT_NEAR(static_cast<double>(box.top), 45.0, 1e-9);  // 3 * 60 / 4 at t = 1/2
+    const FloatPoint centre{static_cast<float>(box.CentreX()), static_cast<float>(box.CentreY())};
+
+    FitSettings settings;
+    settings.groupsAsSymbols = true;
+    settings.actionRadius = 1000;
+    ASSERT_EQ(obrenza::FitMap(lists, settings), "Bewegte Elemente: 2 und Punkte: 4");
+    const obrenza::VectorIndex index(vectors);
+    std::vector<obrenza::FitSlot> scratch;
+    FloatPoint moved = centre;
+    obrenza::ComputeFitDisplacement(index, 3, 1000, scratch, 30, false, moved);
+    const FloatPoint shift{moved.x - centre.x, moved.y - centre.y};
+    ASSERT_NE(shift.y, 0.0f);
+    for (const auto& [after, before] : {std::pair{arch, archBefore}, std::pair{stem, stemBefore}}) {
+        ASSERT_EQ(after->segments.size(), before.size());
+        for (std::size_t k = 0; k < before.size(); ++k) {
+            const PathSegment& a = after->segments[k];
+            const PathSegment& b = before[k];
+            for (const auto& [p, q] : {std::pair{a.in, b.in}, std::pair{a.anchor, b.anchor}, std::pair{a.out, b.out}}) {
+                EXPECT_NEAR(p.x, q.x + shift.x, 1e-5) << k;
+                EXPECT_NEAR(p.y, q.y + shift.y, 1e-5) << k;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Select Inside Areas end to end: the module loaded by plughost from its
 // shared object, its dialog driven by a script, the result read back.
+#include "cubic_oracle.hpp"
 #include "support.hpp"
 
 #include <host/model/document.hpp>
@@ -123,6 +124,50 @@ TEST(SelectInsideAreasDialog, CancelChangesNothingAndAnswersStop) {
     EXPECT_EQ(run.out.find("Anzahl"), std::string::npos);
     fs::remove(out);
     fs::remove(script);
+}
+
+// "mit dem Zentrum" takes the centre of the curve as drawn: a bow whose
+// handles reach y 100 (the curve only 75) has its drawn centre (5, 37.5)
+// outside an area covering y 45..60, though its handle box's centre (5, 50)
+// lies inside; a bow whose drawn centre lies inside is selected. The
+// expectation comes from each path's box in closed form.
+TEST(SelectInsideAreasCentre, TheCentreIsThatOfTheCurveAsDrawn) {
+    const fs::path in = TempFile("ostrevel_curves.svg");
+    testsupport::writeFile(in.string(), R"(<svg xmlns="http://www.w3.org/2000/svg"
+     xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape" width="100" height="200">
+  <g inkscape:groupmode="layer" inkscape:label="Wege">
+    <path data-name="bogen" d="M0,0 C0,100 10,100 10,0"/>
+    <path data-name="bogen-tief" d="M0,30 C0,90 10,90 10,30"/>
+  </g>
+  <g inkscape:groupmode="layer" inkscape:label="Flächen">
+    <rect data-name="streifen" x="-10" y="45" width="30" height="15" data-selected="true"/>
+  </g>
+</svg>)");
+    std::string error;
+    auto input = host::readSvgFile(in.string(), error);
+    ASSERT_TRUE(input) << error;
+    // The area's box in host coordinates (y up), and which centres lie in it.
+    FloatRect area{};
+    ASSERT_TRUE(input->bounds(input->layerByTitle("Flächen")->root.get(), area));
+    std::set<std::string> expected{"streifen"};
+    input->walk([&](host::Art* a) {
+        if (a->name.rfind("bogen", 0) != 0) return;
+        const oracle::Box box = oracle::DrawnBox(a->segments, a->closed);
+        const long double cy = box.CentreY();
+        if (cy > area.bottom && cy < area.top) expected.insert(a->name);
+    });
+    EXPECT_EQ(expected, (std::set<std::string>{"streifen", "bogen-tief"}));
+
+    const std::string script = WriteScript(
+        "ostrevel_curves", R"({"dialogs":[{"dialog":"Dellmor Plug-in Dialog","actions":[{"pick":8,"text":"Flächen"},)"
+                           R"({"pick":9,"position":1}]}]})");
+    const fs::path out = TempFile("ostrevel_curves_out.svg");
+    const testsupport::ProcessResult run = RunPlughost(
+        {"run", "--filter", "Select Inside Areas", "--in", in.string(), "--out", out.string(), "--dialogs", script});
+    ASSERT_EQ(run.status, 0) << run.out;
+    auto doc = host::readSvgFile(out.string(), error);
+    ASSERT_TRUE(doc) << error;
+    EXPECT_EQ(SelectedNames(*doc), expected);
 }
 
 }  // namespace

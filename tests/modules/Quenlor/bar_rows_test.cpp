@@ -428,7 +428,7 @@ TEST_F(BarRows, ATrimmedBarHasAtMostAThousandFullPieces) {
     ASSERT_EQ(drawn[0].fills.size(), 1001u);
     const double x0 = static_cast<float>(100 * kK), y0 = static_cast<float>(50 * kK);
     ExpectBox(*drawn[0].fills[999], x0 + 999 * 10, y0, 10, kK);
-    const FloatRect last = segmentsBounds(drawn[0].fills.back()->segments);
+    const FloatRect last = segmentsBounds(drawn[0].fills.back()->segments, drawn[0].fills.back()->closed);
     EXPECT_NEAR(last.left, x0 + 1000 * 10, 2e-3);
     EXPECT_NEAR(last.top - last.bottom, 4000 * kK, 0.05);
 }
@@ -588,7 +588,7 @@ TEST_F(BarRows, HandMadeBlocksDrawSoundDiagrams) {
     const std::vector<Bar> drawn = BarsOf(*Children(*Container()).back());
     ASSERT_EQ(drawn.size(), 2u);
     EXPECT_EQ(drawn[1].fills.size(), 120u);
-    EXPECT_NEAR(segmentsBounds(drawn[1].fills.back()->segments).top, static_cast<float>(50 * kK) + 60 * kK, 2e-3);
+    EXPECT_NEAR(segmentsBounds(drawn[1].fills.back()->segments, drawn[1].fills.back()->closed).top, static_cast<float>(50 * kK) + 60 * kK, 2e-3);
 }
 
 }  // namespace

@@ -157,7 +157,7 @@ TEST_F(Sectors, ReplacementCircleBelowTheDiagramThreshold) {
             EXPECT_TRUE(a->style->fillPaint && a->style->strokePaint);
             EXPECT_EQ(a->style->stroke.width, 0.3f);
             EXPECT_TRUE(SameColour(a->style->fill.color, doc().swatches[3].color));
-            const FloatRect box = segmentsBounds(a->segments);
+            const FloatRect box = segmentsBounds(a->segments, a->closed);
             EXPECT_NEAR((box.right - box.left) / 2, 0.5 * kK, 1e-3);
         }
         if (a->name == "*&10002") {
@@ -189,7 +189,7 @@ TEST_F(Sectors, LegendOfNestedCircles) {
         if (a->type == kTextFrameArt) texts.push_back(a->text->contents);
         if (a->type != kPathArt || !a->closed) continue;
         circles.push_back(a->name);
-        const FloatRect box = segmentsBounds(a->segments);
+        const FloatRect box = segmentsBounds(a->segments, a->closed);
         if (first) bottom = box.bottom;
         first = false;
         EXPECT_NEAR(box.bottom, bottom, 1e-3) << "the circles stand on one line";

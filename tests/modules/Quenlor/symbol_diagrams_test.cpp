@@ -3,6 +3,7 @@
 // art itself, the choice of symbol by position and class value, the size
 // tests, marker and label, and the refusals that leave the document as it
 // was.
+#include "cubic_oracle.hpp"
 #include "diagram_test_support.hpp"
 #include "support.hpp"
 
@@ -58,17 +59,18 @@ protected:
     }
 };
 
-// Bounds of every point of a reference, descendants included.
+// Bounds of a reference as drawn, descendants included: each path's curves
+// in closed form.
 struct Box {
     double left = 1e30, bottom = 1e30, right = -1e30, top = -1e30;
     void Add(const host::Art& art) {
-        for (const PathSegment& s : art.segments)
-            for (const FloatPoint& q : {s.anchor, s.in, s.out}) {
-                left = std::min(left, double{q.x});
-                right = std::max(right, double{q.x});
-                bottom = std::min(bottom, double{q.y});
-                top = std::max(top, double{q.y});
-            }
+        if (!art.segments.empty()) {
+            const oracle::Box b = oracle::DrawnBox(art.segments, art.closed);
+            left = std::min(left, static_cast<double>(b.left));
+            right = std::max(right, static_cast<double>(b.right));
+            bottom = std::min(bottom, static_cast<double>(b.bottom));
+            top = std::max(top, static_cast<double>(b.top));
+        }
         for (const auto& c : art.children) Add(*c);
     }
 };
@@ -166,6 +168,27 @@ TEST_F(SymbolDiagrams, CopiesAreTheReferencePathsScaledAboutTheBoundsCentre) {
             EXPECT_EQ(log[0].lines,
                       std::vector<std::string>{"Anzahl Diagramme: " + std::to_string(table->records.size() - 1)});
         }
+}
+
+// A curved reference is scaled about the centre of the curve as drawn: an
+// arch whose handles reach y 67 draws only to 65, so c.y = 62 and a class
+// symbol at f = 2 starts 6 below P, not 8.
+TEST_F(SymbolDiagrams, ACurvedReferenceIsScaledAboutTheCentreOfTheCurveAsDrawn) {
+    host::Art* raute = Reference("Raute");
+    ASSERT_EQ(raute->children.size(), 1u);
+    host::Art& arch = *raute->children[0];
+    arch.segments = {PathSegment{{58, 59}, {58, 59}, {58, 67}, 1}, PathSegment{{62, 59}, {62, 67}, {62, 59}, 1}};
+    arch.closed = false;
+    Use(12, {{"Ort", 100, 200, {2}}});
+    p.factor = 2;
+    p.strokeScaling = 0;
+    ASSERT_EQ(Run(), kNoErr);
+    const std::vector<host::Art*> groups = Groups();
+    ASSERT_EQ(groups.size(), 1u);
+    ExpectCopiesOf(*groups[0], *raute, PageAt(1), 2, false);
+    const std::vector<const host::Art*> copies = CopiesIn(*groups[0]);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_NEAR(copies[0]->segments[0].anchor.y, PageAt(1).y - 6, 1e-3);
 }
 
 // The marker lies at the bottom of the group on P with the location's

@@ -118,7 +118,7 @@ TEST_F(Wings, TheTotalCircleForTooFewWings) {
     ASSERT_NE(group, nullptr);
     host::Art* circle = Child(*group, "Summe: 1");
     ASSERT_NE(circle, nullptr);
-    const FloatRect box = segmentsBounds(circle->segments);
+    const FloatRect box = segmentsBounds(circle->segments, circle->closed);
     EXPECT_NEAR((box.right - box.left) / 2 / kK, 0.1 * std::sqrt(501.0) / 2, 1e-4);
     EXPECT_EQ(Filled(*group).size(), 2u);
 
@@ -302,7 +302,7 @@ TEST_F(SubdividedWings, ReplacementCircleKeepsTheMarkerOnTheCentre) {
     for (host::Art* a : Children(*group)) {
         if (a->closed) {
             ++circles;
-            const FloatRect box = segmentsBounds(a->segments);
+            const FloatRect box = segmentsBounds(a->segments, a->closed);
             EXPECT_NEAR((box.right - box.left) / 2, radius, 1e-3);
             EXPECT_EQ(a->style->stroke.width, 0.25f);
         }

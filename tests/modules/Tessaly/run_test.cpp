@@ -4,6 +4,7 @@
 // the reference, the selection afterwards, and the stops and refusals.
 #include "tessaly.hpp"
 #include "module_fixture.hpp"
+#include "tests/support/cubic_oracle.hpp"
 #include "tests/support/path_points.hpp"
 
 #include <host/model/document.hpp>
@@ -254,6 +255,91 @@ TEST_F(TessalyRun, ATrackOfMoreThan8193PointsIsTakenWhole) {
     const double bx = s * s * s * 990 + 3 * s * s * t * 993 + 3 * s * t * t * 997 + t * t * t * 1000;
     const double by = 3 * s * s * t * -2 + 3 * s * t * t * 2;
     ExpectSymbol(placed[0], {1000, 0}, Direction(static_cast<float>(bx), static_cast<float>(by), 1000, 0), false);
+}
+
+// The reference point is the centre of the reference as drawn: a closed bow
+// whose handles reach y 4 draws only to y 3, so C = (1, 1.5) (the box of the
+// cubic in closed form), and the copy sits at the placeholder's foot by P - C.
+TEST_F(TessalyRun, TheReferencePointIsTheCentreOfTheCurveAsDrawn) {
+    host::Art* bow = doc().appendChild(references->root.get(), kGroupArt);
+    bow->name = "Bogen";
+    host::Art* path = doc().appendChild(bow, kPathArt);
+    path->segments = {PathSegment{{0, 0}, {0, 0}, {0, 4}, 1}, PathSegment{{2, 0}, {2, 4}, {2, 0}, 1}};
+    path->closed = true;
+    path->style = host::Document::defaultPathStyle();
+    const oracle::Box box = oracle::DrawnBox(path->segments, true);
+    const FloatPoint C{static_cast<float>(box.CentreX()), static_cast<float>(box.CentreY())};
+    ASSERT_EQ(C.x, 1.0f);
+    ASSERT_EQ(C.y, 1.5f);
+
+    AddTrack({{0, 0}, {100, 0}});
+    AddPlaceholder({50, 0.2f});
+    parameters.symbolEntry = 1;
+    ASSERT_EQ(tessaly::AdjustSymbols(parameters), kNoErr);
+    EXPECT_EQ(Log("PlugInMessage30"), "davon werden bewegt: 1");
+    const std::vector<const host::Art*> placed = Placed();
+    ASSERT_EQ(placed.size(), 1u);
+    ASSERT_EQ(placed[0]->children.size(), 1u);
+    const host::Art& copy = *placed[0]->children[0];
+    ASSERT_EQ(copy.segments.size(), 2u);
+    for (std::size_t s = 0; s < 2; ++s) {
+        EXPECT_NEAR(copy.segments[s].anchor.x, path->segments[s].anchor.x + 50 - C.x, 1e-4) << s;
+        EXPECT_NEAR(copy.segments[s].anchor.y, path->segments[s].anchor.y + 0 - C.y, 1e-4) << s;
+    }
+}
+
+// A reference part that is a compound path (one element of two rings) is
+// copied whole as it is drawn, so the symbols counted as moved hold it; a
+// reference with nothing to copy (a text alone) places nothing, and the log
+// names the text and says that no symbol holds anything.
+TEST_F(TessalyRun, ACompoundPartIsCopiedWholeAndNothingToCopyIsSaid) {
+    host::Art* bridge = doc().appendChild(references->root.get(), kGroupArt);
+    bridge->name = "Brücke";
+    host::Art* compound = doc().appendChild(bridge, kCompoundPathArt);
+    for (float x : {0.0f, 3.0f}) {
+        host::Art* ring = doc().appendChild(compound, kPathArt);
+        for (const FloatPoint& p : {FloatPoint{x, 0}, FloatPoint{x + 1, 0}, FloatPoint{x + 1, 1}})
+            ring->segments.push_back(Corner(p.x, p.y));
+        ring->closed = true;
+        ring->style = host::Document::defaultPathStyle();
+    }
+    host::Art* label = doc().appendChild(references->root.get(), kGroupArt);
+    label->name = "Nur Text";
+    host::Art* text = doc().appendChild(label, kTextFrameArt);
+    text->name = "Beschriftung";
+
+    AddTrack({{0, 0}, {100, 0}});
+    AddPlaceholder({30, 0.2f});
+    AddPlaceholder({60, 0.2f});
+    parameters.symbolEntry = 1;
+    ASSERT_EQ(tessaly::AdjustSymbols(parameters), kNoErr);
+    EXPECT_EQ(Log("PlugInMessage30"), "davon werden bewegt: 2");
+    EXPECT_EQ(Log("PlugInMessageN0"), "3");
+    const std::vector<const host::Art*> placed = Placed();
+    ASSERT_EQ(placed.size(), 2u);
+    const double xs[2] = {30, 60};
+    for (std::size_t k = 0; k < 2; ++k) {
+        ASSERT_EQ(placed[k]->children.size(), 1u);
+        const host::Art& copy = *placed[k]->children[0];
+        ASSERT_EQ(copy.type, kCompoundPathArt);
+        ASSERT_EQ(copy.children.size(), 2u);
+        // C = (2, 0.5): each ring moved by (x - 2, -0.5).
+        for (std::size_t r = 0; r < 2; ++r)
+            for (std::size_t s = 0; s < 3; ++s) {
+                const PathSegment& from = compound->children[r]->segments[s];
+                EXPECT_NEAR(copy.children[r]->segments[s].anchor.x, from.anchor.x + xs[k] - 2, 1e-4);
+                EXPECT_NEAR(copy.children[r]->segments[s].anchor.y, from.anchor.y - 0.5, 1e-4);
+            }
+    }
+
+    // The text alone: nothing placed, and the log says so.
+    for (auto& art : roads->root->children) art->attrs |= kArtSelected;
+    parameters.symbolEntry = 2;
+    ASSERT_EQ(tessaly::AdjustSymbols(parameters), kNoErr);
+    EXPECT_EQ(Placed().size(), 2u);
+    EXPECT_EQ(Log("PlugInMessage31"), "davon werden bewegt: 0");
+    EXPECT_EQ(Log("PlugInMessage41"), "Nicht kopiert aus Symbol \"Nur Text\": Text \"Beschriftung\"");
+    EXPECT_EQ(Log("PlugInMessage51"), "Symbol \"Nur Text\" enthaelt nichts, was kopiert wird: keine Symbole plaziert");
 }
 
 }  // namespace

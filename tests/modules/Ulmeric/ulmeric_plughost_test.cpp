@@ -1,6 +1,7 @@
 // Create Triangle end to end: the module loaded by plughost from its shared
 // object, its dialog and its selection notice driven by scripts, the saved
 // SVG read back.
+#include "cubic_oracle.hpp"
 #include "plughost_e2e.hpp"
 #include "plugin_runtime.hpp"
 #include "ulmeric.hpp"
@@ -164,6 +165,40 @@ TEST(UlmericRuntime, TheParameterRequestReleasesItsSelectionAndKeepsTheBlockOnRe
     bool mitteLeft = false;
     run.document().walk([&](host::Art* a) { mitteLeft = mitteLeft || a->name == "Mitte"; });
     EXPECT_FALSE(mitteLeft);
+}
+
+// The triangle sits on the centre of the selected curve as drawn: a bow
+// whose handles reach far beyond it (handle box y 0..100 in the file, the
+// curve 0..75) centres the triangle on the curve's box, computed here in
+// closed form from the path as the host reads it.
+TEST(UlmericFilter, ACurvedSeedCentresTheTriangleOnTheCurveAsDrawn) {
+    const std::string in = Unique("bow.svg");
+    testsupport::writeFile(in, R"(<svg xmlns="http://www.w3.org/2000/svg" width="400pt" height="500pt" viewBox="0 0 400 500">
+  <path data-name="Bogen" data-selected="true" d="M100,200 C100,300 140,300 140,200" fill="none" stroke="#000"/>
+</svg>)");
+    auto input = Read(in);
+    ASSERT_TRUE(input);
+    const host::Art* seed = nullptr;
+    input->walk([&](host::Art* a) {
+        if (a->name == "Bogen") seed = a;
+    });
+    ASSERT_NE(seed, nullptr);
+    const oracle::Box drawn = oracle::DrawnBox(seed->segments, seed->closed);
+    ASSERT_NEAR(static_cast<double>(drawn.top - drawn.bottom), 75.0, 1e-4);
+
+    const std::string out = Unique("bow_out.svg");
+    const ProcessResult run = RunPlughost({"run", "--filter", "Create Triangle", "--in", in, "--out", out});
+    ASSERT_EQ(run.status, 0) << run.out;
+    auto doc = Read(out);
+    ASSERT_TRUE(doc);
+    const host::Layer* layer = doc->layerByTitle("VRO triangle");
+    ASSERT_NE(layer, nullptr);
+    const host::Art& frame = *layer->root->children.front()->children.front();
+    ASSERT_EQ(frame.name, "Frame");
+    const double gx = (frame.segments[0].anchor.x + frame.segments[1].anchor.x + frame.segments[2].anchor.x) / 3.0;
+    const double gy = (frame.segments[0].anchor.y + frame.segments[1].anchor.y + frame.segments[2].anchor.y) / 3.0;
+    EXPECT_NEAR(gx, static_cast<double>(drawn.CentreX()), 1e-3);
+    EXPECT_NEAR(gy, static_cast<double>(drawn.CentreY()), 1e-3);
 }
 
 }  // namespace

@@ -731,7 +731,9 @@ public:
     // reader and writer, which keep it).
     void walkWithContent(const std::function<void(Art*)>& visit) const;
     static void walkLayerWithContent(const Layer& layer, const std::function<void(Art*)>& visit);
-    // Bounds of art (control points included for paths; union for containers).
+    // Bounds of art as drawn: for a path the exact box of the curve it
+    // strokes (handles that shape nothing are left out), for containers the
+    // union of their members'.
     bool bounds(const Art* art, FloatRect& out) const;
 
     // Sets or clears the selected bit on art and all of its descendants,
@@ -773,6 +775,8 @@ private:
 };
 
 // Geometric helpers shared by the suites and the SVG code.
-FloatRect segmentsBounds(const std::vector<PathSegment>& segments);
+// The box of what a path with these segments draws (geometry's
+// DrawnPathBounds); an inverted box for no segments.
+FloatRect segmentsBounds(const std::vector<PathSegment>& segments, bool closed);
 
 }  // namespace host::model
