@@ -143,6 +143,13 @@
 //     </carto:drawn>
 //     <carto:swatch name="Wald" color="#..." data-color-cmyk="..."/>  (document only)
 //   </metadata>
+// Where the file's style sheets test places among siblings (or emptiness),
+// a new <metadata> element would change what they select: the same
+// elements then go into a processing instruction in its place,
+//   <?carto-records <carto:dictionary>...</carto:dictionary> ...?>
+// on one line, with no white space around it. Both forms are read; records
+// in the file stay in their form and place (a <metadata> element emptied
+// of them stays while such a sheet counts it).
 // Art that owns a live-effect output (live_effects.hpp) is written as the
 // effects show it and <carto:drawn> keeps the art as drawn, one path per
 // <carto:path> with a copy of what the element shows; a file whose element
