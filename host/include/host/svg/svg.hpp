@@ -32,8 +32,10 @@
 // Geometry: the model is in points, y up from the page's lower left corner.
 // A root whose width and height both carry a unit (mm, cm, in, pt, pc, px
 // at 96 to the inch) has that page size; its viewBox maps user units onto
-// the page (uniformly and centred, preserveAspectRatio's default), without
-// one a user unit is a pixel. A root without units, without width and
+// the page as its preserveAspectRatio fits them (meet or slice: one scale,
+// placed by the alignment; xMidYMid meet by default), without one a user
+// unit is a pixel. "none" where the viewBox has another shape than the page
+// (two scales) is refused: no length in user units would be a millimetre. A root without units, without width and
 // height, or in percent keeps the host's convention: 1 user unit = 1 point,
 // the page is the viewBox (its origin is the page's lower left corner), else
 // width/height (plain numbers and px 1:1, mm, cm, in, pc converted to
