@@ -308,6 +308,13 @@ std::string decodeBytes(std::string_view utf8);
 void appendAttributeEscaped(std::string& out, std::string_view text);
 void appendTextEscaped(std::string& out, std::string_view text);
 
+// The processing instruction that holds the host's records (a dictionary,
+// live effects, the art as drawn, swatches) where a <metadata> element would
+// change what a style sheet's structural selector meets: its text is the
+// elements that <metadata> would hold, under the prefix the file binds to
+// the host's namespace.
+inline constexpr std::string_view kRecordsInstruction = "carto-records";
+
 // ---- live effects in the file (effects.cpp) ---------------------------
 
 // Art that owns an effect output is written showing the output: its

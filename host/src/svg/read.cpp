@@ -54,6 +54,56 @@ std::string shortened(string_view s) {
     return xmlSafeUtf8(out);
 }
 
+bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Two scales the model's floats cannot tell apart (a page of 210 mm in 210
+// units across and 297 mm in 297 units down is one scale, whatever the
+// rounding of each quotient).
+bool sameScale(double a, double b) { return std::fabs(a - b) <= 1e-7 * std::max(std::fabs(a), std::fabs(b)); }
+
+// What preserveAspectRatio says: how a viewBox is fitted into its viewport.
+// An alignment puts the viewBox's min, mid or max at the viewport's in each
+// direction; "meet" scales to fit it whole, "slice" to fill the viewport.
+// A value that does not read ("defer" before it is allowed and means
+// nothing here) is the default, xMidYMid meet, as renderers take it.
+struct AspectRatio {
+    bool none = false;
+    double alignX = 0.5, alignY = 0.5;  // 0 min, 0.5 mid, 1 max
+    bool slice = false;
+};
+
+AspectRatio parseAspectRatio(string_view text) {
+    std::vector<string_view> words;
+    for (size_t i = 0; i < text.size();) {
+        while (i < text.size() && isXmlSpace(text[i])) ++i;
+        const size_t start = i;
+        while (i < text.size() && !isXmlSpace(text[i])) ++i;
+        if (i > start) words.push_back(text.substr(start, i - start));
+    }
+    if (!words.empty() && words[0] == "defer") words.erase(words.begin());
+    if (words.empty() || words.size() > 2) return {};
+    AspectRatio r;
+    if (words.size() == 2) {
+        if (words[1] == "slice") r.slice = true;
+        else if (words[1] != "meet") return {};
+    }
+    if (words[0] == "none") {
+        r.none = true;
+        return r;
+    }
+    auto part = [](string_view w, double& at) {
+        if (w == "Min") at = 0;
+        else if (w == "Mid") at = 0.5;
+        else if (w == "Max") at = 1;
+        else return false;
+        return true;
+    };
+    const string_view a = words[0];
+    if (a.size() != 8 || a[0] != 'x' || a[4] != 'Y' || !part(a.substr(1, 3), r.alignX) || !part(a.substr(5, 3), r.alignY))
+        return {};
+    return r;
+}
+
 // ---- per-element properties ------------------------------------------------
 
 // What an element says about itself: presentation attributes overridden by
@@ -451,6 +501,7 @@ private:
     void scanTree(const pugi::xml_node& root);
     void readPage(const pugi::xml_node& root, Inherited& state);
     void readMetadata(const pugi::xml_node& metadata, Dictionary* dictionary, Art* art);
+    void readRecords(const pugi::xml_node& holder, Dictionary* dictionary, Art* art);
     void copyMetadata(const pugi::xml_node& metadata, Art* art);
     void readDrawn(const pugi::xml_node& node, Art* art);
     void showEffectsAsDrawn();
@@ -486,7 +537,9 @@ private:
     void collectText(const pugi::xml_node& node, bool preserve, TextCollector& tc, int depth);
     void readUse(const pugi::xml_node& node, Art* art, const Inherited& s, const Props& props, int depth);
     pugi::xml_node useTarget(const pugi::xml_node& node) const;
-    Matrix viewBoxMatrix(const pugi::xml_node& node, double width, double height) const;
+    // The viewBox's user units in the viewport of that size; unequal, when
+    // given, is set where preserveAspectRatio="none" scales x and y apart.
+    Matrix viewBoxMatrix(const pugi::xml_node& node, double width, double height, bool* unequal = nullptr) const;
     uint32_t frameFor(const Inherited& parent, const Matrix& ctm);
     void record(Art* art, const pugi::xml_node& node, SourceKind kind, const Inherited& parent, const Inherited& own);
     bool hasMarkers(const pugi::xml_node& node) const;
@@ -632,6 +685,12 @@ void Reader::scanTree(const pugi::xml_node& root) {
                 if (an == "id" && !value().empty()) ids_.insert(value(), n);
             }
             if (local == "style") styleElements_.push_back(n);
+        } else if (n.type() == pugi::node_pi && string_view(n.name()) == kRecordsInstruction) {
+            // The records' elements count as the file's.
+            for (const char* p = n.value(); *p; ++p)
+                if (*p == '<' && ++elements > limits_.maxElements)
+                    fail("too many elements (more than " + std::to_string(limits_.maxElements) + ")");
+            elements_ = elements;
         }
         // Next node in document order, without recursion; an element's
         // declarations leave scope with it.
@@ -671,10 +730,21 @@ void Reader::readPage(const pugi::xml_node& root, Inherited& state) {
     if (parsePhysicalLength(view(root.attribute("width")), pageWidth) &&
         parsePhysicalLength(view(root.attribute("height")), pageHeight)) {
         // A page of a physical size: user units scale to points through the
-        // viewBox (uniformly, centred), or are CSS pixels without one.
+        // viewBox (as preserveAspectRatio fits it), or are CSS pixels
+        // without one. A user unit must be one length in every direction,
+        // or no millimetre of a module's is a length in the file.
         doc_->pageSize = {static_cast<float>(pageWidth), static_cast<float>(pageHeight)};
         if (!std::isfinite(doc_->pageSize.x) || !std::isfinite(doc_->pageSize.y)) fail("page size out of range");
-        Matrix user = hasViewBox ? viewBoxMatrix(root, pageWidth, pageHeight) : Matrix{0.75, 0, 0, 0.75, 0, 0};
+        bool unequal = false;
+        Matrix user = hasViewBox ? viewBoxMatrix(root, pageWidth, pageHeight, &unequal) : Matrix{0.75, 0, 0, 0.75, 0, 0};
+        if (unequal) {
+            std::string across, down;
+            appendFloat(across, static_cast<float>(user.a));
+            appendFloat(down, static_cast<float>(user.d));
+            fail("preserveAspectRatio=\"" + shortened(view(root.attribute("preserveAspectRatio"))) +
+                 "\" is not accepted on a page whose viewBox has another shape: a user unit would be " + across +
+                 " pt across and " + down + " pt down, so no length in user units is a millimetre");
+        }
         state.ctm = Matrix{1, 0, 0, -1, 0, pageHeight} * user;
     } else {
         // The host's own convention: 1 user unit = 1 point; the page is the
@@ -848,6 +918,25 @@ void Reader::readMetadata(const pugi::xml_node& metadata, Dictionary* dictionary
     }
 }
 
+// The host's records in a <metadata> element, or in the processing
+// instruction that holds what such an element would (one that does not read
+// as XML holds nothing).
+void Reader::readRecords(const pugi::xml_node& holder, Dictionary* dictionary, Art* art) {
+    if (holder.type() != pugi::node_pi) {
+        readMetadata(holder, dictionary, art);
+        return;
+    }
+    const string_view text = holder.value();
+    pugi::xml_document fragment;
+    if (!fragment.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_fragment, pugi::encoding_utf8))
+        return;
+    readMetadata(fragment, dictionary, art);
+}
+
+bool isRecordsInstruction(const pugi::xml_node& n) {
+    return n.type() == pugi::node_pi && string_view(n.name()) == kRecordsInstruction;
+}
+
 // The record of the art as drawn; one that does not read whole is dropped
 // (the element's geometry is then the art as drawn).
 void Reader::readDrawn(const pugi::xml_node& node, Art* art) {
@@ -919,7 +1008,7 @@ void Reader::copyMetadata(const pugi::xml_node& metadata, Art* art) {
     if (it == metadata_.end()) {
         const size_t entries = copyEntries_, text = copyTextBytes_;  // a copy is read while expanding
         Art read;
-        readMetadata(metadata, nullptr, &read);
+        readRecords(metadata, nullptr, &read);
         Metadata m{read.dictionary, std::move(read.editEffects()), copyEntries_ - entries, copyTextBytes_ - text};
         it = metadata_.emplace(metadata.internal_object(), std::move(m)).first;
     } else {
@@ -1237,9 +1326,9 @@ void Reader::common(Art* art, const pugi::xml_node& node, const Props& p, const 
     art->opacity = static_cast<float>(opacity);
     for (const pugi::xml_node& c : node.children()) {
         if (++visits_ > maxVisits_) fail("too many elements to visit");
-        if (localName(c) != "metadata") continue;
+        if (localName(c) != "metadata" && !isRecordsInstruction(c)) continue;
         if (expanding()) copyMetadata(c, art);
-        else readMetadata(c, nullptr, art);
+        else readRecords(c, nullptr, art);
     }
     // The writer puts art's dictionary and effects in its first child:
     // <metadata>, then <carto:dictionary> or <carto:effect>, then the entries.
@@ -1435,7 +1524,7 @@ void Reader::readText(const pugi::xml_node& node, Art* art, const Inherited& s, 
     art->style = shared(style(s, props));
 }
 
-Matrix Reader::viewBoxMatrix(const pugi::xml_node& node, double width, double height) const {
+Matrix Reader::viewBoxMatrix(const pugi::xml_node& node, double width, double height, bool* unequal) const {
     std::vector<double> vb;
     Matrix m;
     if (!parseNumberList(view(node.attribute("viewBox")), vb) || vb.size() != 4 || vb[2] <= 0 || vb[3] <= 0) return m;
@@ -1444,11 +1533,23 @@ Matrix Reader::viewBoxMatrix(const pugi::xml_node& node, double width, double he
         m.f = -vb[1];
         return m;
     }
-    // preserveAspectRatio's default: uniform scale, centred.
-    double scale = std::min(width / vb[2], height / vb[3]);
+    // One scale for both directions (the smaller to fit the viewBox whole,
+    // the larger to fill the viewport), the room left over shared out by
+    // the alignment; "none" stretches each direction on its own.
+    const AspectRatio ratio = parseAspectRatio(view(node.attribute("preserveAspectRatio")));
+    const double sx = width / vb[2], sy = height / vb[3];
+    if (ratio.none && !sameScale(sx, sy)) {
+        if (unequal) *unequal = true;
+        m.a = sx;
+        m.d = sy;
+        m.e = -vb[0] * sx;
+        m.f = -vb[1] * sy;
+        return m;
+    }
+    const double scale = ratio.none ? std::min(sx, sy) : ratio.slice ? std::max(sx, sy) : std::min(sx, sy);
     m.a = m.d = scale;
-    m.e = (width - vb[2] * scale) / 2 - vb[0] * scale;
-    m.f = (height - vb[3] * scale) / 2 - vb[1] * scale;
+    m.e = (width - vb[2] * scale) * ratio.alignX - vb[0] * scale;
+    m.f = (height - vb[3] * scale) * ratio.alignY - vb[1] * scale;
     return m;
 }
 
@@ -1800,6 +1901,7 @@ std::unique_ptr<Document> Reader::read(SourceText&& text) {
         loose.clear();
     };
     for (const pugi::xml_node& c : root.children()) {
+        if (isRecordsInstruction(c)) readRecords(c, doc_->dictionary.get(), nullptr);
         if (c.type() != pugi::node_element) continue;
         string_view local = localName(c);
         if (local == "metadata") {

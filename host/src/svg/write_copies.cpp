@@ -462,16 +462,13 @@ void Writer::writeUseAsGroup(const Art& art, const SourceRecord& r, const Contex
     Context inner = ctx.inside({}, frame, ctx.plain && r.plain, art.attrs & kArtSelected);
     inner.svg = content;
     bool placed = false;
-    bool hostMetaInFile = false;
-    for (const pugi::xml_node& c : r.node.children())
-        if (localName(c) == "metadata")
-            for (const pugi::xml_node& m : c.children()) hostMetaInFile |= isCartoMetadata(m);
-    if (!hostMetaInFile && hasMetadata(art)) {
+    if (!holdsRecords(r.node) && hasMetadata(art)) {
         writeArtMetadata(art, inner.depth, true, inner.svg);
         placed = true;
     }
     for (const pugi::xml_node& c : r.node.children()) {
         if (localName(c) == "metadata") writeMetadataChild(c, &art, inner, placed);
+        else if (isRecordsInstruction(c)) writeRecordsChild(&art, placed);
         else verbatim(c);
     }
     writeNewChildren(art, inner);

@@ -190,11 +190,7 @@ void Writer::writeMerged(const pugi::xml_node& node, const std::vector<const Art
     };
     bool placed = false;
     if (metadataOf) {
-        bool hostMetaInFile = false;
-        for (const pugi::xml_node& c : node.children())
-            if (localName(c) == "metadata")
-                for (const pugi::xml_node& m : c.children()) hostMetaInFile |= isCartoMetadata(m);
-        if (!hostMetaInFile && hasMetadata(*metadataOf)) {
+        if (!holdsRecords(node) && hasMetadata(*metadataOf)) {
             writeArtMetadata(*metadataOf, inner.depth, true, inner.svg);
             placed = true;
         }
@@ -233,6 +229,9 @@ void Writer::writeMerged(const pugi::xml_node& node, const std::vector<const Art
                 writeMetadataChild(c, metadataOf, inner, placed);
                 continue;
             }
+        } else if (metadataOf && isRecordsInstruction(c)) {
+            writeRecordsChild(metadataOf, placed);
+            continue;
         }
         verbatim(c);
     }
@@ -332,12 +331,11 @@ void Writer::writeSourcedRoot(const pugi::xml_node& root, const std::vector<uint
     };
 
     bool placed = false;
-    if (metadataChanged && documentHasMetadata()) {
-        bool hostMetaInFile = false;
-        for (const pugi::xml_node& c : root.children())
-            if (localName(c) == "metadata")
-                for (const pugi::xml_node& m : c.children()) hostMetaInFile |= isCartoMetadata(m);
-        if (!hostMetaInFile) {
+    if (metadataChanged && documentHasMetadata() && !holdsRecords(root)) {
+        if (recordsAsInstruction()) {
+            writeRecordsInstruction(nullptr);
+            placed = true;
+        } else {
             indent(1);
             out_ += '<';
             out_ += elementName("metadata");
@@ -363,6 +361,9 @@ void Writer::writeSourcedRoot(const pugi::xml_node& root, const std::vector<uint
                 writeMetadataChild(c, nullptr, top, placed);
                 continue;
             }
+        } else if (metadataChanged && isRecordsInstruction(c)) {
+            writeRecordsChild(nullptr, placed);
+            continue;
         }
         verbatim(c);
     }

@@ -551,17 +551,17 @@ void Writer::writeLeafContent(const Art& art, const Context& ctx, const pugi::xm
     bool placed = false;
     bool textAnew = art.type == kTextFrameArt && (aspects & kGeometry);
     if (kept) {
-        bool hostMetaInFile = false;
-        for (const pugi::xml_node& c : kept.children())
-            if (localName(c) == "metadata")
-                for (const pugi::xml_node& m : c.children()) hostMetaInFile |= isCartoMetadata(m);
-        if ((aspects & kMeta) && !hostMetaInFile && hasMetadata(art)) {
+        if ((aspects & kMeta) && !holdsRecords(kept) && hasMetadata(art)) {
             writeArtMetadata(art, ctx.depth + 1, pretty, content);
             placed = true;
         }
         for (const pugi::xml_node& c : kept.children()) {
             if ((aspects & kMeta) && localName(c) == "metadata") {
                 writeMetadataChild(c, &art, ctx.inside({}, ctx.frame, ctx.plain, false), placed);
+                continue;
+            }
+            if ((aspects & kMeta) && isRecordsInstruction(c)) {
+                writeRecordsChild(&art, placed);
                 continue;
             }
             if (textAnew) {
@@ -622,7 +622,7 @@ void Writer::writeLeafContent(const Art& art, const Context& ctx, const pugi::xm
         out_ += '>';
         return;
     }
-    if (pretty && !kept) indent(ctx.depth);
+    if (pretty && !kept && !recordsAsInstruction()) indent(ctx.depth);
     out_ += "</";
     out_ += name;
     out_ += '>';

@@ -120,8 +120,44 @@ void Writer::writeCartoMetadata(const Art& art, int depth, bool pretty) {
     }
 }
 
+bool Writer::isRecordsInstruction(const pugi::xml_node& n) const {
+    return n.type() == pugi::node_pi && string_view(n.name()) == kRecordsInstruction;
+}
+
+bool Writer::holdsRecords(const pugi::xml_node& element) const {
+    for (const pugi::xml_node& c : element.children()) {
+        if (isRecordsInstruction(c)) return true;
+        if (localName(c) == "metadata")
+            for (const pugi::xml_node& m : c.children())
+                if (isCartoMetadata(m)) return true;
+    }
+    return false;
+}
+
+// <?carto-records <carto:dictionary>...</carto:dictionary> ...?>: the
+// elements the <metadata> would hold, on one line (attribute values escape
+// '>', so the text never holds the instruction's end).
+void Writer::writeRecordsInstruction(const Art* art) {
+    out_ += "<?";
+    out_ += kRecordsInstruction;
+    out_ += ' ';
+    if (art) writeCartoMetadata(*art, 0, false);
+    else writeDocumentEntries(0, false);
+    out_ += "?>";
+}
+
+void Writer::writeRecordsChild(const Art* art, bool& placed) {
+    if (placed || !(art ? hasMetadata(*art) : documentHasMetadata())) return;
+    placed = true;
+    writeRecordsInstruction(art);
+}
+
 void Writer::writeArtMetadata(const Art& art, int depth, bool pretty, SvgScope scope) {
     if (!hasMetadata(art)) return;
+    if (recordsAsInstruction()) {
+        writeRecordsInstruction(&art);
+        return;
+    }
     if (pretty) indent(depth);
     SvgScope inner;
     const std::string name = openElement("metadata", scope, {}, inner);
@@ -149,7 +185,16 @@ void Writer::writeMetadataChild(const pugi::xml_node& metadata, const Art* art, 
         return;
     }
     const bool hasHost = art ? hasMetadata(*art) : documentHasMetadata();
-    if (!other && (placed || !hasHost)) return;
+    if (!other && (placed || !hasHost)) {
+        // Where the sheets count siblings, the element stays (empty).
+        if (recordsAsInstruction()) {
+            out_ += '<';
+            out_ += metadata.name();
+            for (const pugi::xml_attribute& a : metadata.attributes()) attr(a.name(), a.value());
+            out_ += "/>";
+        }
+        return;
+    }
     out_ += '<';
     out_ += metadata.name();
     for (const pugi::xml_attribute& a : metadata.attributes()) attr(a.name(), a.value());
@@ -194,18 +239,18 @@ bool Writer::documentHasMetadata() const {
 }
 
 // The document's dictionary and, when they differ from a new document's, its swatches.
-void Writer::writeDocumentEntries(int depth) {
+void Writer::writeDocumentEntries(int depth, bool pretty) {
     usesCarto_ = true;
     if (!doc_.dictionary->entries.empty()) {
-        indent(depth);
+        if (pretty) indent(depth);
         cartoTag("dictionary", false);
-        writeEntries(*doc_.dictionary, depth + 1, true);
-        indent(depth);
+        writeEntries(*doc_.dictionary, depth + 1, pretty);
+        if (pretty) indent(depth);
         cartoTag("dictionary", true);
     }
     if (sameSwatches(doc_.swatches, Document::defaultSwatches())) return;
     for (const Swatch& s : doc_.swatches) {
-        indent(depth);
+        if (pretty) indent(depth);
         out_ += '<';
         out_ += carto_;
         out_ += "swatch";

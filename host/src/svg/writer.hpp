@@ -334,8 +334,22 @@ private:
     bool hasMetadata(const Art& art) const;
     void writeMetadataChild(const pugi::xml_node& metadata, const Art* art, const Context& inner, bool& placed);
     bool documentHasMetadata() const;
-    void writeDocumentEntries(int depth);
+    void writeDocumentEntries(int depth, bool pretty = true);
     bool isCartoMetadata(const pugi::xml_node& n) const { return writing::isCartoMetadata(src_->namespaces, n); }
+    // Where the file's sheets test places among siblings (or emptiness), the
+    // host's records go where no selector counts them: a processing
+    // instruction, with no white space of its own, in place of a new
+    // <metadata> element.
+    bool recordsAsInstruction() const { return src_ && src_->sheetDependsOnPlace; }
+    bool isRecordsInstruction(const pugi::xml_node& n) const;
+    // Whether the element holds the host's records as read: in a <metadata>
+    // child, or in the processing instruction.
+    bool holdsRecords(const pugi::xml_node& element) const;
+    // The processing instruction as read, written anew with the records of
+    // art (of the document, for a null art) unless they were placed already
+    // or none are left.
+    void writeRecordsChild(const Art* art, bool& placed);
+    void writeRecordsInstruction(const Art* art);
     void cartoTag(string_view local, bool end) {
         out_ += end ? "</" : "<";
         out_ += carto_;

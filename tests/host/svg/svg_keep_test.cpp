@@ -49,7 +49,7 @@ struct EditLcg {
 
 // Page size and the place of the user point (10, 20) for the ways a root
 // can give its size: physical units scale user units through the viewBox
-// (uniformly, centred); plain numbers, percentages or no size keep the
+// (by default uniformly, centred); plain numbers, percentages or no size keep the
 // host's own convention of one user unit to the point.
 TEST(SvgKeep, PageUnits) {
     const double mm = 72 / 25.4;

@@ -3,6 +3,7 @@
 #include "svg_test_util.hpp"
 
 #include <cmath>
+#include <tuple>
 
 using namespace svgtest;
 
@@ -380,6 +381,82 @@ TEST(SvgRead, PageSizeAndYFlip) {
         EXPECT_NEAR(doc->pageSize.y, c.h, 1e-3) << c.attrs;
         EXPECT_EQ(first(*doc)->segments[0].anchor.y, doc->pageSize.y) << c.attrs;
     }
+}
+
+// A page of 200 mm x 100 mm drawn in a viewBox of 200 x 200 units: each
+// preserveAspectRatio fits the units as renderers do. Closed form: one
+// scale s (the smaller quotient of page and viewBox for meet, the larger for
+// slice), the room left over (page - viewBox * s, negative for slice) put
+// before the viewBox by the alignment's 0, 1/2 or 1.
+TEST(SvgRead, PreserveAspectRatioPlacesUserUnitsOnThePage) {
+    const double mm = 72 / 25.4;
+    const double pageW = 200 * mm, pageH = 100 * mm;
+    const char* xs[] = {"xMin", "xMid", "xMax"};
+    const char* ys[] = {"YMin", "YMid", "YMax"};
+    for (int slice = 0; slice < 2; ++slice)
+        for (int ix = 0; ix < 3; ++ix)
+            for (int iy = 0; iy < 3; ++iy) {
+                const std::string value = std::string(xs[ix]) + ys[iy] + (slice ? " slice" : " meet");
+                SCOPED_TRACE(value);
+                auto doc = readOk(page(R"~(<path d="M10 20 L150 180"/>)~",
+                                       R"~(width="200mm" height="100mm" viewBox="-10 0 200 200" preserveAspectRatio=")~" +
+                                           value + "\""));
+                ASSERT_TRUE(doc);
+                const double s = slice ? 1 * mm : 0.5 * mm;  // points per user unit
+                const double left = (pageW - 200 * s) * ix / 2, top = (pageH - 200 * s) * iy / 2;
+                Art* a = first(*doc);
+                for (auto [k, u, v] : {std::tuple{0, 10.0, 20.0}, std::tuple{1, 150.0, 180.0}})
+                    EXPECT_POINT_NEAR(a->segments[k].anchor, left + (u + 10) * s, pageH - (top + v * s), 1e-3);
+            }
+    // By hand: meet at xMax puts the 100 mm of units against the right edge;
+    // slice at yMax shows the lower half of the units.
+    auto doc = readOk(page(R"~(<path d="M0 0 L200 200"/>)~",
+                           R"~(width="200mm" height="100mm" viewBox="0 0 200 200" preserveAspectRatio="xMaxYMid")~"));
+    EXPECT_POINT_NEAR(first(*doc)->segments[0].anchor, 100 * mm, 100 * mm, 1e-3);
+    EXPECT_POINT_NEAR(first(*doc)->segments[1].anchor, 200 * mm, 0, 1e-3);
+    doc = readOk(page(R"~(<path d="M0 100 L200 200"/>)~",
+                      R"~(width="200mm" height="100mm" viewBox="0 0 200 200" preserveAspectRatio=" xMinYMax  slice ")~"));
+    EXPECT_POINT_NEAR(first(*doc)->segments[0].anchor, 0, 100 * mm, 1e-3);
+    EXPECT_POINT_NEAR(first(*doc)->segments[1].anchor, 200 * mm, 0, 1e-3);
+    // "none" where both directions have one scale is that scale; values
+    // that do not read are the default (centred, meet).
+    struct Case {
+        const char* attrs;
+        double x0, y0;  // the page position of user (0, 0), millimetres from the top left
+    };
+    for (const Case& c : {Case{R"~(viewBox="0 0 400 200" preserveAspectRatio="none")~", 0, 0},
+                          Case{R"~(viewBox="0 0 400 200" preserveAspectRatio="defer none slice")~", 0, 0},
+                          Case{R"~(viewBox="0 0 200 200" preserveAspectRatio="xmaxymax")~", 50, 0},
+                          Case{R"~(viewBox="0 0 200 200" preserveAspectRatio="xMaxYMax fill")~", 50, 0},
+                          Case{R"~(viewBox="0 0 200 200" preserveAspectRatio="")~", 50, 0},
+                          Case{R"~(viewBox="0 0 200 200" preserveAspectRatio="defer xMinYMin meet")~", 0, 0}}) {
+        SCOPED_TRACE(c.attrs);
+        doc = readOk(page(R"~(<path d="M0 0 L10 0"/>)~", std::string(R"~(width="200mm" height="100mm" )~") + c.attrs));
+        ASSERT_TRUE(doc);
+        EXPECT_POINT_NEAR(first(*doc)->segments[0].anchor, c.x0 * mm, (100 - c.y0) * mm, 1e-3);
+        EXPECT_NEAR(first(*doc)->segments[1].anchor.x - first(*doc)->segments[0].anchor.x, 5 * mm, 1e-3);
+    }
+}
+
+// Where "none" stretches the units more in one direction than in the other,
+// no length in user units is a millimetre: the document is refused, and the
+// message names the attribute. Without a unit on the page the host's own
+// convention holds (a unit is a point) and the attribute decides nothing.
+TEST(SvgRead, PreserveAspectRatioNoneWithUnequalScalesIsRefused) {
+    std::string error;
+    auto doc = readSvgString(page(R"~(<path d="M0 0 L10 0"/>)~",
+                                  R"~(width="200mm" height="100mm" viewBox="0 0 200 200" preserveAspectRatio="none")~"),
+                             error);
+    EXPECT_FALSE(doc);
+    EXPECT_NE(error.find("preserveAspectRatio=\"none\""), std::string::npos) << error;
+    doc = readOk(page(R"~(<path d="M0 0 L10 0"/>)~", R"~(width="400" height="100" viewBox="0 0 200 200" preserveAspectRatio="none")~"));
+    ASSERT_TRUE(doc);
+    EXPECT_POINT_NEAR(first(*doc)->segments[1].anchor, 10, 200, 0);
+    // Inside the page (a symbol's viewBox) it is one transform among others.
+    doc = readOk(page(R"~(<defs><symbol id="s" viewBox="0 0 10 10" preserveAspectRatio="none"><path d="M0 0 L10 10"/></symbol></defs>
+                         <use data-name="u" href="#s" x="20" y="10" width="40" height="20"/>)~"));
+    ASSERT_TRUE(doc);
+    EXPECT_POINT_NEAR(byName(*doc, "u")->children[0]->segments[1].anchor, 60, 70, 1e-4);
 }
 
 TEST(SvgRead, NamesFallBackFromDataNameToLabelToId) {

@@ -32,8 +32,10 @@
 // Geometry: the model is in points, y up from the page's lower left corner.
 // A root whose width and height both carry a unit (mm, cm, in, pt, pc, px
 // at 96 to the inch) has that page size; its viewBox maps user units onto
-// the page (uniformly and centred, preserveAspectRatio's default), without
-// one a user unit is a pixel. A root without units, without width and
+// the page as its preserveAspectRatio fits them (meet or slice: one scale,
+// placed by the alignment; xMidYMid meet by default), without one a user
+// unit is a pixel. "none" where the viewBox has another shape than the page
+// (two scales) is refused: no length in user units would be a millimetre. A root without units, without width and
 // height, or in percent keeps the host's convention: 1 user unit = 1 point,
 // the page is the viewBox (its origin is the page's lower left corner), else
 // width/height (plain numbers and px 1:1, mm, cm, in, pc converted to
@@ -143,6 +145,13 @@
 //     </carto:drawn>
 //     <carto:swatch name="Wald" color="#..." data-color-cmyk="..."/>  (document only)
 //   </metadata>
+// Where the file's style sheets test places among siblings (or emptiness),
+// a new <metadata> element would change what they select: the same
+// elements then go into a processing instruction in its place,
+//   <?carto-records <carto:dictionary>...</carto:dictionary> ...?>
+// on one line, with no white space around it. Both forms are read; records
+// in the file stay in their form and place (a <metadata> element emptied
+// of them stays while such a sheet counts it).
 // Art that owns a live-effect output (live_effects.hpp) is written as the
 // effects show it and <carto:drawn> keeps the art as drawn, one path per
 // <carto:path> with a copy of what the element shows; a file whose element
