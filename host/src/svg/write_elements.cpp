@@ -437,8 +437,13 @@ void Writer::writeName(const Art& art, const pugi::xml_node& kept, const std::st
     const string_view readBack = label ? string_view(label.value()) : idText ? string_view(*idText) : string_view();
     if (name == readBack) return;
     // Where the file's sheets test data-name, an element that had none gets
-    // none that a test meets: its look stays, its name is read from its id.
-    if (src_ && !(kept && kept.attribute("data-name")) && src_->sheetNameTests.meets(name)) return;
+    // none that a test meets: its look stays, and its name goes into the
+    // host's own attribute, which no selector of the file tests.
+    if (src_ && !(kept && kept.attribute("data-name")) && src_->sheetNameTests.meets(name)) {
+        attr(carto_ + "name", name);
+        usesCarto_ = true;
+        return;
+    }
     attr("data-name", name);
 }
 

@@ -311,8 +311,13 @@ private:
     bool inClone(const Art& art) const;
     Context copyContent(const Art& art, const SourceRecord& r, const Context& ctx, bool& keepTransform);
     void writeCopy(const Art& art, const SourceRecord& r, const Context& ctx);
+    void writeCopyAt(const Art& art, const SourceRecord& r, const Context& ctx);
+    std::vector<uint32_t> leftEffects(const Art& art, const SourceRecord& r);
+    std::string effectValue(const pugi::xml_node& node, string_view property) const;
     void writeGroupCopy(const Art& art, const SourceRecord& r, const Context& ctx);
     unsigned undeclaredStyle(const pugi::xml_node& node, bool inherits) const;
+    unsigned sheetStyle(const pugi::xml_node& node);
+    bool samePlace(const SourceRecord& r, const Context& ctx) const;
     bool copyNamed(const Art& art, const pugi::xml_node& source) const;
     bool cloneSelection(const Art& art, std::string& members) const;
     std::string placedTransform(const Affine& move, const pugi::xml_node& kept, const Frame& frame,
@@ -326,6 +331,7 @@ private:
     std::vector<std::pair<uint32_t, float>> leftGroups(const Art& art, const SourceRecord& r);
     void enterRun(const std::vector<std::pair<uint32_t, float>>& groups, int depth);
     void closeRun();
+    void closeEffects();
 
     // ---- the host's metadata (write_metadata.cpp) ----
     void writeEntries(const Dictionary& dictionary, int depth, bool pretty);
@@ -404,6 +410,14 @@ private:
     std::unordered_set<const Art*> heirs_;
     std::unordered_map<const Art*, string_view> heirIds_;
     std::unordered_map<const Art*, std::pair<uint32_t, bool>> copyFrames_;
+    // Copied groups that clip, mask or filter what they hold: placed whole
+    // by a group around them (the frame it places them in), their members
+    // in the group's own coordinates, so that the effect lies on the copy
+    // as on its source.
+    std::unordered_map<const Art*, uint32_t> placedWhole_;
+    // The style parts that the sheets may give an element wherever it
+    // stands, by element (sheetStyle).
+    std::unordered_map<const void*, unsigned> sheetStyle_;
     std::string placed_;  // the transform of an element placed anew (kPlaced)
     // Paint of a copy's source laid out on the source's box, and the copy of
     // it in user space that the copy is written with ("url(#a)" -> "url(#b)").
@@ -414,6 +428,14 @@ private:
     struct OpacityRun {
         std::vector<std::pair<uint32_t, float>> groups;
         int depth = 0;
+        // Inside those, the groups that carry the effects of the groups the
+        // copies leave (by source index), for copies placed by one move
+        // from one frame: their element names, and the frame inside.
+        std::vector<uint32_t> effects;
+        Matrix move;
+        uint32_t outerFrame = 0, frame = 0;
+        int effectDepth = 0;
+        std::vector<std::string> names;
     };
     OpacityRun run_;
     // Copies of paths whose data ended with a moveto, by source index, and
