@@ -298,3 +298,80 @@ TEST(CopySheets, PiecesOfSmoothLineWidthKeepTheirGroupsClipAndShadow) {
             << testsupport::readFile(within + ".out.svg");
     }
 }
+
+// "Regular Line Pattern", "Irregular Pattern" and "Adjust Symbols" with the
+// reference member styled by rules on its layer or group (one of them
+// !important): each run draws as the same run on a file where the member
+// says that style itself and no sheet is.
+TEST(CopySheets, PatternAndAdjustedSymbolsDrawWhatRulesThroughTheirAncestorsGave) {
+    struct Case {
+        const char* filter;
+        std::string file;  // with {SHEET}, {MEMBER_STYLE} and {LAYER_CLASS} to fill
+        std::string sheet;
+        std::string style;  // the same look said by the member
+        std::vector<std::string> arguments;
+        std::string script;
+        std::vector<std::string> render;
+    };
+    const std::string head =
+        R"(<?xml version="1.0" encoding="UTF-8"?>
+<svg xmlns="http://www.w3.org/2000/svg" xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape" width="300" height="200" viewBox="0 0 300 200">
+  <style>{SHEET}</style>
+)";
+    std::string roads = testsupport::readFile(std::string(E2E_FIXTURES_DIR) + "/../../modules/Tessaly/roads.svg");
+    const std::string tick = R"(<path id="strich" fill="none" stroke="#000000" stroke-width="0.5")";
+    ASSERT_NE(roads.find(tick), std::string::npos);
+    roads.replace(roads.find(tick), tick.size(), R"(<path id="strich" fill="none" stroke="#000000" stroke-width="0.5" {MEMBER_STYLE})");
+    roads.insert(roads.find('>', roads.find("<svg ")) + 1, "<style>{SHEET}</style>");
+    const Case cases[] = {
+        {"Regular Line Pattern",
+         head + R"(  <g inkscape:groupmode="layer" inkscape:label="VRO_SYMBOL_REFERENCES" id="refs"{LAYER_CLASS}>)"
+                R"(<g id="symA" data-name="Zeichen"><path d="M20,20 H40 V30 H20 Z" fill="#888" stroke="#000" stroke-width="2" {MEMBER_STYLE}/></g></g>
+  <g inkscape:groupmode="layer" inkscape:label="Ziele" id="ziele"><path d="M40,170 L260,40" fill="none" stroke="#999999" stroke-width="0.5"/></g>
+</svg>
+)",
+         ".lib path { stroke: #0a0; stroke-width: 3 } #refs g > path { fill: #f0f !important }",
+         R"(style="stroke:#0a0;stroke-width:3;fill:#f0f")",
+         {"--select", "layer:Ziele"},
+         R"({"dialogs":[{"dialog":"Mirvoll Plug-in Dialog","actions":[{"pick":12,"text":"Zeichen"},)"
+         R"({"set":13,"value":"20"},{"check":41,"on":false},{"press":1}]}]})",
+         {}},
+        {"Irregular Pattern",
+         head + R"(  <g inkscape:groupmode="layer" inkscape:label="VRO_SYMBOL_REFERENCES" id="refs"{LAYER_CLASS}>)"
+                R"(<g data-name="Baum"><circle cx="280" cy="20" r="3" {MEMBER_STYLE}/></g></g>
+  <g inkscape:groupmode="layer" inkscape:label="Wald">
+    <path data-name="Stadtwald" data-selected="true" fill="none" stroke="none" d="M 20 20 L 120 20 L 120 120 L 20 120 Z"/>
+  </g>
+</svg>
+)",
+         "[id=refs] circle { fill: #f0f; stroke: #000; stroke-width: 1 }", R"(style="fill:#f0f;stroke:#000;stroke-width:1")",
+         {}, R"({"dialogs":[{"dialog":"Dellmor Plug-in Dialog","actions":[{"press":1}]}]})", {}},
+        {"Adjust Symbols", roads, "#referenzen path { stroke: #f0f; stroke-width: 1 }",
+         R"(style="stroke:#f0f;stroke-width:1")", {}, "", {"--zoom", "4"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filter);
+        TempDir dir;
+        auto fill = [](std::string text, const std::string& sheet, const std::string& style, const std::string& cls) {
+            for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
+                     {"{SHEET}", sheet}, {"{MEMBER_STYLE}", style}, {"{LAYER_CLASS}", cls}})
+                for (size_t at; (at = text.find(key)) != std::string::npos;) text.replace(at, key.size(), value);
+            return text;
+        };
+        std::string outs[2];
+        for (int k = 0; k < 2; ++k) {
+            const std::string input = dir.file(k ? "said.svg" : "sheet.svg");
+            outs[k] = input + ".out.svg";
+            testsupport::writeFile(input, k ? fill(c.file, "", c.style, "") : fill(c.file, c.sheet, "", R"( class="lib")"));
+            std::vector<std::string> args = {"run", "--filter", c.filter, "--in", input, "--out", outs[k], "--no-preferences"};
+            args.insert(args.end(), c.arguments.begin(), c.arguments.end());
+            if (!c.script.empty()) args.insert(args.end(), {"--dialogs", dialogs(dir, c.script)});
+            const auto run = runPlughost(args);
+            ASSERT_EQ(run.status, 0) << run.out << run.err;
+        }
+        EXPECT_EQ(e2e::differingPixels(e2e::render(dir, outs[0], "sheet.png", c.render),
+                                       e2e::render(dir, outs[1], "said.png", c.render), 8),
+                  0u)
+            << testsupport::readFile(outs[0]);
+    }
+}

@@ -835,7 +835,19 @@ void StyleSheet::match(const pugi::xml_node& element, Matched& out) const {
     if (memo) *memo = std::move(matched);
 }
 
-void StyleSheet::matchSubject(const pugi::xml_node& element, Matched& out) const {
+namespace {
+
+// Whether a compound meets an element whatever its id and place: it tests
+// neither, nor anything through :not().
+bool testsOnlyOwnAttributes(const Compound& c) {
+    if (!c.id.empty() || !c.positions.empty() || c.root || c.empty || !c.negations.empty()) return false;
+    return std::none_of(c.attributes.begin(), c.attributes.end(),
+                        [](const AttributeTest& t) { return t.name == "id" || t.name == "xml:id"; });
+}
+
+}  // namespace
+
+void StyleSheet::matchElsewhere(const pugi::xml_node& element, Matched& out) const {
     out.normal.clear();
     out.important.clear();
     Selector subject;
@@ -843,6 +855,9 @@ void StyleSheet::matchSubject(const pugi::xml_node& element, Matched& out) const
     auto take = [&](const std::vector<size_t>& index) {
         for (size_t r : index) {
             const Rule& rule = rules_[r];
+            // One compound of the element's own name, classes and attributes
+            // meets a copy of it wherever it stands.
+            if (rule.selector.compounds.size() == 1 && testsOnlyOwnAttributes(rule.selector.compounds.back())) continue;
             subject.compounds.front() = rule.selector.compounds.back();
             if (!matches(subject, element, &tests_, &cache_)) continue;
             for (size_t k = 0; k < rule.count; ++k) {

@@ -109,10 +109,11 @@ unsigned Writer::undeclaredStyle(const pugi::xml_node& node, bool inherits) cons
 }
 
 // The style parts that rules of the sheets may give an element with the
-// attributes of this one, wherever it stands: those of the rules whose
-// subject it meets (through whatever ancestors they name, at whatever
+// attributes of this one otherwise elsewhere: those of the rules whose
+// subject it meets and which name ancestors, ids or places (at whatever
 // importance), every part the sheets set where a rule that the matcher does
-// not evaluate may select it. A copy elsewhere says these itself, in
+// not evaluate may select it. A rule of the element's own name, classes and
+// attributes gives a copy what it gave the source anywhere. A copy elsewhere says these itself, in
 // style="" (which beats the sheets' rules, !important where they are), so
 // that it draws what they gave its source and nothing that they give its
 // new place.
@@ -130,7 +131,7 @@ unsigned Writer::sheetStyle(const pugi::xml_node& node) {
         for (const std::string& property : src_->sheetProperties) note(property);
     } else {
         css::Matched matched;
-        src_->sheet.matchSubject(node, matched);
+        src_->sheet.matchElsewhere(node, matched);
         for (const auto* list : {&matched.normal, &matched.important})
             for (const css::Declaration* d : *list) note(d->property);
     }
@@ -377,7 +378,17 @@ void Writer::writeCopyAt(const Art& art, const SourceRecord& r, const Context& c
     // dashes are written as the model holds them, and, in another place,
     // what the source inherited where the new parent would not give it.
     const Matrix& b = frames_[r.parentFrame].toModel;
-    if (parent.a != b.a || parent.b != b.b || parent.c != b.c || parent.d != b.d) aspects |= kStyleWidth | kStyleLine;
+    // A non-scaling stroke is as wide under any placement as its source's:
+    // its width and dashes are written in the source's own coordinates.
+    const bool nonScaling = keyword(effectValue(r.node, "vector-effect"), "non-scaling-stroke");
+    if (nonScaling) {
+        Matrix t;
+        if (!parseTransform(r.node.attribute("transform").value(), t)) t = Matrix{};
+        frames_.emplace_back(b * t);
+        lengthFrame_ = static_cast<uint32_t>(frames_.size() - 1);
+    } else if (parent.a != b.a || parent.b != b.b || parent.c != b.c || parent.d != b.d) {
+        aspects |= kStyleWidth | kStyleLine;
+    }
     if (!sameContext(r, ctx)) aspects |= undeclaredStyle(r.node, !(ctx.plain && r.parentPlain));
     // Elsewhere, what the sheets gave the source through its ancestors is
     // said by the copy itself, and what they give the new place is not taken.
@@ -397,6 +408,7 @@ void Writer::writeCopyAt(const Art& art, const SourceRecord& r, const Context& c
     if ((aspects & (kPlaced | kOwnFrame)) || !r.node.attribute("transform"))
         layBoxPaint(art, r, frames_[own.frame], aspects, ctx.depth);
     writeArt(art, own, r.node, aspects);
+    lengthFrame_ = 0;
     boxPaint_.clear();
     stripIds_ = false;
 }

@@ -354,7 +354,8 @@ void Writer::writePaint(const char* prefix, bool painted, const Color& color, ui
 // A style in the host's form, the given parts of it. Values at SVG's
 // initial ones are left out, unless the element inherits another style
 // (explicitAll) or a style sheet of the file could set them.
-void Writer::writeStyle(const PathStyle& st, const Frame& frame, bool explicitAll, unsigned parts) {
+void Writer::writeStyle(const PathStyle& st, const Frame& own, bool explicitAll, unsigned parts) {
+    const Frame& frame = lengthFrame_ ? frames_[lengthFrame_] : own;
     auto must = [&](string_view property) { return explicitAll || sheetSets(property); };
     if (parts & kStyleFill) {
         writePaint("fill", st.fillPaint, st.fill.color, st.fill.overprint, must("fill-opacity"));

@@ -455,6 +455,10 @@ private:
     // Writing elements.
     bool suppressIndent_ = false;  // the next indent() is left out once
     bool stripIds_ = false;  // verbatim() leaves ids and xml:ids out (children of a copy beside its source)
+    // The frame stroke widths and dashes are written in where not the
+    // element's own (a copy stroked with a non-scaling stroke: its source's
+    // own coordinates, whatever placement it stands under); none: 0.
+    uint32_t lengthFrame_ = 0;
     bool collectStyle_ = false;
     std::string pendingStyle_;
     bool usesInkscape_ = false, usesSodipodi_ = false, usesCarto_ = false;
