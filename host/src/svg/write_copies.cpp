@@ -113,10 +113,10 @@ unsigned Writer::undeclaredStyle(const pugi::xml_node& node, bool inherits) cons
 // subject it meets and which name ancestors, ids or places (at whatever
 // importance), every part the sheets set where a rule that the matcher does
 // not evaluate may select it. A rule of the element's own name, classes and
-// attributes gives a copy what it gave the source anywhere. A copy elsewhere says these itself, in
-// style="" (which beats the sheets' rules, !important where they are), so
-// that it draws what they gave its source and nothing that they give its
-// new place.
+// attributes gives a copy what it gave the source anywhere. A copy
+// elsewhere says these itself, in style="" (which beats the sheets' rules,
+// !important where they are), so that it draws what they gave its source
+// and nothing that they give its new place.
 unsigned Writer::sheetStyle(const pugi::xml_node& node) {
     if (!src_ || src_->sheet.empty()) return 0;
     auto [it, added] = sheetStyle_.try_emplace(node.internal_object(), 0u);
@@ -152,8 +152,7 @@ Writer::Context Writer::copyContent(const Art& art, const SourceRecord& r, const
     auto it = copyFrames_.find(&art);
     if (it == copyFrames_.end()) {
         Context at = ctx;
-        bool effect = false;
-        for (const char* p : kEffects) effect = effect || !effectValue(r.node, p).empty();
+        const bool effect = effectsOf(r.node) & kClips;
         const Affine move = placement(art);
         const Matrix m{move.a, move.b, move.c, move.d, move.e, move.f};
         const double det = m.a * m.d - m.b * m.c;
@@ -218,6 +217,18 @@ std::string Writer::effectValue(const pugi::xml_node& node, string_view property
     return value;
 }
 
+// Whether an element clips, masks or filters what it draws (kClips), and
+// whether its stroke does not scale (kNonScaling); found once per element.
+unsigned Writer::effectsOf(const pugi::xml_node& node) {
+    auto [it, added] = effects_.try_emplace(node.internal_object(), 0u);
+    if (added) {
+        for (const char* p : kEffects)
+            if (!effectValue(node, p).empty()) it->second |= kClips;
+        if (keyword(effectValue(node, "vector-effect"), "non-scaling-stroke")) it->second |= kNonScaling;
+    }
+    return it->second;
+}
+
 // The groups that a copy leaves which clip, mask or filter what they hold
 // (by source index, outermost first): as leftGroups finds those of an
 // opacity.
@@ -235,9 +246,7 @@ std::vector<uint32_t> Writer::leftEffects(const Art& art, const SourceRecord& r)
     for (pugi::xml_node n = r.node.parent(); n && isElement(n) && !around.count(n.internal_object()); n = n.parent()) {
         const uint32_t i = recordOf().at(n.internal_object());
         if (!i || src_->records[i].kind != SourceKind::Element) continue;
-        bool effect = false;
-        for (const char* p : kEffects) effect = effect || !effectValue(n, p).empty();
-        if (effect) out.push_back(i);
+        if (effectsOf(n) & kClips) out.push_back(i);
     }
     std::reverse(out.begin(), out.end());
     return out;
@@ -377,10 +386,10 @@ void Writer::writeCopyAt(const Art& art, const SourceRecord& r, const Context& c
     // Another scale (another place, a placement that scales): widths and
     // dashes are written as the model holds them, and, in another place,
     // what the source inherited where the new parent would not give it.
-    const Matrix& b = frames_[r.parentFrame].toModel;
+    const Matrix b = frames_[r.parentFrame].toModel;
     // A non-scaling stroke is as wide under any placement as its source's:
     // its width and dashes are written in the source's own coordinates.
-    const bool nonScaling = keyword(effectValue(r.node, "vector-effect"), "non-scaling-stroke");
+    const bool nonScaling = effectsOf(r.node) & kNonScaling;
     if (nonScaling) {
         Matrix t;
         if (!parseTransform(r.node.attribute("transform").value(), t)) t = Matrix{};

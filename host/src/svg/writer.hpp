@@ -314,6 +314,8 @@ private:
     void writeCopyAt(const Art& art, const SourceRecord& r, const Context& ctx);
     std::vector<uint32_t> leftEffects(const Art& art, const SourceRecord& r);
     std::string effectValue(const pugi::xml_node& node, string_view property) const;
+    static constexpr unsigned kClips = 1, kNonScaling = 2;
+    unsigned effectsOf(const pugi::xml_node& node);
     void writeGroupCopy(const Art& art, const SourceRecord& r, const Context& ctx);
     unsigned undeclaredStyle(const pugi::xml_node& node, bool inherits) const;
     unsigned sheetStyle(const pugi::xml_node& node);
@@ -418,6 +420,7 @@ private:
     // The style parts that the sheets may give an element wherever it
     // stands, by element (sheetStyle).
     std::unordered_map<const void*, unsigned> sheetStyle_;
+    std::unordered_map<const void*, unsigned> effects_;  // effectsOf, by element
     std::string placed_;  // the transform of an element placed anew (kPlaced)
     // Paint of a copy's source laid out on the source's box, and the copy of
     // it in user space that the copy is written with ("url(#a)" -> "url(#b)").
