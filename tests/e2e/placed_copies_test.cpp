@@ -273,6 +273,59 @@ TEST(PlacedCopies, ScaledSymbolsDrawAsTheMemberScaledWithTheirStrokeWidth) {
     }
 }
 
+// The same diagrams with the clipped square stroked by a non-scaling
+// stroke: its width is the source's under every placement, or the module's
+// where it scales strokes, never divided by the placement.
+TEST(PlacedCopies, ScaledSymbolsWithANonScalingStrokeKeepItsWidth) {
+    const std::string data = "Eins\t3500000\t5400000\t1\nVier\t3501000\t5400000\t4\nNeun\t3500000\t5401000\t9\n";
+    const std::string clip = R"x(clip-path="url(#half)")x";
+    const std::string nonScaling = clip + R"( vector-effect="non-scaling-stroke")";
+    auto withNonScaling = [&](std::string text) {
+        for (size_t at = text.find(clip); at != std::string::npos; at = text.find(clip, at + nonScaling.size()))
+            if (text.compare(at, nonScaling.size(), nonScaling) != 0) text.replace(at, clip.size(), nonScaling);
+        return text;
+    };
+    for (const bool scaleStrokes : {true, false}) {
+        SCOPED_TRACE(scaleStrokes ? "strokes scaled" : "strokes kept");
+        TempDir dir;
+        const std::string input = dir.file("in.svg"), out = dir.file("out.svg");
+        const std::string text = withNonScaling(page(595.28, 841.89, ""));
+        testsupport::writeFile(input, text);
+        testsupport::writeFile(dir.file("data.vro"), data);
+        const std::string script =
+            R"({"dialogs":[{"dialog":"Diagram Plug-in Dialog","actions":[{"set":1003,"value":"25000"},{"press":55},)"
+            R"({"pick":12,"text":"Skalierung von Symbolen"},{"set":7,"value":"0.5"},{"set":8,"value":"2"},)"
+            R"({"check":1059,"on":false},{"press":1}]},)"
+            R"({"dialog":"Figur Dialog","actions":[{"pick":10652,"text":"Zeichen"},{"check":10653,"on":)" +
+            std::string(scaleStrokes ? "true" : "false") + R"(},{"press":140}]}]})";
+        const auto run = runPlughost({"run", "--filter", "Quenlor:Diagrams", "--in", input, "--out", out, "--place",
+                                      "Tab separated Excel text file=" + dir.file("data.vro"), "--no-preferences",
+                                      "--dialogs", dialogs(dir, script)});
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        const pugi::xml_document written = parse(out);
+        const pugi::xml_node diagrams = layerTitled(written, "VRO diagrams");
+        ASSERT_TRUE(diagrams) << testsupport::readFile(out);
+        std::vector<std::pair<std::string, std::string>> copies;
+        for (const pugi::xml_node& g : diagrams.children("g")) {
+            const std::string name = g.attribute("data-name").value();
+            ASSERT_NE(name.find(':'), std::string::npos) << name;
+            const double f = 0.5 * std::sqrt(std::stod(name.substr(name.find(':') + 1)));
+            pugi::xml_node marker;
+            for (const pugi::xml_node& p : g.children("path"))
+                if (std::string(p.attribute("data-name").value()).rfind("*&", 0) == 0) marker = p;
+            ASSERT_TRUE(marker) << listed(g);
+            double x = 0, y = 0;
+            ASSERT_EQ(std::sscanf(marker.attribute("d").value(), "M%lf,%lf", &x, &y), 2) << listed(marker);
+            copies.emplace_back("translate(" + number(x) + " " + number(y) + ") scale(" + number(f) + ") translate(" +
+                                    number(-kCentreX) + " " + number(-kCentreY) + ")",
+                                number(scaleStrokes ? 2 * f : 2));
+        }
+        EXPECT_EQ(copies.size(), 3u);
+        EXPECT_EQ(differingFromExpected(dir, out, withNonScaling(expected(text, copies))), 0u)
+            << testsupport::readFile(out);
+    }
+}
+
 // "Smooth Line Width" on a river of two paths (widths 1 and 3) painted by a
 // class, beside a selected mill race of the river's colour and of width 2
 // (the width at the junction) that its clip path hides: every piece keeps

@@ -835,4 +835,45 @@ void StyleSheet::match(const pugi::xml_node& element, Matched& out) const {
     if (memo) *memo = std::move(matched);
 }
 
+namespace {
+
+// Whether a compound meets an element whatever its id and place: it tests
+// neither, nor anything through :not().
+bool testsOnlyOwnAttributes(const Compound& c) {
+    if (!c.id.empty() || !c.positions.empty() || c.root || c.empty || !c.negations.empty()) return false;
+    return std::none_of(c.attributes.begin(), c.attributes.end(),
+                        [](const AttributeTest& t) { return t.name == "id" || t.name == "xml:id"; });
+}
+
+}  // namespace
+
+void StyleSheet::matchElsewhere(const pugi::xml_node& element, Matched& out) const {
+    out.normal.clear();
+    out.important.clear();
+    Selector subject;
+    subject.compounds.resize(1);
+    auto take = [&](const std::vector<size_t>& index) {
+        for (size_t r : index) {
+            const Rule& rule = rules_[r];
+            // One compound of the element's own name, classes and attributes
+            // meets a copy of it wherever it stands.
+            if (rule.selector.compounds.size() == 1 && testsOnlyOwnAttributes(rule.selector.compounds.back())) continue;
+            subject.compounds.front() = rule.selector.compounds.back();
+            if (!matches(subject, element, &tests_, &cache_)) continue;
+            for (size_t k = 0; k < rule.count; ++k) {
+                const Declaration& d = declarations_[rule.first + k];
+                (d.important ? out.important : out.normal).push_back(&d);
+            }
+        }
+    };
+    auto keyed = [&](const std::unordered_map<std::string, std::vector<size_t>>& index, string_view key) {
+        if (key.empty()) return;
+        if (auto it = index.find(std::string(key)); it != index.end()) take(it->second);
+    };
+    keyed(byId_, element.attribute("id").value());
+    if (!byClass_.empty()) cache_.classes.forEach(element, [&](string_view cls) { keyed(byClass_, cls); });
+    keyed(byType_, localName(element));
+    take(universal_);
+}
+
 }  // namespace host::svg::css

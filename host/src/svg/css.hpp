@@ -199,6 +199,16 @@ public:
     // The rules considered and compound selectors tried so far by match(),
     // and the classes it compared or looked up: what the sheets cost.
     size_t tests() const { return tests_ + cache_.steps(); }
+    // The declarations of the rules whose subject (their rightmost compound)
+    // the element meets, whatever stands around it, and whose match may
+    // differ for an element with its name and attributes but another id put
+    // elsewhere: rules that name ancestors, test ids or places. What the
+    // sheets may give a copy of the element otherwise than they gave the
+    // element. In no particular order.
+    void matchElsewhere(const pugi::xml_node& element, Matched& out) const;
+    // Whether some valid rule is one the matcher does not evaluate (it may
+    // select any element).
+    bool hasUnevaluated() const { return unevaluated_; }
 
 private:
     struct Rule {

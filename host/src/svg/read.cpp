@@ -112,7 +112,7 @@ struct Props {
     string_view fill, stroke, fillOpacity, strokeOpacity, opacity, fillRule, strokeWidth, dashArray, dashOffset,
         lineCap, lineJoin, miterLimit, display, visibility, fontSize, writingMode, color;
     string_view transform, xmlSpace, dataName, label, id, selected, selectedMembers, selectedAnchors, insensitive, artType,
-        groupmode, current, inPath, dataD, endHandles;
+        groupmode, current, inPath, dataD, endHandles, hostName;
     string_view fillCmyk, fillSpot, fillTint, fillGray, fillRgb, fillOverprint;
     string_view strokeCmyk, strokeSpot, strokeTint, strokeGray, strokeRgb, strokeOverprint;
     string_view clip, lockClip;
@@ -194,6 +194,8 @@ void collectProps(const pugi::xml_node& node, Props& p, const Namespaces& ns, co
             if (ns.ofAttribute(a) == Namespace::Inkscape) p.groupmode = value();
         } else if (name.ends_with(":insensitive")) {
             if (ns.ofAttribute(a) == Namespace::Sodipodi) p.insensitive = value();
+        } else if (name.ends_with(":name")) {
+            if (ns.ofAttribute(a) == Namespace::Carto) p.hostName = value();
         }
     }
     static thread_local css::Matched matched;
@@ -1305,7 +1307,10 @@ Art* Reader::newArt(Art* parent, int16_t type) {
 
 // Name, id, selection, lock, visibility, opacity and metadata of art.
 void Reader::common(Art* art, const pugi::xml_node& node, const Props& p, const Inherited& s, int depth) {
-    string_view name = present(p.dataName) ? p.dataName : present(p.label) ? p.label : p.id;
+    string_view name = present(p.dataName)   ? p.dataName
+                       : present(p.hostName) ? p.hostName
+                       : present(p.label)    ? p.label
+                                             : p.id;
     if (present(name)) {
         art->name = name;
         addText(name.size());
@@ -1954,6 +1959,7 @@ std::unique_ptr<Document> Reader::read(SourceText&& text) {
     linkClones();
     fingerprintAll();
     showEffectsAsDrawn();
+    src_->sheet = std::move(sheet_);
     doc_->source = std::move(src_);
     return std::move(doc_);
 }

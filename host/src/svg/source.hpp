@@ -163,6 +163,9 @@ public:
     bool sheetKeepsWrappedArt = true;
     // Some rule of the sheets tests an element's place among its siblings.
     bool sheetDependsOnPlace = false;
+    // The sheets themselves: what they give a copy's source is what the copy
+    // must draw wherever it stands.
+    css::StyleSheet sheet;
     // Paths with markers whose data ends with a moveto that draws nothing
     // (markers draw at it): where it stood and where the path ended before
     // it, in the model's coordinates, by source index.

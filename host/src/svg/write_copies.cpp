@@ -50,6 +50,8 @@ void Writer::noteCopy(const Art& art) {
 
 namespace {
 
+constexpr const char* kEffects[] = {"clip-path", "mask", "filter"};
+
 bool keyword(string_view value, string_view word) {
     value = trim(value);
     if (value.size() != word.size()) return false;
@@ -106,14 +108,62 @@ unsigned Writer::undeclaredStyle(const pugi::xml_node& node, bool inherits) cons
     return (kStyle & ~declared) | fromParent | current;
 }
 
+// The style parts that rules of the sheets may give an element with the
+// attributes of this one otherwise elsewhere: those of the rules whose
+// subject it meets and which name ancestors, ids or places (at whatever
+// importance), every part the sheets set where a rule that the matcher does
+// not evaluate may select it. A rule of the element's own name, classes and
+// attributes gives a copy what it gave the source anywhere. A copy
+// elsewhere says these itself, in style="" (which beats the sheets' rules,
+// !important where they are), so that it draws what they gave its source
+// and nothing that they give its new place.
+unsigned Writer::sheetStyle(const pugi::xml_node& node) {
+    if (!src_ || src_->sheet.empty()) return 0;
+    auto [it, added] = sheetStyle_.try_emplace(node.internal_object(), 0u);
+    if (!added) return it->second;
+    unsigned parts = 0;
+    auto note = [&](string_view property) {
+        parts |= stylePartOf(property);
+        // currentColor paints with it.
+        if (property == "color") parts |= kStyleFill | kStyleStroke;
+    };
+    if (src_->sheet.hasUnevaluated()) {
+        for (const std::string& property : src_->sheetProperties) note(property);
+    } else {
+        css::Matched matched;
+        src_->sheet.matchElsewhere(node, matched);
+        for (const auto* list : {&matched.normal, &matched.important})
+            for (const css::Declaration* d : *list) note(d->property);
+    }
+    it->second = parts;
+    return parts;
+}
+
+// Whether a copy is written among its source's siblings, under the same
+// elements as read (then the sheets reach it as they reached its source).
+bool Writer::samePlace(const SourceRecord& r, const Context& ctx) const {
+    if (r.node && ctx.node && r.node.parent() == ctx.node) return true;
+    return ctx.asRoot && r.node && r.node.parent() == src_->xml.document_element();
+}
+
 // The coordinates and inheritance that the content of a copied group sees:
 // inside the source's transform where that can be kept (then keepTransform).
 Writer::Context Writer::copyContent(const Art& art, const SourceRecord& r, const Context& ctx, bool& keepTransform) {
     auto it = copyFrames_.find(&art);
     if (it == copyFrames_.end()) {
-        uint32_t frame = ctx.frame;
-        bool keep = !r.node.attribute("transform") || ownFrame(r, ctx, frame);
-        if (!keep) frame = ctx.frame;
+        Context at = ctx;
+        const bool effect = effectsOf(r.node) & kClips;
+        const Affine move = placement(art);
+        const Matrix m{move.a, move.b, move.c, move.d, move.e, move.f};
+        const double det = m.a * m.d - m.b * m.c;
+        if (effect && det != 0 && std::isfinite(det) && !(m * frames_[r.parentFrame].toModel == frames_[ctx.frame].toModel)) {
+            frames_.emplace_back(m * frames_[r.parentFrame].toModel);
+            at.frame = static_cast<uint32_t>(frames_.size() - 1);
+            placedWhole_.emplace(&art, at.frame);
+        }
+        uint32_t frame = at.frame;
+        bool keep = !r.node.attribute("transform") || ownFrame(r, at, frame);
+        if (!keep) frame = at.frame;
         it = copyFrames_.emplace(&art, std::pair{frame, keep}).first;
     }
     keepTransform = it->second.second;
@@ -130,12 +180,166 @@ bool Writer::copyNamed(const Art& art, const pugi::xml_node& source) const {
     return heir != heirIds_.end() && art.name == heir->second;
 }
 
+namespace {
+
+// "matrix(a,b,c,d,e,f)", each number the shortest that reads back the same.
+std::string matrixText(const Matrix& m) {
+    std::string t = "matrix(";
+    bool first = true;
+    for (const double v : {m.a, m.b, m.c, m.d, m.e, m.f}) {
+        char buf[32];
+        if (!first) t += ',';
+        first = false;
+        t.append(buf, std::to_chars(buf, buf + sizeof buf, v == 0 ? 0.0 : v).ptr);
+    }
+    return t + ")";
+}
+
+}  // namespace
+
+// What an element sets a property to, as the cascade decides among its
+// presentation attribute, the sheets' rules and its style="" (empty where
+// none of them sets it, or sets it to none).
+std::string Writer::effectValue(const pugi::xml_node& node, string_view property) const {
+    std::string value;
+    if (const pugi::xml_attribute a = node.attribute(std::string(property).c_str())) value = trim(a.value());
+    css::Matched matched;
+    if (src_ && !src_->sheet.empty()) src_->sheet.match(node, matched);
+    for (const css::Declaration* d : matched.normal)
+        if (d->property == property) value = d->value;
+    for (const css::Declaration& d : css::parseDeclarations(node.attribute("style").value()))
+        if (d.property == property && !d.important) value = d.value;
+    for (const css::Declaration* d : matched.important)
+        if (d->property == property) value = d->value;
+    for (const css::Declaration& d : css::parseDeclarations(node.attribute("style").value()))
+        if (d.property == property && d.important) value = d.value;
+    if (value == "none" || value == "inherit" || value == "initial" || value == "unset") value.clear();
+    return value;
+}
+
+// Whether an element clips, masks or filters what it draws (kClips), and
+// whether its stroke does not scale (kNonScaling); found once per element.
+unsigned Writer::effectsOf(const pugi::xml_node& node) {
+    auto [it, added] = effects_.try_emplace(node.internal_object(), 0u);
+    if (added) {
+        for (const char* p : kEffects)
+            if (!effectValue(node, p).empty()) it->second |= kClips;
+        if (keyword(effectValue(node, "vector-effect"), "non-scaling-stroke")) it->second |= kNonScaling;
+    }
+    return it->second;
+}
+
+// The groups that a copy leaves which clip, mask or filter what they hold
+// (by source index, outermost first): as leftGroups finds those of an
+// opacity.
+std::vector<uint32_t> Writer::leftEffects(const Art& art, const SourceRecord& r) {
+    std::vector<uint32_t> out;
+    if (inClone(art)) return out;
+    std::unordered_set<const void*> around;
+    for (const Art* a = art.parent; a; a = a->parent) {
+        if (const SourceRecord* ar = record(*a); ar && ar->node) {
+            for (pugi::xml_node n = ar->node; n; n = n.parent()) around.insert(n.internal_object());
+            break;
+        }
+        if (const SourceRecord* from = copySource(*a)) around.insert(from->node.internal_object());
+    }
+    for (pugi::xml_node n = r.node.parent(); n && isElement(n) && !around.count(n.internal_object()); n = n.parent()) {
+        const uint32_t i = recordOf().at(n.internal_object());
+        if (!i || src_->records[i].kind != SourceKind::Element) continue;
+        if (effectsOf(n) & kClips) out.push_back(i);
+    }
+    std::reverse(out.begin(), out.end());
+    return out;
+}
+
+// A copy that leaves groups which clip, mask or filter what they hold keeps
+// those effects: its placement goes outside, onto a group per effect that
+// stands in the coordinates of the group it left (so that a clip or mask in
+// user space lies on the copy as on its source), and the copy inside, in
+// its source's own coordinates. Copies written one after the other that
+// leave the same such groups under the same placement stand together in
+// them (the pieces of one line: its group's shadow falls once). A copied
+// group that clips, masks or filters is placed whole by a group around it.
+void Writer::writeCopy(const Art& art, const SourceRecord& r, const Context& ctx) {
+    const std::vector<uint32_t> effects = src_ ? leftEffects(art, r) : std::vector<uint32_t>{};
+    const Affine move = placement(art);
+    const Matrix m{move.a, move.b, move.c, move.d, move.e, move.f};
+    const double det = m.a * m.d - m.b * m.c;
+    const bool invertible = det != 0 && std::isfinite(det);
+    Context inner = ctx;
+    if (!effects.empty() && invertible) {
+        if (run_.names.empty() || run_.effects != effects || !(run_.move == m) || run_.outerFrame != ctx.frame ||
+            run_.effectDepth != ctx.depth) {
+            closeEffects();
+            run_.effects = effects;
+            run_.move = m;
+            run_.outerFrame = ctx.frame;
+            run_.effectDepth = ctx.depth;
+            uint32_t frame = ctx.frame;
+            for (const uint32_t i : effects) {
+                const SourceRecord& group = src_->records[i];
+                const Matrix at = m * frames_[group.frame].toModel;
+                const Matrix local = frames_[frame].toLocal * at;
+                frames_.emplace_back(at);
+                frame = static_cast<uint32_t>(frames_.size() - 1);
+                indent(ctx.depth + static_cast<int>(run_.names.size()));
+                run_.names.push_back(elementName("g"));
+                out_ += '<';
+                out_ += run_.names.back();
+                if (!(local == Matrix{})) attr("transform", matrixText(local));
+                beginStyle();
+                for (const char* p : kEffects)
+                    if (const std::string v = effectValue(group.node, p); !v.empty()) attr(p, v);
+                endStyle();
+                out_ += '>';
+            }
+            run_.frame = frame;
+        }
+        inner.node = {};
+        inner.frame = run_.frame;
+        inner.depth += static_cast<int>(run_.names.size());
+    } else {
+        closeEffects();
+    }
+    const auto whole = placedWhole_.find(&art);
+    if (whole == placedWhole_.end()) {
+        writeCopyAt(art, r, inner);
+        return;
+    }
+    indent(inner.depth);
+    const std::string name = elementName("g");
+    out_ += '<';
+    out_ += name;
+    attr("transform", matrixText(frames_[inner.frame].toLocal * frames_[whole->second].toModel));
+    out_ += '>';
+    Context placed = inner;
+    placed.node = {};
+    placed.frame = whole->second;
+    ++placed.depth;
+    writeCopyAt(art, r, placed);
+    indent(inner.depth);
+    out_ += "</";
+    out_ += name;
+    out_ += '>';
+}
+
+void Writer::closeEffects() {
+    for (size_t k = run_.names.size(); k-- > 0;) {
+        indent(run_.effectDepth + static_cast<int>(k));
+        out_ += "</";
+        out_ += run_.names[k];
+        out_ += '>';
+    }
+    run_.names.clear();
+    run_.effects.clear();
+}
+
 // New art over a copy of its source's element: every attribute and child
 // the host does not own as the source has them, its transform kept with
 // the new geometry inside it, and of the style only the parts that differ
 // from the source's as read (paint that selectors the host does not
 // evaluate give stays the source's).
-void Writer::writeCopy(const Art& art, const SourceRecord& r, const Context& ctx) {
+void Writer::writeCopyAt(const Art& art, const SourceRecord& r, const Context& ctx) {
     indent(ctx.depth);
     const bool heir = heirs_.count(&art) != 0;
     stripIds_ = !heir;  // the source's children keep their ids where the source stays
@@ -182,9 +386,22 @@ void Writer::writeCopy(const Art& art, const SourceRecord& r, const Context& ctx
     // Another scale (another place, a placement that scales): widths and
     // dashes are written as the model holds them, and, in another place,
     // what the source inherited where the new parent would not give it.
-    const Matrix& b = frames_[r.parentFrame].toModel;
-    if (parent.a != b.a || parent.b != b.b || parent.c != b.c || parent.d != b.d) aspects |= kStyleWidth | kStyleLine;
+    const Matrix b = frames_[r.parentFrame].toModel;
+    // A non-scaling stroke is as wide under any placement as its source's:
+    // its width and dashes are written in the source's own coordinates.
+    const bool nonScaling = effectsOf(r.node) & kNonScaling;
+    if (nonScaling) {
+        Matrix t;
+        if (!parseTransform(r.node.attribute("transform").value(), t)) t = Matrix{};
+        frames_.emplace_back(b * t);
+        lengthFrame_ = static_cast<uint32_t>(frames_.size() - 1);
+    } else if (parent.a != b.a || parent.b != b.b || parent.c != b.c || parent.d != b.d) {
+        aspects |= kStyleWidth | kStyleLine;
+    }
     if (!sameContext(r, ctx)) aspects |= undeclaredStyle(r.node, !(ctx.plain && r.parentPlain));
+    // Elsewhere, what the sheets gave the source through its ancestors is
+    // said by the copy itself, and what they give the new place is not taken.
+    if (!samePlace(r, ctx)) aspects |= sheetStyle(r.node);
     // A copy stands elsewhere among its siblings than its source: where the
     // sheets test places, what they gave the source is written out.
     if (src_->sheetDependsOnPlace) aspects |= kStyle | kShown;
@@ -200,6 +417,7 @@ void Writer::writeCopy(const Art& art, const SourceRecord& r, const Context& ctx
     if ((aspects & (kPlaced | kOwnFrame)) || !r.node.attribute("transform"))
         layBoxPaint(art, r, frames_[own.frame], aspects, ctx.depth);
     writeArt(art, own, r.node, aspects);
+    lengthFrame_ = 0;
     boxPaint_.clear();
     stripIds_ = false;
 }
@@ -549,6 +767,7 @@ void Writer::enterRun(const std::vector<std::pair<uint32_t, float>>& groups, int
 }
 
 void Writer::closeRun() {
+    closeEffects();
     for (size_t k = run_.groups.size(); k-- > 0;) {
         indent(run_.depth + static_cast<int>(k));
         out_ += "</";
@@ -690,6 +909,96 @@ void Writer::layBoxPaint(const Art& art, const SourceRecord& r, const Frame& fra
         // The gradient and the gradients it takes what it does not say from.
         pugi::xml_node g = src_->ids.find(id);
         const string_view kind = g ? localName(g) : string_view();
+        auto measure = [&] {
+            if (boxes) return true;
+            boxes = true;
+            if (!shapeBox(r.node, localName(r.node), source)) return false;
+            std::vector<const Art*> members;
+            if (art.type == kCompoundPathArt) collectMembers(art, members);
+            else members.push_back(&art);
+            const Matrix& m = frame.toLocal;
+            auto local = [&](const FloatPoint& p) {
+                return DPoint{m.a * p.x + m.c * p.y + m.e, m.b * p.x + m.d * p.y + m.f};
+            };
+            for (const Art* a : members) {
+                const auto& s = a->segments;
+                for (size_t i = 0; i < s.size(); ++i) {
+                    if (i == 0) piece.add(local(s[0].anchor));
+                    else piece.addCubic(local(s[i - 1].anchor), local(s[i - 1].out), local(s[i].in), local(s[i].anchor));
+                }
+                if (a->closed && s.size() > 1)
+                    piece.addCubic(local(s.back().anchor), local(s.back().out), local(s.front().in), local(s.front().anchor));
+            }
+            return true;
+        };
+        if (kind == "pattern") {
+            if (!measure()) return;
+            if (source.flat() || source.same(piece)) return;
+            // What the pattern and those it takes from say of its tile and content.
+            pugi::xml_attribute units, contentUnits, viewBox, place[4];
+            static constexpr const char* kPlace[] = {"x", "y", "width", "height"};
+            std::unordered_set<const void*> seen;
+            for (pugi::xml_node n = g; n && localName(n) == "pattern" && seen.insert(n.internal_object()).second &&
+                                       seen.size() <= 32;) {
+                if (!units) units = n.attribute("patternUnits");
+                if (!contentUnits) contentUnits = n.attribute("patternContentUnits");
+                if (!viewBox) viewBox = n.attribute("viewBox");
+                for (int c = 0; c < 4; ++c)
+                    if (!place[c]) place[c] = n.attribute(kPlace[c]);
+                const string_view h = trim(src_->namespaces.href(n).value());
+                n = h.size() > 1 && h[0] == '#' ? src_->ids.find(h.substr(1)) : pugi::xml_node();
+            }
+            const bool boxTile = !units || trim(units.value()) == "objectBoundingBox";
+            const bool boxContent = !viewBox && contentUnits && trim(contentUnits.value()) == "objectBoundingBox";
+            if (!boxTile && !boxContent) continue;
+            const double w = source.x1 - source.x0, h = source.y1 - source.y0;
+            // The tile in user space: as the source's box lays it out, or as read.
+            double tile[4] = {0, 0, 0, 0};
+            for (int c = 0; c < 4; ++c) {
+                if (boxTile) {
+                    double v = 0;
+                    if (place[c] && !boxFraction(place[c].value(), v)) v = 0;
+                    tile[c] = c == 0 ? source.x0 + v * w : c == 1 ? source.y0 + v * h : v * (c == 2 ? w : h);
+                } else if (place[c]) {
+                    parseLength(place[c].value(), 16, tile[c]);
+                }
+            }
+            if (!(tile[2] > 0) || !(tile[3] > 0)) continue;  // no tile: the pattern paints nothing anywhere
+            const std::string name = newId("pattern");
+            auto number = [&](double v) {
+                char buf[32];
+                out_.append(buf, std::to_chars(buf, buf + sizeof buf, v == 0 ? 0.0 : v).ptr);
+            };
+            out_ += '<';
+            out_ += elementName("defs");
+            out_ += "><";
+            out_ += elementName("pattern");
+            out_ += " id=\"" + name + "\" href=\"#";
+            appendAttributeEscaped(out_, id);
+            out_ += "\" patternUnits=\"userSpaceOnUse\"";
+            for (int c = 0; c < 4; ++c) {
+                out_ += ' ';
+                out_ += kPlace[c];
+                out_ += "=\"";
+                number(tile[c]);
+                out_ += '"';
+            }
+            // Content in box units: the box's scale, as a view of the tile.
+            if (boxContent) {
+                out_ += " patternContentUnits=\"userSpaceOnUse\" preserveAspectRatio=\"none\" viewBox=\"0 0 ";
+                number(tile[2] / w);
+                out_ += ' ';
+                number(tile[3] / h);
+                out_ += '"';
+            }
+            out_ += "/></";
+            out_ += elementName("defs");
+            out_ += '>';
+            indent(depth);
+            boxPaint_.emplace_back(held->url.substr(0, close + 1), "url(#" + name + ")");
+            aspects |= k ? kStyleStroke : kStyleFill;
+            continue;
+        }
         if (kind != "linearGradient" && kind != "radialGradient") continue;
         const bool linear = kind == "linearGradient";
         static constexpr const char* kLinear[] = {"x1", "y1", "x2", "y2"};
@@ -716,26 +1025,7 @@ void Writer::layBoxPaint(const Art& art, const SourceRecord& r, const Frame& fra
             n = h.size() > 1 && h[0] == '#' ? src_->ids.find(h.substr(1)) : pugi::xml_node();
         }
         if (units && trim(units.value()) != "objectBoundingBox") continue;
-        if (!boxes) {
-            boxes = true;
-            if (!shapeBox(r.node, localName(r.node), source)) return;
-            std::vector<const Art*> members;
-            if (art.type == kCompoundPathArt) collectMembers(art, members);
-            else members.push_back(&art);
-            const Matrix& m = frame.toLocal;
-            auto local = [&](const FloatPoint& p) {
-                return DPoint{m.a * p.x + m.c * p.y + m.e, m.b * p.x + m.d * p.y + m.f};
-            };
-            for (const Art* a : members) {
-                const auto& s = a->segments;
-                for (size_t i = 0; i < s.size(); ++i) {
-                    if (i == 0) piece.add(local(s[0].anchor));
-                    else piece.addCubic(local(s[i - 1].anchor), local(s[i - 1].out), local(s[i].in), local(s[i].anchor));
-                }
-                if (a->closed && s.size() > 1)
-                    piece.addCubic(local(s.back().anchor), local(s.back().out), local(s.front().in), local(s.front().anchor));
-            }
-        }
+        if (!measure()) return;
         // A source with a flat box showed no such paint, and its pieces show none either.
         if (source.flat() || source.same(piece)) return;
         // What the source's box makes of the gradient's coordinates (an

@@ -354,7 +354,8 @@ void Writer::writePaint(const char* prefix, bool painted, const Color& color, ui
 // A style in the host's form, the given parts of it. Values at SVG's
 // initial ones are left out, unless the element inherits another style
 // (explicitAll) or a style sheet of the file could set them.
-void Writer::writeStyle(const PathStyle& st, const Frame& frame, bool explicitAll, unsigned parts) {
+void Writer::writeStyle(const PathStyle& st, const Frame& own, bool explicitAll, unsigned parts) {
+    const Frame& frame = lengthFrame_ ? frames_[lengthFrame_] : own;
     auto must = [&](string_view property) { return explicitAll || sheetSets(property); };
     if (parts & kStyleFill) {
         writePaint("fill", st.fillPaint, st.fill.color, st.fill.overprint, must("fill-opacity"));
@@ -437,8 +438,13 @@ void Writer::writeName(const Art& art, const pugi::xml_node& kept, const std::st
     const string_view readBack = label ? string_view(label.value()) : idText ? string_view(*idText) : string_view();
     if (name == readBack) return;
     // Where the file's sheets test data-name, an element that had none gets
-    // none that a test meets: its look stays, its name is read from its id.
-    if (src_ && !(kept && kept.attribute("data-name")) && src_->sheetNameTests.meets(name)) return;
+    // none that a test meets: its look stays, and its name goes into the
+    // host's own attribute, which no selector of the file tests.
+    if (src_ && !(kept && kept.attribute("data-name")) && src_->sheetNameTests.meets(name)) {
+        attr(carto_ + "name", name);
+        usesCarto_ = true;
+        return;
+    }
     attr("data-name", name);
 }
 

@@ -57,7 +57,7 @@ bool ownedAttribute(string_view n, unsigned aspects) {
     if ((aspects & kSelection) && (n == "data-selected" || n == "data-selected-members" || n == "data-selected-anchors"))
         return true;
     if ((aspects & kFlags) && (n == "sodipodi:insensitive" || n == "display")) return true;
-    if ((aspects & kName) && n == "data-name") return true;
+    if ((aspects & kName) && (n == "data-name" || n == "carto:name")) return true;
     if ((aspects & kTitle) && n == "inkscape:label") return true;
     if ((aspects & kCurrent) && n == "data-current") return true;
     if ((aspects & (kOpacity | kImageShape)) && n == "opacity") return true;

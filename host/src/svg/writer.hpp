@@ -311,8 +311,15 @@ private:
     bool inClone(const Art& art) const;
     Context copyContent(const Art& art, const SourceRecord& r, const Context& ctx, bool& keepTransform);
     void writeCopy(const Art& art, const SourceRecord& r, const Context& ctx);
+    void writeCopyAt(const Art& art, const SourceRecord& r, const Context& ctx);
+    std::vector<uint32_t> leftEffects(const Art& art, const SourceRecord& r);
+    std::string effectValue(const pugi::xml_node& node, string_view property) const;
+    static constexpr unsigned kClips = 1, kNonScaling = 2;
+    unsigned effectsOf(const pugi::xml_node& node);
     void writeGroupCopy(const Art& art, const SourceRecord& r, const Context& ctx);
     unsigned undeclaredStyle(const pugi::xml_node& node, bool inherits) const;
+    unsigned sheetStyle(const pugi::xml_node& node);
+    bool samePlace(const SourceRecord& r, const Context& ctx) const;
     bool copyNamed(const Art& art, const pugi::xml_node& source) const;
     bool cloneSelection(const Art& art, std::string& members) const;
     std::string placedTransform(const Affine& move, const pugi::xml_node& kept, const Frame& frame,
@@ -326,6 +333,7 @@ private:
     std::vector<std::pair<uint32_t, float>> leftGroups(const Art& art, const SourceRecord& r);
     void enterRun(const std::vector<std::pair<uint32_t, float>>& groups, int depth);
     void closeRun();
+    void closeEffects();
 
     // ---- the host's metadata (write_metadata.cpp) ----
     void writeEntries(const Dictionary& dictionary, int depth, bool pretty);
@@ -418,6 +426,15 @@ private:
     std::unordered_set<const Art*> heirs_;
     std::unordered_map<const Art*, string_view> heirIds_;
     std::unordered_map<const Art*, std::pair<uint32_t, bool>> copyFrames_;
+    // Copied groups that clip, mask or filter what they hold: placed whole
+    // by a group around them (the frame it places them in), their members
+    // in the group's own coordinates, so that the effect lies on the copy
+    // as on its source.
+    std::unordered_map<const Art*, uint32_t> placedWhole_;
+    // The style parts that the sheets may give an element wherever it
+    // stands, by element (sheetStyle).
+    std::unordered_map<const void*, unsigned> sheetStyle_;
+    std::unordered_map<const void*, unsigned> effects_;  // effectsOf, by element
     std::string placed_;  // the transform of an element placed anew (kPlaced)
     // Paint of a copy's source laid out on the source's box, and the copy of
     // it in user space that the copy is written with ("url(#a)" -> "url(#b)").
@@ -428,6 +445,14 @@ private:
     struct OpacityRun {
         std::vector<std::pair<uint32_t, float>> groups;
         int depth = 0;
+        // Inside those, the groups that carry the effects of the groups the
+        // copies leave (by source index), for copies placed by one move
+        // from one frame: their element names, and the frame inside.
+        std::vector<uint32_t> effects;
+        Matrix move;
+        uint32_t outerFrame = 0, frame = 0;
+        int effectDepth = 0;
+        std::vector<std::string> names;
     };
     OpacityRun run_;
     // Copies of paths whose data ended with a moveto, by source index, and
@@ -447,6 +472,10 @@ private:
     // Writing elements.
     bool suppressIndent_ = false;  // the next indent() is left out once
     bool stripIds_ = false;  // verbatim() leaves ids and xml:ids out (children of a copy beside its source)
+    // The frame stroke widths and dashes are written in where not the
+    // element's own (a copy stroked with a non-scaling stroke: its source's
+    // own coordinates, whatever placement it stands under); none: 0.
+    uint32_t lengthFrame_ = 0;
     bool collectStyle_ = false;
     std::string pendingStyle_;
     bool usesInkscape_ = false, usesSodipodi_ = false, usesCarto_ = false;

@@ -542,8 +542,8 @@ TEST_F(SvgFile, UnwritableFolderKeepsTheOldFile) {
 // element without an id none, a new id meets no test of the sheets (or
 // there is none where every id would), and data-name is written only where
 // neither the label nor the id give the name, never where a sheet's test of
-// it would then match; read back, every name is as written or read from
-// the id the element got.
+// it would then match (the name then goes into carto:name); read back, every
+// name is as the art had it.
 TEST(SvgWrite, NewIdsAndNamesChangeNoRulesMatch) {
     struct Case {
         const char* sheet;
@@ -603,10 +603,11 @@ TEST(SvgWrite, NewIdsAndNamesChangeNoRulesMatch) {
             fromId += !a->name.empty() && a->name == a->svgId && a->name != "known";
         }
         EXPECT_EQ(empty, 3u) << saved;  // the unnamed path, its copy and the new one
-        // Where data-name is not written, the names are read from the new ids.
-        EXPECT_EQ(known, c.names ? 2u : 1u) << saved;
-        EXPECT_EQ(bridges, c.names ? 1u : 0u) << saved;
-        EXPECT_EQ(fromId, c.names ? 0u : 2u) << saved;
+        // Where data-name is not written, the names are read from the
+        // host's own attribute, which no selector tests.
+        EXPECT_EQ(known, 2u) << saved;
+        EXPECT_EQ(bridges, 1u) << saved;
+        EXPECT_EQ(fromId, 0u) << saved;
     }
 }
 
