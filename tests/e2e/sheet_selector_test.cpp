@@ -70,3 +70,38 @@ TEST(SheetSelectors, PiecesDrawAsTheRoadDrewUnderSiblingAndCaseFlagRules) {
             << testsupport::readFile(out);
     }
 }
+
+// "Place Symbols" under a sheet whose @media rule names ids the host would
+// give the new layer and the placed symbol's group: the rule is not applied,
+// yet no new element takes an id it names.
+TEST(SheetSelectors, PlacedSymbolsTakeNoIdThatAMediaRuleNames) {
+    TempDir dir;
+    const std::string input = dir.file("in.svg"), out = dir.file("out.svg");
+    testsupport::writeFile(input, R"(<?xml version="1.0" encoding="UTF-8"?>
+<svg xmlns="http://www.w3.org/2000/svg" xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape" width="200" height="200" viewBox="0 0 200 200">
+  <style>@media screen { #g1 path, #layer1 path, #g1 rect, #layer1 rect { fill: #f00 } }</style>
+  <g inkscape:groupmode="layer" inkscape:label="VRO_SYMBOL_REFERENCES" id="refs">
+    <g id="sym" data-name="Zeichen"><rect id="sq" x="20" y="20" width="20" height="20" fill="#0000ff"/></g>
+  </g>
+  <g inkscape:groupmode="layer" inkscape:label="Ziele" id="targets">
+    <path d="M100,60 L180,60 L140,150" fill="none" stroke="#999999" stroke-width="0.5"/>
+  </g>
+</svg>
+)");
+    const auto run = runPlughost({"run", "--filter", "Place Symbols", "--in", input, "--out", out, "--select", "layer:Ziele",
+                                  "--no-preferences", "--dialogs",
+                                  e2e::dialogs(dir, R"({"dialogs":[{"dialog":"Dellmor Plug-in Dialog","actions":[{"pick":8,"text":"Zeichen"},)"
+                                                    R"({"pick":9,"text":"alle Punkte der Path- Objekte"},{"press":1}]}]})")});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    pugi::xml_document written;
+    ASSERT_TRUE(written.load_file(out.c_str()));
+    size_t ids = 0;
+    for (const pugi::xpath_node& n : written.select_nodes("//*[@id]")) {
+        const std::string id = n.node().attribute("id").value();
+        ++ids;
+        EXPECT_NE(id, "g1") << testsupport::readFile(out);
+        EXPECT_NE(id, "layer1") << testsupport::readFile(out);
+    }
+    EXPECT_GE(ids, 8u) << testsupport::readFile(out);  // four read, the new layer and three groups
+    EXPECT_EQ(written.select_nodes("//*[@fill='#0000ff']").size(), 4u) << testsupport::readFile(out);  // the member and three copies
+}

@@ -563,7 +563,8 @@ TEST(SvgCss, AnElementMatchedAgainGetsTheSameDeclarations) {
 TEST(SvgCss, ANewGroupAroundTopLevelArtChangesNothingWhereTheSheetSaysSo) {
     const char* selectors[] = {"*",        "g",     "path",       ".a",    "#x",      "svg > path", "svg > *",
                                "g path",   "* path", "* * path",  "svg *", ".a *",    "g > .a",     "svg path",
-                               "svg .a",   "rect",   "#x, .b",    ".a path"};
+                               "svg .a",   "rect",   "#x, .b",    ".a path",  "[id]",    ":not(.b)",
+                               ":is(g, .a) path", ":where(path, rect)", "*:not(rect)", ":is(.a)", "[class]"};
     const char* declarations[] = {"fill:red", "stroke-width:3", "opacity:0.5", "stroke-linejoin:round"};
     const bool inherited[] = {true, true, false, true};
     const std::string body = R"(<path id="x" class="a"/><g class="a"><path/><rect class="b"/></g><path/>)";
@@ -695,8 +696,8 @@ TEST(SvgCss, RulesTheMatcherDoesNotReadKeepArtInPlace) {
 // What the sheets test of ids and of data-name: a value meets the tests
 // exactly where giving an element that value changes whether some selector
 // matches it (the matcher on an element with and without the attribute is
-// the oracle), for random values; the tests the matcher does not read (case
-// flags, escapes, selectors it skips) by a table.
+// the oracle), for random values; case flags, escapes and the tests of
+// selectors the matcher skips by a table.
 TEST(SvgCss, ValueTestsMeetWhatChangesAMatch) {
     const std::vector<std::string> selectors = {
         "[id^=pa]", "[id$=\"7\"]", "[id*=th3]", "[id~=n5]", "[id|=q]", "[id=\"x1\"]", ":not(#k2)",
