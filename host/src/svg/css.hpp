@@ -58,8 +58,8 @@ struct AttributeTest {
 };
 
 // A structural pseudo-class: the element's place among its parent's
-// element children (or those of its own name, or those that of matches),
-// as an+b counted from the first or from the last.
+// element children (or those of its own name, or those the list of
+// matches), as an+b counted from the first or from the last.
 struct PositionTest {
     bool ofType = false;
     bool fromLast = false;
@@ -238,7 +238,7 @@ public:
     }
 
 private:
-    static constexpr size_t kEntries = size_t{1} << 22;
+    static constexpr size_t kEntries = size_t{1} << 20;  // some 60 MB
     std::unordered_map<Key, bool, KeyHash> known_;
     std::unordered_map<Key, Place, KeyHash> places_;
 };
