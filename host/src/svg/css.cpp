@@ -1,5 +1,6 @@
-// Style sheets: a tokenizer for the rules, selectors and declarations of the
-// subset in css.hpp, selector matching and the order of the cascade.
+// Style sheets: a tokenizer for the rules and declarations of the sheets,
+// their namespace prefixes, and the order of the cascade (selectors are read
+// and matched in selectors.cpp).
 #include "css.hpp"
 
 #include <algorithm>
@@ -86,470 +87,13 @@ size_t skipAtRule(string_view text, size_t from) {
     return text.size();
 }
 
-// The compound selectors an element is matched against, one step at a time.
-// A type selector names an element's local name, whatever its prefix (a
-// sheet that declares no namespace matches in every one).
+// A type selector names an element's local name, whatever its prefix.
 string_view localName(const pugi::xml_node& node) {
     const string_view name = node.name();
     return name.substr(name.find(':') + 1);
 }
 
-pugi::xml_node parentElement(const pugi::xml_node& node) {
-    pugi::xml_node p = node.parent();
-    return p && p.type() == pugi::node_element ? p : pugi::xml_node();
-}
-
-// Where needle (with its failure function) first occurs in text; in time
-// linear in the text.
-bool containsLinear(string_view text, const std::string& needle, const std::vector<uint32_t>& border) {
-    size_t k = 0;
-    for (char c : text) {
-        while (k > 0 && needle[k] != c) k = border[k - 1];
-        if (needle[k] == c) ++k;
-        if (k == needle.size()) return true;
-    }
-    return false;
-}
-
-bool matchesAttribute(const AttributeTest& t, const pugi::xml_node& node, ElementCache& cache) {
-    const pugi::xml_attribute a = node.attribute(t.name.c_str());
-    if (!a) return false;
-    const char* v = a.value();
-    const size_t n = t.value.size();
-    // Read no further than the selector's value where that settles it.
-    switch (t.op) {
-        case 0: return true;
-        case '=': return std::strncmp(v, t.value.c_str(), n + 1) == 0;
-        case '^': return n > 0 && std::strncmp(v, t.value.c_str(), n) == 0;
-        case '|': return std::strncmp(v, t.value.c_str(), n) == 0 && (v[n] == '\0' || v[n] == '-');
-        default: break;
-    }
-    const string_view value(v);
-    cache.attributeSteps += 1 + value.size() / 16;
-    switch (t.op) {
-        case '$': return n > 0 && value.size() >= n && value.substr(value.size() - n) == t.value;
-        case '*': return n > 0 && containsLinear(value, t.value, t.border);
-        case '~': {
-            bool found = false;
-            detail::forEachToken(value, [&](string_view token) { found = found || token == t.value; });
-            return found;
-        }
-        default: return false;
-    }
-}
-
-// Whether index (1-based) is a n + b for some n >= 0.
-bool nth(int64_t a, int64_t b, int64_t index) {
-    if (a == 0) return index == b;
-    const int64_t d = index - b;
-    return d % a == 0 && d / a >= 0;
-}
-
-bool matchesPosition(const PositionTest& t, const pugi::xml_node& node, ElementCache& cache) {
-    const SiblingPositions::Place& place = cache.positions.of(node);
-    const uint32_t count = t.ofType ? place.typeCount : place.count;
-    const uint32_t index = t.ofType ? place.typeIndex : place.index;
-    if (t.only) return count == 1;
-    return nth(t.a, t.b, t.fromLast ? int64_t{count} - index + 1 : int64_t{index});
-}
-
-bool isEmptyElement(const pugi::xml_node& node) {
-    for (const pugi::xml_node& c : node.children()) {
-        if (c.type() == pugi::node_element) return false;
-        if ((c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) && *c.value()) return false;
-    }
-    return true;
-}
-
-bool matchesCompound(const Compound& c, const pugi::xml_node& node, ElementCache& cache) {
-    if (node.type() != pugi::node_element) return false;
-    if (!c.type.empty() && localName(node) != c.type) return false;
-    // Read no further than the selector's id: a long id costs no more.
-    if (!c.id.empty() && std::strncmp(node.attribute("id").value(), c.id.c_str(), c.id.size() + 1) != 0) return false;
-    for (const std::string& cls : c.classes)
-        if (!cache.classes.has(node, cls)) return false;
-    for (const AttributeTest& t : c.attributes)
-        if (!matchesAttribute(t, node, cache)) return false;
-    if (c.root && parentElement(node)) return false;
-    if (c.empty && !isEmptyElement(node)) return false;
-    for (const PositionTest& t : c.positions)
-        if (!matchesPosition(t, node, cache)) return false;
-    for (const Compound& n : c.negations)
-        if (matchesCompound(n, node, cache)) return false;
-    return true;
-}
-
-// Compounds [first, last] joined by child combinators, the last one on
-// node: the element the first one matched, or null.
-pugi::xml_node matchChain(const Selector& s, size_t first, size_t last, pugi::xml_node node, size_t& tests,
-                          ElementCache& cache) {
-    for (size_t i = last + 1; i-- > first;) {
-        ++tests;
-        if (!node || !matchesCompound(s.compounds[i], node, cache)) return {};
-        if (i == first) return node;
-        node = parentElement(node);
-    }
-    return {};
-}
-
 }  // namespace
-
-namespace {
-
-// Specificity in its three counts: ids, classes (attributes and
-// pseudo-classes with them), types.
-struct Counts {
-    uint32_t ids = 0, classes = 0, types = 0;
-    uint64_t packed() const { return uint64_t{ids} << 42 | uint64_t{classes} << 21 | types; }
-    void add(const Counts& o) {
-        ids += o.ids;
-        classes += o.classes;
-        types += o.types;
-    }
-};
-
-// Reads an identifier at text[i]; false when there is none.
-bool readName(string_view text, size_t& i, std::string& into) {
-    size_t start = i;
-    while (i < text.size() && isNameChar(text[i])) ++i;
-    into.assign(text.substr(start, i - start));
-    return !into.empty() && !(into[0] >= '0' && into[0] <= '9') &&
-           !(into.size() >= 2 && into[0] == '-' && into[1] >= '0' && into[1] <= '9');
-}
-
-void skipSpaces(string_view text, size_t& i) {
-    while (i < text.size() && isSpace(text[i])) ++i;
-}
-
-// An integer of digits only, clamped to what 32 bits hold.
-bool readInteger(string_view text, int64_t& v) {
-    if (text.empty()) return false;
-    v = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return false;
-        v = std::min<int64_t>(v * 10 + (c - '0'), int64_t{1} << 31);
-    }
-    return true;
-}
-
-// A signed integer clamped to the 32-bit range.
-int64_t clamped(int64_t v, bool negative) { return negative ? -v : std::min<int64_t>(v, (int64_t{1} << 31) - 1); }
-
-}  // namespace
-
-bool parseNth(string_view text, int64_t& a, int64_t& b) {
-    const std::string t = lower(trimmed(text));
-    if (t == "odd") return a = 2, b = 1, true;
-    if (t == "even") return a = 2, b = 0, true;
-    const size_t n = t.find('n');
-    if (n == std::string::npos) {
-        a = 0;
-        string_view digits = t;
-        bool negative = false;
-        if (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) {
-            negative = digits[0] == '-';
-            digits.remove_prefix(1);
-        }
-        if (!readInteger(digits, b)) return false;
-        b = clamped(b, negative);
-        return true;
-    }
-    string_view head = string_view(t).substr(0, n);
-    if (head.empty() || head == "+") a = 1;
-    else if (head == "-") a = -1;
-    else {
-        const bool negative = head[0] == '-';
-        if (head[0] == '+' || head[0] == '-') head.remove_prefix(1);
-        if (!readInteger(head, a)) return false;
-        a = clamped(a, negative);
-    }
-    string_view tail = trimmed(string_view(t).substr(n + 1));
-    b = 0;
-    if (tail.empty()) return true;
-    if (tail[0] != '+' && tail[0] != '-') return false;
-    const bool negative = tail[0] == '-';
-    tail = trimmed(tail.substr(1));
-    if (!readInteger(tail, b)) return false;
-    b = clamped(b, negative);
-    return true;
-}
-
-namespace {
-
-// Where the parenthesis opened just before text[i] closes; npos when it does not.
-size_t closingParen(string_view text, size_t i) {
-    int depth = 1;
-    for (; i < text.size(); ++i) {
-        if (text[i] == '"' || text[i] == '\'') i = pastString(text, i) - 1;
-        else if (text[i] == '(') ++depth;
-        else if (text[i] == ')' && --depth == 0) return i;
-    }
-    return string_view::npos;
-}
-
-// [name], [name op value]; i is just past the '['.
-bool readAttribute(string_view text, size_t& i, AttributeTest& t) {
-    skipSpaces(text, i);
-    if (!readName(text, i, t.name)) return false;
-    skipSpaces(text, i);
-    if (i < text.size() && text[i] == ']') return ++i, true;
-    if (i < text.size() && text[i] == '=') {
-        t.op = '=';
-        ++i;
-    } else if (i + 1 < text.size() && text[i + 1] == '=' && std::strchr("~|^$*", text[i])) {
-        t.op = text[i];
-        i += 2;
-    } else {
-        return false;  // a namespace, a flag, or no selector at all
-    }
-    skipSpaces(text, i);
-    if (i < text.size() && (text[i] == '"' || text[i] == '\'')) {
-        const size_t end = pastString(text, i);
-        if (end - i < 2 || text[end - 1] != text[i]) return false;
-        const string_view inner = text.substr(i + 1, end - i - 2);
-        if (inner.find('\\') != string_view::npos || inner.find('\n') != string_view::npos) return false;
-        t.value.assign(inner);
-        i = end;
-    } else {
-        size_t start = i;
-        while (i < text.size() && isNameChar(text[i])) ++i;
-        if (i == start) return false;
-        t.value.assign(text.substr(start, i - start));
-    }
-    skipSpaces(text, i);
-    if (i >= text.size() || text[i] != ']') return false;  // case flags are not read
-    ++i;
-    if (t.op == '~' && (t.value.empty() || std::any_of(t.value.begin(), t.value.end(), isSpace))) t.value.clear();
-    if (t.op == '*') {
-        t.border.assign(t.value.size(), 0);
-        for (size_t q = 1, k = 0; q < t.value.size(); ++q) {
-            while (k > 0 && t.value[q] != t.value[k]) k = t.border[k - 1];
-            if (t.value[q] == t.value[k]) ++k;
-            t.border[q] = static_cast<uint32_t>(k);
-        }
-    }
-    return true;
-}
-
-bool readCompound(string_view text, size_t& i, Compound& c, Counts& counts, bool inNot);
-
-// A pseudo-class; i is just past the ':'.
-bool readPseudo(string_view text, size_t& i, Compound& c, Counts& counts, bool inNot) {
-    std::string name;
-    if (!readName(text, i, name)) return false;  // "::" pseudo-elements too
-    name = lower(name);
-    if (i < text.size() && text[i] == '(') {
-        const size_t open = i + 1, close = closingParen(text, open);
-        if (close == string_view::npos) return false;
-        const string_view argument = text.substr(open, close - open);
-        i = close + 1;
-        if (name == "not") {
-            if (inNot) return false;
-            // A list of compounds; the most specific of them counts.
-            Counts most;
-            size_t start = 0;
-            while (start <= argument.size()) {
-                size_t comma = start;
-                for (int depth = 0; comma < argument.size() && (argument[comma] != ',' || depth > 0); ++comma) {
-                    const char ch = argument[comma];
-                    if (ch == '"' || ch == '\'') comma = pastString(argument, comma) - 1;
-                    else if (ch == '(' || ch == '[') ++depth;
-                    else if (ch == ')' || ch == ']') --depth;
-                }
-                const string_view one = trimmed(argument.substr(start, comma - start));
-                size_t k = 0;
-                Compound negated;
-                Counts own;
-                if (one.empty() || !readCompound(one, k, negated, own, true) || k != one.size()) return false;
-                if (own.packed() > most.packed()) most = own;
-                c.negations.push_back(std::move(negated));
-                start = comma + 1;
-            }
-            counts.add(most);
-            return true;
-        }
-        PositionTest t;
-        if (name == "nth-child" || name == "nth-last-child" || name == "nth-of-type" || name == "nth-last-of-type") {
-            if (!parseNth(argument, t.a, t.b)) return false;
-            t.fromLast = name.find("last") != std::string::npos;
-            t.ofType = name.ends_with("of-type");
-            c.positions.push_back(t);
-            ++counts.classes;
-            return true;
-        }
-        return false;
-    }
-    ++counts.classes;
-    if (name == "root") return c.root = true, true;
-    if (name == "empty") return c.empty = true, true;
-    PositionTest t;
-    t.ofType = name.ends_with("-of-type");
-    const string_view which = string_view(name).substr(0, name.find('-'));
-    if (!(name.ends_with("-child") || t.ofType)) return false;
-    if (name != std::string(which) + (t.ofType ? "-of-type" : "-child")) return false;
-    if (which == "first") t.a = 0, t.b = 1;
-    else if (which == "last") t.a = 0, t.b = 1, t.fromLast = true;
-    else if (which == "only") t.only = true;
-    else return false;
-    c.positions.push_back(t);
-    return true;
-}
-
-// One compound at text[i], up to white space, a combinator, a comma or the end.
-bool readCompound(string_view text, size_t& i, Compound& c, Counts& counts, bool inNot) {
-    bool any = false;
-    if (i < text.size() && text[i] == '*') {
-        ++i;
-        any = true;
-    } else if (i < text.size() && isNameChar(text[i])) {
-        if (!readName(text, i, c.type)) return false;
-        ++counts.types;
-        any = true;
-    }
-    while (i < text.size()) {
-        const char ch = text[i];
-        if (ch == '.' || ch == '#') {
-            ++i;
-            std::string n;
-            if (!readName(text, i, n)) return false;
-            if (ch == '.') {
-                c.classes.push_back(std::move(n));
-                ++counts.classes;
-            } else {
-                if (!c.id.empty() && c.id != n) return false;  // matches nothing
-                c.id = std::move(n);
-                ++counts.ids;
-            }
-        } else if (ch == '[') {
-            ++i;
-            AttributeTest t;
-            if (!readAttribute(text, i, t)) return false;
-            c.attributes.push_back(std::move(t));
-            ++counts.classes;
-        } else if (ch == ':') {
-            ++i;
-            if (!readPseudo(text, i, c, counts, inNot)) return false;
-        } else {
-            break;
-        }
-        any = true;
-    }
-    return any;
-}
-
-}  // namespace
-
-bool parseSelector(string_view text, Selector& out) {
-    out = Selector{};
-    text = trimmed(text);
-    if (text.empty()) return false;
-    Counts counts;
-    char pending = 0;  // a combinator seen since the last compound
-    size_t i = 0;
-    while (i < text.size()) {
-        const char c = text[i];
-        if (isSpace(c)) {
-            ++i;
-            continue;
-        }
-        if (c == '>') {
-            if (out.compounds.empty() || pending) return false;
-            pending = '>';
-            ++i;
-            continue;
-        }
-        Compound compound;
-        if (!readCompound(text, i, compound, counts, false)) return false;  // siblings, namespaces, escapes
-        if (i < text.size() && !isSpace(text[i]) && text[i] != '>') return false;
-        if (!out.compounds.empty()) out.combinators.push_back(pending ? pending : ' ');
-        out.compounds.push_back(std::move(compound));
-        pending = 0;
-    }
-    if (out.compounds.empty() || pending) return false;
-    auto ten = [](uint32_t v) { return std::min<uint32_t>(v, 1023); };
-    out.specificity = ten(counts.ids) << 20 | ten(counts.classes) << 10 | ten(counts.types);
-    return true;
-}
-
-const SiblingPositions::Place& SiblingPositions::of(const pugi::xml_node& element) {
-    if (auto it = places_.find(element.internal_object()); it != places_.end()) return it->second;
-    const pugi::xml_node parent = element.parent();
-    if (!parent) return places_[element.internal_object()] = Place{1, 1, 1, 1};
-    // Every element child of the parent at once: counts first, then places.
-    std::unordered_map<string_view, uint32_t> ofName;
-    uint32_t count = 0;
-    for (const pugi::xml_node& c : parent.children()) {
-        ++steps_;
-        if (c.type() != pugi::node_element) continue;
-        ++count;
-        ++ofName[c.name()];
-    }
-    std::unordered_map<string_view, uint32_t> seen;
-    uint32_t index = 0;
-    for (const pugi::xml_node& c : parent.children()) {
-        ++steps_;
-        if (c.type() != pugi::node_element) continue;
-        places_[c.internal_object()] = Place{++index, count, ++seen[c.name()], ofName[c.name()]};
-    }
-    return places_.at(element.internal_object());
-}
-
-bool ElementClasses::isLong(const char* attribute) { return strnlen(attribute, kScanned + 1) > kScanned; }
-
-const std::vector<string_view>& ElementClasses::list(const pugi::xml_node& element, const char* attribute) {
-    auto [it, made] = lists_.try_emplace(element.internal_object());
-    if (made) {
-        std::vector<string_view>& classes = it->second;
-        detail::forEachToken(attribute, [&](string_view cls) { classes.push_back(cls); });
-        steps_ += classes.size();
-        std::sort(classes.begin(), classes.end());
-        classes.erase(std::unique(classes.begin(), classes.end()), classes.end());
-        classes.shrink_to_fit();
-    }
-    return it->second;
-}
-
-bool ElementClasses::has(const pugi::xml_node& element, string_view cls) {
-    const char* attribute = element.attribute("class").value();
-    if (isLong(attribute)) {
-        ++steps_;
-        const std::vector<string_view>& classes = list(element, attribute);
-        return std::binary_search(classes.begin(), classes.end(), cls);
-    }
-    bool found = false;
-    detail::forEachToken(attribute, [&](string_view c) {
-        ++steps_;
-        found = found || c == cls;
-    });
-    return found;
-}
-
-bool matches(const Selector& s, const pugi::xml_node& element, size_t* counter, ElementCache* known) {
-    size_t ignored = 0;
-    size_t& tests = counter ? *counter : ignored;
-    ElementCache local;
-    ElementCache& classes = known ? *known : local;
-    // The selector in runs of child combinators separated by descendant
-    // ones. The rightmost run must end on the element; each run further left
-    // is matched on the nearest ancestor where it fits: a nearer match never
-    // leaves fewer ancestors for the runs still to come, so no other choice
-    // needs to be tried.
-    size_t last = s.compounds.size() - 1;
-    size_t first = last;
-    while (first > 0 && s.combinators[first - 1] == '>') --first;
-    pugi::xml_node top = matchChain(s, first, last, element, tests, classes);
-    if (!top) return false;
-    while (first > 0) {
-        last = first - 1;
-        first = last;
-        while (first > 0 && s.combinators[first - 1] == '>') --first;
-        pugi::xml_node found;
-        for (pugi::xml_node a = parentElement(top); a && !found; a = parentElement(a)) found = matchChain(s, first, last, a, tests, classes);
-        if (!found) return false;
-        top = found;
-    }
-    return true;
-}
 
 std::vector<Declaration> parseDeclarations(string_view block) {
     std::vector<Declaration> out;
@@ -591,7 +135,7 @@ std::vector<Declaration> parseDeclarations(string_view block) {
     return out;
 }
 
-void StyleSheet::addRule(string_view selectors, string_view block) {
+void StyleSheet::addRule(string_view selectors, string_view block, const NamespacePrefixes& namespaces, bool applied) {
     std::vector<Declaration> decls = parseDeclarations(block);
     if (decls.empty()) return;
     // The selectors of the list, each checked first: one that CSS cannot
@@ -611,11 +155,17 @@ void StyleSheet::addRule(string_view selectors, string_view block) {
         }
         comma = std::min(comma, selectors.size());
         const string_view one = selectors.substr(start, comma - start);
-        SelectorSyntax syntax = checkSelector(trimmed(one));
+        SelectorSyntax syntax = checkSelector(trimmed(one), &namespaces);
         if (!syntax.valid) return;
         list.emplace_back(one, std::move(syntax));
         start = comma + 1;
     }
+    // A rule that is not applied still keeps new ids and names from what it tests.
+    for (auto& [one, syntax] : list) {
+        idTests_.add(std::move(syntax.ids));
+        nameTests_.add(std::move(syntax.names));
+    }
+    if (!applied) return;
     const size_t first = declarations_.size();
     for (Declaration& d : decls) {
         properties_.insert(d.property);
@@ -624,10 +174,8 @@ void StyleSheet::addRule(string_view selectors, string_view block) {
     }
     // Each selector of the list is a rule of its own (its own specificity).
     for (auto& [one, syntax] : list) {
-        idTests_.add(std::move(syntax.ids));
-        nameTests_.add(std::move(syntax.names));
         Rule rule;
-        if (!parseSelector(one, rule.selector)) {
+        if (!parseSelector(one, rule.selector, &namespaces)) {
             // A pseudo-element paints no element; any other selector that the
             // matcher does not read may paint any.
             if (!syntax.pseudoElement) {
@@ -664,25 +212,63 @@ bool inheritedProperty(string_view p) {
     return inherited.count(p) != 0;
 }
 
-// Whether the compound could select a <g> with no class and an id of no selector.
-bool couldSelectNewGroup(const Compound& c) { return c.classes.empty() && c.id.empty() && (c.type.empty() || c.type == "g"); }
+// The attributes of a layer group that the host makes, by local name.
+bool newGroupAttribute(string_view name) {
+    return name == "id" || name == "style" || name == "groupmode" || name == "label" || name == "insensitive" ||
+           name == "data-current" || name == "opacity";
+}
 
-}  // namespace
+bool couldSelectNewGroup(const Compound& c);
 
-namespace {
+// Whether some selector of the list could select such a group.
+bool listCouldSelectNewGroup(const SelectorList& l) {
+    return std::any_of(l.begin(), l.end(), [](const Selector& s) { return couldSelectNewGroup(s.compounds.back()); });
+}
 
-bool testsPlace(const Compound& c) {
-    if (!c.positions.empty() || c.empty) return true;
-    return std::any_of(c.negations.begin(), c.negations.end(), testsPlace);
+// Whether the compound could select a <g> the host makes around top-level
+// art: one with no class, an id of no selector and the attributes above.
+bool couldSelectNewGroup(const Compound& c) {
+    if (!c.classes.empty() || !c.id.empty() || !(c.type.empty() || c.type == "g") || c.root) return false;
+    for (const AttributeTest& t : c.attributes)
+        if (!newGroupAttribute(t.name)) return false;
+    return std::all_of(c.anyOf.begin(), c.anyOf.end(), listCouldSelectNewGroup);
+}
+
+// Whether the compound selects every element of any namespace.
+bool selectsEvery(const Compound& c) {
+    return c.type.empty() && c.ns.kind == NamespaceTest::Any && c.classes.empty() && c.id.empty() &&
+           c.attributes.empty() && c.positions.empty() && !c.root && !c.empty && c.anyOf.empty() && c.noneOf.empty();
+}
+
+// Whether a selector inside the compound's pseudo-classes tests the
+// element's ancestors or siblings.
+bool nestsCombinators(const Compound& c) {
+    auto complex = [](const SelectorList& l) {
+        return std::any_of(l.begin(), l.end(), [](const Selector& s) {
+            return s.compounds.size() > 1 || std::any_of(s.compounds.begin(), s.compounds.end(), nestsCombinators);
+        });
+    };
+    return std::any_of(c.anyOf.begin(), c.anyOf.end(), complex) ||
+           std::any_of(c.noneOf.begin(), c.noneOf.end(), complex) ||
+           std::any_of(c.positions.begin(), c.positions.end(), [&](const PositionTest& t) { return complex(t.of); });
+}
+
+bool testsPlace(const Selector& s) {
+    if (s.siblings) return true;
+    for (const Compound& c : s.compounds) {
+        if (!c.positions.empty() || c.empty) return true;
+        for (const auto* lists : {&c.anyOf, &c.noneOf})
+            for (const SelectorList& l : *lists)
+                if (std::any_of(l.begin(), l.end(), testsPlace)) return true;
+    }
+    return false;
 }
 
 }  // namespace
 
 bool StyleSheet::dependsOnPlace() const {
     if (unevaluatedPlace_) return true;
-    for (const Rule& rule : rules_)
-        if (std::any_of(rule.selector.compounds.begin(), rule.selector.compounds.end(), testsPlace)) return true;
-    return false;
+    return std::any_of(rules_.begin(), rules_.end(), [](const Rule& rule) { return testsPlace(rule.selector); });
 }
 
 bool StyleSheet::keepsWrappedArt() const {
@@ -693,59 +279,86 @@ bool StyleSheet::keepsWrappedArt() const {
     for (const Rule& rule : rules_) {
         const Selector& s = rule.selector;
         if (std::find(s.combinators.begin(), s.combinators.end(), '>') != s.combinators.end()) return false;
+        if (std::any_of(s.compounds.begin(), s.compounds.end(), nestsCombinators)) return false;
         for (size_t i = 0; i + 1 < s.compounds.size(); ++i)
             if (couldSelectNewGroup(s.compounds[i])) return false;
         const Compound& key = s.compounds.back();
         if (!couldSelectNewGroup(key)) continue;
-        if (!key.type.empty()) return false;
+        // The new group gets what a rule for every element gives; its members get the same themselves.
+        if (!selectsEvery(key)) return false;
         for (size_t k = 0; k < rule.count; ++k)
             if (!inheritedProperty(declarations_[rule.first + k].property)) return false;
     }
     return true;
 }
 
-void ValueTests::add(ValueTests&& other) {
-    for (auto it = other.values.begin(); it != other.values.end();) values.insert(other.values.extract(it++));
-    for (Test& t : other.tests) tests.push_back(std::move(t));
-    any |= other.any;
+namespace {
+
+// The name of the at-rule at text[at] (the '@'), in lower case.
+std::string atRuleName(string_view text, size_t at) {
+    size_t end = at + 1;
+    while (end < text.size() && isNameChar(text[end])) ++end;
+    return lower(text.substr(at + 1, end - at - 1));
 }
 
-bool ValueTests::meets(string_view id) const {
-    if (any || values.count(id)) return true;
-    std::string folded;
-    for (const Test& t : tests) {
-        string_view a = id;
-        std::string v = t.value;
-        if (t.caseless) {
-            folded = lower(id);
-            a = folded;
-            v = lower(v);
+// What an at-rule that ends before end holds between its first '{' and the
+// last '}', or nothing where it is a statement.
+bool atRuleBlock(string_view text, size_t at, size_t end, string_view& block) {
+    for (size_t i = at; i < end; ++i) {
+        const char c = text[i];
+        if (c == '"' || c == '\'') {
+            i = pastString(text, i) - 1;
+        } else if (c == ';') {
+            return false;
+        } else if (c == '{') {
+            size_t close = end;
+            if (close > i + 1 && text[close - 1] == '}') --close;
+            block = text.substr(i + 1, close - i - 1);
+            return true;
         }
-        const bool hit = [&] {
-            switch (t.op) {
-                case '=': return a == v;
-                case '^': return !v.empty() && a.starts_with(v);
-                case '$': return !v.empty() && a.ends_with(v);
-                case '*': return !v.empty() && a.find(v) != string_view::npos;
-                case '|': return a == v || (a.size() > v.size() && a.starts_with(v) && a[v.size()] == '-');
-                case '~': {
-                    if (v.empty() || std::any_of(v.begin(), v.end(), isSpace)) return false;
-                    bool found = false;
-                    detail::forEachToken(a, [&](string_view token) { found = found || token == v; });
-                    return found;
-                }
-                default: return true;
-            }
-        }();
-        if (hit) return true;
     }
     return false;
 }
 
-void StyleSheet::add(string_view input) {
+// "@namespace prefix url(uri);", "@namespace "uri";" ...: the prefix ("" for
+// the default namespace) and the URI; false for what is none.
+bool readNamespaceRule(string_view statement, std::string& prefix, std::string& uri) {
+    string_view t = trimmed(statement);
+    if (!t.empty() && t.back() == ';') t = trimmed(t.substr(0, t.size() - 1));
+    if (t.find('\\') != string_view::npos) return false;
+    prefix.clear();
+    size_t i = 0;
+    while (i < t.size() && isNameChar(t[i])) ++i;
+    if (i > 0 && !(i < t.size() && t[i] == '(')) {
+        prefix.assign(t.substr(0, i));
+        if (prefix[0] >= '0' && prefix[0] <= '9') return false;
+        t = trimmed(t.substr(i));
+    }
+    if (t.size() >= 2 && (t[0] == '"' || t[0] == '\'') && t.back() == t[0]) {
+        uri.assign(t.substr(1, t.size() - 2));
+        return uri.find(t[0]) == std::string::npos;
+    }
+    if (t.size() >= 5 && lower(t.substr(0, 4)) == "url(" && t.back() == ')') {
+        string_view inner = trimmed(t.substr(4, t.size() - 5));
+        if (inner.size() >= 2 && (inner[0] == '"' || inner[0] == '\'') && inner.back() == inner[0])
+            inner = inner.substr(1, inner.size() - 2);
+        uri.assign(inner);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void StyleSheet::add(string_view input, bool applied) {
     matchedLong_.clear();  // new rules may match what matched before
     const std::string text = withoutComments(input);
-    const string_view t = text;
+    NamespacePrefixes namespaces;  // each sheet declares its own
+    bool early = true;
+    addRules(text, namespaces, applied, early, 0);
+}
+
+void StyleSheet::addRules(string_view t, NamespacePrefixes& namespaces, bool applied, bool& early, int depth) {
     size_t i = 0;
     while (i < t.size()) {
         while (i < t.size() && isSpace(t[i])) ++i;
@@ -760,26 +373,53 @@ void StyleSheet::add(string_view input) {
             continue;
         }
         if (t[i] == '@') {
-            i = skipAtRule(t, i);
+            const size_t end = skipAtRule(t, i);
+            const std::string name = atRuleName(t, i);
+            if (name == "namespace") {
+                // Only before every rule but @charset and @import.
+                std::string prefix, uri;
+                if (early && readNamespaceRule(t.substr(i + 10, end - i - 10), prefix, uri)) {
+                    if (prefix.empty()) {
+                        namespaces.hasDefault = true;
+                        namespaces.defaultUri = uri;
+                    } else {
+                        namespaces.prefixes[prefix] = uri;
+                    }
+                }
+            } else if (name != "charset" && name != "import") {
+                early = false;
+                // The rules of conditional and grouping at-rules are not
+                // applied; what they test of ids and names still counts.
+                string_view block;
+                static constexpr int kMaxNesting = 16;
+                if ((name == "media" || name == "supports" || name == "layer" || name == "container" ||
+                     name == "document" || name == "-moz-document" || name == "scope" || name == "starting-style") &&
+                    depth < kMaxNesting && atRuleBlock(t, i, end, block)) {
+                    bool inner = false;
+                    addRules(block, namespaces, false, inner, depth + 1);
+                }
+            }
+            i = end;
             continue;
         }
+        early = false;
         size_t open = t.find('{', i);
         if (open == string_view::npos) break;
         // The block ends at the matching '}' (strings and nested braces counted).
         size_t close = open + 1;
-        int depth = 1;
+        int nesting = 1;
         for (; close < t.size(); ++close) {
             char c = t[close];
             if (c == '"' || c == '\'') {
                 close = pastString(t, close) - 1;
             } else if (c == '{') {
-                ++depth;
-            } else if (c == '}' && --depth == 0) {
+                ++nesting;
+            } else if (c == '}' && --nesting == 0) {
                 break;
             }
         }
         string_view block = t.substr(open + 1, std::min(close, t.size()) - open - 1);
-        if (block.find('{') == string_view::npos) addRule(t.substr(i, open - i), block);
+        if (block.find('{') == string_view::npos) addRule(t.substr(i, open - i), block, namespaces, applied);
         i = close + 1;
     }
 }

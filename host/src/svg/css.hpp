@@ -1,14 +1,17 @@
 // Style sheets of a document (its <style> elements), applied to elements as
-// a renderer applies them, for the part of CSS that decides paint: rules of
-// type, universal, class, id and attribute selectors ([a], [a=v], [a~=v],
-// [a|=v], [a^=v], [a$=v], [a*=v]), the structural pseudo-classes (:root,
-// :empty, :first-child, :last-child, :only-child, :nth-child(),
-// :nth-last-child() and their -of-type forms) and :not() of compounds, joined
-// by descendant and child combinators, with specificity, order and
-// !important. Selectors of other kinds (sibling combinators, namespaces,
-// dynamic pseudo-classes such as :hover, pseudo-elements) match nothing;
-// at-rules (@media, @import, @font-face ...) are skipped, and nothing
-// outside the file is ever opened. Not part of the host's interface.
+// a renderer applies them: rules of type, universal, class and id selectors,
+// attribute selectors ([a], [a=v], [a~=v], [a|=v], [a^=v], [a$=v], [a*=v],
+// with the case flags i and s), the structural pseudo-classes (:root,
+// :empty, :first-child, :last-child, :only-child, :nth-child(An+B of S),
+// :nth-last-child() and the -of-type forms), :is(), :where() and :not() of
+// selector lists, namespace prefixes that the sheet declares by @namespace,
+// and escapes, joined by descendant, child, next-sibling and
+// subsequent-sibling combinators, with specificity, order and !important.
+// Selectors that depend on more than the file (:hover and the other dynamic
+// pseudo-classes, :has(), pseudo-elements) are not evaluated; the rules of
+// at-rules (@media, @supports ...) are not applied, though what they test
+// of ids and names is kept, and nothing outside the file is ever opened.
+// Not part of the host's interface.
 #pragma once
 
 #include <pugixml.hpp>
@@ -16,6 +19,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -30,36 +34,55 @@ struct Declaration {
     bool important = false;
 };
 
+struct Selector;
+// Selectors separated by commas: one of them matching is enough.
+using SelectorList = std::vector<Selector>;
+
+// Which namespaces a name test admits: any, none (a name without one), or
+// the one of the URI.
+struct NamespaceTest {
+    enum Kind : uint8_t { Any, None, Uri };
+    Kind kind = Any;
+    std::string uri;
+};
+
 // [name], [name=value], [name~=value] ...: op is 0 for presence, else
 // '=', '~', '|', '^', '$' or '*'.
 struct AttributeTest {
-    std::string name;
+    std::string name;  // the local name
+    NamespaceTest ns{NamespaceTest::None, {}};
     char op = 0;
-    std::string value;
+    std::string value;            // lower case where caseless
+    bool caseless = false;        // the i flag: ASCII letters compared in any case
     std::vector<uint32_t> border;  // '*': the value's failure function, for a linear search
 };
 
 // A structural pseudo-class: the element's place among its parent's
-// element children (or those of its own name), as an+b counted from the
-// first or from the last.
+// element children (or those of its own name, or those the list of
+// matches), as an+b counted from the first or from the last.
 struct PositionTest {
     bool ofType = false;
     bool fromLast = false;
     int64_t a = 0, b = 1;  // :first-child is a=0, b=1
     bool only = false;     // :only-child, :only-of-type (first and last)
+    SelectorList of;       // :nth-child(An+B of S): the siblings S matches
 };
 
-// One compound selector: an element name (empty: any), an id, classes,
-// attribute and position tests, and compounds it must not match (:not()).
+// One compound selector: an element name (empty: any) in the namespaces
+// ns admits, an id, classes, attribute and position tests, selector lists
+// of which one selector must match (:is(), :where()) and lists of which
+// none may (:not()).
 struct Compound {
     std::string type;
+    NamespaceTest ns;
     std::string id;
     std::vector<std::string> classes;
     std::vector<AttributeTest> attributes;
     std::vector<PositionTest> positions;
     bool root = false;   // :root
     bool empty = false;  // :empty
-    std::vector<Compound> negations;
+    std::vector<SelectorList> anyOf;
+    std::vector<SelectorList> noneOf;
 };
 
 // What selectors test of one attribute (id, data-name): the values they
@@ -76,19 +99,39 @@ struct ValueTests {
     std::vector<Test> tests;
     bool any = false;
     // Whether some selector might match an element otherwise once the
-    // element's attribute has this value.
+    // element's attribute has this value. It costs the value's length,
+    // however many tests there are: the tests are indexed when first asked
+    // (again once values or tests were added).
     bool meets(std::string_view value) const;
     void add(ValueTests&& other);
+
+private:
+    struct Index;
+    mutable std::shared_ptr<const Index> index_;  // shared by copies; never changed once made
+    mutable size_t indexedValues_ = 0, indexedTests_ = 0;
 };
 
 struct Selector {
     std::vector<Compound> compounds;  // left to right
-    std::vector<char> combinators;    // between neighbours: ' ' descendant, '>' child
-    uint32_t specificity = 0;         // ids, classes and types, ten bits each, in that order
+    // Between neighbours: ' ' descendant, '>' child, '+' next sibling, '~' subsequent sibling.
+    std::vector<char> combinators;
+    uint32_t specificity = 0;  // ids, classes and types, ten bits each, in that order
+    bool siblings = false;     // some combinator is '+' or '~'
+    uint64_t serial = 0;       // names what matching learns of this selector (copies share it)
 };
 
-// Reads one selector (no list); false for what this subset cannot match.
-bool parseSelector(std::string_view text, Selector& out);
+// The namespace prefixes a sheet declares (@namespace), and its default
+// namespace.
+struct NamespacePrefixes {
+    std::unordered_map<std::string, std::string> prefixes;
+    bool hasDefault = false;
+    std::string defaultUri;
+};
+
+// Reads one selector (no list); false for what the matcher does not
+// evaluate (and for what CSS cannot read). Prefixes not in namespaces
+// (none when null) make it unreadable.
+bool parseSelector(std::string_view text, Selector& out, const NamespacePrefixes* namespaces = nullptr);
 
 // What CSS makes of one selector (no list), whether or not this subset
 // evaluates it.
@@ -96,11 +139,11 @@ struct SelectorSyntax {
     bool valid = false;          // false: a renderer drops the whole rule
     bool pseudoElement = false;  // it selects generated content, never an element
     bool testsPlace = false;     // siblings, structural pseudo-classes or :has()
-    bool escaped = false, namespaced = false, flagged = false;  // forms the matcher does not read
     ValueTests ids;    // its tests of the id (#a, [id=a], [id^=a] ...)
     ValueTests names;  // its tests of data-name
 };
-SelectorSyntax checkSelector(std::string_view text);
+// Prefixes not in namespaces (none when null) make a selector invalid.
+SelectorSyntax checkSelector(std::string_view text, const NamespacePrefixes* namespaces = nullptr);
 
 // The argument of :nth-child() and its kin: "odd", "even", "b", "an+b";
 // numbers beyond 32 bits are clamped, as renderers clamp them.
@@ -147,19 +190,80 @@ private:
     size_t steps_ = 0;
 };
 
+// What matching learns of selectors on elements: whether a selector (by
+// its serial) or a part of it matches at an element, and the places of
+// elements among the siblings that a selector list matches. It forgets what
+// it learnt when it grows past a bound: results stay, only what they cost
+// grows, and that is counted.
+class SelectorMemo {
+public:
+    struct Key {
+        uint64_t serial = 0;
+        uint64_t part = 0;
+        const void* node = nullptr;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const {
+            uint64_t h = k.serial * 0x9E3779B97F4A7C15ull ^ (k.part + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full;
+            h ^= reinterpret_cast<uintptr_t>(k.node) * 0xFF51AFD7ED558CCDull;
+            return static_cast<size_t>(h ^ (h >> 29));
+        }
+    };
+    // The answer kept for key, or null.
+    const bool* find(const Key& key) const {
+        const auto it = known_.find(key);
+        return it == known_.end() ? nullptr : &it->second;
+    }
+    void put(const Key& key, bool value) {
+        if (known_.size() + places_.size() >= kEntries) clear();
+        known_[key] = value;
+    }
+    // Places: index and count among the siblings a list matches (0: the
+    // element is none of them).
+    struct Place {
+        uint32_t index = 0, count = 0;
+    };
+    const Place* findPlace(const Key& key) const {
+        const auto it = places_.find(key);
+        return it == places_.end() ? nullptr : &it->second;
+    }
+    void putPlace(const Key& key, Place place) {
+        if (known_.size() + places_.size() >= kEntries) clear();
+        places_[key] = place;
+    }
+    void clear() {
+        known_.clear();
+        places_.clear();
+    }
+
+private:
+    static constexpr size_t kEntries = size_t{1} << 20;  // some 60 MB
+    std::unordered_map<Key, bool, KeyHash> known_;
+    std::unordered_map<Key, Place, KeyHash> places_;
+};
+
 // What matching learns of elements and keeps across calls.
 struct ElementCache {
     ElementClasses classes;
     SiblingPositions positions;
+    SelectorMemo memo;
+    // The namespace of each element's name, found so far.
+    std::unordered_map<const void*, std::string_view> namespaces;
     size_t attributeSteps = 0;  // attribute values compared, in steps of 64 bytes
-    size_t steps() const { return classes.steps() + positions.steps() + attributeSteps; }
+    size_t otherSteps = 0;      // ancestors and siblings visited, selectors recalled
+    size_t steps() const { return classes.steps() + positions.steps() + attributeSteps + otherSteps; }
 };
 
-// Whether the selector matches the element, in time linear in the depth
-// of the element times the selector's length (attribute values and sibling
-// places counted apart, in cache->steps()).
+// Whether the selector matches the element. A selector of descendant and
+// child combinators costs the depth of the element times the selector's
+// length; sibling combinators and selector lists inside pseudo-classes are
+// evaluated once per element and part of the selector while the cache
+// keeps what it learnt (attribute values, sibling places and recalled
+// answers counted apart, in cache->steps()).
 // tests, when given, counts the compound selectors tried; cache, when given,
-// keeps the class lists of long attributes and the sibling places across calls.
+// keeps the class lists of long attributes, the sibling places and what the
+// selectors matched across calls.
 bool matches(const Selector& selector, const pugi::xml_node& element, size_t* tests = nullptr,
              ElementCache* cache = nullptr);
 
@@ -171,8 +275,10 @@ struct Matched {
 
 class StyleSheet {
 public:
-    // Adds the rules of one sheet's text, after those added before.
-    void add(std::string_view text);
+    // Adds the rules of one sheet's text, after those added before. A sheet
+    // that is not applied (one for another medium) only adds what its
+    // selectors test of ids and names, as the rules of its at-rules do.
+    void add(std::string_view text, bool applied = true);
     bool empty() const { return rules_.empty(); }
     // The declarations of the rules that match the element, ordered by
     // specificity, then by their place in the sheets.
@@ -180,8 +286,9 @@ public:
     // The properties some rule declares, and those declared !important somewhere.
     const std::set<std::string, std::less<>>& properties() const { return properties_; }
     const std::set<std::string, std::less<>>& importantProperties() const { return important_; }
-    // The ids that selectors name, anywhere in them (:not() and selectors
-    // the matcher does not read included), and every test of ids.
+    // The ids that selectors name, anywhere in them (:not(), selectors the
+    // matcher does not read and rules that are not applied included), and
+    // every test of ids.
     const std::set<std::string, std::less<>>& ids() const { return idTests_.values; }
     const ValueTests& idTests() const { return idTests_; }
     // The tests of data-name, the attribute the host names art with.
@@ -215,7 +322,11 @@ private:
         Selector selector;
         size_t first = 0, count = 0;  // its declarations in declarations_
     };
-    void addRule(std::string_view selectors, std::string_view block);
+    // The rules of a sheet's text (or of an at-rule's block), with the
+    // sheet's namespace prefixes; early while @namespace may still come.
+    void addRules(std::string_view text, NamespacePrefixes& namespaces, bool applied, bool& early, int depth);
+    void addRule(std::string_view selectors, std::string_view block, const NamespacePrefixes& namespaces,
+                 bool applied);
     std::vector<Rule> rules_;
     std::deque<Declaration> declarations_;  // stable addresses
     // Rules by their rightmost compound's id, first class, else type, else universal.

@@ -1965,19 +1965,19 @@ std::unique_ptr<Document> Reader::read(SourceText&& text) {
 }
 
 // The <style> elements of CSS in document order, as one sheet. A sheet for
-// another medium than the screen is left out, as a renderer leaves it.
+// another medium than the screen is not applied, as a renderer leaves it
+// out; new ids and names still avoid what it tests.
 void Reader::readStyleSheets() {
     for (const pugi::xml_node& style : styleElements_) {
         string_view type = trim(view(style.attribute("type")));
         if (present(type) && !type.empty() && type != "text/css") continue;
         string_view media = view(style.attribute("media"));
-        if (present(media) && !trim(media).empty() && media.find("all") == string_view::npos &&
-            media.find("screen") == string_view::npos)
-            continue;
+        const bool applied = !(present(media) && !trim(media).empty() && media.find("all") == string_view::npos &&
+                               media.find("screen") == string_view::npos);
         std::string text;
         for (const pugi::xml_node& c : style.children())
             if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) text += c.value();
-        sheet_.add(text);
+        sheet_.add(text, applied);
     }
     for (const std::string& p : sheet_.properties()) src_->sheetProperties.insert(p);
     for (const std::string& p : sheet_.importantProperties()) src_->sheetImportant.insert(p);

@@ -75,7 +75,8 @@ std::string unescaped(string_view text) {
 
 class Checker {
 public:
-    explicit Checker(string_view text, SelectorSyntax& out) : t_(text), out_(out) {}
+    Checker(string_view text, SelectorSyntax& out, const NamespacePrefixes* namespaces)
+        : t_(text), out_(out), namespaces_(namespaces) {}
 
     // A list of complex selectors, each of them valid; forgiving lists
     // (:is(), :where()) drop what they cannot read instead.
@@ -85,7 +86,7 @@ public:
         while (start <= text.size()) {
             const size_t comma = nextComma(text, start);
             const string_view one = text.substr(start, comma - start);
-            Checker inner(one, out_);
+            Checker inner(one, out_, namespaces_);
             inner.depth_ = depth_ + 1;
             const bool ok = inner.depth_ < kMaxDepth && inner.complex(relative);
             if (!ok && !forgiving) return false;
@@ -155,7 +156,6 @@ private:
         } else {
             ++i_;
         }
-        out_.escaped = true;
         return true;
     }
 
@@ -198,14 +198,15 @@ private:
         auto bar = [&] { return at('|') && !(i_ + 1 < t_.size() && t_[i_ + 1] == '='); };
         if (bar()) {
             ++i_;
-            out_.namespaced = true;
             return part(starName);
         }
         const bool star = at('*');
+        const size_t start = i_;
         if (!part(true)) return false;
         if (bar()) {
+            // A prefix names a namespace only where the sheet declares it.
+            if (!star && !declared(unescaped(t_.substr(start, i_ - start)))) return false;
             ++i_;
-            out_.namespaced = true;
             return part(starName);
         }
         return starName || !star;
@@ -280,7 +281,6 @@ private:
         if (i_ < t_.size() && (t_[i_] == 'i' || t_[i_] == 'I' || t_[i_] == 's' || t_[i_] == 'S')) {
             caseless = t_[i_] == 'i' || t_[i_] == 'I';
             ++i_;
-            out_.flagged = true;
             skipSpaces();
         }
         if (i_ >= t_.size() || t_[i_] != ']') return false;
@@ -402,9 +402,13 @@ private:
 
     // A selector list inside a pseudo-class's parentheses.
     bool nested(string_view text, bool forgiving, bool relative) {
-        Checker inner(text, out_);
+        Checker inner(text, out_, namespaces_);
         inner.depth_ = depth_ + 1;
         return inner.depth_ < kMaxDepth && inner.list(text, forgiving, relative);
+    }
+
+    bool declared(const std::string& prefix) const {
+        return namespaces_ && namespaces_->prefixes.count(prefix) != 0;
     }
 
     static constexpr int kMaxDepth = 32;  // deeper nests are read as invalid
@@ -412,13 +416,14 @@ private:
     size_t i_ = 0;
     int depth_ = 0;
     SelectorSyntax& out_;
+    const NamespacePrefixes* namespaces_;
 };
 
 }  // namespace
 
-SelectorSyntax checkSelector(std::string_view text) {
+SelectorSyntax checkSelector(std::string_view text, const NamespacePrefixes* namespaces) {
     SelectorSyntax out;
-    Checker c(text, out);
+    Checker c(text, out, namespaces);
     out.valid = c.complex(false);
     return out;
 }

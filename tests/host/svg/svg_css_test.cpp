@@ -57,7 +57,7 @@ TEST(SvgCss, SelectorsMatchAsInTheTable) {
         {"path.small", "p1 p3"},
         {"#p2", "p2"},
         {"path#p2.river", "p2"},
-        {"#p2#p1", "invalid"},
+        {"#p2#p1", ""},
         {".wald path", "p2 p3"},
         {".wald > path", "p2 p3"},
         {".layer > path", "p1"},
@@ -68,12 +68,12 @@ TEST(SvgCss, SelectorsMatchAsInTheTable) {
         {".wald .wald path", ""},
         {"g>g>path", "p2"},
         {"  .river  ", "p1 p2"},
-        {"g + g", "invalid"},
-        {"g ~ g", "invalid"},
+        {"g + g", "l2"},
+        {"g ~ g", "l2"},
         {"path:hover", "invalid"},
         {"path::before", "invalid"},
         {"[svg|class]", "invalid"},
-        {"[class=river i]", "invalid"},
+        {"[class=river i]", "p2"},
         {"svg|path", "invalid"},
         {"> path", "invalid"},
         {"g >", "invalid"},
@@ -145,10 +145,10 @@ TEST(SvgCss, AttributeAndStructuralSelectorsMatchAsInTheTable) {
         {"#water > :not(path)", "c1"},
         {"g:not(:first-child) path", "s1"},
         {":not(g):not(path):not(svg)", "c1 t1"},
-        {"path:not(:not(.a))", "invalid"},
+        {"path:not(:not(.a))", "r1"},
         {"path:nth-child(2n+)", "invalid"},
         {"path:nth-child()", "invalid"},
-        {"path:nth-child(2 of .a)", "invalid"},
+        {"path:nth-child(2 of .a)", ""},
         {"path[data-kind=river", "invalid"},
         {"path[=river]", "invalid"},
         {"path:first-child(1)", "invalid"},
@@ -563,7 +563,8 @@ TEST(SvgCss, AnElementMatchedAgainGetsTheSameDeclarations) {
 TEST(SvgCss, ANewGroupAroundTopLevelArtChangesNothingWhereTheSheetSaysSo) {
     const char* selectors[] = {"*",        "g",     "path",       ".a",    "#x",      "svg > path", "svg > *",
                                "g path",   "* path", "* * path",  "svg *", ".a *",    "g > .a",     "svg path",
-                               "svg .a",   "rect",   "#x, .b",    ".a path"};
+                               "svg .a",   "rect",   "#x, .b",    ".a path",  "[id]",    ":not(.b)",
+                               ":is(g, .a) path", ":where(path, rect)", "*:not(rect)", ":is(.a)", "[class]"};
     const char* declarations[] = {"fill:red", "stroke-width:3", "opacity:0.5", "stroke-linejoin:round"};
     const bool inherited[] = {true, true, false, true};
     const std::string body = R"(<path id="x" class="a"/><g class="a"><path/><rect class="b"/></g><path/>)";
@@ -695,8 +696,8 @@ TEST(SvgCss, RulesTheMatcherDoesNotReadKeepArtInPlace) {
 // What the sheets test of ids and of data-name: a value meets the tests
 // exactly where giving an element that value changes whether some selector
 // matches it (the matcher on an element with and without the attribute is
-// the oracle), for random values; the tests the matcher does not read (case
-// flags, escapes, selectors it skips) by a table.
+// the oracle), for random values; case flags, escapes and the tests of
+// selectors the matcher skips by a table.
 TEST(SvgCss, ValueTestsMeetWhatChangesAMatch) {
     const std::vector<std::string> selectors = {
         "[id^=pa]", "[id$=\"7\"]", "[id*=th3]", "[id~=n5]", "[id|=q]", "[id=\"x1\"]", ":not(#k2)",
