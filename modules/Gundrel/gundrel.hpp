@@ -200,14 +200,42 @@ std::vector<uint8_t> InnermostCycles(const Network& network, const std::vector<s
 // cycle is neither written nor tested as holding others.
 std::vector<uint8_t> CyclesWithArea(const Network& network, const std::vector<std::vector<int32_t>>& cycles);
 
-// The places where a line of the network crosses or touches another line
-// (within 0.0001) anywhere but at a node both lines have an end at (within
-// 0.1 of it): there the areas follow the nodes, not the lines as drawn.
-// Places within 0.1 of each other are one. Curves are followed to 0.01.
-// marked, when given, receives a flag per node: 1 at both ends of every
-// edge that meets another line so (where an outline may run back along its
-// lines and enclose nothing).
-int64_t CountMeetingsOffNodes(const Network& network, std::vector<uint8_t>* marked = nullptr);
+// The network noded where its lines touch: every node and every inner
+// point of an edge is a vertex (inner points within 0.0001 on each axis of
+// a vertex made before are that vertex); a piece between two points of an
+// edge is split wherever a vertex lies on it within 0.0001 (curves at their
+// true parameter), and a piece drawn more than once (either way; curves with
+// the same handles) is one. Answers the places where two of its pieces of
+// different paths cross or touch (within 0.0001) anywhere but at a vertex
+// both end at (within 0.1 of it): there the areas follow the lines as read,
+// not as drawn. Places within 0.1 of each other on both axes (linked in
+// steps) are one. Curves are followed to 0.01.
+int64_t CountMeetingsOffNodes(const Network& network);
+
+// A field of the noded network: a bounded face of it (as the faces of the
+// plane the lines cut, with the lines that have one face on both sides left
+// out), written as its outline and, where it holds islands or its outline
+// touches itself round an inner ring, a hole for each, running against the
+// outline. paths: the paths its outline runs along.
+struct Field {
+    std::vector<std::vector<PathSegment>> rings;  // the outline, then the holes
+    int32_t paths = 0;
+    std::vector<ArtHandle> used;  // the paths of its lines
+};
+
+// The fields of the noded network in the order their lines were read. At
+// most maxFields are kept (the store); fields round more than depth paths
+// are left out and counted, as are those beyond the store. A field without
+// holes whose outline runs along whole edges through distinct nodes is
+// written as AreaOutline writes that cycle from its lowest node, the way
+// round the node's members give first. places: as CountMeetingsOffNodes.
+struct FieldSearchResult {
+    std::vector<Field> fields;
+    int64_t overDepth = 0;
+    int64_t overStore = 0;
+    int64_t places = 0;
+};
+FieldSearchResult FindFields(const Network& network, int32_t depth, int32_t maxFields);
 
 // The outline of a cycle as the new path's segments: node positions with
 // the handles of the joining edges' ends, the edges' inner points between
@@ -226,7 +254,9 @@ struct RunCounts {
     int64_t areas = 0;
     int64_t estimate = 0;
     bool tooLong = false;
-    bool storeFull = false;      // the cycle store filled: areas may be missing
+    bool storeFull = false;      // the store of fields filled: areas are missing
+    int64_t overDepth = 0;       // fields round more than depth paths, left out
+    int64_t overStore = 0;       // fields beyond the store, left out
     int64_t meetingsOffNodes = 0;  // places where lines meet away from a node
 };
 

@@ -122,7 +122,8 @@ TEST_F(GundrelInProcess, TwoAreasSideBySideStayAndTheOuterRingGoes) {
     Add(Line({{0, 10}, {-0.5f, 5}, {0, 0}}));
     Add(Line({{5, -0.5f}, {5.5f, 5}, {5, 10.5f}}));
     const RunCounts c = Run(10);
-    EXPECT_EQ(c.cycles, 3);
+    // The ring round both is no field of its own and is not counted.
+    EXPECT_EQ(c.cycles, 2);
     EXPECT_EQ(c.areas, 2);
 }
 
@@ -363,11 +364,6 @@ TEST(GundrelNetwork, IndexedStepsGiveThePlainResults) {
             const auto cycles = oracle.Run();
             ASSERT_EQ(search.cycles, cycles) << seed << " depth " << depth;
             EXPECT_EQ(gundrel::InnermostCycles(indexed, cycles), plain::Innermost(indexed, cycles)) << seed;
-            std::vector<uint8_t> marked;
-            gundrel::CountMeetingsOffNodes(indexed, &marked);
-            EXPECT_EQ(gundrel::InnermostCycles(indexed, cycles, &marked),
-                      plain::Innermost(indexed, cycles, gundrel::CyclesWithArea(indexed, cycles)))
-                << seed;
         }
     }
 }
@@ -390,13 +386,6 @@ TEST(GundrelNetwork, CountyArcMapsGiveThePlainResults) {
             const auto cycles = oracle.Run();
             ASSERT_EQ(search.cycles, cycles) << seed << " depth " << depth;
             EXPECT_EQ(gundrel::InnermostCycles(network, cycles), plain::Innermost(network, cycles)) << seed << " depth " << depth;
-            // Measured only through the ends of lines that meet away from
-            // their nodes, as every cycle measured beforehand.
-            std::vector<uint8_t> marked;
-            gundrel::CountMeetingsOffNodes(network, &marked);
-            EXPECT_EQ(gundrel::InnermostCycles(network, cycles, &marked),
-                      plain::Innermost(network, cycles, gundrel::CyclesWithArea(network, cycles)))
-                << seed << " depth " << depth;
         }
     }
 }
