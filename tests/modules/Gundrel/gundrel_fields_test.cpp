@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -53,7 +54,7 @@ class GundrelFields : public GundrelDocumentTest {
 protected:
     GundrelFields() : GundrelDocumentTest("Areas") {}
 
-    gundrel::RunCounts Run(const std::vector<FieldLine>& lines, int32_t depth = 1000) {
+    gundrel::RunCounts Run(const std::vector<FieldLine>& lines, int32_t depth = 30) {
         for (const FieldLine& l : lines) {
             std::vector<PathSegment> s;
             for (const auto& p : l) s.push_back(Corner(p.x, p.y));
@@ -192,6 +193,187 @@ TEST_F(GundrelFields, TheFieldsAreThoseOfPolygonize) {
         EXPECT_EQ(counts.meetingsOffNodes, 0) << c.name;
         const std::string problems = CompareWithPolygonize(Written(), expected);
         EXPECT_TRUE(problems.empty()) << c.name << ":" << problems;
+    }
+}
+
+// ---- the sweep -----------------------------------------------------------------
+
+double AsFloat(double v) { return static_cast<double>(static_cast<float>(v)); }
+polygonize::Point FloatAt(double x, double y) { return {AsFloat(x), AsFloat(y)}; }
+
+// A network as digitisers draw one: a grid of n x n cells of 30 pt,
+// corners jittered by up to 3 pt, each side a line of two to four points
+// (inner points up to 2 pt off the side). In each cell at most one of: a
+// line across from one side to the opposite one, ending at an inner vertex
+// of each or, where a side has none, inside one of its segments; an island
+// of two or three open paths; a bay, a triangle hanging on a point of the
+// cell's bottom side. Some sides are drawn again with a point more on them,
+// or whole and again in two pieces. Lines in shuffled order and direction.
+// With `across`, a line of three points crosses the whole grid.
+std::vector<FieldLine> DigitisedNetwork(uint32_t seed, int n, bool across = false) {
+    LinearCongruentialGenerator random(seed * 2654435761u + 17u);
+    const auto uniform = [&](double lo, double hi) { return lo + (hi - lo) * random.NextUniform(); };
+    std::vector<std::vector<polygonize::Point>> corner(static_cast<std::size_t>(n + 1), std::vector<polygonize::Point>(static_cast<std::size_t>(n + 1)));
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= n; ++j)
+            corner[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = FloatAt(100 + i * 30 + uniform(-3, 3), 100 + j * 30 + uniform(-3, 3));
+    const auto side = [&](const polygonize::Point& a, const polygonize::Point& b) {
+        FieldLine s{a};
+        const int inner = static_cast<int>(random.Next() % 3);
+        for (int k = 1; k <= inner; ++k) {
+            const double t = static_cast<double>(k) / (inner + 1);
+            s.push_back(FloatAt(a.x + (b.x - a.x) * t + uniform(-2, 2), a.y + (b.y - a.y) * t + uniform(-2, 2)));
+        }
+        s.push_back(b);
+        return s;
+    };
+    // horizontal[i][j]: from corner (i, j) to (i + 1, j); vertical[i][j]: from (i, j) to (i, j + 1).
+    std::vector<std::vector<FieldLine>> horizontal(static_cast<std::size_t>(n), std::vector<FieldLine>(static_cast<std::size_t>(n + 1)));
+    std::vector<std::vector<FieldLine>> vertical(static_cast<std::size_t>(n + 1), std::vector<FieldLine>(static_cast<std::size_t>(n)));
+    const auto c = [&](int i, int j) { return corner[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]; };
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= n; ++j) {
+            if (i < n) horizontal[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = side(c(i, j), c(i + 1, j));
+            if (j < n) vertical[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = side(c(i, j), c(i, j + 1));
+        }
+    // A point of a side near its middle: an inner vertex, or one inside the middle segment.
+    const auto pointOn = [&](const FieldLine& l) {
+        if (l.size() > 2 && random.Next() % 2 == 0) return l[1 + random.Next() % (l.size() - 2)];
+        const std::size_t k = (l.size() - 1) / 2;
+        const double t = uniform(0.3, 0.7);
+        return FloatAt(l[k].x + (l[k + 1].x - l[k].x) * t, l[k].y + (l[k + 1].y - l[k].y) * t);
+    };
+    std::vector<FieldLine> lines;
+    const auto split = [&](const FieldLine& l, std::size_t at) {
+        lines.emplace_back(l.begin(), l.begin() + static_cast<std::ptrdiff_t>(at) + 1);
+        lines.emplace_back(l.begin() + static_cast<std::ptrdiff_t>(at), l.end());
+    };
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            const polygonize::Point centre = FloatAt((c(i, j).x + c(i + 1, j + 1).x) / 2 + uniform(-1, 1), (c(i, j).y + c(i + 1, j + 1).y) / 2 + uniform(-1, 1));
+            switch (random.Next() % 5) {
+                case 0:
+                    lines.push_back({pointOn(vertical[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]), centre,
+                                     pointOn(vertical[static_cast<std::size_t>(i + 1)][static_cast<std::size_t>(j)])});
+                    break;
+                case 1: {
+                    const int corners = 3 + static_cast<int>(random.Next() % 2);
+                    FieldLine ring;
+                    for (int k = 0; k < corners; ++k) {
+                        const double a = 6.283185307179586 * (k + uniform(-0.2, 0.2)) / corners, r = uniform(2.5, 4);
+                        ring.push_back(FloatAt(centre.x + r * std::cos(a), centre.y + r * std::sin(a)));
+                    }
+                    ring.push_back(ring.front());
+                    const auto cut = static_cast<std::size_t>(1 + random.Next() % (ring.size() - 2));
+                    split(ring, cut);
+                    break;
+                }
+                case 2: {
+                    // Near the middle of the side, narrow enough to keep off the others.
+                    const FieldLine& bottom = horizontal[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
+                    const std::size_t k = (bottom.size() - 1) / 2;
+                    const double t = uniform(0.4, 0.6);
+                    const polygonize::Point p = bottom.size() == 3 && random.Next() % 2 == 0
+                                                    ? bottom[1]
+                                                    : FloatAt(bottom[k].x + (bottom[k + 1].x - bottom[k].x) * t,
+                                                              bottom[k].y + (bottom[k + 1].y - bottom[k].y) * t);
+                    const polygonize::Point x = FloatAt(p.x - uniform(1.5, 3), p.y + uniform(5, 7));
+                    const polygonize::Point y = FloatAt(p.x + uniform(1.5, 3), p.y + uniform(5, 7));
+                    lines.push_back({p, x, y});
+                    lines.push_back({y, p});
+                    break;
+                }
+                default: break;
+            }
+        }
+    const auto addSide = [&](const FieldLine& l) {
+        lines.push_back(l);
+        const uint32_t r = random.Next() % 10;
+        if (r == 0) {
+            // Again with a point more on one of its segments.
+            FieldLine copy = l;
+            const auto k = static_cast<std::size_t>(random.Next() % (l.size() - 1));
+            const double t = uniform(0.2, 0.8);
+            copy.insert(copy.begin() + static_cast<std::ptrdiff_t>(k) + 1,
+                        FloatAt(l[k].x + (l[k + 1].x - l[k].x) * t, l[k].y + (l[k + 1].y - l[k].y) * t));
+            lines.push_back(std::move(copy));
+        } else if (r == 1 && l.size() > 2) {
+            split(l, 1 + random.Next() % (l.size() - 2));  // whole and in two pieces
+        }
+    };
+    for (const auto& column : horizontal)
+        for (const FieldLine& l : column) addSide(l);
+    for (const auto& column : vertical)
+        for (const FieldLine& l : column) addSide(l);
+    if (across) lines.push_back({FloatAt(90, 100 + uniform(10, 20)), FloatAt(100 + 15 * n + uniform(-1, 1), 100 + 15 * n + uniform(1, 3)),
+                                 FloatAt(110 + 30 * n, 100 + 30 * n - uniform(10, 20))});
+    for (FieldLine& l : lines)
+        if (random.Next() % 2 == 0) std::reverse(l.begin(), l.end());
+    for (std::size_t i = lines.size(); i > 1; --i) std::swap(lines[i - 1], lines[random.Next() % i]);
+    return lines;
+}
+
+TEST_F(GundrelFields, DigitisedNetworksGiveTheFieldsOfPolygonize) {
+    int failures = 0;
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        Fresh();
+        const std::vector<FieldLine> lines = DigitisedNetwork(seed, 4 + static_cast<int>(seed % 3));
+        const gundrel::RunCounts counts = Run(lines);
+        const std::vector<polygonize::Polygon> expected = polygonize::Polygons(lines);
+        const std::string problems = CompareWithPolygonize(Written(), expected);
+        EXPECT_EQ(counts.meetingsOffNodes, 0) << seed;
+        EXPECT_EQ(counts.areas, static_cast<int64_t>(expected.size())) << seed;
+        EXPECT_TRUE(problems.empty()) << "seed " << seed << ":" << problems;
+        failures += problems.empty() ? 0 : 1;
+    }
+    EXPECT_EQ(failures, 0);
+}
+
+// A line across the grid crosses its lines away from any node: each
+// crossing is a place said (the crossings lie far apart).
+TEST_F(GundrelFields, ALineAcrossIsSaidWhereItCrosses) {
+    for (uint32_t seed = 1; seed <= 10; ++seed) {
+        Fresh();
+        const std::vector<FieldLine> lines = DigitisedNetwork(seed, 4, true);
+        // The crossings of the line across (three points, its first and
+        // last outside the grid) with every other piece, counted plainly.
+        const FieldLine* across = nullptr;
+        for (const FieldLine& l : lines)
+            if (l.size() == 3 && (std::fabs(l.front().x - 90) < 1e-9 || std::fabs(l.back().x - 90) < 1e-9)) across = &l;
+        ASSERT_NE(across, nullptr);
+        std::vector<polygonize::Point> crossings;
+        const auto side = [](polygonize::Point a, polygonize::Point b, polygonize::Point p) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x); };
+        for (const FieldLine& l : lines) {
+            if (&l == across) continue;
+            for (std::size_t k = 0; k + 1 < l.size(); ++k)
+                for (std::size_t m = 0; m + 1 < across->size(); ++m) {
+                    const polygonize::Point a = l[k], b = l[k + 1], p = (*across)[m], q = (*across)[m + 1];
+                    const double d1 = side(a, b, p), d2 = side(a, b, q), d3 = side(p, q, a), d4 = side(p, q, b);
+                    std::vector<polygonize::Point> found;
+                    if (d1 * d2 < 0 && d3 * d4 < 0) {
+                        const double t = d3 / (d3 - d4);
+                        found.push_back({a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)});
+                    }
+                    // A point of one within the node tolerance of the other touches it.
+                    for (const auto& [v, u, w] : {std::tuple{a, p, q}, {b, p, q}, {p, a, b}, {q, a, b}}) {
+                        const double dx = w.x - u.x, dy = w.y - u.y;
+                        const double t = std::clamp(((v.x - u.x) * dx + (v.y - u.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+                        if (std::hypot(v.x - u.x - t * dx, v.y - u.y - t * dy) <= 0.0001) found.push_back(v);
+                    }
+                    for (const polygonize::Point& x : found) {
+                        bool known = false;
+                        for (const polygonize::Point& y : crossings) known |= std::fabs(x.x - y.x) <= 0.1 && std::fabs(x.y - y.y) <= 0.1;
+                        if (!known) crossings.push_back(x);
+                    }
+                }
+        }
+        ASSERT_FALSE(crossings.empty());
+        const gundrel::RunCounts counts = Run(lines);
+        EXPECT_EQ(counts.meetingsOffNodes, static_cast<int64_t>(crossings.size())) << seed;
+        const std::vector<std::string> log = Log();
+        ASSERT_EQ(log.size(), 7u) << seed;
+        EXPECT_EQ(log[6], "An " + std::to_string(crossings.size()) +
+                              " Stellen treffen sich Linien ausserhalb von Knoten, dort koennen Flaechen falsch sein!");
     }
 }
 
