@@ -19,7 +19,6 @@
 #include <cstring>
 #include <limits>
 #include <new>
-#include <optional>
 #include <span>
 #include <unordered_map>
 
@@ -616,6 +615,7 @@ private:
                     if (t <= 0 || t >= 1) return;
                     if (Length(Sub(p, Lerp(g.p0, g.p3, t))) > kNodeTolerance) return;
                 } else {
+                    if (!NearCurve(g, p)) return;
                     t = NearestOnCurve(g, p);
                     if (t <= 0 || t >= 1 || Length(Sub(p, CubicAt(g.p0, g.p1, g.p2, g.p3, t))) > kNodeTolerance) return;
                 }
@@ -670,6 +670,24 @@ private:
             }
             if (rest.a != rest.b) pieces_.push_back(rest);
         }
+    }
+
+    // Whether p may lie within the tolerance of a curve: within it of the
+    // polyline through 16 steps of the curve, grown by how far the curve may
+    // stray from that polyline (an eighth of its second derivative's bound
+    // over the steps squared).
+    static bool NearCurve(const GraphPiece& g, const Vec& p) {
+        constexpr int kSteps = 16;
+        const double bend = 6 * std::max(Length(Vec{g.p0.x - 2 * g.p1.x + g.p2.x, g.p0.y - 2 * g.p1.y + g.p2.y}),
+                                         Length(Vec{g.p1.x - 2 * g.p2.x + g.p3.x, g.p1.y - 2 * g.p2.y + g.p3.y}));
+        const double reach = kNodeTolerance + bend / (8.0 * kSteps * kSteps);
+        Vec a = g.p0;
+        for (int i = 1; i <= kSteps; ++i) {
+            const Vec b = CubicAt(g.p0, g.p1, g.p2, g.p3, static_cast<double>(i) / kSteps);
+            if (SegmentDistance2(p, a, b) <= reach * reach) return true;
+            a = b;
+        }
+        return false;
     }
 
     // The parameter of the point of a curve nearest to p: the nearest of 32
