@@ -481,6 +481,13 @@ Vec CubicAt(const Vec& p0, const Vec& p1, const Vec& p2, const Vec& p3, double t
     return Vec{b0 * p0.x + b1 * p1.x + b2 * p2.x + b3 * p3.x, b0 * p0.y + b1 * p1.y + b2 * p2.y + b3 * p3.y};
 }
 
+// The cell of a coordinate in cell units; coordinates beyond the range of
+// the index (or not numbers) fall in the outermost cells.
+int64_t CellIndex(double v) {
+    if (!(v == v)) return 0;
+    return static_cast<int64_t>(std::floor(std::clamp(v, -1e15, 1e15)));
+}
+
 // Cells of a grid as one 64-bit key.
 uint64_t CellKey(int64_t x, int64_t y) {
     return (static_cast<uint64_t>(x) << 32) ^ (static_cast<uint64_t>(y) & 0xFFFFFFFFull);
@@ -498,8 +505,8 @@ public:
         std::unordered_map<uint64_t, std::vector<int32_t>> near;
         const auto cellOf = [&](const FloatPoint& p, int64_t& cx, int64_t& cy) {
             const Vec v = Minus(p, origin_);
-            cx = static_cast<int64_t>(std::floor(v.x / kMergeCell));
-            cy = static_cast<int64_t>(std::floor(v.y / kMergeCell));
+            cx = CellIndex(v.x / kMergeCell);
+            cy = CellIndex(v.y / kMergeCell);
         };
         const auto add = [&](const FloatPoint& p) {
             const auto id = static_cast<int32_t>(position_.size());
@@ -590,7 +597,7 @@ private:
         cell = std::max({cell, (maxX - minX) / (across * across), (maxY - minY) / (across * across)});
         std::vector<std::pair<uint64_t, int32_t>> grid;
         grid.reserve(at_.size());
-        const auto column = [&](double x) { return static_cast<int64_t>(std::floor(x / cell)); };
+        const auto column = [&](double x) { return CellIndex(x / cell); };
         for (std::size_t v = 0; v < at_.size(); ++v)
             grid.emplace_back(CellKey(column(at_[v].x), column(at_[v].y)), static_cast<int32_t>(v));
         std::sort(grid.begin(), grid.end());
@@ -758,7 +765,7 @@ int64_t CountPlaces(std::vector<Vec>& meetings) {
         std::size_t begin, end;
     };
     const auto key = [&](const Vec& m) {
-        return std::pair{static_cast<int64_t>(std::floor((m.x - minX) / kNearNode)), static_cast<int64_t>(std::floor((m.y - minY) / kNearNode))};
+        return std::pair{CellIndex((m.x - minX) / kNearNode), CellIndex((m.y - minY) / kNearNode)};
     };
     std::sort(meetings.begin(), meetings.end(), [&](const Vec& a, const Vec& b) { return key(a) < key(b); });
     std::vector<Cell> cells;
