@@ -1,22 +1,22 @@
-// The area builder on a generated line network: a quad grid of 55 x 55
+// The area builder on generated line networks. A quad grid of 55 x 55
 // cells (3,025 faces) whose sides are paths of two to four points, corners
-// and inner points jittered, at depth 4. Measured: the filter in-process
-// against the host library (reading, the network, the search, the innermost
-// test, writing the areas); the network and the search alone; the innermost
-// test indexed and plain (every node of every cycle against every other
-// cycle); and GEOS's polygonize on the same lines, with the ratio ours/GEOS
-// of the network, search and outline time, and whether both found the same
-// faces (as vertex sets). On generated county-arc maps (junction-to-junction
-// arcs of a county map, tests/modules/Gundrel/county_arcs.hpp) at 1, 4 and
-// 16 times 600 arcs (the largest about 9,300) and at about 3,000 arcs: the whole filter at depth 10
+// and inner points jittered, at depth 4: the filter in-process against the
+// host library, and the noding and face walk beside GEOS's polygonize on the
+// same lines, with the ratio ours/GEOS and whether both found the same faces
+// (as vertex sets). On generated county-arc maps (junction-to-junction arcs
+// of a county map, tests/modules/Gundrel/county_arcs.hpp) at 1, 4 and 16
+// times 600 arcs and at about 3,000 arcs: the whole filter at depth 10
 // beside GEOS making the lines and polygonizing them, in CPU time of the
 // thread, and how many of GEOS's faces are ours too; the steps alone, and
-// the count of places where lines meet away from their nodes.
+// the count of places where lines meet away from their nodes. Networks that
+// meet in many places at once, each at three sizes 4 x apart: lines from one
+// point with their ends jittered beyond the node tolerance, one border
+// digitised 8 times, and one border drawn as overlapping pieces; the whole
+// filter beside GEOS polygonizing the lines as drawn.
 #include "bench_support.hpp"
 #include "gundrel.hpp"
 
 #include "../tests/modules/Gundrel/county_arcs.hpp"
-#include "../tests/modules/Gundrel/gundrel_plain.hpp"
 
 #include <host/model/document.hpp>
 #include <host/runtime/host.hpp>
@@ -96,19 +96,17 @@ std::multiset<Face> FacesOf(GEOSContextHandle_t geos, const GEOSGeometry* polygo
     return faces;
 }
 
-std::multiset<Face> OurFaces(int64_t* cycles = nullptr) {
+std::multiset<Face> OurFaces(int64_t* fields = nullptr) {
     gundrel::Network network;
     for (const auto& line : Lines()) network.AddPath(nullptr, line);
-    const gundrel::CycleSearchResult search = gundrel::SearchAreaCycles(network, 4);
-    const std::vector<uint8_t> kept = gundrel::InnermostCycles(network, search.cycles);
+    const gundrel::FieldSearchResult found = gundrel::FindFields(network, 4, gundrel::MaxCycles(4));
     std::multiset<Face> faces;
-    for (size_t c = 0; c < search.cycles.size(); ++c) {
-        if (kept[c] == 0) continue;
+    for (const gundrel::Field& field : found.fields) {
         Face f;
-        for (const PathSegment& s : gundrel::AreaOutline(network, search.cycles[c])) f.insert({s.anchor.x, s.anchor.y});
+        for (const PathSegment& s : field.rings.front()) f.insert({s.anchor.x, s.anchor.y});
         faces.insert(std::move(f));
     }
-    if (cycles != nullptr) *cycles = static_cast<int64_t>(search.cycles.size());
+    if (fields != nullptr) *fields = static_cast<int64_t>(found.fields.size());
     return faces;
 }
 
@@ -156,15 +154,15 @@ void BM_BuildAreas(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildAreas)->Unit(benchmark::kMillisecond);
 
-// Ours (network, search, innermost test, outlines) beside GEOS's polygonize.
+// Ours (network, noding, faces, outlines) beside GEOS's polygonize.
 void BM_AreasBesideGeosPolygonize(benchmark::State& state) {
     GEOSContextHandle_t geos = GEOS_init_r();
     double ours = 0, theirs = 0;
     std::multiset<Face> a, b;
-    int64_t cycles = 0;
+    int64_t fields = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        a = OurFaces(&cycles);
+        a = OurFaces(&fields);
         const auto t1 = std::chrono::steady_clock::now();
         b = GeosFaces(geos);
         const auto t2 = std::chrono::steady_clock::now();
@@ -175,7 +173,7 @@ void BM_AreasBesideGeosPolygonize(benchmark::State& state) {
     state.counters["ours ms"] = ours / n;
     state.counters["GEOS ms"] = theirs / n;
     state.counters["ours/GEOS"] = ours / theirs;
-    state.counters["cycles"] = static_cast<double>(cycles);
+    state.counters["fields"] = static_cast<double>(fields);
     state.counters["our faces"] = static_cast<double>(a.size());
     state.counters["GEOS faces"] = static_cast<double>(b.size());
     state.counters["same faces"] = a == b ? 1 : 0;
@@ -198,59 +196,6 @@ void BM_AreasBesideGeosPolygonize(benchmark::State& state) {
     GEOS_finish_r(geos);
 }
 BENCHMARK(BM_AreasBesideGeosPolygonize)->Unit(benchmark::kMillisecond);
-
-struct Searched {
-    Searched() {
-        for (const auto& line : Lines()) network.AddPath(nullptr, line);
-        cycles = gundrel::SearchAreaCycles(network, 4).cycles;
-    }
-    gundrel::Network network;
-    std::vector<std::vector<int32_t>> cycles;
-};
-
-const Searched& TheSearch() {
-    static const Searched s;
-    return s;
-}
-
-void BM_Innermost(benchmark::State& state) {
-    const Searched& s = TheSearch();
-    size_t kept = 0;
-    for (auto _ : state) {
-        const std::vector<uint8_t> flags = gundrel::InnermostCycles(s.network, s.cycles);
-        kept = static_cast<size_t>(std::count(flags.begin(), flags.end(), 1));
-    }
-    state.counters["kept"] = static_cast<double>(kept);
-}
-BENCHMARK(BM_Innermost)->Unit(benchmark::kMillisecond);
-
-void BM_InnermostPlain(benchmark::State& state) {
-    const Searched& s = TheSearch();
-    size_t kept = 0;
-    for (auto _ : state) {
-        const std::vector<uint8_t> flags = plain::Innermost(s.network, s.cycles);
-        kept = static_cast<size_t>(std::count(flags.begin(), flags.end(), 1));
-    }
-    state.counters["kept"] = static_cast<double>(kept);
-}
-BENCHMARK(BM_InnermostPlain)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-// The search with the duplicate test against every stored cycle.
-void BM_SearchPlainDuplicates(benchmark::State& state) {
-    const Searched& s = TheSearch();
-    size_t cycles = 0;
-    for (auto _ : state) cycles = plain::Search(s.network, 4).Run().size();
-    state.counters["cycles"] = static_cast<double>(cycles);
-}
-BENCHMARK(BM_SearchPlainDuplicates)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-void BM_Search(benchmark::State& state) {
-    const Searched& s = TheSearch();
-    size_t cycles = 0;
-    for (auto _ : state) cycles = gundrel::SearchAreaCycles(s.network, 4).cycles.size();
-    state.counters["cycles"] = static_cast<double>(cycles);
-}
-BENCHMARK(BM_Search)->Unit(benchmark::kMillisecond);
 
 // ---- county-arc maps ------------------------------------------------------------
 
@@ -350,7 +295,7 @@ void BM_CountyArcsBesideGeos(benchmark::State& state) {
     const auto n = static_cast<double>(state.iterations());
     state.counters["arcs"] = static_cast<double>(map.arcs.size());
     state.counters["islands"] = map.islands;
-    state.counters["cycles"] = static_cast<double>(counts.cycles);
+    state.counters["fields"] = static_cast<double>(counts.cycles);
     state.counters["areas"] = static_cast<double>(counts.areas);
     state.counters["GEOS faces"] = static_cast<double>(faces.size());
     state.counters["GEOS faces ours too"] = static_cast<double>(shared);
@@ -362,40 +307,26 @@ void BM_CountyArcsBesideGeos(benchmark::State& state) {
     GEOS_finish_r(geos);
 }
 // The steps of the operation alone at depth 10, in CPU time of the thread:
-// the network, the search, the innermost test and the outlines.
+// the network, and the noding, faces, places and outlines.
 void BM_CountyArcsSteps(benchmark::State& state) {
     const county::Map& map = CountyMap(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    double network = 0, meetings = 0, search = 0, innermost = 0, outlines = 0;
+    double network = 0, fields = 0;
     int64_t places = 0;
     for (auto _ : state) {
         const double t0 = ThreadSeconds();
         gundrel::Network net;
         for (const auto& arc : map.arcs) net.AddPath(nullptr, arc);
         const double t1 = ThreadSeconds();
-        std::vector<uint8_t> nearMeetings;
-        const int64_t offNodes = gundrel::CountMeetingsOffNodes(net, &nearMeetings);
-        const double tm = ThreadSeconds();
-        meetings += tm - t1;
-        places = offNodes;
-        const gundrel::CycleSearchResult found = gundrel::SearchAreaCycles(net, 10);
+        const gundrel::FieldSearchResult found = gundrel::FindFields(net, 10, gundrel::MaxCycles(10));
         const double t2 = ThreadSeconds();
-        // As the filter: areas measured where lines meet away from their nodes.
-        const std::vector<uint8_t> kept = gundrel::InnermostCycles(net, found.cycles, &nearMeetings);
-        const double t3 = ThreadSeconds();
-        size_t points = 0;
-        for (size_t c = 0; c < found.cycles.size(); ++c)
-            if (kept[c] != 0) points += gundrel::AreaOutline(net, found.cycles[c]).size();
-        const double t4 = ThreadSeconds();
-        benchmark::DoNotOptimize(points);
-        network += t1 - t0, search += t2 - tm, innermost += t3 - t2, outlines += t4 - t3;
+        places = found.places;
+        benchmark::DoNotOptimize(found.fields.data());
+        network += t1 - t0, fields += t2 - t1;
     }
     const auto n = static_cast<double>(state.iterations());
     state.counters["network ms"] = network / n * 1e3;
-    state.counters["meetings ms"] = meetings / n * 1e3;
+    state.counters["fields ms"] = fields / n * 1e3;
     state.counters["places off nodes"] = static_cast<double>(places);
-    state.counters["search ms"] = search / n * 1e3;
-    state.counters["innermost ms"] = innermost / n * 1e3;
-    state.counters["outlines ms"] = outlines / n * 1e3;
 }
 BENCHMARK(BM_CountyArcsSteps)->Args({22, 22})->Args({44, 44})->Args({50, 50})->Args({88, 88})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
@@ -421,6 +352,118 @@ BENCHMARK(BM_CountyArcsBesideGeos)
     ->Args({50, 50})
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime();
+
+// ---- lines that meet in many places -------------------------------------------
+
+using Lines_ = std::vector<std::vector<PathSegment>>;
+
+// n lines from (300, 300) out to a circle of 200, their first points jittered
+// by up to 0.004 (beyond the node tolerance: they do not meet there).
+Lines_ JitteredHub(int n) {
+    bench::Sequence random(99u);
+    Lines_ lines;
+    for (int i = 0; i < n; ++i) {
+        const double a = 6.283185307179586 * i / n;
+        lines.push_back({bench::Corner(300 + (random.next() - 0.5f) * 0.008f, 300 + (random.next() - 0.5f) * 0.008f),
+                         bench::Corner(static_cast<float>(300 + 200 * std::cos(a)), static_cast<float>(300 + 200 * std::sin(a)))});
+    }
+    return lines;
+}
+
+// One wavy border of n points digitised 8 times, each point within 0.004.
+Lines_ BorderEightTimes(int n) {
+    bench::Sequence random(7u);
+    Lines_ lines;
+    for (int copy = 0; copy < 8; ++copy) {
+        std::vector<PathSegment> line;
+        for (int k = 0; k < n; ++k) {
+            const double x = 100 + 600.0 * k / (n - 1);
+            line.push_back(bench::Corner(static_cast<float>(x + (random.next() - 0.5f) * 0.008f),
+                                         static_cast<float>(300 + 40 * std::sin(x / 37) + (random.next() - 0.5f) * 0.008f)));
+        }
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+// One straight border drawn as n overlapping pieces of 50 pt, each starting
+// about 1 pt after the one before.
+Lines_ OverlappingPieces(int n) {
+    bench::Sequence random(5u);
+    Lines_ lines;
+    for (int i = 0; i < n; ++i) {
+        const float start = 100.0f + static_cast<float>(i) + (random.next() - 0.5f) * 0.7f;
+        lines.push_back({bench::Corner(start, 200), bench::Corner(start + 50, 200)});
+    }
+    return lines;
+}
+
+// The whole filter at depth 10 beside GEOS polygonizing the same lines as
+// drawn, in CPU time of the thread, each from a trimmed heap.
+void RunBesideGeos(benchmark::State& state, const Lines_& lines) {
+    host::Host host;
+    const bench::SuiteScope suites(host, shell::kStandardSuiteTable);
+    GEOSContextHandle_t geos = GEOS_init_r();
+    gundrel::RunCounts counts;
+    gundrel::AreaSearchParameters block{};
+    gundrel::WriteDefaults(&block);
+    block.maxSeconds = 1000;
+    std::strcpy(block.layerName, "Areas");
+    double ours = 0, theirs = 0;
+    int faces = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto doc = std::make_unique<host::Document>();
+        host::Layer* layer = doc->layers.front().get();
+        doc->insertLayer(nullptr, kPlaceAboveAll, "Areas");
+        for (const auto& line : lines) {
+            host::Art* art = doc->appendChild(layer->root.get(), kPathArt);
+            art->segments = line;
+            art->attrs = kArtSelected;
+        }
+        host.setDocument(std::move(doc));
+        malloc_trim(0);
+        state.ResumeTiming();
+        const double t0 = ThreadSeconds();
+        gundrel::BuildAreas(block, nullptr, &counts);
+        ours += ThreadSeconds() - t0;
+        state.PauseTiming();
+        malloc_trim(0);
+        const double g0 = ThreadSeconds();
+        std::vector<GEOSGeometry*> geometries;
+        for (const auto& line : lines) {
+            GEOSCoordSequence* sequence = GEOSCoordSeq_create_r(geos, static_cast<unsigned>(line.size()), 2);
+            for (size_t i = 0; i < line.size(); ++i)
+                GEOSCoordSeq_setXY_r(geos, sequence, static_cast<unsigned>(i), line[i].anchor.x, line[i].anchor.y);
+            geometries.push_back(GEOSGeom_createLineString_r(geos, sequence));
+        }
+        GEOSGeometry* polygons = GEOSPolygonize_r(geos, geometries.data(), static_cast<unsigned>(geometries.size()));
+        faces = GEOSGetNumGeometries_r(geos, polygons);
+        GEOSGeom_destroy_r(geos, polygons);
+        for (GEOSGeometry* g : geometries) GEOSGeom_destroy_r(geos, g);
+        theirs += ThreadSeconds() - g0;
+        state.ResumeTiming();
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["lines"] = static_cast<double>(lines.size());
+    state.counters["areas"] = static_cast<double>(counts.areas);
+    state.counters["places"] = static_cast<double>(counts.meetingsOffNodes);
+    state.counters["estimate s"] = static_cast<double>(counts.estimate);
+    state.counters["ours cpu ms"] = ours / n * 1e3;
+    state.counters["GEOS cpu ms"] = theirs / n * 1e3;
+    state.counters["ours/GEOS"] = ours / theirs;
+    state.counters["GEOS faces"] = faces;
+    GEOS_finish_r(geos);
+}
+
+void BM_JitteredHub(benchmark::State& state) { RunBesideGeos(state, JitteredHub(static_cast<int>(state.range(0)))); }
+BENCHMARK(BM_JitteredHub)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+void BM_BorderEightTimes(benchmark::State& state) { RunBesideGeos(state, BorderEightTimes(static_cast<int>(state.range(0)))); }
+BENCHMARK(BM_BorderEightTimes)->Arg(625)->Arg(2500)->Arg(10000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+void BM_OverlappingPieces(benchmark::State& state) { RunBesideGeos(state, OverlappingPieces(static_cast<int>(state.range(0)))); }
+BENCHMARK(BM_OverlappingPieces)->Arg(100)->Arg(400)->Arg(1600)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace
 

@@ -14,11 +14,13 @@
 #include <shell/suites.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <new>
-#include <optional>
+#include <span>
+#include <unordered_map>
 
 namespace gundrel {
 namespace {
@@ -240,389 +242,11 @@ int64_t RunTimeEstimate(int64_t junctions, int64_t nodes, int64_t pointTotal, in
     return product / 50000;
 }
 
-// ---- the cycle search -------------------------------------------------------
+// ---- the store ----------------------------------------------------------------
 
 int32_t MaxCycles(int32_t depth) { return std::min<int32_t>(500000 / (2 * std::max(depth, 1)), 10000); }
 
-namespace {
-
-// The depth-first walk as the method describes it, reaching its results
-// faster in three ways that change none of them:
-// - A node that no cycle can hold a chord at (it has two neighbours, or
-//   each of its neighbours has two) is plain. A cycle through a plain node
-//   u is closed by the walk from u, whichever way round (the walk is cut
-//   only where a node next to the start comes before the next node, and
-//   that node would be a chord's end). So a cycle through a plain node is
-//   first found from its lowest plain node, and the walk from p never
-//   enters a plain node below p: every cycle beyond it was found before.
-// - A branch that cannot come back to the start within the levels left is
-//   not entered: it could close no cycle. The distances from the start
-//   (breadth first over the nodes the walk may enter, in edges, ignoring
-//   which nodes the walk holds: a lower bound) are needed only up to half
-//   the deepest level, as a node reached in j steps lies at most j from the
-//   start.
-// - The duplicate test compares a closed walk with the stored cycles of
-//   the same size and the same hash of its node set (a hash that does not
-//   depend on the order), by looking up their nodes in the walk's marks,
-//   so the walk is neither copied nor sorted.
-// Pruned branches and skipped duplicates close no new cycle, and the rest
-// are walked in the same order, so the cycles, their order and their node
-// order, and where the store fills, are the plain walk's.
-class CycleWalk {
-public:
-    CycleWalk(const Network& network, int32_t depth)
-        : maxLevel_(2 * depth - 1),
-          maxCycles_(MaxCycles(depth)),
-          reach_(maxLevel_ / 2),
-          walk_(static_cast<std::size_t>(maxLevel_) + 2, -1),
-          inWalk_(network.nodes().size(), 0),
-          plain_(network.nodes().size(), 0),
-          table_(1024, -1) {
-        const std::vector<NetworkNode>& nodes = network.nodes();
-        // Each node's far nodes in member order, in one array.
-        first_.reserve(nodes.size() + 1);
-        first_.push_back(0);
-        for (const NetworkNode& n : nodes) {
-            for (const NodeMember& m : n.members) far_.push_back(network.FarNode(m));
-            first_.push_back(static_cast<int32_t>(far_.size()));
-        }
-        std::vector<int32_t> neighbours(nodes.size());
-        for (std::size_t v = 0; v < nodes.size(); ++v) neighbours[v] = DistinctNeighbours(static_cast<int32_t>(v));
-        for (std::size_t v = 0; v < nodes.size(); ++v) {
-            bool plain = neighbours[v] <= 2;
-            if (!plain) {
-                plain = true;
-                for (const int32_t w : Far(static_cast<int32_t>(v)))
-                    plain = plain && (w == static_cast<int32_t>(v) || neighbours[static_cast<std::size_t>(w)] <= 2);
-            }
-            plain_[v] = plain ? 1 : 0;
-        }
-        node_.resize(nodes.size());
-        for (std::size_t v = 0; v < nodes.size(); ++v) {
-            const auto i = static_cast<int32_t>(v);
-            node_[v] = Node{first_[v], first_[v + 1],
-                            Degree(i) < 2        ? std::numeric_limits<int32_t>::min()
-                            : plain_[v] != 0     ? i
-                                                 : std::numeric_limits<int32_t>::max(),
-                            kFar};
-        }
-    }
-
-    CycleSearchResult Run() {
-        const auto count = static_cast<int32_t>(first_.size()) - 1;
-        for (int32_t p = 0; p < count; ++p) {
-            if (Degree(p) < 2) continue;
-            bool measured = false;
-            start_ = p;
-            for (const int32_t m : Far(p)) {
-                if (m == p || !Enterable(m)) continue;
-                for (const int32_t q : Far(m)) {
-                    if (q == p || q == m || !Enterable(q)) continue;
-                    if (!measured) {
-                        MeasureFrom(p);
-                        measured = true;
-                    }
-                    walk_[0] = p;
-                    walk_[1] = m;
-                    walk_[2] = q;
-                    Enter(1);
-                    Level(2);
-                    Leave(1);
-                }
-            }
-        }
-        result_.full = static_cast<int32_t>(result_.cycles.size()) >= maxCycles_;
-        return std::move(result_);
-    }
-
-private:
-    static constexpr int32_t kFar = std::numeric_limits<int32_t>::max();
-
-    std::span<const int32_t> Far(int32_t node) const {
-        const auto i = static_cast<std::size_t>(node);
-        return std::span<const int32_t>(far_).subspan(static_cast<std::size_t>(first_[i]),
-                                                      static_cast<std::size_t>(first_[i + 1] - first_[i]));
-    }
-    int32_t Degree(int32_t node) const {
-        return first_[static_cast<std::size_t>(node) + 1] - first_[static_cast<std::size_t>(node)];
-    }
-    bool MayEnter(int32_t node) const { return node > start_ || plain_[static_cast<std::size_t>(node)] == 0; }
-    // Two edge ends or more, and one the walk from start_ may enter.
-    bool Enterable(int32_t node) const { return node_[static_cast<std::size_t>(node)].limit > start_; }
-
-    int32_t DistinctNeighbours(int32_t v) const {
-        int32_t count = 0;
-        const std::span<const int32_t> far = Far(v);
-        for (std::size_t i = 0; i < far.size(); ++i) {
-            if (far[i] == v) continue;
-            bool seen = false;
-            for (std::size_t j = 0; j < i && !seen; ++j) seen = far[j] == far[i];
-            if (!seen) ++count;
-        }
-        return count;
-    }
-
-    void Enter(int32_t level) { inWalk_[static_cast<std::size_t>(walk_[static_cast<std::size_t>(level)])] = 1; }
-    void Leave(int32_t level) { inWalk_[static_cast<std::size_t>(walk_[static_cast<std::size_t>(level)])] = 0; }
-
-    // The distances from start up to reach_ edges; farther nodes keep kFar.
-    void MeasureFrom(int32_t start) {
-        for (const int32_t v : measured_) node_[static_cast<std::size_t>(v)].distance = kFar;
-        measured_.clear();
-        node_[static_cast<std::size_t>(start)].distance = 0;
-        measured_.push_back(start);
-        for (std::size_t head = 0; head < measured_.size(); ++head) {
-            const int32_t v = measured_[head];
-            const int32_t d = node_[static_cast<std::size_t>(v)].distance;
-            if (d >= reach_) break;
-            for (const int32_t x : Far(v)) {
-                if (node_[static_cast<std::size_t>(x)].distance != kFar || !MayEnter(x)) continue;
-                node_[static_cast<std::size_t>(x)].distance = d + 1;
-                measured_.push_back(x);
-            }
-        }
-    }
-
-    // Walks on from walk_[k]; walk_[1 .. k - 1] are marked in inWalk_.
-    void Level(int32_t k) {
-        const int32_t here = walk_[static_cast<std::size_t>(k)];
-        const int32_t start = walk_[0];
-        const Node& h = node_[static_cast<std::size_t>(here)];
-        Enter(k);
-        // A node entered next lies at level k + 1 and must be next to the
-        // start by level maxLevel_ at the latest.
-        const int32_t left = maxLevel_ - k;
-        for (int32_t i = h.first; i < h.end; ++i) {
-            const int32_t x = far_[static_cast<std::size_t>(i)];
-            if (x == start) {
-                Close(k);
-                break;
-            }
-            if (x == here || inWalk_[static_cast<std::size_t>(x)] != 0) continue;
-            const Node& n = node_[static_cast<std::size_t>(x)];
-            if (n.limit > start && k < maxLevel_ && static_cast<int32_t>(result_.cycles.size()) < maxCycles_ &&
-                (left > reach_ || n.distance <= left)) {
-                walk_[static_cast<std::size_t>(k) + 1] = x;
-                Level(k + 1);
-            }
-        }
-        Leave(k);
-    }
-
-    static uint64_t Mix(uint32_t v) {
-        uint64_t z = v + 0x9E3779B97F4A7C15ull;
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-
-    // The walk closed a cycle of walk_[0 .. k]: stored unless its node set is known.
-    void Close(int32_t k) {
-        if (static_cast<int32_t>(result_.cycles.size()) >= maxCycles_) return;  // the scratch slot
-        uint64_t hash = static_cast<uint64_t>(k) + 1;
-        for (int32_t i = 0; i <= k; ++i) hash += Mix(static_cast<uint32_t>(walk_[static_cast<std::size_t>(i)]));
-        const std::size_t mask = table_.size() - 1;
-        std::size_t slot = static_cast<std::size_t>(hash) & mask;
-        for (; table_[slot] >= 0; slot = (slot + 1) & mask) {
-            const auto c = static_cast<std::size_t>(table_[slot]);
-            if (hashes_[c] == hash && Same(result_.cycles[c], k)) return;
-        }
-        table_[slot] = static_cast<int32_t>(result_.cycles.size());
-        hashes_.push_back(hash);
-        result_.cycles.emplace_back(walk_.begin(), walk_.begin() + k + 1);
-        if (2 * result_.cycles.size() > table_.size()) Grow();
-    }
-
-    // Whether a stored cycle holds the nodes of walk_[0 .. k]: as many, each in the walk.
-    bool Same(const std::vector<int32_t>& cycle, int32_t k) const {
-        if (cycle.size() != static_cast<std::size_t>(k) + 1) return false;
-        for (const int32_t v : cycle)
-            if (v != walk_[0] && inWalk_[static_cast<std::size_t>(v)] == 0) return false;
-        return true;
-    }
-
-    void Grow() {
-        std::vector<int32_t> table(table_.size() * 2, -1);
-        const std::size_t mask = table.size() - 1;
-        for (std::size_t c = 0; c < hashes_.size(); ++c) {
-            std::size_t slot = static_cast<std::size_t>(hashes_[c]) & mask;
-            while (table[slot] >= 0) slot = (slot + 1) & mask;
-            table[slot] = static_cast<int32_t>(c);
-        }
-        table_.swap(table);
-    }
-
-    int32_t maxLevel_;
-    int32_t maxCycles_;
-    int32_t reach_;
-    int32_t start_ = 0;
-    std::vector<int32_t> walk_;
-    std::vector<uint8_t> inWalk_;
-    std::vector<uint8_t> plain_;  // 1: no cycle has a chord at the node
-    // What the walk reads of a node, in one place: its far nodes
-    // far_[first .. end), and the distance from the start (kFar: beyond
-    // reach_). The walk from start may enter it (two edge ends or more, and
-    // not a plain node below the start) where limit > start.
-    struct Node {
-        int32_t first, end, limit, distance;
-    };
-    std::vector<Node> node_;
-    // The walk from start may enter x (two edge ends or more, and not a
-    // plain node below the start) where limit_[x] > start.
-    std::vector<int32_t> limit_;
-    std::vector<int32_t> first_;  // where each node's far nodes begin in far_
-    std::vector<int32_t> far_;
-    std::vector<int32_t> measured_;
-    std::vector<int32_t> table_;   // open addressing: cycle numbers by hash, -1 empty
-    std::vector<uint64_t> hashes_;  // each stored cycle's hash
-    CycleSearchResult result_;
-};
-
-// PointInRingSkipVertex's answer for a point that equals none of the ring's
-// anchors, without its arc tangents where that is safe. The angle sum adds
-// each step's turn folded into a half turn; on a closed ring the folded
-// turns add up to a whole number of (short) turns, so the sum is 0 where
-// the winding number is 0 and a turn or more elsewhere. That holds while no
-// step turns by nearly a half turn (only there can the fold go either way):
-// then the winding number, counted by signed crossings of the ray to +x,
-// answers. A step whose sine is below 1e-6 (turning by nearly nothing or
-// nearly a half turn, where a sign is not sure) leaves the answer to the
-// angle sum; so does a point equal to an anchor, which answers -1.
-int32_t PointInRing(std::span<const FloatPoint> ring, float px, float py) {
-    const double x = px, y = py;
-    int32_t winding = 0;
-    bool sure = true;
-    for (std::size_t i = 0; i + 1 < ring.size(); ++i) {
-        const FloatPoint& a = ring[i];
-        const FloatPoint& b = ring[i + 1];
-        if (a.x == px && a.y == py) return -1;
-        const double ax = static_cast<double>(a.x) - x, ay = static_cast<double>(a.y) - y;
-        const double bx = static_cast<double>(b.x) - x, by = static_cast<double>(b.y) - y;
-        const double cross = ax * by - ay * bx;
-        sure = sure && cross * cross > 1e-12 * ((ax * ax + ay * ay) * (bx * bx + by * by));
-        if (ay <= 0 && by > 0 && cross > 0) ++winding;
-        if (by <= 0 && ay > 0 && cross < 0) --winding;
-    }
-    if (sure) return winding != 0 ? 1 : 0;
-    std::vector<PathSegment> anchors;
-    anchors.reserve(ring.size());
-    for (const FloatPoint& p : ring) anchors.push_back(PathSegment{p, p, p, 1});
-    return PointInRingSkipVertex(anchors, px, py);
-}
-
-// The rings' boxes in a grid: each ring is listed in every cell its box
-// overlaps (a ring over more than 64 cells, or with a coordinate that is not
-// a number, is listed apart, as wide), so the rings whose box holds a point
-// are among those of its cell and the wide. Rings that are dropped leave the
-// lists as they are met.
-class RingGrid {
-public:
-    RingGrid(std::span<const IndexBox> boxes, const std::vector<std::vector<int32_t>>& cycles) {
-        double minX = std::numeric_limits<double>::max(), minY = minX;
-        double maxX = std::numeric_limits<double>::lowest(), maxY = maxX, extent = 0;
-        std::size_t counted = 0;
-        for (std::size_t c = 0; c < boxes.size(); ++c) {
-            const IndexBox& b = boxes[c];
-            if (cycles[c].empty() || !Finite(b)) continue;
-            minX = std::min<double>(minX, b.minX), minY = std::min<double>(minY, b.minY);
-            maxX = std::max<double>(maxX, b.maxX), maxY = std::max<double>(maxY, b.maxY);
-            extent += static_cast<double>(b.maxX - b.minX) + (b.maxY - b.minY);
-            ++counted;
-        }
-        if (counted == 0) return;
-        originX_ = minX, originY_ = minY;
-        cell_ = std::max(extent / (2.0 * kCellsAcross * static_cast<double>(counted)), 1e-3);
-        // No more cells than a few per ring.
-        const double limit = kCellsAcross * kCellsAcross * 4.0 * static_cast<double>(counted) + 64.0;
-        while (((maxX - minX) / cell_ + 1) * ((maxY - minY) / cell_ + 1) > limit) cell_ *= 2;
-        columns_ = static_cast<int64_t>((maxX - minX) / cell_) + 1;
-        const int64_t rows = static_cast<int64_t>((maxY - minY) / cell_) + 1;
-        first_.assign(static_cast<std::size_t>(columns_ * rows + 1), 0);
-        // Counted, then filled with end_ as each cell's cursor: filled, a
-        // cell's cursor stands at its end.
-        for (int pass = 0; pass < 2; ++pass) {
-            for (std::size_t c = 0; c < boxes.size(); ++c) {
-                const IndexBox& b = boxes[c];
-                if (cycles[c].empty()) continue;
-                const auto entry = static_cast<int32_t>(c);
-                if (!Finite(b)) {
-                    if (pass == 0) wide_.push_back(entry);
-                    continue;
-                }
-                const int64_t x0 = Column(b.minX), x1 = Column(b.maxX);
-                const int64_t y0 = Row(b.minY), y1 = Row(b.maxY);
-                if ((x1 - x0 + 1) * (y1 - y0 + 1) > 64) {
-                    if (pass == 0) wide_.push_back(entry);
-                    continue;
-                }
-                for (int64_t y = y0; y <= y1; ++y)
-                    for (int64_t x = x0; x <= x1; ++x) {
-                        const auto cell = static_cast<std::size_t>(y * columns_ + x);
-                        if (pass == 0)
-                            ++first_[cell + 1];
-                        else
-                            members_[static_cast<std::size_t>(end_[cell]++)] = entry;
-                    }
-            }
-            if (pass == 0) {
-                for (std::size_t i = 1; i < first_.size(); ++i) first_[i] += first_[i - 1];
-                members_ = std::make_unique_for_overwrite<int32_t[]>(static_cast<std::size_t>(first_.back()));
-                end_.assign(first_.begin(), first_.end() - 1);
-            }
-        }
-        wideEnd_ = wide_.size();
-    }
-
-    // Calls visit(ring) for each ring still kept that is listed in the cell
-    // of (x, y) or as wide; the entries of rings no longer kept are taken out
-    // of the lists on the way (the order of a list does not matter).
-    template <class Visit>
-    void ForKeptAt(float x, float y, const std::vector<uint8_t>& kept, Visit visit) {
-        if (columns_ != 0 && std::isfinite(x) && std::isfinite(y)) {
-            const auto cell = static_cast<std::size_t>(Row(y) * columns_ + Column(x));
-            const auto begin = static_cast<std::size_t>(first_[cell]);
-            const auto end = static_cast<std::size_t>(end_[cell]);
-            end_[cell] = static_cast<int32_t>(Sweep(members_.get(), begin, end, kept, visit));
-        }
-        wideEnd_ = Sweep(wide_.data(), 0, wideEnd_, kept, visit);
-    }
-
-private:
-    // Cells across a ring of the mean size.
-    static constexpr double kCellsAcross = 2.0;
-
-    static bool Finite(const IndexBox& b) {
-        return std::isfinite(b.minX) && std::isfinite(b.minY) && std::isfinite(b.maxX) && std::isfinite(b.maxY);
-    }
-    // Visits the kept entries of list[begin, end), moving the last live
-    // entry into the place of one no longer kept; answers the new end.
-    template <class Visit>
-    static std::size_t Sweep(int32_t* list, std::size_t begin, std::size_t end,
-                             const std::vector<uint8_t>& kept, Visit& visit) {
-        for (std::size_t i = begin; i < end;) {
-            if (kept[static_cast<std::size_t>(list[i])] == 0) {
-                list[i] = list[--end];
-                continue;
-            }
-            visit(static_cast<std::size_t>(list[i]));
-            ++i;
-        }
-        return end;
-    }
-    int64_t Column(float x) const { return static_cast<int64_t>((static_cast<double>(x) - originX_) / cell_); }
-    int64_t Row(float y) const { return static_cast<int64_t>((static_cast<double>(y) - originY_) / cell_); }
-
-    double originX_ = 0, originY_ = 0, cell_ = 1;
-    int64_t columns_ = 0;
-    std::vector<int32_t> first_, end_;  // each cell's list: members_[first_ .. end_)
-    std::unique_ptr<int32_t[]> members_;
-    std::vector<int32_t> wide_;
-    std::size_t wideEnd_ = 0;
-};
-
-}  // namespace
-
-// ---- areas of nothing ---------------------------------------------------------
+// ---- measures ---------------------------------------------------------------
 
 namespace {
 
@@ -653,144 +277,7 @@ double CubicSweep(const Vec& p0, const Vec& p1, const Vec& p2, const Vec& p3) {
     return sum;
 }
 
-// Whether a cycle's outline encloses an area. Per edge, once: the sweep of
-// its curves from its first anchor, forwards, and its length along its
-// anchors. A cycle's doubled area is the sum of its edges' sweeps (negated
-// where walked backwards) and of the polygon of its node positions.
-class AreaMeter {
-public:
-    explicit AreaMeter(const Network& network)
-        : network_(network), sweep_(network.edges().size(), 0.0), length_(network.edges().size(), -1.0) {}
-
-    bool HasArea(const std::vector<int32_t>& cycle) {
-        const std::vector<NetworkNode>& nodes = network_.nodes();
-        const std::size_t L = cycle.size();
-        if (L < 2) return true;
-        const NetworkNode& first = nodes[static_cast<std::size_t>(cycle[0])];
-        const FloatPoint origin{first.x, first.y};
-        double doubled = 0, perimeter = 0;
-        for (std::size_t i = 0; i < L; ++i) {
-            const NetworkNode& A = nodes[static_cast<std::size_t>(cycle[i])];
-            const int32_t b = cycle[(i + 1) % L];
-            const NetworkNode& B = nodes[static_cast<std::size_t>(b)];
-            const NodeMember* a = nullptr;
-            for (const NodeMember& m : A.members)
-                if (network_.FarNode(m) == b) {
-                    a = &m;
-                    break;
-                }
-            if (a == nullptr) return true;
-            const auto e = static_cast<std::size_t>(a->edge);
-            if (length_[e] < 0) Measure(e);
-            doubled += (a->first ? sweep_[e] : -sweep_[e]) +
-                       Cross(Minus(FloatPoint{A.x, A.y}, origin), Minus(FloatPoint{B.x, B.y}, origin));
-            perimeter += length_[e];
-        }
-        return std::fabs(doubled) / 2 > kNodeTolerance * perimeter;
-    }
-
-private:
-    void Measure(std::size_t e) {
-        const NetworkEdge& ed = network_.edges()[e];
-        const std::vector<NetworkPoint>& points = network_.points();
-        const FloatPoint origin = points[static_cast<std::size_t>(ed.first)].anchor;
-        double sweep = 0, length = 0;
-        for (int32_t k = 0; k + 1 < ed.count; ++k) {
-            const NetworkPoint& a = points[static_cast<std::size_t>(ed.first + k)];
-            const NetworkPoint& b = points[static_cast<std::size_t>(ed.first + k + 1)];
-            sweep += CubicSweep(Minus(a.anchor, origin), Minus(a.out, origin), Minus(b.in, origin), Minus(b.anchor, origin));
-            length += std::hypot(static_cast<double>(b.anchor.x) - a.anchor.x, static_cast<double>(b.anchor.y) - a.anchor.y);
-        }
-        sweep_[e] = sweep;
-        length_[e] = length;
-    }
-
-    const Network& network_;
-    std::vector<double> sweep_, length_;  // length -1: not measured yet
-};
-
 }  // namespace
-
-std::vector<uint8_t> CyclesWithArea(const Network& network, const std::vector<std::vector<int32_t>>& cycles) {
-    AreaMeter meter(network);
-    std::vector<uint8_t> flags(cycles.size(), 1);
-    for (std::size_t c = 0; c < cycles.size(); ++c) flags[c] = meter.HasArea(cycles[c]) ? 1 : 0;
-    return flags;
-}
-
-CycleSearchResult SearchAreaCycles(const Network& network, int32_t depth) {
-    return CycleWalk(network, std::clamp(depth, 1, kMaxDepth)).Run();
-}
-
-std::vector<uint8_t> InnermostCycles(const Network& network, const std::vector<std::vector<int32_t>>& cycles,
-                                     const std::vector<uint8_t>* measured) {
-    const std::vector<NetworkNode>& nodes = network.nodes();
-    std::vector<uint8_t> kept(cycles.size(), 1);
-    std::optional<AreaMeter> meter;
-    if (measured != nullptr) meter.emplace(network);
-    const auto measure = [&](const std::vector<int32_t>& cycle) {
-        for (const int32_t v : cycle)
-            if ((*measured)[static_cast<std::size_t>(v)] != 0) return true;
-        return false;
-    };
-    std::vector<IndexBox> boxes;
-    boxes.reserve(cycles.size());
-    for (const std::vector<int32_t>& cycle : cycles) {
-        IndexBox box{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
-                     std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest()};
-        for (const int32_t v : cycle) {
-            const NetworkNode& n = nodes[static_cast<std::size_t>(v)];
-            box.minX = std::min(box.minX, n.x);
-            box.minY = std::min(box.minY, n.y);
-            box.maxX = std::max(box.maxX, n.x);
-            box.maxY = std::max(box.maxY, n.y);
-        }
-        boxes.push_back(box);
-    }
-    // The ring of a cycle's node positions, closed by its first point again.
-    std::vector<FloatPoint> ring;
-    const auto ringOf = [&](const std::vector<int32_t>& cycle) -> std::span<const FloatPoint> {
-        ring.clear();
-        for (const int32_t v : cycle) {
-            const NetworkNode& n = nodes[static_cast<std::size_t>(v)];
-            ring.push_back(FloatPoint{n.x, n.y});
-        }
-        ring.push_back(ring.front());
-        return ring;
-    };
-    // A point outside a ring's box lies outside the ring (its angle sum is
-    // 0); a point equal to one of the ring's anchors is not tested (a ring
-    // through the point's node has it as an anchor); a ring's closing point
-    // repeats its first and answers as it did. A ring visited after it was
-    // dropped would change nothing. Rings are only ever dropped, so a node
-    // tested once has dropped every kept ring that holds it: tested again
-    // for a later cycle it would find none, and is not.
-    RingGrid grid(boxes, cycles);
-    std::vector<uint8_t> tested(nodes.size(), 0);
-    for (std::size_t a = 0; a < cycles.size(); ++a) {
-        if (kept[a] == 0) continue;
-        // A cycle of no area, dropped as its turn comes, has dropped nothing
-        // and holds nothing: the same as never taking part.
-        if (meter && measure(cycles[a]) && !meter->HasArea(cycles[a])) {
-            kept[a] = 0;
-            continue;
-        }
-        for (const int32_t v : cycles[a]) {
-            if (tested[static_cast<std::size_t>(v)] != 0) continue;
-            tested[static_cast<std::size_t>(v)] = 1;
-            const NetworkNode& n = nodes[static_cast<std::size_t>(v)];
-            const float x = n.x, y = n.y;
-            grid.ForKeptAt(x, y, kept, [&](std::size_t b) {
-                const IndexBox& box = boxes[b];
-                if (x < box.minX || x > box.maxX || y < box.minY || y > box.maxY) return;
-                const std::vector<int32_t>& through = cycles[b];
-                if (kept[b] == 0 || std::find(through.begin(), through.end(), v) != through.end()) return;
-                if (PointInRing(ringOf(through), x, y) == 1) kept[b] = 0;
-            });
-        }
-    }
-    return kept;
-}
 
 std::vector<PathSegment> AreaOutline(const Network& network, const std::vector<int32_t>& cycle,
                                      std::vector<ArtHandle>* usedArt) {
@@ -970,40 +457,399 @@ void CurveMeetings(const Bezier& a, const Bezier& b, int depth, std::vector<Vec>
 
 }  // namespace
 
-int64_t CountMeetingsOffNodes(const Network& network, std::vector<uint8_t>* marked) {
-    if (marked != nullptr) marked->assign(network.nodes().size(), 0);
-    const std::vector<NetworkNode>& nodes = network.nodes();
-    const std::vector<NetworkEdge>& edges = network.edges();
-    const std::vector<NetworkPoint>& points = network.points();
-    if (edges.empty()) return 0;
-    const FloatPoint origin = points.front().anchor;  // coordinates near it keep their digits
-    // A piece is named by its first point; the edge of each point (-1 for
-    // an edge's last point, which begins no piece). Fresh memory costs, so
-    // boxes are read from the points again rather than kept.
-    std::vector<int32_t> edgeOf(points.size(), -1);
-    double extent = 0;
-    std::size_t count = 0;
-    double minX = std::numeric_limits<double>::max(), minY = minX;
-    double maxX = std::numeric_limits<double>::lowest(), maxY = maxX;
-    const auto box = [&](int32_t i, double& x0, double& y0, double& x1, double& y1) {
-        const NetworkPoint& a = points[static_cast<std::size_t>(i)];
-        const NetworkPoint& b = points[static_cast<std::size_t>(i) + 1];
-        x0 = std::min({a.anchor.x, a.out.x, b.in.x, b.anchor.x}), x1 = std::max({a.anchor.x, a.out.x, b.in.x, b.anchor.x});
-        y0 = std::min({a.anchor.y, a.out.y, b.in.y, b.anchor.y}), y1 = std::max({a.anchor.y, a.out.y, b.in.y, b.anchor.y});
-    };
-    for (std::size_t e = 0; e < edges.size(); ++e) {
-        const NetworkEdge& ed = edges[e];
-        for (int32_t k = 0; k + 1 < ed.count; ++k) {
-            double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-            box(ed.first + k, x0, y0, x1, y1);
-            if (!std::isfinite(x0 + y0 + x1 + y1)) continue;
-            edgeOf[static_cast<std::size_t>(ed.first + k)] = static_cast<int32_t>(e);
-            extent += (x1 - x0) + (y1 - y0);
-            minX = std::min(minX, x0), minY = std::min(minY, y0), maxX = std::max(maxX, x1), maxY = std::max(maxY, y1);
-            ++count;
+// ---- the noded network ------------------------------------------------------
+
+namespace {
+
+// A piece of the noded network: from vertex a to vertex b, as drawn
+// (relative to the origin; a straight piece has its handles on its ends).
+struct GraphPiece {
+    int32_t a, b;
+    Vec p0, p1, p2, p3;
+    bool straight;
+    int32_t edge;   // the network edge it comes from
+    int32_t point;  // the index in that edge of the point it starts at
+    bool whole;     // the edge's piece as read, not split
+};
+
+double Length(const Vec& v) { return std::hypot(v.x, v.y); }
+Vec Sub(const Vec& a, const Vec& b) { return Vec{a.x - b.x, a.y - b.y}; }
+Vec Lerp(const Vec& a, const Vec& b, double t) { return Vec{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; }
+Vec CubicAt(const Vec& p0, const Vec& p1, const Vec& p2, const Vec& p3, double t) {
+    const double u = 1 - t;
+    const double b0 = u * u * u, b1 = 3 * u * u * t, b2 = 3 * u * t * t, b3 = t * t * t;
+    return Vec{b0 * p0.x + b1 * p1.x + b2 * p2.x + b3 * p3.x, b0 * p0.y + b1 * p1.y + b2 * p2.y + b3 * p3.y};
+}
+
+// The cell of a coordinate in cell units; coordinates beyond the range of
+// the index (or not numbers) fall in the outermost cells.
+int64_t CellIndex(double v) {
+    if (!(v == v)) return 0;
+    return static_cast<int64_t>(std::floor(std::clamp(v, -1e15, 1e15)));
+}
+
+// Cells of a grid as one 64-bit key.
+uint64_t CellKey(int64_t x, int64_t y) {
+    return (static_cast<uint64_t>(x) << 32) ^ (static_cast<uint64_t>(y) & 0xFFFFFFFFull);
+}
+
+class NodedNetwork {
+public:
+    explicit NodedNetwork(const Network& network) : network_(network) {
+        const std::vector<NetworkNode>& nodes = network.nodes();
+        const std::vector<NetworkEdge>& edges = network.edges();
+        const std::vector<NetworkPoint>& points = network.points();
+        if (nodes.empty()) return;
+        origin_ = FloatPoint{nodes.front().x, nodes.front().y};
+        // Vertices: the nodes, then the inner points of the edges in order.
+        std::unordered_map<uint64_t, std::vector<int32_t>> near;
+        const auto cellOf = [&](const FloatPoint& p, int64_t& cx, int64_t& cy) {
+            const Vec v = Minus(p, origin_);
+            cx = CellIndex(v.x / kMergeCell);
+            cy = CellIndex(v.y / kMergeCell);
+        };
+        const auto add = [&](const FloatPoint& p) {
+            const auto id = static_cast<int32_t>(position_.size());
+            position_.push_back(p);
+            at_.push_back(Minus(p, origin_));
+            int64_t cx = 0, cy = 0;
+            cellOf(p, cx, cy);
+            near[CellKey(cx, cy)].push_back(id);
+            return id;
+        };
+        for (const NetworkNode& n : nodes) add(FloatPoint{n.x, n.y});
+        std::vector<int32_t> vertexOf(points.size(), -1);
+        // A single path whose two ends meet takes no part.
+        const auto loop = [&](std::size_t ei) { return edges[ei & ~std::size_t{1}].startNode == edges[ei | 1].endNode; };
+        for (std::size_t ei = 0; ei < edges.size(); ++ei) {
+            const NetworkEdge& e = edges[ei];
+            if (loop(ei)) continue;
+            vertexOf[static_cast<std::size_t>(e.first)] = e.startNode;
+            vertexOf[static_cast<std::size_t>(e.first + e.count - 1)] = e.endNode;
+            for (int32_t k = 1; k + 1 < e.count; ++k) {
+                const FloatPoint& p = points[static_cast<std::size_t>(e.first + k)].anchor;
+                int64_t cx = 0, cy = 0;
+                cellOf(p, cx, cy);
+                int32_t found = -1;
+                for (int64_t dx = -1; dx <= 1; ++dx)
+                    for (int64_t dy = -1; dy <= 1; ++dy) {
+                        const auto it = near.find(CellKey(cx + dx, cy + dy));
+                        if (it == near.end()) continue;
+                        for (const int32_t v : it->second) {
+                            const FloatPoint& q = position_[static_cast<std::size_t>(v)];
+                            if ((found < 0 || v < found) && PointsCoincide(p.x, p.y, q.x, q.y, kNodeTolerance) != 0)
+                                found = v;
+                        }
+                    }
+                vertexOf[static_cast<std::size_t>(e.first + k)] = found >= 0 ? found : add(p);
+            }
+        }
+        // The pieces as read.
+        std::vector<GraphPiece> read;
+        double length = 0;
+        std::size_t straightCount = 0;
+        for (std::size_t ei = 0; ei < edges.size(); ++ei) {
+            const NetworkEdge& e = edges[ei];
+            if (loop(ei)) continue;
+            for (int32_t k = 0; k + 1 < e.count; ++k) {
+                const NetworkPoint& p = points[static_cast<std::size_t>(e.first + k)];
+                const NetworkPoint& q = points[static_cast<std::size_t>(e.first + k + 1)];
+                GraphPiece g{};
+                g.a = vertexOf[static_cast<std::size_t>(e.first + k)];
+                g.b = vertexOf[static_cast<std::size_t>(e.first + k + 1)];
+                g.straight = p.out.x == p.anchor.x && p.out.y == p.anchor.y && q.in.x == q.anchor.x && q.in.y == q.anchor.y;
+                g.p0 = at_[static_cast<std::size_t>(g.a)];
+                g.p3 = at_[static_cast<std::size_t>(g.b)];
+                g.p1 = g.straight ? g.p0 : Minus(p.out, origin_);
+                g.p2 = g.straight ? g.p3 : Minus(q.in, origin_);
+                g.edge = static_cast<int32_t>(ei);
+                g.point = k;
+                g.whole = true;
+                if (!std::isfinite(g.p0.x + g.p0.y + g.p1.x + g.p1.y + g.p2.x + g.p2.y + g.p3.x + g.p3.y)) continue;
+                if (g.straight) {
+                    length += Length(Sub(g.p3, g.p0));
+                    ++straightCount;
+                }
+                read.push_back(g);
+            }
+        }
+        Split(read, straightCount > 0 ? length / static_cast<double>(straightCount) : 1.0);
+        Merge();
+    }
+
+    const std::vector<GraphPiece>& pieces() const { return pieces_; }
+    const std::vector<FloatPoint>& positions() const { return position_; }
+    const std::vector<Vec>& at() const { return at_; }
+    FloatPoint origin() const { return origin_; }
+
+private:
+    static constexpr double kMergeCell = 2 * kNodeTolerance;
+
+    // Each piece split at the vertices that lie on it within the tolerance,
+    // away from its ends; the vertices are found through a grid of cells of
+    // about a piece's mean length.
+    void Split(const std::vector<GraphPiece>& read, double meanLength) {
+        double minX = 0, minY = 0, maxX = 0, maxY = 0;
+        for (const Vec& v : at_) minX = std::min(minX, v.x), minY = std::min(minY, v.y), maxX = std::max(maxX, v.x), maxY = std::max(maxY, v.y);
+        double cell = std::max(meanLength, 64 * kNodeTolerance);
+        // No more cells across than a few per vertex on each axis.
+        const double across = 4.0 * std::sqrt(static_cast<double>(at_.size())) + 16;
+        cell = std::max({cell, (maxX - minX) / (across * across), (maxY - minY) / (across * across)});
+        std::vector<std::pair<uint64_t, int32_t>> grid;
+        grid.reserve(at_.size());
+        const auto column = [&](double x) { return CellIndex(x / cell); };
+        for (std::size_t v = 0; v < at_.size(); ++v)
+            grid.emplace_back(CellKey(column(at_[v].x), column(at_[v].y)), static_cast<int32_t>(v));
+        std::sort(grid.begin(), grid.end());
+        const auto visit = [&](int64_t cx, int64_t cy, auto&& f) {
+            const uint64_t key = CellKey(cx, cy);
+            auto it = std::lower_bound(grid.begin(), grid.end(), std::pair<uint64_t, int32_t>{key, std::numeric_limits<int32_t>::min()});
+            for (; it != grid.end() && it->first == key; ++it) f(it->second);
+        };
+        std::vector<std::pair<double, int32_t>> cuts;
+        for (const GraphPiece& g : read) {
+            cuts.clear();
+            const auto consider = [&](int32_t v) {
+                if (v == g.a || v == g.b) return;
+                const Vec& p = at_[static_cast<std::size_t>(v)];
+                if (Length(Sub(p, g.p0)) <= kNodeTolerance || Length(Sub(p, g.p3)) <= kNodeTolerance) return;
+                double t = 0;
+                if (g.straight) {
+                    const Vec d = Sub(g.p3, g.p0);
+                    const double l2 = d.x * d.x + d.y * d.y;
+                    if (l2 <= 0) return;
+                    t = ((p.x - g.p0.x) * d.x + (p.y - g.p0.y) * d.y) / l2;
+                    if (t <= 0 || t >= 1) return;
+                    if (Length(Sub(p, Lerp(g.p0, g.p3, t))) > kNodeTolerance) return;
+                } else {
+                    if (!NearCurve(g, p)) return;
+                    t = NearestOnCurve(g, p);
+                    if (t <= 0 || t >= 1 || Length(Sub(p, CubicAt(g.p0, g.p1, g.p2, g.p3, t))) > kNodeTolerance) return;
+                }
+                cuts.emplace_back(t, v);
+            };
+            const double x0 = std::min({g.p0.x, g.p1.x, g.p2.x, g.p3.x}) - kNodeTolerance;
+            const double x1 = std::max({g.p0.x, g.p1.x, g.p2.x, g.p3.x}) + kNodeTolerance;
+            const double y0 = std::min({g.p0.y, g.p1.y, g.p2.y, g.p3.y}) - kNodeTolerance;
+            const double y1 = std::max({g.p0.y, g.p1.y, g.p2.y, g.p3.y}) + kNodeTolerance;
+            for (int64_t cx = column(x0); cx <= column(x1); ++cx) {
+                double ya = y0, yb = y1;
+                if (g.straight && g.p0.x != g.p3.x) {
+                    // The rows the segment passes in this column, grown by the tolerance.
+                    const double xa = std::max(x0, static_cast<double>(cx) * cell), xb = std::min(x1, static_cast<double>(cx + 1) * cell);
+                    const double ta = std::clamp((xa - g.p0.x) / (g.p3.x - g.p0.x), 0.0, 1.0);
+                    const double tb = std::clamp((xb - g.p0.x) / (g.p3.x - g.p0.x), 0.0, 1.0);
+                    const double ua = g.p0.y + ta * (g.p3.y - g.p0.y), ub = g.p0.y + tb * (g.p3.y - g.p0.y);
+                    ya = std::max(y0, std::min(ua, ub) - 2 * kNodeTolerance);
+                    yb = std::min(y1, std::max(ua, ub) + 2 * kNodeTolerance);
+                }
+                for (int64_t cy = column(ya); cy <= column(yb); ++cy) visit(cx, cy, consider);
+            }
+            if (cuts.empty()) {
+                pieces_.push_back(g);
+                continue;
+            }
+            std::sort(cuts.begin(), cuts.end());
+            GraphPiece rest = g;
+            double done = 0;
+            int32_t last = g.a;
+            for (const auto& [t, v] : cuts) {
+                if (v == last) continue;
+                GraphPiece left = rest;
+                left.whole = rest.whole = false;
+                const Vec& p = at_[static_cast<std::size_t>(v)];
+                if (g.straight) {
+                    left.p3 = left.p2 = p;
+                    rest.p0 = rest.p1 = p;
+                } else {
+                    // de Casteljau at the cut's parameter on what is left of the curve.
+                    const double s = (t - done) / (1 - done);
+                    const Vec a01 = Lerp(rest.p0, rest.p1, s), a12 = Lerp(rest.p1, rest.p2, s), a23 = Lerp(rest.p2, rest.p3, s);
+                    const Vec a012 = Lerp(a01, a12, s), a123 = Lerp(a12, a23, s);
+                    left.p1 = a01, left.p2 = a012, left.p3 = p;
+                    rest.p0 = p, rest.p1 = a123, rest.p2 = a23;
+                    done = t;
+                }
+                left.b = v;
+                rest.a = v;
+                last = v;
+                if (left.a != left.b) pieces_.push_back(left);
+            }
+            if (rest.a != rest.b) pieces_.push_back(rest);
         }
     }
-    if (count == 0) return 0;
+
+    // Whether p may lie within the tolerance of a curve: within it of the
+    // polyline through 16 steps of the curve, grown by how far the curve may
+    // stray from that polyline (an eighth of its second derivative's bound
+    // over the steps squared).
+    static bool NearCurve(const GraphPiece& g, const Vec& p) {
+        constexpr int kSteps = 16;
+        const double bend = 6 * std::max(Length(Vec{g.p0.x - 2 * g.p1.x + g.p2.x, g.p0.y - 2 * g.p1.y + g.p2.y}),
+                                         Length(Vec{g.p1.x - 2 * g.p2.x + g.p3.x, g.p1.y - 2 * g.p2.y + g.p3.y}));
+        const double reach = kNodeTolerance + bend / (8.0 * kSteps * kSteps);
+        Vec a = g.p0;
+        for (int i = 1; i <= kSteps; ++i) {
+            const Vec b = CubicAt(g.p0, g.p1, g.p2, g.p3, static_cast<double>(i) / kSteps);
+            if (SegmentDistance2(p, a, b) <= reach * reach) return true;
+            a = b;
+        }
+        return false;
+    }
+
+    // The parameter of the point of a curve nearest to p: the nearest of 32
+    // steps, then narrowed within the steps beside it.
+    static double NearestOnCurve(const GraphPiece& g, const Vec& p) {
+        constexpr int kSteps = 32;
+        int best = 0;
+        double bestD = std::numeric_limits<double>::max();
+        for (int i = 0; i <= kSteps; ++i) {
+            const double d = Length(Sub(p, CubicAt(g.p0, g.p1, g.p2, g.p3, static_cast<double>(i) / kSteps)));
+            if (d < bestD) bestD = d, best = i;
+        }
+        double lo = std::max(0.0, (best - 1.0) / kSteps), hi = std::min(1.0, (best + 1.0) / kSteps);
+        for (int k = 0; k < 60; ++k) {
+            const double m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
+            if (Length(Sub(p, CubicAt(g.p0, g.p1, g.p2, g.p3, m1))) <= Length(Sub(p, CubicAt(g.p0, g.p1, g.p2, g.p3, m2))))
+                hi = m2;
+            else
+                lo = m1;
+        }
+        return (lo + hi) / 2;
+    }
+
+    // A stretch drawn more than once is one piece: the first one read.
+    void Merge() {
+        std::unordered_map<uint64_t, std::vector<int32_t>> between;
+        std::vector<GraphPiece> kept;
+        kept.reserve(pieces_.size());
+        const auto same = [](const Vec& u, const Vec& v) { return Length(Sub(u, v)) <= kNodeTolerance; };
+        for (const GraphPiece& g : pieces_) {
+            if (g.a == g.b) continue;
+            const uint64_t key = CellKey(std::min(g.a, g.b), std::max(g.a, g.b));
+            std::vector<int32_t>& list = between[key];
+            bool repeat = false;
+            for (const int32_t i : list) {
+                const GraphPiece& r = kept[static_cast<std::size_t>(i)];
+                if (r.straight != g.straight) continue;
+                if (g.straight || (r.a == g.a ? same(r.p1, g.p1) && same(r.p2, g.p2) : same(r.p1, g.p2) && same(r.p2, g.p1))) {
+                    repeat = true;
+                    break;
+                }
+            }
+            if (repeat) continue;
+            list.push_back(static_cast<int32_t>(kept.size()));
+            kept.push_back(g);
+        }
+        pieces_.swap(kept);
+    }
+
+    const Network& network_;
+    FloatPoint origin_{0, 0};
+    std::vector<FloatPoint> position_;
+    std::vector<Vec> at_;
+    std::vector<GraphPiece> pieces_;
+};
+
+// Meetings linked in steps of at most kNearNode on both axes are one place.
+// In a grid of cells of that size the meetings of one cell are linked; a
+// cell is linked with a neighbour when the two hold a pair within the step,
+// found from the cells' extremes (beside each other: the nearest sides;
+// corner to corner: the points of one beyond the other's corner).
+int64_t CountPlaces(std::vector<Vec>& meetings) {
+    if (meetings.empty()) return 0;
+    double minX = meetings.front().x, minY = meetings.front().y;
+    for (const Vec& m : meetings) minX = std::min(minX, m.x), minY = std::min(minY, m.y);
+    struct Cell {
+        int64_t x, y;
+        std::size_t begin, end;
+    };
+    const auto key = [&](const Vec& m) {
+        return std::pair{CellIndex((m.x - minX) / kNearNode), CellIndex((m.y - minY) / kNearNode)};
+    };
+    std::sort(meetings.begin(), meetings.end(), [&](const Vec& a, const Vec& b) { return key(a) < key(b); });
+    std::vector<Cell> cells;
+    for (std::size_t i = 0; i < meetings.size(); ++i) {
+        const auto [x, y] = key(meetings[i]);
+        if (cells.empty() || cells.back().x != x || cells.back().y != y) cells.push_back(Cell{x, y, i, i});
+        cells.back().end = i + 1;
+    }
+    std::vector<int32_t> root(cells.size());
+    for (std::size_t i = 0; i < root.size(); ++i) root[i] = static_cast<int32_t>(i);
+    const auto find = [&](int32_t v) {
+        while (root[static_cast<std::size_t>(v)] != v) v = root[static_cast<std::size_t>(v)] = root[static_cast<std::size_t>(root[static_cast<std::size_t>(v)])];
+        return v;
+    };
+    const auto cellAt = [&](int64_t x, int64_t y) -> int32_t {
+        const auto it = std::lower_bound(cells.begin(), cells.end(), std::pair{x, y},
+                                         [](const Cell& c, const std::pair<int64_t, int64_t>& k) { return std::pair{c.x, c.y} < k; });
+        return it != cells.end() && it->x == x && it->y == y ? static_cast<int32_t>(it - cells.begin()) : -1;
+    };
+    const auto points = [&](const Cell& c) { return std::span<const Vec>(meetings).subspan(c.begin, c.end - c.begin); };
+    // Whether a point of a and a point of b (its neighbour corner to corner,
+    // dy up or down) lie within the step on both axes: the points of a
+    // within the step on x of q, by x from the right, hold one within the
+    // step on y where the highest (dy 1) or lowest (dy -1) of them does.
+    std::vector<Vec> sorted;
+    std::vector<double> extreme;
+    const auto linked = [&](const Cell& a, const Cell& b, int64_t dy) {
+        sorted.assign(points(a).begin(), points(a).end());
+        std::sort(sorted.begin(), sorted.end(), [](const Vec& u, const Vec& v) { return u.x > v.x; });
+        extreme.resize(sorted.size());
+        for (std::size_t i = 0; i < sorted.size(); ++i)
+            extreme[i] = i == 0 ? sorted[i].y : dy > 0 ? std::max(extreme[i - 1], sorted[i].y) : std::min(extreme[i - 1], sorted[i].y);
+        for (const Vec& q : points(b)) {
+            const auto n = static_cast<std::size_t>(
+                std::partition_point(sorted.begin(), sorted.end(), [&](const Vec& u) { return q.x - u.x <= kNearNode; }) - sorted.begin());
+            if (n > 0 && (dy > 0 ? q.y - extreme[n - 1] <= kNearNode : extreme[n - 1] - q.y <= kNearNode)) return true;
+        }
+        return false;
+    };
+    int64_t places = static_cast<int64_t>(cells.size());
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const Cell& c = cells[i];
+        for (const auto& [dx, dy] : {std::pair<int64_t, int64_t>{1, 0}, {0, 1}, {1, 1}, {1, -1}}) {
+            const int32_t j = cellAt(c.x + dx, c.y + dy);
+            if (j < 0) continue;
+            const int32_t a = find(static_cast<int32_t>(i)), b = find(j);
+            if (a == b) continue;
+            const Cell& d = cells[static_cast<std::size_t>(j)];
+            bool link = false;
+            if (dy == 0 || dx == 0) {
+                // One row or one column: the other axis differs by less than a step.
+                double far = std::numeric_limits<double>::lowest(), close = std::numeric_limits<double>::max();
+                for (const Vec& p : points(c)) far = std::max(far, dx != 0 ? p.x : p.y);
+                for (const Vec& q : points(d)) close = std::min(close, dx != 0 ? q.x : q.y);
+                link = close - far <= kNearNode;
+            } else {
+                link = linked(c, d, dy);
+            }
+            if (link) root[static_cast<std::size_t>(a)] = b, --places;
+        }
+    }
+    return places;
+}
+
+// The places where pieces of different paths meet away from a vertex both
+// end at.
+int64_t PlacesOffVertices(const NodedNetwork& graph) {
+    const std::vector<GraphPiece>& pieces = graph.pieces();
+    if (pieces.empty()) return 0;
+    const std::vector<Vec>& at = graph.at();
+    double extent = 0;
+    double minX = std::numeric_limits<double>::max(), minY = minX;
+    double maxX = std::numeric_limits<double>::lowest(), maxY = maxX;
+    const auto box = [&](const GraphPiece& g, double& x0, double& y0, double& x1, double& y1) {
+        x0 = std::min({g.p0.x, g.p1.x, g.p2.x, g.p3.x}), x1 = std::max({g.p0.x, g.p1.x, g.p2.x, g.p3.x});
+        y0 = std::min({g.p0.y, g.p1.y, g.p2.y, g.p3.y}), y1 = std::max({g.p0.y, g.p1.y, g.p2.y, g.p3.y});
+    };
+    for (const GraphPiece& g : pieces) {
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        box(g, x0, y0, x1, y1);
+        extent += (x1 - x0) + (y1 - y0);
+        minX = std::min(minX, x0), minY = std::min(minY, y0), maxX = std::max(maxX, x1), maxY = std::max(maxY, y1);
+    }
+    const auto count = pieces.size();
     // A grid of cells about twice a piece's mean size, at most one cell per
     // piece, each listing the pieces whose box (widened by the touch
     // distance) overlaps it. A pair is tested in the one cell that holds the
@@ -1022,10 +868,9 @@ int64_t CountMeetingsOffNodes(const Network& network, std::vector<uint8_t>* mark
             for (std::size_t i = 1; i < first.size(); ++i) first[i] += first[i - 1];
             members.resize(static_cast<std::size_t>(first.back()));
         }
-        for (std::size_t i = 0; i < points.size(); ++i) {
-            if (edgeOf[i] < 0) continue;
+        for (std::size_t i = 0; i < count; ++i) {
             double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-            box(static_cast<int32_t>(i), x0, y0, x1, y1);
+            box(pieces[i], x0, y0, x1, y1);
             for (int64_t y = row(y0 - kTouch); y <= row(y1 + kTouch); ++y)
                 for (int64_t x = column(x0 - kTouch); x <= column(x1 + kTouch); ++x) {
                     const auto c = static_cast<std::size_t>(y * columns + x);
@@ -1035,107 +880,449 @@ int64_t CountMeetingsOffNodes(const Network& network, std::vector<uint8_t>* mark
                         members[static_cast<std::size_t>(--first[c + 1])] = static_cast<int32_t>(i);
                 }
         }
-        // Filled from each cell's end down, first[c + 1] ends at cell c's
-        // start: moved down one, first[c] is cell c's start again.
         if (pass == 1) {
             for (std::size_t c = 0; c + 1 < first.size(); ++c) first[c] = first[c + 1];
             first.back() = static_cast<int32_t>(members.size());
         }
     }
-    const auto bezier = [&](int32_t i) {
-        const NetworkPoint& a = points[static_cast<std::size_t>(i)];
-        const NetworkPoint& b = points[static_cast<std::size_t>(i) + 1];
-        return MakeBezier(Minus(a.anchor, origin), Minus(a.out, origin), Minus(b.in, origin), Minus(b.anchor, origin));
-    };
-    const auto straight = [&](int32_t i) {
-        const NetworkPoint& a = points[static_cast<std::size_t>(i)];
-        const NetworkPoint& b = points[static_cast<std::size_t>(i) + 1];
-        return a.out.x == a.anchor.x && a.out.y == a.anchor.y && b.in.x == b.anchor.x && b.in.y == b.anchor.y;
-    };
-    // The nodes at a piece's ends: -1 where it ends at an inner point of its edge.
-    const auto ends = [&](int32_t i, int32_t& start, int32_t& end) {
-        const NetworkEdge& ed = edges[static_cast<std::size_t>(edgeOf[static_cast<std::size_t>(i)])];
-        start = i == ed.first ? ed.startNode : -1;
-        end = i + 2 == ed.first + ed.count ? ed.endNode : -1;
-    };
-    const auto near = [&](const Vec& m, int32_t node) {
-        const NetworkNode& n = nodes[static_cast<std::size_t>(node)];
-        const Vec at = Minus(FloatPoint{n.x, n.y}, origin);
-        return std::fabs(m.x - at.x) <= kNearNode && std::fabs(m.y - at.y) <= kNearNode;
+    const auto near = [&](const Vec& m, int32_t v) {
+        const Vec& p = at[static_cast<std::size_t>(v)];
+        return std::fabs(m.x - p.x) <= kNearNode && std::fabs(m.y - p.y) <= kNearNode;
     };
     std::vector<Vec> found, meetings;
     for (int64_t y = 0; y < rows; ++y)
         for (int64_t x = 0; x < columns; ++x) {
             const auto c = static_cast<std::size_t>(y * columns + x);
             for (int32_t u = first[c]; u < first[c + 1]; ++u) {
-                const int32_t i = members[static_cast<std::size_t>(u)];
-                const int32_t pathI = edgeOf[static_cast<std::size_t>(i)] / 2;
+                const GraphPiece& gi = pieces[static_cast<std::size_t>(members[static_cast<std::size_t>(u)])];
                 double ix0 = 0, iy0 = 0, ix1 = 0, iy1 = 0;
-                box(i, ix0, iy0, ix1, iy1);
+                box(gi, ix0, iy0, ix1, iy1);
                 for (int32_t v = u + 1; v < first[c + 1]; ++v) {
-                    const int32_t j = members[static_cast<std::size_t>(v)];
-                    if (edgeOf[static_cast<std::size_t>(j)] / 2 == pathI) continue;
+                    const GraphPiece& gj = pieces[static_cast<std::size_t>(members[static_cast<std::size_t>(v)])];
+                    if (gi.edge / 2 == gj.edge / 2) continue;
                     double jx0 = 0, jy0 = 0, jx1 = 0, jy1 = 0;
-                    box(j, jx0, jy0, jx1, jy1);
+                    box(gj, jx0, jy0, jx1, jy1);
                     if (ix1 + kTouch < jx0 || jx1 + kTouch < ix0 || iy1 + kTouch < jy0 || jy1 + kTouch < iy0) continue;
                     if (column(std::max(ix0, jx0) - kTouch) != x || row(std::max(iy0, jy0) - kTouch) != y) continue;
                     found.clear();
-                    int32_t is = -1, ie = -1, js = -1, je = -1;
-                    ends(i, is, ie);
-                    ends(j, js, je);
-                    const Bezier bi = bezier(i), bj = bezier(j);
-                    if (straight(i) && straight(j)) {
-                        // Two straight pieces from one node at an angle (sine
+                    if (gi.straight && gj.straight) {
+                        // Two straight pieces from one vertex at an angle (sine
                         // above 0.01) stay within the touch distance of one
-                        // another only within 0.03 of their ends there, which
-                        // lie within 0.0003 of each other: they meet at the node.
-                        const bool shared = (is >= 0 && (is == js || is == je)) || (ie >= 0 && (ie == js || ie == je));
+                        // another only within 0.03 of it: they meet there.
+                        const bool shared = gi.a == gj.a || gi.a == gj.b || gi.b == gj.a || gi.b == gj.b;
                         if (shared) {
-                            const Vec u{bi.p3.x - bi.p0.x, bi.p3.y - bi.p0.y}, w{bj.p3.x - bj.p0.x, bj.p3.y - bj.p0.y};
-                            const double c = Cross(u, w);
-                            if (c * c > 1e-4 * (u.x * u.x + u.y * u.y) * (w.x * w.x + w.y * w.y)) continue;
+                            const Vec uu = Sub(gi.p3, gi.p0), ww = Sub(gj.p3, gj.p0);
+                            const double cr = Cross(uu, ww);
+                            if (cr * cr > 1e-4 * (uu.x * uu.x + uu.y * uu.y) * (ww.x * ww.x + ww.y * ww.y)) continue;
                         }
-                        SegmentMeetings(bi.p0, bi.p3, bj.p0, bj.p3, found);
+                        SegmentMeetings(gi.p0, gi.p3, gj.p0, gj.p3, found);
                     } else {
-                        CurveMeetings(bi, bj, 0, found);
+                        CurveMeetings(MakeBezier(gi.p0, gi.p1, gi.p2, gi.p3), MakeBezier(gj.p0, gj.p1, gj.p2, gj.p3), 0, found);
                     }
-                    if (found.empty()) continue;
                     for (const Vec& m : found) {
-                        // At a node both lines end at, the lines meet as drawn.
-                        bool atNode = false;
-                        for (const int32_t a : {is, ie})
-                            if (a >= 0 && (a == js || a == je) && near(m, a)) atNode = true;
-                        if (atNode) continue;
-                        meetings.push_back(m);
-                        if (marked != nullptr)
-                            for (const int32_t e : {edgeOf[static_cast<std::size_t>(i)], edgeOf[static_cast<std::size_t>(j)]}) {
-                                const NetworkEdge& ed = edges[static_cast<std::size_t>(e)];
-                                (*marked)[static_cast<std::size_t>(ed.startNode)] = 1;
-                                (*marked)[static_cast<std::size_t>(ed.endNode)] = 1;
-                            }
+                        bool atVertex = false;
+                        for (const int32_t a : {gi.a, gi.b})
+                            if ((a == gj.a || a == gj.b) && near(m, a)) atVertex = true;
+                        if (!atVertex) meetings.push_back(m);
                     }
                 }
             }
         }
-    // Places: meetings linked by steps of at most kNearNode on each axis are
-    // one (sorted by x, each linked with those not farther on x before it).
-    std::sort(meetings.begin(), meetings.end(), [](const Vec& a, const Vec& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
-    std::vector<int32_t> root(meetings.size());
-    const auto find = [&](int32_t v) {
-        while (root[static_cast<std::size_t>(v)] != v) v = root[static_cast<std::size_t>(v)] = root[static_cast<std::size_t>(root[static_cast<std::size_t>(v)])];
-        return v;
-    };
-    int64_t places = 0;
-    for (std::size_t i = 0; i < meetings.size(); ++i) {
-        root[i] = static_cast<int32_t>(i);
-        ++places;
-        for (std::size_t k = i; k-- > 0 && meetings[i].x - meetings[k].x <= kNearNode;) {
-            if (std::fabs(meetings[i].y - meetings[k].y) > kNearNode) continue;
-            const int32_t a = find(static_cast<int32_t>(i)), b = find(static_cast<int32_t>(k));
-            if (a != b) root[static_cast<std::size_t>(a)] = b, --places;
+    return CountPlaces(meetings);
+}
+
+// ---- the faces ----------------------------------------------------------------
+
+// The faces of the noded network: half-edges 2p (a to b) and 2p + 1 (b to
+// a) of each piece, sorted round each vertex by the direction they leave in
+// (a curve by its handle, ties by a point a quarter along), and each face
+// traced by turning at a vertex to the next half-edge clockwise from the one
+// it came back on. Bounded faces come out counter-clockwise (positive area),
+// the outer boundaries of the parts clockwise. Pieces with one face on both
+// sides (loose ends, bridges to islands) are taken out and the faces traced
+// again: the faces stay, their walks lose the pieces.
+class FaceWalk {
+public:
+    explicit FaceWalk(const NodedNetwork& graph) : graph_(graph) {
+        const std::vector<GraphPiece>& pieces = graph.pieces();
+        live_.assign(pieces.size(), 1);
+        for (std::size_t h = 0; h < 2 * pieces.size(); ++h) {
+            const GraphPiece& g = pieces[h / 2];
+            const bool forward = h % 2 == 0;
+            const Vec& from = forward ? g.p0 : g.p3;
+            Vec d{0, 0};
+            for (const Vec& c : forward ? std::array<Vec, 3>{g.p1, g.p2, g.p3} : std::array<Vec, 3>{g.p2, g.p1, g.p0}) {
+                d = Sub(c, from);
+                if (Length(d) > 1e-9) break;
+            }
+            const Vec q = Sub(CubicAt(g.p0, g.p1, g.p2, g.p3, forward ? 0.25 : 0.75), from);
+            angle_.emplace_back(std::atan2(d.y, d.x), std::atan2(q.y, q.x));
+        }
+        Trace();
+        bool cut = false;
+        for (std::size_t p = 0; p < pieces.size(); ++p)
+            if (face_[2 * p] == face_[2 * p + 1]) live_[p] = 0, cut = true;
+        if (cut) Trace();
+    }
+
+    int32_t From(int32_t h) const {
+        const GraphPiece& g = graph_.pieces()[static_cast<std::size_t>(h / 2)];
+        return h % 2 == 0 ? g.a : g.b;
+    }
+    int32_t To(int32_t h) const { return From(h ^ 1); }
+    const std::vector<std::vector<int32_t>>& walks() const { return walks_; }
+
+private:
+    void Trace() {
+        const std::vector<GraphPiece>& pieces = graph_.pieces();
+        const std::size_t vertices = graph_.at().size();
+        std::vector<int32_t> first(vertices + 1, 0);
+        for (std::size_t p = 0; p < pieces.size(); ++p)
+            if (live_[p] != 0) ++first[static_cast<std::size_t>(pieces[p].a) + 1], ++first[static_cast<std::size_t>(pieces[p].b) + 1];
+        for (std::size_t v = 1; v <= vertices; ++v) first[v] += first[v - 1];
+        std::vector<int32_t> around(static_cast<std::size_t>(first.back()));
+        std::vector<int32_t> fill(first.begin(), first.end() - 1);
+        for (std::size_t p = 0; p < pieces.size(); ++p) {
+            if (live_[p] == 0) continue;
+            around[static_cast<std::size_t>(fill[static_cast<std::size_t>(pieces[p].a)]++)] = static_cast<int32_t>(2 * p);
+            around[static_cast<std::size_t>(fill[static_cast<std::size_t>(pieces[p].b)]++)] = static_cast<int32_t>(2 * p + 1);
+        }
+        std::vector<int32_t> slot(2 * pieces.size(), -1);
+        for (std::size_t v = 0; v < vertices; ++v) {
+            const auto b = around.begin() + first[v], e = around.begin() + first[v + 1];
+            std::sort(b, e, [&](int32_t x, int32_t y) {
+                return angle_[static_cast<std::size_t>(x)] < angle_[static_cast<std::size_t>(y)] ||
+                       (angle_[static_cast<std::size_t>(x)] == angle_[static_cast<std::size_t>(y)] && x < y);
+            });
+            for (int32_t i = first[v]; i < first[v + 1]; ++i) slot[static_cast<std::size_t>(around[static_cast<std::size_t>(i)])] = i - first[v];
+        }
+        face_.assign(2 * pieces.size(), -1);
+        walks_.clear();
+        for (std::size_t start = 0; start < 2 * pieces.size(); ++start) {
+            if (face_[start] >= 0 || live_[start / 2] == 0) continue;
+            std::vector<int32_t> walk;
+            auto h = static_cast<int32_t>(start);
+            do {
+                face_[static_cast<std::size_t>(h)] = static_cast<int32_t>(walks_.size());
+                walk.push_back(h);
+                const auto v = static_cast<std::size_t>(To(h));
+                const int32_t n = first[v + 1] - first[v];
+                const int32_t i = slot[static_cast<std::size_t>(h ^ 1)];
+                h = around[static_cast<std::size_t>(first[v] + (i + n - 1) % n)];
+            } while (h != static_cast<int32_t>(start));
+            walks_.push_back(std::move(walk));
         }
     }
-    return places;
+
+    const NodedNetwork& graph_;
+    std::vector<std::pair<double, double>> angle_;
+    std::vector<uint8_t> live_;
+    std::vector<int32_t> face_;
+    std::vector<std::vector<int32_t>> walks_;
+};
+
+}  // namespace
+
+int64_t CountMeetingsOffNodes(const Network& network) { return PlacesOffVertices(NodedNetwork(network)); }
+
+// ---- the fields -------------------------------------------------------------
+
+namespace {
+
+// A ring of half-edges of the face walk that passes no vertex twice.
+struct Ring {
+    std::vector<int32_t> halves;
+    double area = 0;  // signed, the curves followed
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    int32_t shell = -1;  // for a hole: the ring of the field that holds it
+};
+
+class FieldBuilder {
+public:
+    FieldBuilder(const Network& network, const NodedNetwork& graph, const FaceWalk& walk)
+        : network_(network), graph_(graph), walk_(walk) {}
+
+    FieldSearchResult Run(int32_t depth, int32_t maxFields) {
+        FieldSearchResult result;
+        std::vector<Ring> shells, holes;
+        for (const std::vector<int32_t>& w : walk_.walks())
+            for (Ring& r : MinimalRings(w)) {
+                Measure(r);
+                // A ring of no area within the node tolerance encloses nothing.
+                if (std::fabs(r.area) <= kNodeTolerance * Perimeter(r)) continue;
+                (r.area > 0 ? shells : holes).push_back(std::move(r));
+            }
+        AssignHoles(shells, holes);
+        std::vector<std::vector<int32_t>> holesOf(shells.size());
+        for (std::size_t h = 0; h < holes.size(); ++h)
+            if (holes[h].shell >= 0) holesOf[static_cast<std::size_t>(holes[h].shell)].push_back(static_cast<int32_t>(h));
+        edgeArt_.assign(network_.edges().size(), nullptr);
+        for (const NetworkNode& n : network_.nodes())
+            for (const NodeMember& m : n.members) edgeArt_[static_cast<std::size_t>(m.edge)] = m.art;
+        for (std::size_t s = 0; s < shells.size(); ++s) {
+            const int32_t paths = PathsAlong(shells[s]);
+            if (paths > depth) {
+                ++result.overDepth;
+                continue;
+            }
+            if (static_cast<int32_t>(result.fields.size()) >= maxFields) {
+                ++result.overStore;
+                continue;
+            }
+            Field f;
+            f.paths = paths;
+            std::vector<PathSegment> outline;
+            if (holesOf[s].empty()) outline = AsCycle(shells[s], f.used);
+            if (outline.empty()) {
+                f.used.clear();
+                outline = Outline(shells[s], f.used);
+            }
+            f.rings.push_back(std::move(outline));
+            for (const int32_t h : holesOf[s]) f.rings.push_back(Outline(holes[static_cast<std::size_t>(h)], f.used));
+            result.fields.push_back(std::move(f));
+        }
+        return result;
+    }
+
+private:
+    const GraphPiece& PieceOf(int32_t h) const { return graph_.pieces()[static_cast<std::size_t>(h / 2)]; }
+
+    // A walk cut where it comes back to a vertex: each loop closed there is
+    // a ring of its own.
+    std::vector<Ring> MinimalRings(const std::vector<int32_t>& walk) {
+        std::vector<Ring> rings;
+        if (at_.size() < graph_.at().size()) at_.assign(graph_.at().size(), -1);
+        std::vector<int32_t> stack;
+        for (const int32_t h : walk) {
+            const auto v = static_cast<std::size_t>(walk_.From(h));
+            if (at_[v] >= 0) {
+                const auto pos = static_cast<std::size_t>(at_[v]);
+                Ring r;
+                r.halves.assign(stack.begin() + static_cast<std::ptrdiff_t>(pos), stack.end());
+                for (const int32_t x : r.halves) at_[static_cast<std::size_t>(walk_.From(x))] = -1;
+                stack.resize(pos);
+                rings.push_back(std::move(r));
+            }
+            at_[v] = static_cast<int32_t>(stack.size());
+            stack.push_back(h);
+        }
+        for (const int32_t x : stack) at_[static_cast<std::size_t>(walk_.From(x))] = -1;
+        if (!stack.empty()) rings.push_back(Ring{std::move(stack)});
+        return rings;
+    }
+
+    // The curve of a half-edge from its start: p0 .. p3.
+    void Curve(int32_t h, Vec& p0, Vec& p1, Vec& p2, Vec& p3) const {
+        const GraphPiece& g = PieceOf(h);
+        if (h % 2 == 0)
+            p0 = g.p0, p1 = g.p1, p2 = g.p2, p3 = g.p3;
+        else
+            p0 = g.p3, p1 = g.p2, p2 = g.p1, p3 = g.p0;
+    }
+
+    void Measure(Ring& r) const {
+        Vec o{}, p0{}, p1{}, p2{}, p3{};
+        Curve(r.halves.front(), o, p1, p2, p3);
+        double doubled = 0;
+        r.minX = r.maxX = o.x, r.minY = r.maxY = o.y;
+        for (const int32_t h : r.halves) {
+            Curve(h, p0, p1, p2, p3);
+            doubled += CubicSweep(Sub(p0, o), Sub(p1, o), Sub(p2, o), Sub(p3, o));
+            r.minX = std::min({r.minX, p1.x, p2.x, p3.x}), r.maxX = std::max({r.maxX, p1.x, p2.x, p3.x});
+            r.minY = std::min({r.minY, p1.y, p2.y, p3.y}), r.maxY = std::max({r.maxY, p1.y, p2.y, p3.y});
+        }
+        r.area = doubled / 2;
+    }
+
+    double Perimeter(const Ring& r) const {
+        double length = 0;
+        for (const int32_t h : r.halves) {
+            const GraphPiece& g = PieceOf(h);
+            length += Length(Sub(g.p3, g.p0));
+        }
+        return length;
+    }
+
+    // The ring as a polygon, curves in 16 steps each.
+    void Flatten(const Ring& r, std::vector<Vec>& out) const {
+        out.clear();
+        Vec p0{}, p1{}, p2{}, p3{};
+        for (const int32_t h : r.halves) {
+            Curve(h, p0, p1, p2, p3);
+            out.push_back(p0);
+            if (PieceOf(h).straight) continue;
+            for (int i = 1; i < 16; ++i) out.push_back(CubicAt(p0, p1, p2, p3, i / 16.0));
+        }
+    }
+
+    static bool InsidePolygon(const std::vector<Vec>& polygon, const Vec& p) {
+        bool in = false;
+        for (std::size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
+            const Vec& a = polygon[i];
+            const Vec& b = polygon[j];
+            if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y)) in = !in;
+        }
+        return in;
+    }
+
+    // Each hole goes to the smallest field whose outline holds it: tested at
+    // a vertex of the hole that the outline does not pass (a hole that is
+    // the outline run the other way has none).
+    void AssignHoles(const std::vector<Ring>& shells, std::vector<Ring>& holes) {
+        if (holes.empty() || shells.empty()) return;
+        std::vector<int32_t> order(shells.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int32_t>(i);
+        std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+            return shells[static_cast<std::size_t>(a)].area < shells[static_cast<std::size_t>(b)].area;
+        });
+        std::vector<int32_t> mark(graph_.at().size(), -1);
+        std::vector<Vec> polygon;
+        const std::vector<Vec>& at = graph_.at();
+        for (Ring& hole : holes) {
+            for (const int32_t s : order) {
+                const Ring& shell = shells[static_cast<std::size_t>(s)];
+                if (shell.minX > hole.minX + kNodeTolerance || shell.maxX < hole.maxX - kNodeTolerance ||
+                    shell.minY > hole.minY + kNodeTolerance || shell.maxY < hole.maxY - kNodeTolerance)
+                    continue;
+                if (shell.area < -hole.area - kNodeTolerance * Perimeter(hole)) continue;
+                for (const int32_t h : shell.halves) mark[static_cast<std::size_t>(walk_.From(h))] = s;
+                int32_t test = -1;
+                for (const int32_t h : hole.halves)
+                    if (mark[static_cast<std::size_t>(walk_.From(h))] != s) {
+                        test = walk_.From(h);
+                        break;
+                    }
+                if (test < 0) continue;
+                Flatten(shell, polygon);
+                if (InsidePolygon(polygon, at[static_cast<std::size_t>(test)])) {
+                    hole.shell = s;
+                    break;
+                }
+            }
+        }
+    }
+
+    int32_t PathsAlong(const Ring& r) const {
+        std::vector<int32_t> paths;
+        for (const int32_t h : r.halves) paths.push_back(PieceOf(h).edge / 2);
+        std::sort(paths.begin(), paths.end());
+        return static_cast<int32_t>(std::unique(paths.begin(), paths.end()) - paths.begin());
+    }
+
+    // The ring as AreaOutline writes the cycle of its nodes, where it runs
+    // along whole edges through distinct nodes that the cycle names
+    // unambiguously; otherwise nothing.
+    std::vector<PathSegment> AsCycle(const Ring& r, std::vector<ArtHandle>& used) const {
+        const std::vector<NetworkEdge>& edges = network_.edges();
+        const std::vector<NetworkNode>& nodes = network_.nodes();
+        const std::size_t n = r.halves.size();
+        // Where an edge's run begins.
+        std::size_t start = n;
+        for (std::size_t i = 0; i < n && start == n; ++i) {
+            const GraphPiece& g = PieceOf(r.halves[i]);
+            const NetworkEdge& e = edges[static_cast<std::size_t>(g.edge)];
+            if (g.whole && (r.halves[i] % 2 == 0 ? g.point == 0 : g.point == e.count - 2)) start = i;
+        }
+        if (start == n) return {};
+        std::vector<int32_t> cycle, cycleEdges;
+        std::vector<uint8_t> forwards;
+        for (std::size_t i = 0; i < n;) {
+            const int32_t h0 = r.halves[(start + i) % n];
+            const GraphPiece& g0 = PieceOf(h0);
+            const NetworkEdge& e = edges[static_cast<std::size_t>(g0.edge)];
+            const bool forward = h0 % 2 == 0;
+            if (!g0.whole || g0.point != (forward ? 0 : e.count - 2)) return {};
+            for (int32_t k = 0; k < e.count - 1; ++k, ++i) {
+                if (i >= n) return {};
+                const int32_t h = r.halves[(start + i) % n];
+                const GraphPiece& g = PieceOf(h);
+                if (!g.whole || g.edge != g0.edge || (h % 2 == 0) != forward || g.point != (forward ? k : e.count - 2 - k)) return {};
+            }
+            cycle.push_back(forward ? e.startNode : e.endNode);
+            cycleEdges.push_back(g0.edge);
+            forwards.push_back(forward ? 1 : 0);
+        }
+        const std::size_t L = cycle.size();
+        if (L < 3) return {};
+        std::vector<int32_t> sorted = cycle;
+        std::sort(sorted.begin(), sorted.end());
+        if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) return {};
+        // The member that joins each node to the next must be the ring's edge.
+        const auto member = [&](int32_t a, int32_t b) -> int32_t {
+            const std::vector<NodeMember>& members = nodes[static_cast<std::size_t>(a)].members;
+            for (std::size_t m = 0; m < members.size(); ++m)
+                if (network_.FarNode(members[m]) == b) return static_cast<int32_t>(m);
+            return -1;
+        };
+        for (std::size_t i = 0; i < L; ++i) {
+            const int32_t m = member(cycle[i], cycle[(i + 1) % L]);
+            if (m < 0 || nodes[static_cast<std::size_t>(cycle[i])].members[static_cast<std::size_t>(m)].edge != cycleEdges[i]) return {};
+            const int32_t back = member(cycle[(i + 1) % L], cycle[i]);
+            if (back < 0 || nodes[static_cast<std::size_t>(cycle[(i + 1) % L])].members[static_cast<std::size_t>(back)].edge != cycleEdges[i]) return {};
+        }
+        // From the lowest node, first towards the neighbour its members name first.
+        const std::size_t low = static_cast<std::size_t>(std::min_element(cycle.begin(), cycle.end()) - cycle.begin());
+        std::rotate(cycle.begin(), cycle.begin() + static_cast<std::ptrdiff_t>(low), cycle.end());
+        if (member(cycle[0], cycle[L - 1]) < member(cycle[0], cycle[1])) std::reverse(cycle.begin() + 1, cycle.end());
+        return AreaOutline(network_, cycle, &used);
+    }
+
+    // The ring as drawn: each vertex with the handles of the pieces on
+    // either side, from its lowest vertex on, middle points removed as
+    // AreaOutline removes them.
+    std::vector<PathSegment> Outline(const Ring& r, std::vector<ArtHandle>& used) const {
+        const std::vector<FloatPoint>& positions = graph_.positions();
+        const FloatPoint o = graph_.origin();
+        const auto back = [&](const Vec& v) {
+            return FloatPoint{static_cast<float>(v.x + o.x), static_cast<float>(v.y + o.y)};
+        };
+        const std::size_t n = r.halves.size();
+        std::size_t low = 0;
+        for (std::size_t i = 1; i < n; ++i)
+            if (walk_.From(r.halves[i]) < walk_.From(r.halves[low])) low = i;
+        std::vector<PathSegment> list;
+        list.reserve(n);
+        Vec p0{}, p1{}, p2{}, p3{}, q0{}, q1{}, q2{}, q3{};
+        for (std::size_t i = 0; i < n; ++i) {
+            const int32_t h = r.halves[(low + i) % n], before = r.halves[(low + i + n - 1) % n];
+            Curve(h, p0, p1, p2, p3);
+            Curve(before, q0, q1, q2, q3);
+            const FloatPoint at = positions[static_cast<std::size_t>(walk_.From(h))];
+            const GraphPiece& g = PieceOf(h);
+            const GraphPiece& f = PieceOf(before);
+            list.push_back(PathSegment{at, f.straight ? at : back(q2), g.straight ? at : back(p1), 0});
+            const ArtHandle art = edgeArt_[static_cast<std::size_t>(g.edge)];
+            if (used.empty() || used.back() != art) used.push_back(art);
+        }
+        const auto middle = [](const PathSegment& p, const PathSegment& a, const PathSegment& b) {
+            const FloatPoint m = Mean(a.anchor, b.anchor);
+            return PointsCoincide(p.anchor.x, p.anchor.y, m.x, m.y, kMiddleTolerance) != 0;
+        };
+        std::vector<PathSegment> kept;
+        kept.reserve(list.size());
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (i == 0 || i + 1 == list.size() || !middle(list[i], list[i - 1], list[i + 1])) kept.push_back(list[i]);
+        if (kept.size() >= 3 && middle(kept.front(), kept.back(), kept[1])) kept.erase(kept.begin());
+        if (kept.size() >= 3 && middle(kept.back(), kept[kept.size() - 2], kept.front())) kept.pop_back();
+        for (PathSegment& s : kept) s.corner = SegmentCornerFlag(s);
+        return kept;
+    }
+
+    const Network& network_;
+    const NodedNetwork& graph_;
+    const FaceWalk& walk_;
+    std::vector<ArtHandle> edgeArt_;
+    std::vector<int32_t> at_;  // per vertex: where it stands in the walk being cut, or -1
+};
+
+}  // namespace
+
+FieldSearchResult FindFields(const Network& network, int32_t depth, int32_t maxFields) {
+    const NodedNetwork graph(network);
+    const FaceWalk walk(graph);
+    FieldSearchResult result = FieldBuilder(network, graph, walk).Run(depth, maxFields);
+    result.places = PlacesOffVertices(graph);
+    return result;
 }
 
 // ---- the run ----------------------------------------------------------------
@@ -1180,6 +1367,10 @@ void AppendSuccess(const RunCounts& c) {
     entry.AddLine("Ungefaehre Laufzeit in Sekunden: %lld ", static_cast<long long>(c.estimate));
     if (c.storeFull)
         entry.AddLine("Speicher voll, Flaechen koennen fehlen: kleinere Objektweite oder weniger selektieren!");
+    if (c.overDepth + c.overStore > 0)
+        entry.AddLine("%lld Flaechen nicht erzeugt: %lld mit mehr Paths als die Objektweite, %lld ueber den Speicher hinaus",
+                      static_cast<long long>(c.overDepth + c.overStore), static_cast<long long>(c.overDepth),
+                      static_cast<long long>(c.overStore));
     if (c.meetingsOffNodes > 0)
         entry.AddLine("An %lld Stellen treffen sich Linien ausserhalb von Knoten, dort koennen Flaechen falsch sein!",
                       static_cast<long long>(c.meetingsOffNodes));
@@ -1248,35 +1439,44 @@ ErrorCode BuildAreas(const AreaSearchParameters& block, HostMessage* report, Run
             if (counts != nullptr) *counts = result;
             return kNoErr;
         }
-        std::vector<uint8_t> nearMeetings;
-        result.meetingsOffNodes = CountMeetingsOffNodes(network, &nearMeetings);
-        const CycleSearchResult search = SearchAreaCycles(network, parameters.depth);
-        result.cycles = static_cast<int64_t>(search.cycles.size());
-        result.storeFull = search.full;
-        // An outline of no area runs back along its lines, and lines that run
-        // along one another meet away from their nodes: only cycles through
-        // the ends of such lines are measured.
-        const std::vector<uint8_t> kept = InnermostCycles(network, search.cycles, &nearMeetings);
+        const FieldSearchResult found = FindFields(network, parameters.depth, MaxCycles(parameters.depth));
+        result.meetingsOffNodes = found.places;
+        result.cycles = static_cast<int64_t>(found.fields.size());
+        result.overDepth = found.overDepth;
+        result.overStore = found.overStore;
+        result.storeFull = found.overStore > 0;
 
         if (ErrorCode err = sLayer->SetCurrentLayer(layer)) return err;
         ArtHandle group = nullptr;
         if (ErrorCode err = sArt->GetFirstArtOfLayer(layer, &group)) return err;
         PathStyle style{};
         if (ErrorCode err = sPathStyle->GetDefaultPathStyle(&style)) return err;
-        // Each area is written as its outline is made, so that the outlines
-        // of a whole sheet are never held at once.
-        std::vector<ArtHandle> used;
-        for (std::size_t c = 0; c < search.cycles.size(); ++c) {
-            if (kept[c] == 0) continue;
-            used.clear();
-            const std::vector<PathSegment> outline = AreaOutline(network, search.cycles[c], &used);
-            for (ArtHandle art : used)
-                if (ErrorCode err = sArt->SetArtUserAttr(art, kArtSelected, 0)) return err;
-            if (outline.empty() || outline.size() > artkit::kMaxPathSegments) continue;
-            ArtHandle path = nullptr;
-            if (ErrorCode err = sArt->NewArt(kPathArt, kPlaceInsideOnTop, group, &path)) return err;
-            if (ErrorCode err = sPathStyle->SetPathStyle(path, &style)) return err;
-            if (ErrorCode err = artkit::WritePathSegments(path, outline, true)) return err;
+        for (const Field& field : found.fields) {
+            for (ArtHandle art : field.used)
+                if (art != nullptr)
+                    if (ErrorCode err = sArt->SetArtUserAttr(art, kArtSelected, 0)) return err;
+            bool fits = true;
+            for (const std::vector<PathSegment>& ring : field.rings)
+                fits = fits && !ring.empty() && ring.size() <= artkit::kMaxPathSegments;
+            if (!fits) continue;
+            if (field.rings.size() == 1) {
+                ArtHandle path = nullptr;
+                if (ErrorCode err = sArt->NewArt(kPathArt, kPlaceInsideOnTop, group, &path)) return err;
+                if (ErrorCode err = sPathStyle->SetPathStyle(path, &style)) return err;
+                if (ErrorCode err = artkit::WritePathSegments(path, field.rings.front(), true)) return err;
+            } else {
+                // Outline first, then the holes, filled even-odd.
+                ArtHandle compound = nullptr;
+                if (ErrorCode err = sArt->NewArt(kCompoundPathArt, kPlaceInsideOnTop, group, &compound)) return err;
+                PathStyle evenOdd = style;
+                evenOdd.evenOdd = 1;
+                for (const std::vector<PathSegment>& ring : field.rings) {
+                    ArtHandle path = nullptr;
+                    if (ErrorCode err = sArt->NewArt(kPathArt, kPlaceInsideOnBottom, compound, &path)) return err;
+                    if (ErrorCode err = sPathStyle->SetPathStyle(path, &evenOdd)) return err;
+                    if (ErrorCode err = artkit::WritePathSegments(path, ring, true)) return err;
+                }
+            }
             ++result.areas;
         }
     } catch (const std::bad_alloc&) {

@@ -1,17 +1,18 @@
-// Area builder: from a network of selected open paths (lines that meet at
-// their end points) builds closed paths for the innermost areas that the
-// lines enclose and puts them on the layer chosen in the dialog.
+// Area builder: from a network of selected open paths builds closed paths
+// for the fields that the lines enclose and puts them on the layer chosen in
+// the dialog.
 //
 // Each path is read as two edges that meet at its middle point (a curved
 // two-point path's point at t = 0.5); edge ends within 0.0001 of each other
 // share a node, and a path that repeats one read before makes no edges. A
-// depth-first walk from every node finds closed cycles of at most 2 x depth
-// edges (a level stops at the first cycle it closes), cycles over a node set
-// found before are dropped, and of the rest only those that enclose an area
-// and hold no node of another kept cycle (tested on the node positions)
-// become areas. A run-time estimate guards the search. The entry says when
-// the store of cycles filled and where lines meet away from their nodes.
-// The areas' layer is looked up first: without it nothing runs.
+// run-time estimate guards the run. The network is then noded where its
+// lines touch (a point of one on another, within 0.0001; stretches drawn
+// more than once are one), and its faces are the fields: each written once,
+// a field holding islands as a compound path of its outline and holes. A
+// path whose two ends meet takes no part. Fields round more paths than the
+// depth, and those beyond the store, are left out and said; so are the
+// places where lines cross away from a node. The areas' layer is looked up
+// first: without it nothing runs.
 #ifndef GUNDREL_GUNDREL_HPP
 #define GUNDREL_GUNDREL_HPP
 
@@ -171,49 +172,53 @@ private:
 // 200000.0), s x depth^4 / 50000.
 int64_t RunTimeEstimate(int64_t junctions, int64_t nodes, int64_t pointTotal, int32_t depth);
 
-// ---- the cycle search -------------------------------------------------------
+// ---- the fields -------------------------------------------------------------
 
-// The cycles found (each its distinct nodes in walk order) and whether the
-// store filled. maxCycles = 500000 / (2 depth), at most 10000; cycles of at
-// most 2 depth nodes. A walk passes over self-loop edges.
-struct CycleSearchResult {
-    std::vector<std::vector<int32_t>> cycles;
-    bool full = false;
-};
+// The store of fields: 500000 / (2 depth), at most 10000.
 int32_t MaxCycles(int32_t depth);
-CycleSearchResult SearchAreaCycles(const Network& network, int32_t depth);
 
-// The innermost cycles: in order, each cycle still kept drops every other
-// kept cycle whose ring of node positions holds one of its node positions
-// (PointInRingSkipVertex; a position equal to one of that ring's nodes
-// holds nothing). Answers a flag per cycle: 1 kept. Boxes of the rings
-// narrow the candidates; the results are the plain method's. With
-// `measured` (a flag per node), a cycle through a flagged node whose outline
-// encloses no area (CyclesWithArea) takes no part: it is measured when its
-// turn to test comes, before it tests.
-std::vector<uint8_t> InnermostCycles(const Network& network, const std::vector<std::vector<int32_t>>& cycles,
-                                     const std::vector<uint8_t>* measured = nullptr);
+// The network noded where its lines touch: every node and every inner
+// point of an edge is a vertex (inner points within 0.0001 on each axis of
+// a vertex made before are that vertex); a piece between two points of an
+// edge is split wherever a vertex lies on it within 0.0001 (curves at their
+// true parameter), and a piece drawn more than once (either way; curves with
+// the same handles) is one. Answers the places where two of its pieces of
+// different paths cross or touch (within 0.0001) anywhere but at a vertex
+// both end at (within 0.1 of it): there the areas follow the lines as read,
+// not as drawn. Places within 0.1 of each other on both axes (linked in
+// steps) are one. Curves are followed to 0.01.
+int64_t CountMeetingsOffNodes(const Network& network);
 
-// A flag per cycle: 1 when the outline it would be written as encloses an
-// area, 0 when the area is nothing within the node tolerance (at most
-// 0.0001 x the outline's length, as a border drawn twice gives). Such a
-// cycle is neither written nor tested as holding others.
-std::vector<uint8_t> CyclesWithArea(const Network& network, const std::vector<std::vector<int32_t>>& cycles);
+// A field of the noded network: a bounded face of it (as the faces of the
+// plane the lines cut, with the lines that have one face on both sides left
+// out), written as its outline and, where it holds islands or its outline
+// touches itself round an inner ring, a hole for each, running against the
+// outline. paths: the paths its outline runs along.
+struct Field {
+    std::vector<std::vector<PathSegment>> rings;  // the outline, then the holes
+    int32_t paths = 0;
+    std::vector<ArtHandle> used;  // the paths of its lines
+};
 
-// The places where a line of the network crosses or touches another line
-// (within 0.0001) anywhere but at a node both lines have an end at (within
-// 0.1 of it): there the areas follow the nodes, not the lines as drawn.
-// Places within 0.1 of each other are one. Curves are followed to 0.01.
-// marked, when given, receives a flag per node: 1 at both ends of every
-// edge that meets another line so (where an outline may run back along its
-// lines and enclose nothing).
-int64_t CountMeetingsOffNodes(const Network& network, std::vector<uint8_t>* marked = nullptr);
+// The fields of the noded network in the order their lines were read. At
+// most maxFields are kept (the store); fields round more than depth paths
+// are left out and counted, as are those beyond the store. A field without
+// holes whose outline runs along whole edges through distinct nodes is
+// written as AreaOutline writes that cycle from its lowest node, the way
+// round the node's members give first. places: as CountMeetingsOffNodes.
+struct FieldSearchResult {
+    std::vector<Field> fields;
+    int64_t overDepth = 0;
+    int64_t overStore = 0;
+    int64_t places = 0;
+};
+FieldSearchResult FindFields(const Network& network, int32_t depth, int32_t maxFields);
 
-// The outline of a cycle as the new path's segments: node positions with
-// the handles of the joining edges' ends, the edges' inner points between
-// them (backwards with in and out exchanged), middle points (within 0.00001
-// of their neighbours' mean) removed. usedArt receives the path of every
-// edge used, in order.
+// The outline of a cycle of nodes (each joined to the next by an edge) as
+// the new path's segments: node positions with the handles of the joining
+// edges' ends, the edges' inner points between them (backwards with in and
+// out exchanged), middle points (within 0.00001 of their neighbours' mean)
+// removed. usedArt receives the path of every edge used, in order.
 std::vector<PathSegment> AreaOutline(const Network& network, const std::vector<int32_t>& cycle,
                                      std::vector<ArtHandle>* usedArt = nullptr);
 
@@ -226,7 +231,9 @@ struct RunCounts {
     int64_t areas = 0;
     int64_t estimate = 0;
     bool tooLong = false;
-    bool storeFull = false;      // the cycle store filled: areas may be missing
+    bool storeFull = false;      // the store of fields filled: areas are missing
+    int64_t overDepth = 0;       // fields round more than depth paths, left out
+    int64_t overStore = 0;       // fields beyond the store, left out
     int64_t meetingsOffNodes = 0;  // places where lines meet away from a node
 };
 

@@ -231,14 +231,13 @@ TEST_F(GundrelNetworks, ABorderDrawnTwiceGivesBothSquaresOnce) {
         EXPECT_EQ(counts.areas, 2) << c.name;
         EXPECT_EQ(counts.paths, 4) << c.name;
     }
-    // Drawn twice with other points, the copies' middles differ: the ring
-    // they make between them encloses nothing and is not written, and the
-    // entry says where the lines run along one another.
+    // Drawn twice with other points, the copies are noded at each other's
+    // points and run as one line: both squares once, nothing said.
     Fresh();
     Add(left), Add(right), Add(shared), Add(line({{100, 150}, {100, 120}, {100, 100}}));
     const RunCounts twice = Run(10);
-    EXPECT_GT(twice.meetingsOffNodes, 0);
-    EXPECT_GE(twice.areas, 1);
+    EXPECT_EQ(twice.meetingsOffNodes, 0);
+    EXPECT_EQ(twice.areas, 2);
     for (const host::Art* a : Areas()) EXPECT_NEAR(Measure(a->segments).area, 2500, 0.01);
 
     // The repeat made no edge; its path stays selected, the shared one does not.
@@ -365,34 +364,67 @@ TEST_F(GundrelNetworks, WhereALineMeetsACurveAtItsMiddleTheOutlineHoldsTheMiddle
 
 // ---- the entry says what the run could not do -------------------------------
 
-TEST_F(GundrelNetworks, AFullStoreOfCyclesIsSaid) {
-    // 30 x 30 cells of 10 pt, each side its own two-point path.
+TEST_F(GundrelNetworks, FieldsLeftOutAreSaid) {
+    // Every cell once at depth 10, nothing left out: the entry's five lines.
     for (int i = 0; i <= 30; ++i)
         for (int j = 0; j <= 30; ++j) {
             if (i < 30) Add({Corner(i * 10, j * 10), Corner(i * 10 + 10, j * 10)});
             if (j < 30) Add({Corner(i * 10, j * 10), Corner(i * 10, j * 10 + 10)});
         }
     const RunCounts c = Run(10);
-    EXPECT_TRUE(c.storeFull);
-    EXPECT_EQ(c.cycles, 10000);
-    EXPECT_LT(c.areas, 900);
+    EXPECT_FALSE(c.storeFull);
+    EXPECT_EQ(c.cycles, 900);
+    EXPECT_EQ(c.areas, 900);
+    EXPECT_EQ(Log().size(), 6u);
+
+    // A field round 12 paths (a square with three paths a side) beside one
+    // round 4: at depth 10 the first is left out and said, at 12 it is made.
+    const auto twoFields = [&] {
+        Fresh();
+        for (int side = 0; side < 4; ++side)
+            for (int k = 0; k < 3; ++k) {
+                const auto at = [&](int step) -> std::pair<double, double> {
+                    const double t = step * 10.0;
+                    switch (side) {
+                        case 0: return {100 + t, 100};
+                        case 1: return {130, 100 + t};
+                        case 2: return {130 - t, 130};
+                        default: return {100, 130 - t};
+                    }
+                };
+                const auto [x0, y0] = at(k);
+                const auto [x1, y1] = at(k + 1);
+                Add({Corner(x0, y0), Corner(x1, y1)});
+            }
+        Add({Corner(200, 100), Corner(210, 100), Corner(210, 110)});
+        Add({Corner(210, 110), Corner(200, 110), Corner(200, 100)});
+    };
+    twoFields();
+    const RunCounts d = Run(10);
+    EXPECT_EQ(d.areas, 1);
+    EXPECT_EQ(d.overDepth, 1);
     EXPECT_EQ(Log(), (std::vector<std::string>{
-                         "Gundrel", "Von 1860 selektierten Paths", "und 3720 selektierten Punkten",
-                         "und bei 10000 getesteten Flaechenvarianten",
-                         "wurden " + std::to_string(c.areas) + " Flaechen erzeugt.",
-                         "Ungefaehre Laufzeit in Sekunden: " + std::to_string(c.estimate) + " ",
-                         "Speicher voll, Flaechen koennen fehlen: kleinere Objektweite oder weniger selektieren!"}));
-    // At depth 4 the store holds every cycle: the cells, and no further line.
-    Fresh();
+                         "Gundrel", "Von 14 selektierten Paths", "und 30 selektierten Punkten",
+                         "und bei 1 getesteten Flaechenvarianten", "wurden 1 Flaechen erzeugt.",
+                         "Ungefaehre Laufzeit in Sekunden: 0 ",
+                         "1 Flaechen nicht erzeugt: 1 mit mehr Paths als die Objektweite, 0 ueber den Speicher hinaus"}));
+    twoFields();
+    EXPECT_EQ(Run(12).areas, 2);
+    EXPECT_EQ(Log().size(), 6u);
+
+    // A store of 100 fields keeps the first 100 cells and counts the rest.
+    gundrel::Network network;
     for (int i = 0; i <= 30; ++i)
         for (int j = 0; j <= 30; ++j) {
-            if (i < 30) Add({Corner(i * 10, j * 10), Corner(i * 10 + 10, j * 10)});
-            if (j < 30) Add({Corner(i * 10, j * 10), Corner(i * 10, j * 10 + 10)});
+            const std::vector<PathSegment> h{Corner(i * 10, j * 10), Corner(i * 10 + 10, j * 10)};
+            const std::vector<PathSegment> v{Corner(i * 10, j * 10), Corner(i * 10, j * 10 + 10)};
+            if (i < 30) network.AddPath(nullptr, h);
+            if (j < 30) network.AddPath(nullptr, v);
         }
-    const RunCounts d = Run(4);
-    EXPECT_FALSE(d.storeFull);
-    EXPECT_EQ(d.areas, 900);
-    EXPECT_EQ(Log().size(), 6u);
+    const gundrel::FieldSearchResult kept = gundrel::FindFields(network, 10, 100);
+    EXPECT_EQ(kept.fields.size(), 100u);
+    EXPECT_EQ(kept.overStore, 800);
+    EXPECT_EQ(kept.overDepth, 0);
 }
 
 TEST_F(GundrelNetworks, LinesMeetingAwayFromTheirNodesAreCountedAndSaid) {
@@ -412,9 +444,9 @@ TEST_F(GundrelNetworks, LinesMeetingAwayFromTheirNodesAreCountedAndSaid) {
     };
     const Case cases[] = {
         {"a square", {top, right, bottom, left}, 0},
-        // From the top side's inner point (not its middle, so not a node) to
-        // the bottom side (between its ends and its middle): two places.
-        {"a line through two sides", {top, right, bottom, left, line({{130, 100}, {130, 200}})}, 2},
+        // From the top side's inner point to the bottom side (between its
+        // ends and its middle): the lines are noded there, no place is said.
+        {"a line through two sides", {top, right, bottom, left, line({{130, 100}, {130, 200}})}, 0},
         {"ending on the top side's middle", {top, right, bottom, left, line({{170, 100}, {170, 150}})}, 0},
         // Two-point lines through one middle cross at a node; elsewhere they do not.
         {"two lines crossing at their middles", {top, right, bottom, left, line({{110, 110}, {190, 190}}), line({{110, 190}, {190, 110}})}, 0},
@@ -428,7 +460,10 @@ TEST_F(GundrelNetworks, LinesMeetingAwayFromTheirNodesAreCountedAndSaid) {
               return s;
           }()},
          2},
-        {"a line along part of the left side", {top, right, bottom, left, line({{100, 100}, {100, 150}})}, 1},
+        // Along the left side from its end to its middle: one line there.
+        {"a line along part of the left side", {top, right, bottom, left, line({{100, 100}, {100, 150}})}, 0},
+        // Through the left side to beyond the square: it crosses there.
+        {"a line through the left side", {top, right, bottom, left, line({{80, 130}, {90, 135}, {120, 160}})}, 1},
     };
     for (const Case& c : cases) {
         Fresh();

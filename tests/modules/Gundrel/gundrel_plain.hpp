@@ -1,9 +1,8 @@
-// The area builder's steps as its method describes them, scanning instead
+// The area builder's network as its method describes it, scanning instead
 // of indexing: repeated paths found against every path read before (the
 // paths here are polylines, whose middle point is the mean), node
-// attachment against every node in creation order, the
-// duplicate test against every stored cycle, the innermost test of every
-// point against every cycle. The oracles of the indexed forms.
+// attachment against every node in creation order. The oracle of the
+// indexed form.
 #pragma once
 
 #include "gundrel.hpp"
@@ -125,91 +124,5 @@ struct Network {
         AddEdge(kept[h - 1].anchor, kept[n - 1].anchor);
     }
 };
-
-// The walk with the duplicate test against every stored cycle (on the
-// indexed network, whose nodes and edges the comparison has shown equal).
-struct Search {
-    const gundrel::Network& net;
-    int32_t maxLevel, maxCycles;
-    std::vector<int32_t> walk;
-    std::vector<std::vector<int32_t>> cycles;
-
-    Search(const gundrel::Network& n, int32_t depth)
-        : net(n), maxLevel(2 * depth - 1), maxCycles(gundrel::MaxCycles(depth)),
-          walk(static_cast<std::size_t>(maxLevel) + 2) {}
-    std::size_t Degree(int32_t v) const { return net.nodes()[static_cast<std::size_t>(v)].members.size(); }
-
-    int32_t Level(int32_t k) {
-        const int32_t here = walk[static_cast<std::size_t>(k)];
-        for (const gundrel::NodeMember& m : net.nodes()[static_cast<std::size_t>(here)].members) {
-            const int32_t x = net.FarNode(m);
-            walk[static_cast<std::size_t>(k) + 1] = x;
-            if (x == here) continue;  // a self-loop
-            bool seen = false;
-            for (int32_t j = 1; j <= k - 1; ++j) seen |= walk[static_cast<std::size_t>(j)] == x;
-            if (seen) continue;
-            if (x == walk[0]) {
-                std::vector<int32_t> set(walk.begin(), walk.begin() + k + 1);
-                std::sort(set.begin(), set.end());
-                for (const auto& c : cycles) {
-                    if (c.size() != set.size()) continue;
-                    std::vector<int32_t> other = c;
-                    std::sort(other.begin(), other.end());
-                    if (other == set) return k - 1;
-                }
-                if (static_cast<int32_t>(cycles.size()) < maxCycles) cycles.emplace_back(walk.begin(), walk.begin() + k + 1);
-                return k - 1;
-            }
-            if (Degree(x) >= 2 && k < maxLevel && static_cast<int32_t>(cycles.size()) < maxCycles) Level(k + 1);
-        }
-        return k - 1;
-    }
-
-    std::vector<std::vector<int32_t>> Run() {
-        for (std::size_t p = 0; p < net.nodes().size(); ++p) {
-            if (Degree(static_cast<int32_t>(p)) < 2) continue;
-            for (const gundrel::NodeMember& l : net.nodes()[p].members) {
-                const int32_t m = net.FarNode(l);
-                if (m == static_cast<int32_t>(p) || Degree(m) < 2) continue;
-                for (const gundrel::NodeMember& mm : net.nodes()[static_cast<std::size_t>(m)].members) {
-                    const int32_t q = net.FarNode(mm);
-                    if (q == static_cast<int32_t>(p) || q == m || Degree(q) < 2) continue;
-                    walk[0] = static_cast<int32_t>(p), walk[1] = m, walk[2] = q;
-                    Level(2);
-                }
-            }
-        }
-        return cycles;
-    }
-};
-
-inline std::vector<uint8_t> Innermost(const gundrel::Network& net, const std::vector<std::vector<int32_t>>& cycles,
-                                      std::vector<uint8_t> kept = {}) {
-    if (kept.empty()) kept.assign(cycles.size(), 1);
-    const auto position = [&](int32_t v) {
-        const gundrel::NetworkNode& n = net.nodes()[static_cast<std::size_t>(v)];
-        return FloatPoint{n.x, n.y};
-    };
-    for (std::size_t a = 0; a < cycles.size(); ++a) {
-        if (!kept[a]) continue;
-        for (const int32_t v : cycles[a]) {
-            const FloatPoint p = position(v);
-            for (std::size_t b = 0; b < cycles.size(); ++b) {
-                if (b == a || !kept[b]) continue;
-                std::vector<PathSegment> ring;
-                bool onNode = false;
-                for (const int32_t w : cycles[b]) {
-                    const FloatPoint q = position(w);
-                    onNode |= q.x == p.x && q.y == p.y;
-                    ring.push_back(PathSegment{q, q, q, 1});
-                }
-                if (onNode) continue;
-                ring.push_back(ring.front());
-                if (PointInRingSkipVertex(ring, p.x, p.y) != 0) kept[b] = 0;
-            }
-        }
-    }
-    return kept;
-}
 
 }  // namespace plain

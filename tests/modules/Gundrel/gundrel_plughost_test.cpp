@@ -55,7 +55,7 @@ TEST(GundrelFilter, BuildsTheTwoFieldsOnThePickedLayer) {
     EXPECT_TRUE(contains(run.out, "[message log] Gundrel\n"
                                   "    Von 6 selektierten Paths\n"
                                   "    und 17 selektierten Punkten\n"
-                                  "    und bei 3 getesteten Flaechenvarianten\n"
+                                  "    und bei 2 getesteten Flaechenvarianten\n"
                                   "    wurden 2 Flaechen erzeugt.\n"
                                   "    Ungefaehre Laufzeit in Sekunden: 0 \n"))
         << run.out;

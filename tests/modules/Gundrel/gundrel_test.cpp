@@ -1,8 +1,6 @@
 // The area builder in-process: the method's examples, the estimate and its
 // entries, a generated planar network against its known faces, and the
-// indexed node attachment, duplicate and innermost tests against the plain
-// scans, also on small county-arc maps.
-#include "county_arcs.hpp"
+// indexed node attachment against the plain scan.
 #include "gundrel.hpp"
 #include "gundrel_plain.hpp"
 
@@ -122,7 +120,8 @@ TEST_F(GundrelInProcess, TwoAreasSideBySideStayAndTheOuterRingGoes) {
     Add(Line({{0, 10}, {-0.5f, 5}, {0, 0}}));
     Add(Line({{5, -0.5f}, {5.5f, 5}, {5, 10.5f}}));
     const RunCounts c = Run(10);
-    EXPECT_EQ(c.cycles, 3);
+    // The ring round both is no field of its own and is not counted.
+    EXPECT_EQ(c.cycles, 2);
     EXPECT_EQ(c.areas, 2);
 }
 
@@ -303,20 +302,25 @@ TEST(GundrelNetwork, TheAreasOfAPlanarNetworkAreItsFacesOfAtMostDepthPaths) {
         const PlanarGrid g = MakeGrid(seed, 9, offset);
         gundrel::Network network;
         for (const auto& p : g.paths) network.AddPath(nullptr, p);
-        const gundrel::CycleSearchResult search = gundrel::SearchAreaCycles(network, depth);
-        ASSERT_FALSE(search.full);
-        const std::vector<uint8_t> kept = gundrel::InnermostCycles(network, search.cycles);
+        const gundrel::FieldSearchResult found = gundrel::FindFields(network, depth, gundrel::MaxCycles(depth));
         std::multiset<std::set<std::pair<float, float>>> ours, expected;
-        for (size_t c = 0; c < search.cycles.size(); ++c) {
-            if (!kept[c]) continue;
+        for (const gundrel::Field& f : found.fields) {
+            ASSERT_EQ(f.rings.size(), 1u);
             std::set<std::pair<float, float>> face;
-            for (const PathSegment& s : gundrel::AreaOutline(network, search.cycles[c])) face.insert({s.anchor.x, s.anchor.y});
+            for (const PathSegment& s : f.rings.front()) face.insert({s.anchor.x, s.anchor.y});
             ours.insert(face);
         }
-        for (size_t f = 0; f < g.faces.size(); ++f)
-            if (g.facePaths[f] <= depth) expected.insert(g.faces[f]);
+        int64_t over = 0;
+        for (size_t f = 0; f < g.faces.size(); ++f) {
+            if (g.facePaths[f] <= depth)
+                expected.insert(g.faces[f]);
+            else
+                ++over;
+        }
         EXPECT_EQ(ours.size(), expected.size()) << seed;
         EXPECT_TRUE(ours == expected) << seed;
+        EXPECT_EQ(found.overDepth, over) << seed;
+        EXPECT_EQ(found.places, 0) << seed;
     }
 }
 
@@ -356,47 +360,6 @@ TEST(GundrelNetwork, IndexedStepsGiveThePlainResults) {
             ASSERT_TRUE(a.x == b.x && a.y == b.y && a.members.size() == b.members.size()) << seed << " node " << i;
             for (size_t m = 0; m < b.members.size(); ++m)
                 ASSERT_TRUE(a.members[m].edge == b.members[m].edge && a.members[m].first == b.members[m].first) << seed;
-        }
-        for (const int32_t depth : {3, 5}) {
-            const gundrel::CycleSearchResult search = gundrel::SearchAreaCycles(indexed, depth);
-            plain::Search oracle(indexed, depth);
-            const auto cycles = oracle.Run();
-            ASSERT_EQ(search.cycles, cycles) << seed << " depth " << depth;
-            EXPECT_EQ(gundrel::InnermostCycles(indexed, cycles), plain::Innermost(indexed, cycles)) << seed;
-            std::vector<uint8_t> marked;
-            gundrel::CountMeetingsOffNodes(indexed, &marked);
-            EXPECT_EQ(gundrel::InnermostCycles(indexed, cycles, &marked),
-                      plain::Innermost(indexed, cycles, gundrel::CyclesWithArea(indexed, cycles)))
-                << seed;
-        }
-    }
-}
-
-// County-arc maps as a map file holds them (junction-to-junction arcs,
-// curved ones, short pieces at junctions, islands, merged counties), small
-// enough for the plain walk, at depths where a county's arcs fit and where
-// they do not, near the origin and far from it (where floats are coarse):
-// the cycles in their order and node order, and the innermost flags, are
-// the plain method's.
-TEST(GundrelNetwork, CountyArcMapsGiveThePlainResults) {
-    for (uint32_t seed = 1; seed <= 10; ++seed) {
-        const float offset = seed % 3 == 0 ? 3.0e5f : 0.0f;
-        const county::Map map = county::Arcs(seed, 6 + static_cast<int>(seed % 3) * 2, 6, offset);
-        gundrel::Network network;
-        for (const auto& arc : map.arcs) network.AddPath(nullptr, arc);
-        for (const int32_t depth : {4, 7, 10}) {
-            const gundrel::CycleSearchResult search = gundrel::SearchAreaCycles(network, depth);
-            plain::Search oracle(network, depth);
-            const auto cycles = oracle.Run();
-            ASSERT_EQ(search.cycles, cycles) << seed << " depth " << depth;
-            EXPECT_EQ(gundrel::InnermostCycles(network, cycles), plain::Innermost(network, cycles)) << seed << " depth " << depth;
-            // Measured only through the ends of lines that meet away from
-            // their nodes, as every cycle measured beforehand.
-            std::vector<uint8_t> marked;
-            gundrel::CountMeetingsOffNodes(network, &marked);
-            EXPECT_EQ(gundrel::InnermostCycles(network, cycles, &marked),
-                      plain::Innermost(network, cycles, gundrel::CyclesWithArea(network, cycles)))
-                << seed << " depth " << depth;
         }
     }
 }
