@@ -478,9 +478,9 @@ void StyleSheet::match(const pugi::xml_node& element, Matched& out) const {
 namespace {
 
 // Whether a compound meets an element whatever its id and place: it tests
-// neither, nor anything through :not().
+// neither, nor anything through :is(), :where() or :not().
 bool testsOnlyOwnAttributes(const Compound& c) {
-    if (!c.id.empty() || !c.positions.empty() || c.root || c.empty || !c.negations.empty()) return false;
+    if (!c.id.empty() || !c.positions.empty() || c.root || c.empty || !c.anyOf.empty() || !c.noneOf.empty()) return false;
     return std::none_of(c.attributes.begin(), c.attributes.end(),
                         [](const AttributeTest& t) { return t.name == "id" || t.name == "xml:id"; });
 }
