@@ -26,8 +26,8 @@ double AreaOfCount(int64_t count, const AreaRaster& raster, double squareScale) 
 
 // The members of a compound grouped by boxes that touch or overlap, each
 // group counted on one raster; the groups in the order of their first member.
-std::vector<AreaCluster> ClusterMembers(const MeasuredAreas& measured, std::span<const std::size_t> group,
-                                        const AreaPrecision& precision) {
+std::vector<AreaCluster> ClusterMembers(const SelectedAreas& selected, const MeasuredAreas& measured,
+                                        std::span<const std::size_t> group, const AreaPrecision& precision) {
     std::vector<IndexBox> boxes;
     boxes.reserve(group.size());
     for (const std::size_t m : group) {
@@ -76,8 +76,9 @@ std::vector<AreaCluster> ClusterMembers(const MeasuredAreas& measured, std::span
             maxX = std::max(maxX, o.maxX);
             maxY = std::max(maxY, o.maxY);
             curved = curved || o.curved;
-            rings.emplace_back(measured.rings[m]);
+            cluster.rings.push_back(o.curved ? AreaRingOfOutline(selected.Outline(m), true, 0.0) : measured.rings[m]);
         }
+        for (const std::vector<PathSegment>& ring : cluster.rings) rings.emplace_back(ring);
         cluster.raster = AreaRasterOfBox(minX, minY, maxX, maxY, curved, precision);
         cluster.count = CountOddInsideSamples(rings, cluster.raster);
     }
@@ -122,7 +123,7 @@ std::vector<AreaLabel> CombineAreaCompounds(const SelectedAreas& selected, const
             label.record = r;
             label.area = ownArea(r);
             label.members = {r};
-            label.clusters.push_back({{r}, measured.outlines[r].raster, measured.outlines[r].count});
+            label.clusters.push_back({{r}, measured.outlines[r].raster, measured.outlines[r].count, {}});
             labels.push_back(std::move(label));
             continue;
         }
@@ -134,7 +135,7 @@ std::vector<AreaLabel> CombineAreaCompounds(const SelectedAreas& selected, const
         for (const std::size_t m : group)
             if (ownArea(m) > ownArea(label.record)) label.record = m;
         label.members = group;
-        label.clusters = ClusterMembers(measured, group, precision);
+        label.clusters = ClusterMembers(selected, measured, group, precision);
         // The cluster of the largest member first, then the others in order.
         const auto holdsRecord = [&](const AreaCluster& c) {
             return std::find(c.members.begin(), c.members.end(), label.record) != c.members.end();
@@ -148,9 +149,14 @@ std::vector<AreaLabel> CombineAreaCompounds(const SelectedAreas& selected, const
     return labels;
 }
 
+std::span<const PathSegment> AreaCluster::Ring(const MeasuredAreas& measured, std::size_t k) const {
+    return rings.empty() ? std::span<const PathSegment>(measured.rings[members[k]]) : std::span<const PathSegment>(rings[k]);
+}
+
 bool InsideAreaLabel(const MeasuredAreas& measured, const AreaLabel& label, float x, float y) {
     bool odd = false;
-    for (const std::size_t m : label.members)
-        if (PointInRingByAngleSum(measured.rings[m], x, y) == 1) odd = !odd;
+    for (const AreaCluster& cluster : label.clusters)
+        for (std::size_t k = 0; k < cluster.members.size(); ++k)
+            if (PointInRingByAngleSum(cluster.Ring(measured, k), x, y) == 1) odd = !odd;
     return odd;
 }

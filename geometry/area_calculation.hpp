@@ -14,10 +14,13 @@
 // not. Its area is the number of raster samples so inside, counted over all
 // members at once: members whose boxes touch or overlap (through a chain of
 // such members) are counted together on the raster of their common box, by
-// the raster law of a single outline (curved when one of them is); members
-// apart from all others keep their own raster, so a compound of separate
-// parts measures the sum of its parts. It gets one label, at its largest
-// closed member (the first of equal areas).
+// the raster law of a single outline (curved when one of them is), each
+// curved member followed by its ring of 50 pieces per segment, unthinned
+// (thinning would cut every curve's bulge, and the cut, not the raster,
+// would then decide where a hole near the rim lies); members apart from all
+// others keep their own ring and raster, so a compound of separate parts
+// measures the sum of its parts. It gets one label, at its largest closed
+// member (the first of equal areas).
 #ifndef CARTO_GEOMETRY_AREA_CALCULATION_HPP
 #define CARTO_GEOMETRY_AREA_CALCULATION_HPP
 
@@ -76,6 +79,11 @@ struct AreaCluster {
     std::vector<std::size_t> members;  // records, in order
     AreaRaster raster;
     int64_t count = 0;
+    // The members' rings as counted, one per member; empty for a cluster of
+    // one member, which is counted on its own ring (MeasuredAreas::rings).
+    std::vector<std::vector<PathSegment>> rings;
+
+    std::span<const PathSegment> Ring(const MeasuredAreas& measured, std::size_t k) const;
 };
 
 // One label: the record whose position it takes (a compound's largest
@@ -99,7 +107,7 @@ std::vector<AreaLabel> CombineAreaCompounds(const SelectedAreas& selected, const
                                             const AreaPrecision& precision, double squareScale = 1.0);
 
 // Whether (x, y) lies where the label's area is: inside an odd number of its
-// members' rings (measured.rings) by PointInRingByAngleSum.
+// members' rings as counted (AreaCluster::Ring) by PointInRingByAngleSum.
 bool InsideAreaLabel(const MeasuredAreas& measured, const AreaLabel& label, float x, float y);
 
 #endif

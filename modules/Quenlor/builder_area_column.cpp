@@ -120,8 +120,11 @@ LocationAreas FindLocationAreas(const MeasuredAreas& measured, std::span<const A
     std::vector<int32_t> candidates, touched;
     for (std::size_t l = 0; l < labels.size(); ++l) {
         touched.clear();
-        for (const std::size_t m : labels[l].members) {
-            const std::span<const PathSegment> outline = measured.rings[m];
+        std::vector<std::span<const PathSegment>> memberRings;
+        for (const AreaCluster& cluster : labels[l].clusters)
+            for (std::size_t member = 0; member < cluster.members.size(); ++member)
+                memberRings.push_back(cluster.Ring(measured, member));
+        for (const std::span<const PathSegment> outline : memberRings) {
             if (outline.empty()) continue;
             const Box box = RingBox(outline);
             candidates.clear();
@@ -204,20 +207,27 @@ ErrorCode BuildAreaTableColumn(const DiagramRequest& request) {
     }
 
     if (extraPaths) {
-        // Each record's ring when curved; the samples counted, after the
-        // first record of the members counted together.
+        // Each record's ring as counted when curved; the samples counted,
+        // after the first record of the members counted together.
         const std::size_t records = selected.outlines.size();
-        std::vector<const AreaCluster*> clusterAt(records, nullptr);
+        std::vector<const AreaCluster*> clusterAt(records, nullptr), clusterOf(records, nullptr);
+        std::vector<std::size_t> placeIn(records, 0);
         for (const AreaLabel& label : labels)
-            for (const AreaCluster& cluster : label.clusters) clusterAt[cluster.members.front()] = &cluster;
+            for (const AreaCluster& cluster : label.clusters) {
+                clusterAt[cluster.members.front()] = &cluster;
+                for (std::size_t k = 0; k < cluster.members.size(); ++k) {
+                    clusterOf[cluster.members[k]] = &cluster;
+                    placeIn[cluster.members[k]] = k;
+                }
+            }
         std::vector<std::span<const PathSegment>> clusterRings;
         for (std::size_t r = 0; r < records; ++r) {
-            if (measured.outlines[r].curved)
-                if (ErrorCode err = AddPath(container, measured.rings[r], true)) return err;
+            if (measured.outlines[r].curved && clusterOf[r])
+                if (ErrorCode err = AddPath(container, clusterOf[r]->Ring(measured, placeIn[r]), true)) return err;
             const AreaCluster* cluster = clusterAt[r];
             if (!cluster) continue;
             clusterRings.clear();
-            for (const std::size_t m : cluster->members) clusterRings.emplace_back(measured.rings[m]);
+            for (std::size_t k = 0; k < cluster->members.size(); ++k) clusterRings.push_back(cluster->Ring(measured, k));
             for (const FloatPoint& sample : OddInsideSamples(clusterRings, cluster->raster)) {
                 const PathSegment point{sample, sample, sample, 1};
                 if (ErrorCode err = AddPath(container, std::span(&point, 1), false)) return err;
