@@ -76,9 +76,10 @@ std::vector<AreaCluster> ClusterMembers(const SelectedAreas& selected, const Mea
             maxX = std::max(maxX, o.maxX);
             maxY = std::max(maxY, o.maxY);
             curved = curved || o.curved;
-            cluster.rings.push_back(o.curved ? AreaRingOfOutline(selected.Outline(m), true, 0.0) : measured.rings[m]);
+            cluster.rings.push_back(o.curved ? AreaRingOfOutline(selected.Outline(m), true, 0.0)
+                                             : std::vector<PathSegment>{});
         }
-        for (const std::vector<PathSegment>& ring : cluster.rings) rings.emplace_back(ring);
+        for (std::size_t k = 0; k < cluster.members.size(); ++k) rings.push_back(cluster.Ring(measured, k));
         cluster.raster = AreaRasterOfBox(minX, minY, maxX, maxY, curved, precision);
         cluster.count = CountOddInsideSamples(rings, cluster.raster);
     }
@@ -150,7 +151,8 @@ std::vector<AreaLabel> CombineAreaCompounds(const SelectedAreas& selected, const
 }
 
 std::span<const PathSegment> AreaCluster::Ring(const MeasuredAreas& measured, std::size_t k) const {
-    return rings.empty() ? std::span<const PathSegment>(measured.rings[members[k]]) : std::span<const PathSegment>(rings[k]);
+    if (k < rings.size() && !rings[k].empty()) return rings[k];
+    return measured.rings[members[k]];
 }
 
 bool InsideAreaLabel(const MeasuredAreas& measured, const AreaLabel& label, float x, float y) {

@@ -79,8 +79,9 @@ struct AreaCluster {
     std::vector<std::size_t> members;  // records, in order
     AreaRaster raster;
     int64_t count = 0;
-    // The members' rings as counted, one per member; empty for a cluster of
-    // one member, which is counted on its own ring (MeasuredAreas::rings).
+    // The rings of curved members as counted (followed unthinned), at their
+    // member's place; empty where a member is counted on its measured ring
+    // (MeasuredAreas::rings): a straight member, or a cluster of one.
     std::vector<std::vector<PathSegment>> rings;
 
     std::span<const PathSegment> Ring(const MeasuredAreas& measured, std::size_t k) const;
