@@ -6,8 +6,8 @@
 //
 // A compound path is one area under the even-odd rule, the way renderers and
 // GIS read it: a point belongs to it where it lies inside an odd number of
-// its members, each member's ring (curves followed: the ring the raster
-// measures, area_raster.hpp) deciding by PointInRingByAngleSum. So a lake is
+// its members, each member's ring as counted (curves followed, below)
+// deciding by PointInRingByAngleSum. So a lake is
 // a hole and an island in it land again whatever their depth, order or
 // direction, members that overlap leave their overlap out, and a member that
 // shares anchors or edges with another is no different from one that does
