@@ -270,8 +270,8 @@ void BM_AreaColumnLocations(benchmark::State& state) {
     const std::vector<FloatPoint> points = PagePoints(*MakeTable(1));
     const std::vector<std::vector<FloatPoint>> regions = MakeRegions(40, 25, 500);
     const SelectedAreas selected = SelectedAreasOf(regions, regions.size());
-    const std::vector<double> areas(regions.size(), 1.0);
-    const std::vector<AreaLabel> labels = CombineAreaCompounds(selected, areas);
+    const MeasuredAreas measured = MeasureSelectedAreas(selected, quenlor::AreaColumnPrecision(1));
+    const std::vector<AreaLabel> labels = CombineAreaCompounds(selected, measured, quenlor::AreaColumnPrecision(1));
 
     GEOSContextHandle_t geos = initGEOS_r(bench::QuietGeosNotice, bench::QuietGeosNotice);
     const std::vector<GEOSGeometry*> polygons = bench::GeosPolygons(geos, regions);
@@ -285,7 +285,7 @@ void BM_AreaColumnLocations(benchmark::State& state) {
     quenlor::LocationAreas ours;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        ours = quenlor::FindLocationAreas(selected, labels, points);
+        ours = quenlor::FindLocationAreas(measured, labels, points);
         const auto middle = std::chrono::steady_clock::now();
         assign();
         const auto end = std::chrono::steady_clock::now();
@@ -311,13 +311,13 @@ void BM_AreaColumnLocationsPlain(benchmark::State& state) {
     const std::vector<FloatPoint> points = PagePoints(*MakeTable(1));
     const std::vector<std::vector<FloatPoint>> regions = MakeRegions(40, 25, 500);
     const SelectedAreas selected = SelectedAreasOf(regions, kAreas);
-    const std::vector<double> areas(kAreas, 1.0);
-    const std::vector<AreaLabel> labels = CombineAreaCompounds(selected, areas);
+    const MeasuredAreas measured = MeasureSelectedAreas(selected, quenlor::AreaColumnPrecision(1));
+    const std::vector<AreaLabel> labels = CombineAreaCompounds(selected, measured, quenlor::AreaColumnPrecision(1));
     int64_t located = 0;
     for (auto _ : state) {
         located = 0;
         for (const AreaLabel& label : labels)
-            for (const FloatPoint& q : points) located += InsideAreaLabel(selected, label, q.x, q.y) ? 1 : 0;
+            for (const FloatPoint& q : points) located += InsideAreaLabel(measured, label, q.x, q.y) ? 1 : 0;
     }
     state.counters["areas"] = static_cast<double>(kAreas);
     state.counters["located"] = static_cast<double>(located);

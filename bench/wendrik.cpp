@@ -144,12 +144,11 @@ void BM_RasterCountByAngleSum(benchmark::State& state) {
 BENCHMARK(BM_RasterCountByAngleSum)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The sheet as one compound path, a lake district: a frame around it (land),
-// every polygon a lake in it, and in every lake an island (the lake's
-// outline shrunk to 40 % about its centre): 2,001 members of up to 500
-// vertices. BM_CompoundHoles finds the holes through the members' boxes;
-// BM_CompoundHolesEveryPair asks every member about every other one, on the
-// first `range` lakes with their islands (the work grows with the square of
-// the members). Both report the holes they found.
+// every polygon of the first `range` a lake in it, and in every lake an
+// island (the lake's outline shrunk to 40 % about its centre): up to 2,001
+// members of up to 500 vertices, all counted together on the frame's
+// raster. BM_CompoundArea measures every member and the compound's area
+// under the even-odd rule, and reports the samples inside.
 SelectedAreas LakeDistrict(int lakes) {
     const auto polygons = Polygons();
     SelectedAreas selected;
@@ -182,42 +181,19 @@ SelectedAreas LakeDistrict(int lakes) {
     return selected;
 }
 
-std::vector<std::size_t> AllMembers(const SelectedAreas& selected) {
-    std::vector<std::size_t> members(selected.outlines.size());
-    for (std::size_t m = 0; m < members.size(); ++m) members[m] = m;
-    return members;
-}
-
-void BM_CompoundHoles(benchmark::State& state) {
-    const SelectedAreas selected = LakeDistrict(kPolygons);
-    const std::vector<std::size_t> members = AllMembers(selected);
-    std::vector<bool> holes;
-    for (auto _ : state) {
-        holes = CompoundHoles(selected, members);
-        benchmark::DoNotOptimize(holes);
-    }
-    state.counters["members"] = static_cast<double>(members.size());
-    state.counters["holes"] = static_cast<double>(std::count(holes.begin(), holes.end(), true));
-}
-BENCHMARK(BM_CompoundHoles)->Unit(benchmark::kMillisecond);
-
-void BM_CompoundHolesEveryPair(benchmark::State& state) {
+void BM_CompoundArea(benchmark::State& state) {
     const SelectedAreas selected = LakeDistrict(static_cast<int>(state.range(0)));
-    const std::vector<std::size_t> members = AllMembers(selected);
-    int64_t holes = 0;
+    int64_t count = 0;
     for (auto _ : state) {
-        holes = 0;
-        for (const std::size_t i : members) {
-            bool odd = false;
-            for (const std::size_t j : members)
-                if (j != i && MemberInsideMember(selected.Outline(i), selected.Outline(j))) odd = !odd;
-            holes += odd ? 1 : 0;
-        }
+        const MeasuredAreas measured = MeasureSelectedAreas(selected, wendrik::kPrecision);
+        const std::vector<AreaLabel> labels = CombineAreaCompounds(selected, measured, wendrik::kPrecision);
+        count = labels.front().clusters.front().count;
+        benchmark::DoNotOptimize(labels);
     }
-    state.counters["members"] = static_cast<double>(members.size());
-    state.counters["holes"] = static_cast<double>(holes);
+    state.counters["members"] = static_cast<double>(selected.outlines.size());
+    state.counters["inside"] = static_cast<double>(count);
 }
-BENCHMARK(BM_CompoundHolesEveryPair)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CompoundArea)->Arg(kPolygons / 16)->Arg(kPolygons / 4)->Arg(kPolygons)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,68 +1,89 @@
 #include <geometry/area_calculation.hpp>
 
 #include <geometry/geometry.hpp>
-#include <geometry/ring_index.hpp>
+#include <geometry/spatial_index.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <numeric>
 #include <unordered_map>
 
 namespace {
 
-double OnOutlineTolerance(double x, double y) {
-    return kOnOutlineAbsolute + kOnOutlinePerCoordinate * std::max(std::fabs(x), std::fabs(y));
+// The root of i's set, halving the path on the way.
+std::size_t FindRoot(std::vector<std::size_t>& parent, std::size_t i) {
+    while (parent[i] != i) {
+        parent[i] = parent[parent[i]];
+        i = parent[i];
+    }
+    return i;
 }
 
-// What an outline (anchors, the first repeated at the end) says of a point:
-// whether it lies within the tolerance of an edge, and else whether the
-// outline winds around it. Off the outline by more than the tolerance, the
-// winding number decides as PointInRingByAngleSum does: the angle sum is 2 pi
-// times it, up to rounding far below the sum's threshold (ring_index.hpp).
-struct OutlineProbe {
-    bool onOutline = false;
-    bool inside = false;
-};
+double AreaOfCount(int64_t count, const AreaRaster& raster, double squareScale) {
+    return static_cast<double>(count) / (raster.density * raster.density * squareScale);
+}
 
-OutlineProbe Probe(std::span<const PathSegment> outline, double x, double y) {
-    const double tolerance = OnOutlineTolerance(x, y);
-    const double reach = tolerance * tolerance;
-    int32_t winding = 0;
-    for (std::size_t i = 0; i + 1 < outline.size(); ++i) {
-        const double ax = outline[i].anchor.x - x, ay = outline[i].anchor.y - y;
-        const double bx = outline[i + 1].anchor.x - x, by = outline[i + 1].anchor.y - y;
-        const double dx = bx - ax, dy = by - ay;
-        const double length = dx * dx + dy * dy;
-        const double t = length > 0.0 ? std::clamp(-(ax * dx + ay * dy) / length, 0.0, 1.0) : 0.0;
-        const double ex = ax + t * dx, ey = ay + t * dy;
-        if (ex * ex + ey * ey <= reach) return {true, false};
-        const double cross = ax * by - ay * bx;
-        if (ay <= 0.0) {
-            if (by > 0.0 && cross > 0.0) ++winding;
-        } else if (by <= 0.0 && cross < 0.0) {
-            --winding;
+// The members of a compound grouped by boxes that touch or overlap, each
+// group counted on one raster; the groups in the order of their first member.
+std::vector<AreaCluster> ClusterMembers(const SelectedAreas& selected, const MeasuredAreas& measured,
+                                        std::span<const std::size_t> group, const AreaPrecision& precision) {
+    std::vector<IndexBox> boxes;
+    boxes.reserve(group.size());
+    for (const std::size_t m : group) {
+        const AreaMeasurement& o = measured.outlines[m];
+        boxes.push_back({o.minX, o.minY, o.maxX, o.maxY});
+    }
+    std::vector<std::size_t> parent(group.size());
+    std::iota(parent.begin(), parent.end(), std::size_t{0});
+    const BoxOverlapIndex index(boxes);
+    std::vector<int32_t> later;
+    for (std::size_t i = 0; i < group.size(); ++i) {
+        later.clear();
+        index.LaterOverlapping(static_cast<int32_t>(i), later);
+        for (const int32_t j : later) {
+            const std::size_t a = FindRoot(parent, i), b = FindRoot(parent, static_cast<std::size_t>(j));
+            if (a != b) parent[std::max(a, b)] = std::min(a, b);
         }
     }
-    return {false, winding != 0};
-}
 
-IndexBox GrownAnchorBox(std::span<const PathSegment> outline) {
-    double minX = outline.front().anchor.x, minY = outline.front().anchor.y, maxX = minX, maxY = minY;
-    for (const PathSegment& s : outline) {
-        minX = std::min<double>(minX, s.anchor.x);
-        minY = std::min<double>(minY, s.anchor.y);
-        maxX = std::max<double>(maxX, s.anchor.x);
-        maxY = std::max<double>(maxY, s.anchor.y);
+    std::vector<AreaCluster> clusters;
+    std::vector<std::size_t> clusterOfRoot(group.size(), group.size());
+    for (std::size_t i = 0; i < group.size(); ++i) {
+        const std::size_t root = FindRoot(parent, i);
+        if (clusterOfRoot[root] == group.size()) {
+            clusterOfRoot[root] = clusters.size();
+            clusters.emplace_back();
+        }
+        clusters[clusterOfRoot[root]].members.push_back(group[i]);
     }
-    // Every point within its own tolerance of the outline lies inside: that
-    // tolerance grows with the point's coordinates, which stay below the
-    // box's largest plus the tolerance.
-    const double largest = std::max({std::fabs(minX), std::fabs(minY), std::fabs(maxX), std::fabs(maxY)});
-    const double grow = 2.0 * OnOutlineTolerance(largest, largest);
-    return {std::nextafter(static_cast<float>(minX - grow), -INFINITY),
-            std::nextafter(static_cast<float>(minY - grow), -INFINITY),
-            std::nextafter(static_cast<float>(maxX + grow), INFINITY),
-            std::nextafter(static_cast<float>(maxY + grow), INFINITY)};
+    std::vector<std::span<const PathSegment>> rings;
+    for (AreaCluster& cluster : clusters) {
+        if (cluster.members.size() == 1) {
+            const AreaMeasurement& alone = measured.outlines[cluster.members.front()];
+            cluster.raster = alone.raster;
+            cluster.count = alone.count;
+            continue;
+        }
+        const AreaMeasurement& first = measured.outlines[cluster.members.front()];
+        float minX = first.minX, minY = first.minY, maxX = first.maxX, maxY = first.maxY;
+        bool curved = false;
+        rings.clear();
+        for (const std::size_t m : cluster.members) {
+            const AreaMeasurement& o = measured.outlines[m];
+            minX = std::min(minX, o.minX);
+            minY = std::min(minY, o.minY);
+            maxX = std::max(maxX, o.maxX);
+            maxY = std::max(maxY, o.maxY);
+            curved = curved || o.curved;
+            cluster.rings.push_back(o.curved ? AreaRingOfOutline(selected.Outline(m), true, 0.0)
+                                             : std::vector<PathSegment>{});
+        }
+        for (std::size_t k = 0; k < cluster.members.size(); ++k) rings.push_back(cluster.Ring(measured, k));
+        cluster.raster = AreaRasterOfBox(minX, minY, maxX, maxY, curved, precision);
+        cluster.count = CountOddInsideSamples(rings, cluster.raster);
+    }
+    return clusters;
 }
 
 }  // namespace
@@ -76,45 +97,35 @@ void FormatAreaLabel(double area, double oneDecimalFrom, char* text, std::size_t
         std::snprintf(text, size, "%8.2f", area);
 }
 
-bool MemberInsideMember(std::span<const PathSegment> a, std::span<const PathSegment> b) {
-    for (std::size_t k = 0; k + 1 < a.size(); ++k) {  // the anchors, not the closing point
-        const OutlineProbe probe = Probe(b, a[k].anchor.x, a[k].anchor.y);
-        if (!probe.onOutline) return probe.inside;
-    }
-    return false;
+MeasuredAreas MeasureSelectedAreas(const SelectedAreas& selected, const AreaPrecision& precision) {
+    MeasuredAreas measured;
+    const std::size_t records = selected.outlines.size();
+    measured.outlines.resize(records);
+    measured.rings.resize(records);
+    for (std::size_t r = 0; r < records; ++r)
+        measured.outlines[r] = MeasureAreaOutline(selected.Outline(r), precision, &measured.rings[r]);
+    return measured;
 }
 
-std::vector<bool> CompoundHoles(const SelectedAreas& selected, std::span<const std::size_t> members) {
-    std::vector<IndexBox> boxes;
-    boxes.reserve(members.size());
-    for (std::size_t m : members) boxes.push_back(GrownAnchorBox(selected.Outline(m)));
-    const BoxContainmentIndex index(boxes);
-    std::vector<bool> holes(members.size(), false);
-    std::vector<int32_t> near;
-    for (std::size_t i = 0; i < members.size(); ++i) {
-        const std::span<const PathSegment> outline = selected.Outline(members[i]);
-        const FloatPoint first = outline.front().anchor;
-        index.Holding(first.x, first.y, near);
-        bool odd = false;
-        for (const int32_t j : near)
-            if (static_cast<std::size_t>(j) != i &&
-                MemberInsideMember(outline, selected.Outline(members[static_cast<std::size_t>(j)])))
-                odd = !odd;
-        holes[i] = odd;
-    }
-    return holes;
-}
-
-std::vector<AreaLabel> CombineAreaCompounds(const SelectedAreas& selected, std::span<const double> areas) {
+std::vector<AreaLabel> CombineAreaCompounds(const SelectedAreas& selected, const MeasuredAreas& measured,
+                                            const AreaPrecision& precision, double squareScale) {
     const std::vector<AreaOutline>& records = selected.outlines;
     std::unordered_map<const void*, std::vector<std::size_t>> members;
     for (std::size_t r = 0; r < records.size(); ++r)
         if (records[r].compound) members[records[r].compound].push_back(r);
+    const auto ownArea = [&](std::size_t r) {
+        return AreaOfCount(measured.outlines[r].count, measured.outlines[r].raster, squareScale);
+    };
 
     std::vector<AreaLabel> labels;
     for (std::size_t r = 0; r < records.size(); ++r) {
         if (!records[r].compound) {
-            labels.push_back({r, areas[r], false, {r}, {}});
+            AreaLabel label;
+            label.record = r;
+            label.area = ownArea(r);
+            label.members = {r};
+            label.clusters.push_back({{r}, measured.outlines[r].raster, measured.outlines[r].count, {}});
+            labels.push_back(std::move(label));
             continue;
         }
         const std::vector<std::size_t>& group = members.at(records[r].compound);
@@ -122,26 +133,32 @@ std::vector<AreaLabel> CombineAreaCompounds(const SelectedAreas& selected, std::
         AreaLabel label;
         label.compound = true;
         label.record = group.front();
-        for (std::size_t m : group)
-            if (areas[m] > areas[label.record]) label.record = m;
+        for (const std::size_t m : group)
+            if (ownArea(m) > ownArea(label.record)) label.record = m;
         label.members = group;
-        const std::vector<bool> holes = CompoundHoles(selected, group);
-        // The largest member first, then the others in order.
-        for (std::size_t k = 0; k < group.size(); ++k)
-            if (group[k] == label.record) label.area = holes[k] ? -areas[group[k]] : areas[group[k]];
-        for (std::size_t k = 0; k < group.size(); ++k) {
-            if (holes[k]) label.holes.push_back(group[k]);
-            if (group[k] == label.record) continue;
-            label.area += holes[k] ? -areas[group[k]] : areas[group[k]];
-        }
+        label.clusters = ClusterMembers(selected, measured, group, precision);
+        // The cluster of the largest member first, then the others in order.
+        const auto holdsRecord = [&](const AreaCluster& c) {
+            return std::find(c.members.begin(), c.members.end(), label.record) != c.members.end();
+        };
+        for (const AreaCluster& c : label.clusters)
+            if (holdsRecord(c)) label.area = AreaOfCount(c.count, c.raster, squareScale);
+        for (const AreaCluster& c : label.clusters)
+            if (!holdsRecord(c)) label.area += AreaOfCount(c.count, c.raster, squareScale);
         labels.push_back(std::move(label));
     }
     return labels;
 }
 
-bool InsideAreaLabel(const SelectedAreas& selected, const AreaLabel& label, float x, float y) {
+std::span<const PathSegment> AreaCluster::Ring(const MeasuredAreas& measured, std::size_t k) const {
+    if (k < rings.size() && !rings[k].empty()) return rings[k];
+    return measured.rings[members[k]];
+}
+
+bool InsideAreaLabel(const MeasuredAreas& measured, const AreaLabel& label, float x, float y) {
     bool odd = false;
-    for (std::size_t m : label.members)
-        if (PointInRingByAngleSum(selected.Outline(m), x, y) == 1) odd = !odd;
+    for (const AreaCluster& cluster : label.clusters)
+        for (std::size_t k = 0; k < cluster.members.size(); ++k)
+            if (PointInRingByAngleSum(cluster.Ring(measured, k), x, y) == 1) odd = !odd;
     return odd;
 }

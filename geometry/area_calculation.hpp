@@ -1,24 +1,26 @@
 // The law that both area calculations share around the raster measurement
 // (area_raster.hpp): the closed paths to measure with their compound
-// membership, the combination of a compound path's members into one area,
-// and the label's text. Reading the selection and drawing the labels is
+// membership, the measurement of a compound path as one area, and the
+// label's text. Reading the selection and drawing the labels is
 // artkit/area_calculation.hpp.
 //
 // A compound path is one area under the even-odd rule, the way renderers and
-// GIS read it. It gets one label, at its largest closed member (the first of
-// equal areas): the areas of its members that lie inside an even number of
-// the others (land: the outer rings, an island in a lake) less those inside
-// an odd number (holes: a lake, a pond on that island), whatever their
-// depth. A point belongs to the compound where it lies inside an odd number
-// of its members.
-//
-// Whether member a lies inside member b is asked of a's first anchor, the
-// way b's outline (its anchors and closing point) holds a point by
-// PointInRingByAngleSum. An anchor that lies on b's outline (within
-// kOnOutlineTolerance) tells nothing, so a lake whose shore meets the
-// border at a shared vertex is still a hole, whichever of the two starts
-// there: a's next anchor clear of the outline decides. A member every anchor
-// of which lies on b's outline (a copy of b) is not inside it.
+// GIS read it: a point belongs to it where it lies inside an odd number of
+// its members, each member's ring as counted (curves followed, below)
+// deciding by PointInRingByAngleSum. So a lake is
+// a hole and an island in it land again whatever their depth, order or
+// direction, members that overlap leave their overlap out, and a member that
+// shares anchors or edges with another is no different from one that does
+// not. Its area is the number of raster samples so inside, counted over all
+// members at once: members whose boxes touch or overlap (through a chain of
+// such members) are counted together on the raster of their common box, by
+// the raster law of a single outline (curved when one of them is), each
+// curved member followed by its ring of 50 pieces per segment, unthinned
+// (thinning would cut every curve's bulge, and the cut, not the raster,
+// would then decide where a hole near the rim lies); members apart from all
+// others keep their own ring and raster, so a compound of separate parts
+// measures the sum of its parts. It gets one label, at its largest closed
+// member (the first of equal areas).
 #ifndef CARTO_GEOMETRY_AREA_CALCULATION_HPP
 #define CARTO_GEOMETRY_AREA_CALCULATION_HPP
 
@@ -62,37 +64,51 @@ struct SelectedAreas {
     }
 };
 
+// Every record measured as a single outline (MeasureAreaOutline), with the
+// ring its samples were counted over.
+struct MeasuredAreas {
+    std::vector<AreaMeasurement> outlines;
+    std::vector<std::vector<PathSegment>> rings;
+};
+
+MeasuredAreas MeasureSelectedAreas(const SelectedAreas& selected, const AreaPrecision& precision);
+
+// Members of one area counted together on one raster: count samples lie
+// inside an odd number of their rings.
+struct AreaCluster {
+    std::vector<std::size_t> members;  // records, in order
+    AreaRaster raster;
+    int64_t count = 0;
+    // The rings of curved members as counted (followed unthinned), at their
+    // member's place; empty where a member is counted on its measured ring
+    // (MeasuredAreas::rings): a straight member, or a cluster of one.
+    std::vector<std::vector<PathSegment>> rings;
+
+    std::span<const PathSegment> Ring(const MeasuredAreas& measured, std::size_t k) const;
+};
+
 // One label: the record whose position it takes (a compound's largest
-// member), the area it shows, and the records of the area's rings.
+// member), the area it shows, the records of the area's rings and how they
+// were counted.
 struct AreaLabel {
     std::size_t record = 0;
     double area = 0;
     bool compound = false;
-    std::vector<std::size_t> members;  // every ring's record in order: the record alone for a path
-    std::vector<std::size_t> holes;    // the members inside an odd number of the others, in order
+    std::vector<std::size_t> members;     // every ring's record in order: the record alone for a path
+    std::vector<AreaCluster> clusters;    // ordered by their first member; one for a path
 };
 
-// How far from an outline (in points) an anchor counts as lying on it: an
-// absolute part and a part of the anchor's largest coordinate, which covers
-// the rounding of a vertex snapped onto another ring's edge.
-inline constexpr double kOnOutlineAbsolute = 1e-3;
-inline constexpr double kOnOutlinePerCoordinate = 1e-6;
-
-// Whether the member ring a lies inside the member ring b (both anchors and
-// closing point), as described above.
-bool MemberInsideMember(std::span<const PathSegment> a, std::span<const PathSegment> b);
-
-// For the compound's member records, in order, whether each is a hole: inside
-// an odd number of the others by MemberInsideMember. Only the members whose
-// box, grown by the tolerance, holds a member's first anchor are asked.
-std::vector<bool> CompoundHoles(const SelectedAreas& selected, std::span<const std::size_t> members);
-
 // One label per standalone record and per compound path, in the order of
-// the records (a compound at its first member); areas[r] is record r's area.
-std::vector<AreaLabel> CombineAreaCompounds(const SelectedAreas& selected, std::span<const double> areas);
+// the records (a compound at its first member). A cluster of count samples
+// on a raster of density v measures count / (v² · squareScale): square
+// millimetres for squareScale 1, the same arithmetic as a single path's.
+// A compound's area is the sum of its clusters' areas, the cluster of the
+// label's record first.
+std::vector<AreaLabel> CombineAreaCompounds(const SelectedAreas& selected, const MeasuredAreas& measured,
+                                            const AreaPrecision& precision, double squareScale = 1.0);
 
 // Whether (x, y) lies where the label's area is: inside an odd number of its
-// members' outlines (anchors and closing point) by PointInRingByAngleSum.
-bool InsideAreaLabel(const SelectedAreas& selected, const AreaLabel& label, float x, float y);
+// members' rings as counted (AreaCluster::Ring) by PointInRingByAngleSum.
+bool InsideAreaLabel(const MeasuredAreas& measured, const AreaLabel& label, float x, float y);
 
 #endif

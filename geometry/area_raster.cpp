@@ -301,6 +301,95 @@ std::vector<FloatPoint> InsideSamples(std::span<const PathSegment> ring, const A
     return samples;
 }
 
+namespace {
+
+// Where the set of inside samples of one ring changes along a row: the
+// sample at column lies inside an odd number of rings exactly where an odd
+// number of the rings' toggles at or before it in its row were met.
+struct Toggle {
+    int64_t row, column;
+    bool operator<(const Toggle& o) const { return row != o.row ? row < o.row : column < o.column; }
+};
+
+// Each ring's inside samples as toggles: a run [from, to) toggles at from
+// and at to, a sample alone at i and i + 1 (a correction toggles the one
+// sample whichever way it goes).
+void AppendRingToggles(std::span<const PathSegment> ring, const AreaRaster& raster, std::vector<Toggle>& toggles) {
+    if (!SweepUsable(ring)) {
+        for (int64_t j = 0; j < raster.rows; ++j) {
+            const float y = raster.SampleY(j);
+            int64_t from = -1;
+            for (int64_t i = 0; i <= raster.columns; ++i) {
+                const bool inside = i < raster.columns && PointInRingByAngleSum(ring, raster.SampleX(i), y) == 1;
+                if (inside && from < 0) from = i;
+                if (!inside && from >= 0) {
+                    toggles.push_back({j, from});
+                    toggles.push_back({j, i});
+                    from = -1;
+                }
+            }
+        }
+        return;
+    }
+    struct Emitter {
+        std::vector<Toggle>& toggles;
+        void Run(int64_t j, int64_t from, int64_t to) {
+            toggles.push_back({j, from});
+            toggles.push_back({j, to});
+        }
+        void Correct(int64_t j, int64_t i, bool) {
+            toggles.push_back({j, i});
+            toggles.push_back({j, i + 1});
+        }
+        void EndRow(int64_t) {}
+    } emitter{toggles};
+    SweepRows(ring, raster, emitter);
+}
+
+// Calls visit(row, from, to) for every run of samples that lie inside an odd
+// number of the rings, rows from the bottom, each row from the left.
+template <class Visit>
+void VisitOddRuns(std::span<const std::span<const PathSegment>> rings, const AreaRaster& raster, Visit visit) {
+    if (raster.rows <= 0 || raster.columns <= 0) return;
+    std::vector<Toggle> toggles;
+    for (const std::span<const PathSegment> ring : rings) AppendRingToggles(ring, raster, toggles);
+    std::sort(toggles.begin(), toggles.end());
+    std::size_t k = 0;
+    while (k < toggles.size()) {
+        const int64_t row = toggles[k].row;
+        bool odd = false;
+        int64_t from = 0;
+        for (; k < toggles.size() && toggles[k].row == row; ++k) {
+            odd = !odd;
+            if (odd) {
+                from = toggles[k].column;
+            } else if (toggles[k].column > from) {
+                visit(row, from, toggles[k].column);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+int64_t CountOddInsideSamples(std::span<const std::span<const PathSegment>> rings, const AreaRaster& raster) {
+    if (rings.size() == 1) return CountInsideSamples(rings.front(), raster);
+    int64_t count = 0;
+    VisitOddRuns(rings, raster, [&](int64_t, int64_t from, int64_t to) { count += to - from; });
+    return count;
+}
+
+std::vector<FloatPoint> OddInsideSamples(std::span<const std::span<const PathSegment>> rings,
+                                         const AreaRaster& raster) {
+    if (rings.size() == 1) return InsideSamples(rings.front(), raster);
+    std::vector<FloatPoint> samples;
+    VisitOddRuns(rings, raster, [&](int64_t row, int64_t from, int64_t to) {
+        const float y = raster.SampleY(row);
+        for (int64_t i = from; i < to; ++i) samples.push_back({raster.SampleX(i), y});
+    });
+    return samples;
+}
+
 bool IsCurvedOutline(std::span<const PathSegment> segments) {
     if (segments.size() <= 1) return false;
     for (const PathSegment& s : segments)

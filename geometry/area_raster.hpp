@@ -114,6 +114,18 @@ int64_t CountInsideSamplesByAngleSum(std::span<const PathSegment> ring, const Ar
 // each row from the left.
 std::vector<FloatPoint> InsideSamples(std::span<const PathSegment> ring, const AreaRaster& raster);
 
+// The number of samples that lie inside an odd number of the rings, each
+// ring deciding as CountInsideSamples does: the area of a compound path
+// under the even-odd rule, counted on one raster over all its members at
+// once. Each ring's inside samples are found by the row sweep and combined
+// row by row. One ring gives CountInsideSamples.
+int64_t CountOddInsideSamples(std::span<const std::span<const PathSegment>> rings, const AreaRaster& raster);
+
+// The samples that CountOddInsideSamples counts, in the order of
+// InsideSamples.
+std::vector<FloatPoint> OddInsideSamples(std::span<const std::span<const PathSegment>> rings,
+                                         const AreaRaster& raster);
+
 // Whether the outline is curved: some anchor among segments[0 .. n−1] has an
 // in or out handle that differs from it (exact float comparison). A single
 // segment counts as straight.

@@ -36,12 +36,12 @@ void RefuseFullTable(PluginRef plugin) {
     AppendMessageLogEntry(entry);
 }
 
-// The box of a record's anchors.
+// The box of a ring's points.
 struct Box {
     float minX, minY, maxX, maxY;
 };
 
-Box AnchorBox(std::span<const PathSegment> outline) {
+Box RingBox(std::span<const PathSegment> outline) {
     Box box{outline.front().anchor.x, outline.front().anchor.y, outline.front().anchor.x, outline.front().anchor.y};
     for (const PathSegment& s : outline) {
         box.minX = std::min(box.minX, s.anchor.x);
@@ -71,7 +71,7 @@ ErrorCode AddPath(ArtHandle container, std::span<const PathSegment> points, bool
 constexpr std::size_t kFewCandidates = 8;
 
 // A member's ring as InsideAreaLabel tests it: PointInRingByAngleSum over
-// its anchors and closing point.
+// the ring its area was measured on.
 class MemberRing {
 public:
     MemberRing(std::span<const PathSegment> ring, bool prepare) : ring_(ring) {
@@ -96,7 +96,7 @@ AreaPrecision AreaColumnPrecision(int16_t areaPrecision) {
     return {708.661437034607, 85039.37244415285, 85039.37244415285, 0.05, k, 20.0};
 }
 
-LocationAreas FindLocationAreas(const SelectedAreas& selected, std::span<const AreaLabel> labels,
+LocationAreas FindLocationAreas(const MeasuredAreas& measured, std::span<const AreaLabel> labels,
                                 std::span<const FloatPoint> points) {
     LocationAreas found;
     found.areaOfLocation.assign(points.size(), -1);
@@ -120,9 +120,13 @@ LocationAreas FindLocationAreas(const SelectedAreas& selected, std::span<const A
     std::vector<int32_t> candidates, touched;
     for (std::size_t l = 0; l < labels.size(); ++l) {
         touched.clear();
-        for (const std::size_t m : labels[l].members) {
-            const std::span<const PathSegment> outline = selected.Outline(m);
-            const Box box = AnchorBox(outline);
+        std::vector<std::span<const PathSegment>> memberRings;
+        for (const AreaCluster& cluster : labels[l].clusters)
+            for (std::size_t member = 0; member < cluster.members.size(); ++member)
+                memberRings.push_back(cluster.Ring(measured, member));
+        for (const std::span<const PathSegment> outline : memberRings) {
+            if (outline.empty()) continue;
+            const Box box = RingBox(outline);
             candidates.clear();
             const auto from = std::lower_bound(xs.begin(), xs.end(), box.minX) - xs.begin();
             const auto to = std::upper_bound(xs.begin(), xs.end(), box.maxX) - xs.begin();
@@ -179,21 +183,13 @@ ErrorCode BuildAreaTableColumn(const DiagramRequest& request) {
     SelectedAreas selected;
     if (ErrorCode err = artkit::CollectSelectedAreas(selected)) return err;
 
-    const std::size_t records = selected.outlines.size();
-    std::vector<AreaMeasurement> measured(records);
-    std::vector<std::vector<PathSegment>> rings(extraPaths ? records : 0);
-    std::vector<double> areas(records);
-    for (std::size_t r = 0; r < records; ++r) {
-        measured[r] = MeasureAreaOutline(selected.Outline(r), precision, extraPaths ? &rings[r] : nullptr);
-        areas[r] = static_cast<double>(measured[r].count) /
-                   (measured[r].raster.density * measured[r].raster.density * squareScale);
-    }
-    const std::vector<AreaLabel> labels = CombineAreaCompounds(selected, areas);
+    const MeasuredAreas measured = MeasureSelectedAreas(selected, precision);
+    const std::vector<AreaLabel> labels = CombineAreaCompounds(selected, measured, precision, squareScale);
 
     std::vector<FloatPoint> points(static_cast<std::size_t>(n));
     for (int32_t i = 1; i <= n; ++i)
         points[static_cast<std::size_t>(i - 1)] = mapping.Map(table.records[static_cast<std::size_t>(i)]);
-    const LocationAreas found = FindLocationAreas(selected, labels, points);
+    const LocationAreas found = FindLocationAreas(measured, labels, points);
     for (int32_t i = 1; i <= n; ++i) {
         const int32_t l = found.areaOfLocation[static_cast<std::size_t>(i - 1)];
         if (l >= 0) table.records[static_cast<std::size_t>(i)].values[column] = labels[static_cast<std::size_t>(l)].area;
@@ -203,7 +199,7 @@ ErrorCode BuildAreaTableColumn(const DiagramRequest& request) {
     for (std::size_t l = 0; l < labels.size(); ++l) {
         const int32_t last = found.lastLocationOfArea[l];
         const FloatPoint at =
-            last >= 0 ? points[static_cast<std::size_t>(last)] : measured[labels[l].record].label;
+            last >= 0 ? points[static_cast<std::size_t>(last)] : measured.outlines[labels[l].record].label;
         char text[kAreaLabelTextSize];
         FormatAreaLabel(labels[l].area, precision.oneDecimalFrom, text, sizeof text);
         if (ErrorCode err = artkit::WriteAreaLabel(container, at, text)) return err;
@@ -211,10 +207,28 @@ ErrorCode BuildAreaTableColumn(const DiagramRequest& request) {
     }
 
     if (extraPaths) {
+        // Each record's ring as counted when curved; the samples counted,
+        // after the first record of the members counted together.
+        const std::size_t records = selected.outlines.size();
+        std::vector<const AreaCluster*> clusterAt(records, nullptr), clusterOf(records, nullptr);
+        std::vector<std::size_t> placeIn(records, 0);
+        for (const AreaLabel& label : labels)
+            for (const AreaCluster& cluster : label.clusters) {
+                clusterAt[cluster.members.front()] = &cluster;
+                for (std::size_t k = 0; k < cluster.members.size(); ++k) {
+                    clusterOf[cluster.members[k]] = &cluster;
+                    placeIn[cluster.members[k]] = k;
+                }
+            }
+        std::vector<std::span<const PathSegment>> clusterRings;
         for (std::size_t r = 0; r < records; ++r) {
-            if (measured[r].curved)
-                if (ErrorCode err = AddPath(container, rings[r], true)) return err;
-            for (const FloatPoint& sample : InsideSamples(rings[r], measured[r].raster)) {
+            if (measured.outlines[r].curved && clusterOf[r])
+                if (ErrorCode err = AddPath(container, clusterOf[r]->Ring(measured, placeIn[r]), true)) return err;
+            const AreaCluster* cluster = clusterAt[r];
+            if (!cluster) continue;
+            clusterRings.clear();
+            for (std::size_t k = 0; k < cluster->members.size(); ++k) clusterRings.push_back(cluster->Ring(measured, k));
+            for (const FloatPoint& sample : OddInsideSamples(clusterRings, cluster->raster)) {
                 const PathSegment point{sample, sample, sample, 1};
                 if (ErrorCode err = AddPath(container, std::span(&point, 1), false)) return err;
             }

@@ -123,14 +123,16 @@ ErrorCode ColourByName(const std::vector<ArtHandle>& selected, Colouring& colour
 }
 
 // By position, the areas are the selected closed paths and compound paths
-// (CollectPositionAreas). A location colours an area when it lies inside an
-// odd number of the area's rings (FindAreaMembers), so a location in a hole
-// leaves the area around the hole alone. For each area, its locations in
+// (CollectPositionAreas), their outlines as drawn: curves followed. A
+// location colours an area when it lies inside an odd number of the area's
+// rings (FindAreaMembers), so a location in a hole leaves the area around
+// the hole alone, also where the hole lies beyond the anchors' polygon of a
+// curved outline. For each area, its locations in
 // table order: the last one wins.
 ErrorCode ColourByPosition(const std::vector<ArtHandle>& selected, Colouring& colouring,
                            std::span<const FloatPoint> points) {
     PositionAreas areas;
-    if (ErrorCode err = CollectPositionAreas(selected, areas)) return err;
+    if (ErrorCode err = CollectPositionAreas(selected, areas, true)) return err;
     const std::vector<std::vector<int32_t>> members =
         FindAreaMembers(areas.rings, areas.areaOf, static_cast<int32_t>(areas.paths.size()), points);
     for (std::size_t a = 0; a < areas.paths.size(); ++a)

@@ -87,13 +87,13 @@ AreaPrecision AreaColumnPrecision(int16_t areaPrecision);
 // Which locations (page points, table order) lie in which labelled area:
 // for each location the last area holding it, for each area the last
 // location inside it; -1 for none. As InsideAreaLabel decides: inside an odd
-// number of the area's members; each member visits only the locations in
-// its box.
+// number of the area's members' measured rings (curves followed); each ring
+// visits only the locations in its box.
 struct LocationAreas {
     std::vector<int32_t> areaOfLocation;
     std::vector<int32_t> lastLocationOfArea;
 };
-LocationAreas FindLocationAreas(const SelectedAreas& selected, std::span<const AreaLabel> labels,
+LocationAreas FindLocationAreas(const MeasuredAreas& measured, std::span<const AreaLabel> labels,
                                 std::span<const FloatPoint> points);
 // Type 16: merges the locations inside each selected region: a closed path,
 // or a compound path whole under the even-odd rule.

@@ -4,6 +4,7 @@
 #include "diagram_dialog.hpp"
 
 #include <artkit/selection.hpp>
+#include <geometry/area_raster.hpp>
 #include <geometry/geometry.hpp>
 #include <messagelog/message_log.hpp>
 #include <shell/suites.hpp>
@@ -49,7 +50,7 @@ ErrorCode EnclosingCompound(ArtHandle art, ArtHandle& compound) {
 // The paths of a compound path (inside groups it holds too), in art order;
 // the closed ones are its rings.
 ErrorCode CollectCompoundMembers(ArtHandle container, std::vector<ArtHandle>& paths,
-                                 std::vector<std::vector<FloatPoint>>& rings) {
+                                 std::vector<std::vector<FloatPoint>>& rings, bool followCurves) {
     ArtHandle child = nullptr;
     if (ErrorCode err = sArt->GetArtFirstChild(container, &child)) return err;
     std::vector<FloatPoint> outline;
@@ -57,11 +58,11 @@ ErrorCode CollectCompoundMembers(ArtHandle container, std::vector<ArtHandle>& pa
         int16_t type = kUnknownArt;
         if (ErrorCode err = sArt->GetArtType(child, &type)) return err;
         if (type == kGroupArt || type == kCompoundPathArt) {
-            if (ErrorCode err = CollectCompoundMembers(child, paths, rings)) return err;
+            if (ErrorCode err = CollectCompoundMembers(child, paths, rings, followCurves)) return err;
         } else if (type == kPathArt) {
             paths.push_back(child);
             bool closed = false;
-            if (ErrorCode err = ReadClosedOutline(child, closed, outline)) return err;
+            if (ErrorCode err = ReadClosedOutline(child, closed, outline, followCurves)) return err;
             if (closed) rings.push_back(outline);
         }
         ArtHandle next = nullptr;
@@ -119,7 +120,7 @@ int32_t WindingAnswer(std::span<const FloatPoint> outline, double x, double y) {
 
 }  // namespace
 
-ErrorCode ReadClosedOutline(ArtHandle art, bool& closed, std::vector<FloatPoint>& outline) {
+ErrorCode ReadClosedOutline(ArtHandle art, bool& closed, std::vector<FloatPoint>& outline, bool followCurves) {
     closed = false;
     outline.clear();
     int16_t type = kUnknownArt;
@@ -134,13 +135,20 @@ ErrorCode ReadClosedOutline(ArtHandle art, bool& closed, std::vector<FloatPoint>
     if (anchors > 0) {
         if (ErrorCode err = sPath->GetPathSegments(art, 0, anchors, segments.data())) return err;
     }
+    closed = true;
+    if (followCurves && IsCurvedOutline(segments)) {
+        segments.push_back(segments.front());
+        const std::vector<PathSegment> ring = AreaRingOfOutline(segments, true, kFollowedCurveTolerance);
+        outline.reserve(ring.size());
+        for (std::size_t k = 0; k + 1 < ring.size(); ++k) outline.push_back(ring[k].anchor);
+        return kNoErr;
+    }
     outline.reserve(segments.size() + 1);
     for (const PathSegment& s : segments) outline.push_back(s.anchor);
-    closed = true;
     return kNoErr;
 }
 
-ErrorCode CollectPositionAreas(std::span<const ArtHandle> selected, PositionAreas& areas) {
+ErrorCode CollectPositionAreas(std::span<const ArtHandle> selected, PositionAreas& areas, bool followCurves) {
     std::unordered_set<ArtHandle> compoundsMet;
     std::vector<FloatPoint> outline;
     std::vector<ArtHandle> paths;
@@ -154,7 +162,7 @@ ErrorCode CollectPositionAreas(std::span<const ArtHandle> selected, PositionArea
         if (compound == nullptr && type == kCompoundPathArt) compound = art;
         if (compound == nullptr) {
             bool closed = false;
-            if (ErrorCode err = ReadClosedOutline(art, closed, outline)) return err;
+            if (ErrorCode err = ReadClosedOutline(art, closed, outline, followCurves)) return err;
             if (!closed) continue;
             areas.areaOf.push_back(static_cast<int32_t>(areas.paths.size()));
             areas.rings.push_back(outline);
@@ -164,7 +172,7 @@ ErrorCode CollectPositionAreas(std::span<const ArtHandle> selected, PositionArea
         if (!compoundsMet.insert(compound).second) continue;
         paths.clear();
         compoundRings.clear();
-        if (ErrorCode err = CollectCompoundMembers(compound, paths, compoundRings)) return err;
+        if (ErrorCode err = CollectCompoundMembers(compound, paths, compoundRings, followCurves)) return err;
         if (compoundRings.empty()) continue;
         for (std::vector<FloatPoint>& ring : compoundRings) {
             areas.areaOf.push_back(static_cast<int32_t>(areas.paths.size()));

@@ -17,8 +17,13 @@
 
 namespace quenlor {
 
-// Whether art is a closed path, and then its anchors (curves ignored).
-ErrorCode ReadClosedOutline(ArtHandle art, bool& closed, std::vector<FloatPoint>& outline);
+// Whether art is a closed path, and then its anchors (curves ignored), or,
+// with followCurves, the points of its outline: a curved outline flattened
+// as the area calculations flatten it (AreaRingOfOutline) with the
+// tolerance kFollowedCurveTolerance, the closing point left out.
+inline constexpr double kFollowedCurveTolerance = 0.05;  // points
+ErrorCode ReadClosedOutline(ArtHandle art, bool& closed, std::vector<FloatPoint>& outline,
+                            bool followCurves = false);
 
 // The selected areas by position, as regionalisation and area colouring take
 // them: each closed path that is no member of a compound path is an area of
@@ -28,12 +33,14 @@ ErrorCode ReadClosedOutline(ArtHandle art, bool& closed, std::vector<FloatPoint>
 // (a compound's every path, open ones included), rings every area's rings
 // (anchors, curves ignored) one area after the other, areaOf[r] the area of
 // ring r. Compound paths without a closed member and open paths are no area.
+// With followCurves the rings follow curved outlines (ReadClosedOutline).
 struct PositionAreas {
     std::vector<std::vector<ArtHandle>> paths;
     std::vector<std::vector<FloatPoint>> rings;
     std::vector<int32_t> areaOf;
 };
-ErrorCode CollectPositionAreas(std::span<const ArtHandle> selected, PositionAreas& areas);
+ErrorCode CollectPositionAreas(std::span<const ArtHandle> selected, PositionAreas& areas,
+                               bool followCurves = false);
 
 // For each region outline (its anchors, curves ignored), the locations
 // whose page point lies inside by PointInClosedPolygon: their indexes into

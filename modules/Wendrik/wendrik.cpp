@@ -22,17 +22,11 @@ ErrorCode CalculateAreas(RunSummary* summary) {
     done.compoundCount = selected.compoundCount;
     done.areaCount = static_cast<int32_t>(selected.outlines.size());
 
-    std::vector<Measurement> measured;
-    std::vector<double> areas;
-    for (std::size_t r = 0; r < selected.outlines.size(); ++r) {
-        measured.push_back(MeasureOutline(selected.Outline(r)));
-        areas.push_back(measured.back().area);
-    }
-
-    for (const AreaLabel& label : CombineAreaCompounds(selected, areas)) {
+    const MeasuredAreas measured = MeasureSelectedAreas(selected, kPrecision);
+    for (const AreaLabel& label : CombineAreaCompounds(selected, measured, kPrecision)) {
         char text[kLabelTextSize];
         FormatAreaLabel(label.area, text, sizeof text);
-        if (ErrorCode err = artkit::WriteAreaLabel(container, measured[label.record].label, text)) {
+        if (ErrorCode err = artkit::WriteAreaLabel(container, measured.outlines[label.record].label, text)) {
             if (summary) *summary = done;
             return err;
         }

@@ -2,10 +2,10 @@
 // area_raster.hpp), in square millimetres, and writes each result as a
 // point-text label at the middle of its area into the layer
 // "calculated areas". A compound path gets one label, at its largest closed
-// member, of its area under the even-odd rule: its members inside an even
-// number of the others count, those inside an odd number (holes) are
-// subtracted (geometry/area_calculation.hpp). Every run appends one entry to
-// the document's message log.
+// member, of its area under the even-odd rule: the samples inside an odd
+// number of its members, curves followed, counted over all members at once
+// (geometry/area_calculation.hpp). Every run appends one entry to the
+// document's message log.
 #ifndef WENDRIK_WENDRIK_HPP
 #define WENDRIK_WENDRIK_HPP
 

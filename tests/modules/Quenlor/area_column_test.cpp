@@ -8,6 +8,8 @@
 #include "diagram_test_support.hpp"
 #include "quenlor_test_support.hpp"
 
+#include <even_odd_oracle.hpp>
+
 #include <artkit/area_calculation.hpp>
 #include <geometry/random.hpp>
 
@@ -245,6 +247,63 @@ TEST_F(AreaColumn, AnIslandInALakeIsLand) {
     }
 }
 
+// Compounds as drawn, in page points: two 40 pt squares overlapping by
+// 20 x 20, a triangle on three corners of a 60 pt square, and a 6 x 6 pt
+// hole at radius 33 between two anchors of a four-arc circle of radius 40,
+// beyond the anchors' polygon. Each area is the even-odd area of dense
+// polylines of the outlines (apart from the raster) within a quarter of the
+// smallest piece a wrong combination would move; the locations in the
+// overlap, in the triangle and in the circle's hole keep 0, those in the
+// rest of each area get it, also one inside the circle near its rim.
+TEST_F(AreaColumn, CompoundsHoldWhatIsDrawnUnderTheEvenOddRule) {
+    const auto ring = [](std::vector<FloatPoint> corners) {
+        std::vector<PathSegment> out;
+        for (const FloatPoint& q : corners) out.push_back(PathSegment{q, q, q, 1});
+        return out;
+    };
+    const float h = 22.09139f;  // the handle of a four-arc circle of radius 40
+    const std::vector<PathSegment> circle = {{{250, 140}, {250 - h, 140}, {250 + h, 140}, 0},
+                                             {{290, 100}, {290, 100 + h}, {290, 100 - h}, 0},
+                                             {{250, 60}, {250 + h, 60}, {250 - h, 60}, 0},
+                                             {{210, 100}, {210, 100 - h}, {210, 100 + h}, 0}};
+    const float c = 250 + 23.33452f, d = 100 + 23.33452f;  // the hole's centre, radius 33 at 45 degrees
+    struct Drawn {
+        const char* inside;   // a location that gets the area
+        const char* outside;  // one that keeps 0
+        std::vector<std::vector<PathSegment>> members;
+        double smallest;  // square points
+    };
+    const Drawn drawn[3] = {
+        {"Quadrat", "Ueberlapp", {ring({{0, 0}, {40, 0}, {40, 40}, {0, 40}}), ring({{20, 20}, {60, 20}, {60, 60}, {20, 60}})}, 400},
+        {"Rest", "Dreieck", {ring({{100, 0}, {160, 0}, {160, 60}, {100, 60}}), ring({{100, 0}, {160, 0}, {160, 60}})}, 1800},
+        {"Rand", "Loch", {circle, ring({{c - 3, d - 3}, {c + 3, d - 3}, {c + 3, d + 3}, {c - 3, d + 3}})}, 36},
+    };
+    const auto mm = [](double points) { return static_cast<float>(points / kK); };
+    table = MakeTable({{"Quadrat", mm(10), mm(10), {1}},
+                       {"Quadrat2", mm(50), mm(50), {2}},
+                       {"Ueberlapp", mm(30), mm(30), {3}},
+                       {"Rest", mm(115), mm(45), {4}},
+                       {"Dreieck", mm(145), mm(15), {5}},
+                       {"Rand", mm(250 - 26.87), mm(100 - 26.87), {6}},
+                       {"Mitte", mm(250), mm(100), {7}},
+                       {"Loch", mm(c), mm(d), {8}}});
+    for (const Drawn& area : drawn) {
+        host::Art* compound = Compound();
+        for (const auto& member : area.members) Path(compound, member);
+    }
+    ASSERT_EQ(Run(), kNoErr);
+    for (const Drawn& area : drawn) {
+        SCOPED_TRACE(area.inside);
+        std::vector<oracle::Polyline> outlines;
+        for (const auto& member : area.members) outlines.push_back(oracle::DenseOutline(member));
+        const double exact = oracle::EvenOddArea(outlines) / (kK * kK);
+        EXPECT_NEAR(Value(area.inside, 1), exact, area.smallest / (kK * kK) / 4);
+        EXPECT_EQ(Value(area.outside, 1), 0.0);
+    }
+    EXPECT_EQ(Value("Quadrat2", 1), Value("Quadrat", 1));
+    EXPECT_EQ(Value("Mitte", 1), Value("Rand", 1));
+}
+
 // Nothing selected: the run ends as the selection routine says, after the
 // column of zeros was added; a second run adds a second one.
 TEST_F(AreaColumn, NothingSelectedStillAddsAColumnOfZeros) {
@@ -375,14 +434,14 @@ TEST_F(AreaColumn, OutlinesOfAnyLength) {
 
 // Every location tested against every label with InsideAreaLabel, in label
 // order: the method as written, kept as the oracle.
-quenlor::LocationAreas PlainLocationAreas(const SelectedAreas& selected, const std::vector<AreaLabel>& labels,
+quenlor::LocationAreas PlainLocationAreas(const MeasuredAreas& measured, const std::vector<AreaLabel>& labels,
                                           const std::vector<FloatPoint>& points) {
     quenlor::LocationAreas found;
     found.areaOfLocation.assign(points.size(), -1);
     found.lastLocationOfArea.assign(labels.size(), -1);
     for (std::size_t l = 0; l < labels.size(); ++l)
         for (std::size_t i = 0; i < points.size(); ++i)
-            if (InsideAreaLabel(selected, labels[l], points[i].x, points[i].y)) {
+            if (InsideAreaLabel(measured, labels[l], points[i].x, points[i].y)) {
                 found.areaOfLocation[i] = static_cast<int32_t>(l);
                 found.lastLocationOfArea[l] = static_cast<int32_t>(i);
             }
@@ -421,12 +480,12 @@ TEST(AreaColumnLocations, TheIndexedSearchFindsWhatThePlainTestFinds) {
         // From a few locations (each ring tested edge by edge) to many (prepared rings).
         const std::size_t count = 10 + static_cast<std::size_t>(round) * 10;
         while (points.size() < count) points.push_back({grid(), grid()});
-        std::vector<double> areas;
-        for (std::size_t r = 0; r < selected.outlines.size(); ++r) areas.push_back(random.NextUniform() * 100);
-        const std::vector<AreaLabel> labels = CombineAreaCompounds(selected, areas);
+        const AreaPrecision precision = quenlor::AreaColumnPrecision(1);
+        const MeasuredAreas measured = MeasureSelectedAreas(selected, precision);
+        const std::vector<AreaLabel> labels = CombineAreaCompounds(selected, measured, precision);
 
-        const quenlor::LocationAreas indexed = quenlor::FindLocationAreas(selected, labels, points);
-        const quenlor::LocationAreas plain = PlainLocationAreas(selected, labels, points);
+        const quenlor::LocationAreas indexed = quenlor::FindLocationAreas(measured, labels, points);
+        const quenlor::LocationAreas plain = PlainLocationAreas(measured, labels, points);
         EXPECT_EQ(indexed.areaOfLocation, plain.areaOfLocation);
         EXPECT_EQ(indexed.lastLocationOfArea, plain.lastLocationOfArea);
     }

@@ -370,6 +370,47 @@ TEST_F(Colouring, EveryMemberOfACompoundIsPainted) {
     EXPECT_EQ(second->style->stroke.width, 2.5f);
 }
 
+// Colouring by position follows the outline as drawn: a location in a hole
+// that lies beyond the anchors' polygon of a four-arc circle leaves the
+// compound alone (the anchors alone would put it inside an odd number of
+// rings), and a location inside a curved outline near its rim, beyond the
+// anchors' polygon, colours it, for a compound and for a single path.
+TEST_F(Colouring, ByPositionCurvesAreFollowed) {
+    const auto circle = [](host::Art* art, double cx, double cy, double r) {
+        const auto f = [](double v) { return static_cast<float>(v * kK); };
+        const double h = 0.5522847 * r;
+        art->segments = {{{f(cx), f(cy + r)}, {f(cx - h), f(cy + r)}, {f(cx + h), f(cy + r)}, 0},
+                         {{f(cx + r), f(cy)}, {f(cx + r), f(cy + h)}, {f(cx + r), f(cy - h)}, 0},
+                         {{f(cx), f(cy - r)}, {f(cx + h), f(cy - r)}, {f(cx - h), f(cy - r)}, 0},
+                         {{f(cx - r), f(cy)}, {f(cx - r), f(cy - h)}, {f(cx - r), f(cy + h)}, 0}};
+    };
+    // Radius 14 mm, the hole of 2 mm at radius 11.5 mm, 45 degrees; the
+    // anchors' polygon reaches 9.9 mm there.
+    const double e = 11.5 / std::sqrt(2.0);
+    {
+        SCOPED_TRACE("a location in the hole");
+        table = MakeTable({{"Loch", static_cast<float>(50 + e), static_cast<float>(50 + e), {1}}});
+        host::Art* compound = Container(kCompoundPathArt, "Kreis");
+        host::Art* rim = Square(compound, 0, 0, 1);
+        circle(rim, 50, 50, 14);
+        host::Art* hole = Square(compound, 50 + e - 1, 50 + e - 1, 2);
+        ASSERT_EQ(Run(), kNoErr);
+        EXPECT_FALSE(HasClass(*rim, 1));
+        EXPECT_FALSE(HasClass(*hole, 1));
+        EXPECT_EQ(table->records[1].regionHits, 0);
+    }
+    for (const bool inCompound : {true, false}) {
+        SCOPED_TRACE(inCompound ? "near the rim of a compound" : "near the rim of a path");
+        SetUp();
+        table = MakeTable({{"Rand", static_cast<float>(50 - 13.5 / std::sqrt(2.0)), static_cast<float>(50 - 13.5 / std::sqrt(2.0)), {1}}});
+        host::Art* rim = Square(inCompound ? Container(kCompoundPathArt, "Kreis") : Root(), 0, 0, 1);
+        circle(rim, 50, 50, 14);
+        ASSERT_EQ(Run(), kNoErr);
+        EXPECT_TRUE(HasClass(*rim, 1));
+        EXPECT_EQ(table->records[1].regionHits, 1);
+    }
+}
+
 // ---- the in-area test against a plain even-odd count -------------------------
 
 // Inside by the crossings of a ray to the right with every edge of every

@@ -2,6 +2,7 @@
 // label texts and places, the layer, the message log, errors, and that every
 // art set, handle and text range is given back.
 #include "exact_area.hpp"
+#include "even_odd_oracle.hpp"
 #include "wendrik.hpp"
 
 #include <host/model/document.hpp>
@@ -319,6 +320,69 @@ TEST(Compounds, AMunicipalityWithALakeAnIslandAndAnExclave) {
         EXPECT_FLOAT_EQ(labels[0].anchor.y, 400 - (20 + half));
     }
 }
+
+// Compounds whose members' order, overlaps and shared points decide nothing:
+// the label shows the area drawn under the even-odd rule, against the exact
+// area by Green's theorem of a dense polyline of each outline (an
+// oracle apart from the raster) combined by the even-odd slabs. Each
+// deviates from the exact area by far less than half the area of the
+// smallest piece a wrong combination would add or leave out.
+struct DrawnCase {
+    std::string name;
+    std::string d;    // the compound's path data, in SVG y (down)
+    double smallest;  // square points: the smallest piece a wrong combination moves
+};
+
+void PrintTo(const DrawnCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DrawnCompounds : public ::testing::TestWithParam<DrawnCase> {};
+
+TEST_P(DrawnCompounds, TheLabelShowsTheAreaDrawn) {
+    const DrawnCase& c = GetParam();
+    Session s(Svg(R"(<path data-name="it" data-selected="true" fill-rule="evenodd" d=")" + c.d + R"("/>)"));
+    const host::Art* it = s.Named("it");
+    ASSERT_NE(it, nullptr);
+    std::vector<oracle::Polyline> outlines;
+    for (const auto& member : it->children) outlines.push_back(oracle::DenseOutline(member->segments));
+    const double exact = oracle::EvenOddArea(outlines) / kSquarePointsPerSquareMm;
+    ASSERT_EQ(s.Run(), kNoErr);
+    const std::vector<LabelText> labels = Labels(s.doc());
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_NEAR(labels[0].value(), exact, c.smallest / kSquarePointsPerSquareMm / 4) << labels[0].text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EvenOdd, DrawnCompounds,
+    ::testing::Values(
+        // Two 40 pt squares overlapping by 20 x 20: 2,400 square points.
+        DrawnCase{"overlapping squares", "M 100 100 L 140 100 L 140 140 L 100 140 Z M 120 120 L 160 120 L 160 160 L 120 160 Z",
+                  400},
+        DrawnCase{"overlapping squares the other first",
+                  "M 120 120 L 160 120 L 160 160 L 120 160 Z M 100 100 L 140 100 L 140 140 L 100 140 Z", 400},
+        // A triangle on three corners of a 60 pt square: a hole of 1,800.
+        DrawnCase{"triangle on the corners", "M 100 100 L 160 100 L 160 160 L 100 160 Z M 100 100 L 160 100 L 160 160 Z",
+                  1800},
+        DrawnCase{"triangle first", "M 160 100 L 160 160 L 100 100 Z M 100 160 L 100 100 L 160 100 L 160 160 Z", 1800},
+        // A 6 x 6 pt hole at radius 33 inside a four-arc circle of radius 40,
+        // between two anchors, beyond the anchors' polygon.
+        DrawnCase{"hole beyond the anchors of a circle",
+                  "M 200 160 C 222.09139 160 240 177.90861 240 200 C 240 222.09139 222.09139 240 200 240 "
+                  "C 177.90861 240 160 222.09139 160 200 C 160 177.90861 177.90861 160 200 160 Z "
+                  "M 220.33452 220.33452 L 226.33452 220.33452 L 226.33452 226.33452 L 220.33452 226.33452 Z",
+                  36},
+        DrawnCase{"the same hole drawn first",
+                  "M 220.33452 220.33452 L 220.33452 226.33452 L 226.33452 226.33452 L 226.33452 220.33452 Z "
+                  "M 200 160 C 222.09139 160 240 177.90861 240 200 C 240 222.09139 222.09139 240 200 240 "
+                  "C 177.90861 240 160 222.09139 160 200 C 160 177.90861 177.90861 160 200 160 Z",
+                  36}),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return name;
+    });
 
 // ---- labels -----------------------------------------------------------
 
