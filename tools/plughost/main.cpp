@@ -5,6 +5,7 @@
 #include "suggest.hpp"
 
 #include <host/runtime/huge_heap.hpp>
+#include <host/runtime/stream_target.hpp>
 #include <host/runtime/temporary_files.hpp>
 
 #include <CLI/CLI.hpp>
@@ -120,6 +121,9 @@ std::string unknownWord(CLI::App& app) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A standard descriptor the shell closed (>&-) stays closed for what the
+    // run writes, and no file the run opens takes its number.
+    host::holdStandardDescriptors();
     // Whole sheets are read into many small blocks: huge pages behind the
     // heap spare most of the page faults.
     host::preferHugePageHeap(size_t{1} << 30);
@@ -257,15 +261,5 @@ int main(int argc, char** argv) {
         if (sub->parsed()) o.command = command;
     // A document being saved when the run is stopped leaves no partial file.
     host::removeTemporaryFilesOnSignals();
-    const int status = plughost::run(o, std::cin, std::cout, std::cerr);
-    // What the run wrote to standard output reached it, or the run says so.
-    errno = 0;
-    std::cout.flush();
-    if (!std::cout || std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        const int cause = errno;
-        std::cerr << "plughost: cannot write standard output" << (cause ? std::string(": ") + std::strerror(cause) : "")
-                  << '\n';
-        return status == plughost::kExitOk ? plughost::kExitFailed : status;
-    }
-    return status;
+    return plughost::run(o, std::cin, std::cout, std::cerr);
 }
