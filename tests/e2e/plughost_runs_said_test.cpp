@@ -54,6 +54,33 @@ const std::vector<Misfit>& misfits() {
         {"an action the item cannot take",
          R"({"dialogs": [{"dialog": "Dellmor Plug-in Dialog", "actions": [{"pick": 4, "position": 0}]}]})",
          "pick position 0 of item 4: only popups, list boxes and menu buttons have entries", false},
+        // Actions that would not be applied as written: refused, not skipped.
+        {"an action after OK",
+         R"({"dialogs": [{"dialog": "Dellmor Plug-in Dialog", "actions": [{"press": 1}, {"set": 4, "value": "0.5"}]}]})",
+         "Dellmor Plug-in Dialog: the dialog had ended (OK was pressed); 1 action(s) not applied, from \"set item 4 to "
+         "\"0.5\"\"",
+         false},
+        {"a pick on an item a later action enables",
+         R"({"dialogs": [{"dialog": "Dellmor Plug-in Dialog", "actions": [{"pick": 8, "text": "Gemeinden"}, )"
+         R"({"check": 7, "on": true}]}]})",
+         "item 8 is disabled when this action comes (pick entry \"Gemeinden\" of item 8); an action that enables or "
+         "shows it must come first",
+         false},
+        {"an action of the wrong kind on a disabled item",
+         R"({"dialogs": [{"dialog": "Dellmor Plug-in Dialog", "actions": [{"set": 8, "value": "1"}]}]})",
+         "item 8 is disabled when this action comes (set item 8 to \"1\")", false},
+        {"a second entry for the main dialog",
+         R"({"dialogs": [{"dialog": "Dellmor Plug-in Dialog", "actions": [{"set": 4, "value": "0.010"}]}, )"
+         R"({"dialog": "Dellmor Plug-in Dialog", "actions": [{"set": 4, "value": "0.5"}]}]})",
+         "entry 1 (dialog \"Dellmor Plug-in Dialog\", 1 action): \"Dellmor Plug-in Dialog\" is the module's main "
+         "dialog, which opens once per run and took an earlier entry; a second entry for it is not applied",
+         false},
+        {"a value beyond the field's limits",
+         R"({"dialogs": [{"dialog": "Dellmor Plug-in Dialog", "actions": [{"set": 4, "value": "100"}]}]})",
+         "set item 4 to \"100\": outside the field's limits: it takes 0.000 to 35.278 millimetres", false},
+        {"a value the field rounds to another",
+         R"({"dialogs": [{"dialog": "Dellmor Plug-in Dialog", "actions": [{"set": 4, "value": "0.0004"}]}]})",
+         "set item 4 to \"0.0004\": the field takes 3 decimals and would hold 0.000 millimetres", false},
     };
     return rows;
 }

@@ -832,6 +832,9 @@ int runCommand(const Options& o, std::istream& in, std::ostream& out, std::ostre
     progress.finish();
     result = withHostCallFailures(result, failed + failures.count());
     cancelled = usage.empty() && stoppedByCancelCheck(h, 0, result);
+    // A second entry for the main dialog refuses the script: known before
+    // anything is saved.
+    if (!o.dialogs.empty()) h.dialogs().reportUnusedScriptEntries();
     refused = scriptRefused(h, 0);
 
     // The result is saved before the modules shut down, as the document stood
@@ -858,7 +861,6 @@ int runCommand(const Options& o, std::istream& in, std::ostream& out, std::ostre
     // Suggested while the palettes are still open.
     if (!usage.empty()) usage = withSuggestion(usage, h, runtime);
     runtime.shutdown();
-    if (!o.dialogs.empty()) h.dialogs().reportUnusedScriptEntries();
     report.transcript(h.transcript(), 0);
     reportHostRefusal(h, refusalsBefore, result, report);
     warnAboutModules();
