@@ -834,7 +834,7 @@ int runCommand(const Options& o, std::istream& in, std::ostream& out, std::ostre
     cancelled = usage.empty() && stoppedByCancelCheck(h, 0, result);
     // A second entry for the main dialog refuses the script: known before
     // anything is saved.
-    if (!o.dialogs.empty()) h.dialogs().reportUnusedScriptEntries();
+    if (!o.dialogs.empty() && usage.empty()) h.dialogs().reportUnusedScriptEntries();
     refused = scriptRefused(h, 0);
 
     // The result is saved before the modules shut down, as the document stood
