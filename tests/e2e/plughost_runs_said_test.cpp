@@ -40,7 +40,7 @@ const std::vector<Misfit>& misfits() {
     static const std::vector<Misfit> rows = {
         {"a mistyped dialog name",
          R"({"dialogs": [{"dialog": "Dellmor Plugin Dialog", "actions": [{"set": 4, "value": "0.5"}]}]})",
-         "dialog script entry 0 (dialog \"Dellmor Plugin Dialog\"): no dialog \"Dellmor Plugin Dialog\" in "
+         "dialog script entry 0 (dialog \"Dellmor Plugin Dialog\"): no dialog of that name in "
          "Dellmor.so; did you mean \"Dellmor Plug-in Dialog\"?",
          true},
         {"a resource the module lacks", R"({"dialogs": [{"resource": 16200, "actions": [{"press": 1}]}]})",
@@ -54,6 +54,33 @@ const std::vector<Misfit>& misfits() {
         {"an action the item cannot take",
          R"({"dialogs": [{"dialog": "Dellmor Plug-in Dialog", "actions": [{"pick": 4, "position": 0}]}]})",
          "pick position 0 of item 4: only popups, list boxes and menu buttons have entries", false},
+        // Actions that would not be applied as written: refused, not skipped.
+        {"an action after OK",
+         R"({"dialogs": [{"dialog": "Dellmor Plug-in Dialog", "actions": [{"press": 1}, {"set": 4, "value": "0.5"}]}]})",
+         "Dellmor Plug-in Dialog: the dialog had ended (OK was pressed); 1 action(s) not applied, from \"set item 4 to "
+         "\"0.5\"\"",
+         false},
+        {"a pick on an item a later action enables",
+         R"({"dialogs": [{"dialog": "Dellmor Plug-in Dialog", "actions": [{"pick": 8, "text": "Gemeinden"}, )"
+         R"({"check": 7, "on": true}]}]})",
+         "item 8 is disabled when this action comes (pick entry \"Gemeinden\" of item 8); an action that enables or "
+         "shows it must come first",
+         false},
+        {"an action of the wrong kind on a disabled item",
+         R"({"dialogs": [{"dialog": "Dellmor Plug-in Dialog", "actions": [{"set": 8, "value": "1"}]}]})",
+         "item 8 is disabled when this action comes (set item 8 to \"1\")", false},
+        {"a second entry for the main dialog",
+         R"({"dialogs": [{"dialog": "Dellmor Plug-in Dialog", "actions": [{"set": 4, "value": "0.010"}]}, )"
+         R"({"dialog": "Dellmor Plug-in Dialog", "actions": [{"set": 4, "value": "0.5"}]}]})",
+         "entry 1 (dialog \"Dellmor Plug-in Dialog\", 1 action): \"Dellmor Plug-in Dialog\" is the module's main "
+         "dialog, which opens once per run and took an earlier entry; a second entry for it is not applied",
+         false},
+        {"a value beyond the field's limits",
+         R"({"dialogs": [{"dialog": "Dellmor Plug-in Dialog", "actions": [{"set": 4, "value": "100"}]}]})",
+         "set item 4 to \"100\": outside the field's limits: it takes 0.000 to 35.278 millimetres", false},
+        {"a value the field rounds to another",
+         R"({"dialogs": [{"dialog": "Dellmor Plug-in Dialog", "actions": [{"set": 4, "value": "0.0004"}]}]})",
+         "set item 4 to \"0.0004\": the field takes 3 decimals and would hold 0.000 millimetres", false},
     };
     return rows;
 }
@@ -254,3 +281,42 @@ TEST(PlughostSelect, ANameOrALayerThatNothingCarriesIsRefusedAlike) {
 }
 
 }  // namespace
+
+// A dialog name of 10 MB that no dialog carries is refused as a short one is,
+// its echo bounded and said once.
+TEST(PlughostScripts, AHugeDialogNameIsRefusedWithABoundedEcho) {
+    testsupport::TempDir dir;
+    const std::string name(10u << 20, 'D');
+    testsupport::writeFile(dir.file("script.json"),
+                           R"({"dialogs": [{"dialog": ")" + name + R"(", "actions": [{"set": 4, "value": "0.5"}]}]})");
+    const auto run = runPlughost(withPlugins({"-q", "run", "--filter", "Snap Points", "--in", examples("map.svg"),
+                                              "--out", dir.file("out.svg"), "--dialogs", dir.file("script.json")}));
+    EXPECT_EQ(run.status, 64);
+    EXPECT_FALSE(testsupport::fileExists(dir.file("out.svg")));
+    EXPECT_LT(run.err.size(), 1000u);
+    const std::string shown = "(dialog \"" + std::string(120, 'D') + "... (10485760 bytes)\"): no dialog of that name in "
+                              "Dellmor.so";
+    EXPECT_TRUE(contains(run.err, shown)) << run.err;
+    EXPECT_EQ(run.err.find("\"DDDD"), run.err.rfind("\"DDDD")) << run.err;
+}
+
+// --cancel-after takes 1 to 9223372036854775807 as written; a number beyond
+// 64 bits is refused as any other out of range, in run and in batch.
+TEST(PlughostScripts, ACancelCountOutOfRangeIsRefused) {
+    testsupport::TempDir dir;
+    testsupport::writeFile(dir.file("batch.json"), R"({"steps": [{"open": ")" + examples("map.svg") + R"("}]})");
+    for (const char* count : {"0", "-1", "9223372036854775808", "99999999999999999999", "1.5"}) {
+        SCOPED_TRACE(count);
+        for (auto args : {std::vector<std::string>{"run", "--filter", "Snap Points", "--in", examples("map.svg"), "--out",
+                                                   dir.file("out.svg")},
+                          std::vector<std::string>{"batch", dir.file("batch.json")}}) {
+            args.insert(args.end(), {"--cancel-after", count});
+            const auto run = runPlughost(withPlugins(args));
+            EXPECT_EQ(run.status, 64);
+            EXPECT_TRUE(contains(run.err, std::string("plughost: --cancel-after: Value ") + count +
+                                              " not in range 1 to 9223372036854775807"))
+                << run.err;
+        }
+    }
+    EXPECT_FALSE(testsupport::fileExists(dir.file("out.svg")));
+}

@@ -12,8 +12,11 @@
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -428,4 +431,154 @@ TEST(PlughostTargets, StandardOutputThatCannotBeWrittenIsSaid) {
         EXPECT_EQ(r.status, 1);
         EXPECT_TRUE(contains(r.err, "plughost: cannot write standard output")) << r.err;
     }
+}
+
+namespace {
+
+// plughost with standard output into a pipe that no process reads (its
+// reading end closed before plughost starts, so every write meets a closed
+// pipe) and standard error captured; SIGPIPE as a shell leaves it.
+testsupport::ProcessResult runIntoClosedPipe(const std::vector<std::string>& args, const std::string& errFile) {
+    testsupport::ProcessResult r;
+    int p[2];
+    if (::pipe(p) != 0) return r;
+    ::close(p[0]);
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::signal(SIGPIPE, SIG_DFL);
+        const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(p[1], 1);
+        ::dup2(err, 2);
+        std::vector<std::string> words{testsupport::plughostPath()};
+        words.insert(words.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        std::_Exit(127);
+    }
+    ::close(p[1]);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child) return r;
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    r.err = testsupport::readFile(errFile);
+    return r;
+}
+
+}  // namespace
+
+// A reader that went away is a write that failed: said on standard error
+// with exit 1 at the step that wrote, and the steps after it do not run;
+// what an earlier step saved stays whole. So also for a command's listing.
+TEST(PlughostTargets, AClosedPipeOnStandardOutputIsSaidAndStopsTheBatch) {
+    testsupport::TempDir dir;
+    const std::string steps = dir.file("steps.json"), first = dir.file("first.svg"), second = dir.file("second.svg");
+    testsupport::writeFile(steps, R"({"steps": [{"open": ")" + fixture("map.svg") + R"("}, {"save": ")" + first +
+                                      R"("}, {"filter": "Snap Points"}, {"save": ")" + second + R"("}]})");
+    const auto r = runIntoClosedPipe({"batch", steps, "--plugins", testsupport::pluginsDir(), "--no-preferences"},
+                                     dir.file("err.txt"));
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_TRUE(contains(r.err, "[3] plughost: cannot write standard output: Broken pipe; the batch stops here\n"))
+        << r.err;
+    EXPECT_FALSE(testsupport::fileExists(second));
+    const std::string saved = testsupport::readFile(first);
+    const auto plain = testsupport::runPlughost({"batch", steps, "--plugins", testsupport::pluginsDir(),
+                                                 "--no-preferences"});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(saved, testsupport::readFile(first));
+
+    const auto list = runIntoClosedPipe({"list", "--plugins", testsupport::pluginsDir()}, dir.file("err.txt"));
+    EXPECT_EQ(list.signal, 0);
+    EXPECT_EQ(list.status, 1);
+    EXPECT_EQ(list.err, "plughost: cannot write standard output: Broken pipe\n");
+}
+
+// Standard output given as --out is written where it points, at its
+// position, as any program writes it: into a file the shell opened for
+// writing or appending, between what the commands around it wrote, never
+// replaced. So is a batch's save, and a file format's export.
+TEST(PlughostTargets, StandardOutputIntoAFileKeepsWhatIsAroundIt) {
+    testsupport::TempDir dir;
+    const std::string steps = dir.file("steps.json");
+    const std::string plugins = testsupport::pluginsDir();
+    auto run = [&](const std::string& target) {
+        return std::vector<std::string>{"run", "--filter", "Move Selection", "--in", fixture("map.svg"), "--out", target,
+                                        "--plugins", e2e::testPluginsDir(), "--no-preferences"};
+    };
+    auto batch = [&](const std::string& target) {
+        testsupport::writeFile(steps, R"({"steps": [{"open": ")" + fixture("map.svg") + R"("}, {"save": ")" + target +
+                                          R"("}]})");
+        return std::vector<std::string>{"batch", steps, "--plugins", plugins, "--no-preferences"};
+    };
+    auto exportTo = [&](const std::string& target) {
+        testsupport::writeFile(steps, R"({"steps": [{"open": ")" + fixture("map.svg") +
+                                          R"("}, {"place": {"format": "Tab separated Excel text file", "file": ")" +
+                                          std::string(CARTO_EXAMPLES_DIR) +
+                                          R"(/statistic-data.vro"}}, {"export": {"format": "Tab separated Excel text file", "file": ")" +
+                                          target + R"("}}]})");
+        return std::vector<std::string>{"batch", steps, "--plugins", plugins, "--no-preferences"};
+    };
+    const std::pair<const char*, std::function<std::vector<std::string>(const std::string&)>> commands[] = {
+        {"run", run}, {"batch save", batch}, {"export", exportTo}};
+    for (const auto& [what, args] : commands) {
+        SCOPED_TRACE(what);
+        const std::string regular = dir.file("regular");
+        const auto plain = runPlughost(args(regular), {.timeoutSeconds = kSaveHangGuardSeconds});
+        ASSERT_EQ(plain.status, 0) << plain.err;
+        const std::string document = testsupport::readFile(regular);
+        ASSERT_FALSE(document.empty());
+        const std::string out = dir.file("out.txt");
+        for (const std::string redirect : {">", ">>"}) {
+            SCOPED_TRACE(redirect);
+            testsupport::writeFile(out, "OLD\n");
+            const auto r = testsupport::runProgram(
+                "bash",
+                {"-c", "{ echo HEADER; " + commandLine(args("/dev/stdout")) + "; echo \"status=$?\"; echo TRAILER; } " +
+                           redirect + " " + quoted(out)},
+                {.timeoutSeconds = kSaveHangGuardSeconds});
+            EXPECT_EQ(r.status, 0) << r.err;
+            const std::string kept = redirect == ">>" ? "OLD\n" : "";
+            EXPECT_EQ(testsupport::readFile(out), kept + "HEADER\n" + document + "status=0\nTRAILER\n");
+        }
+    }
+}
+
+// Messages name what the user named: standard output that the shell closed,
+// a folder that is a loop of symbolic links, a script's name with bytes
+// that are no text (shown escaped).
+TEST(PlughostTargets, MessagesNameWhatTheUserNamed) {
+    testsupport::TempDir dir;
+    const std::string plugins = testsupport::pluginsDir();
+    const std::vector<std::string> save = {"run", "--filter", "Move Selection", "--in", fixture("map.svg"), "--out",
+                                           "/dev/stdout", "--plugins", e2e::testPluginsDir(), "--no-preferences"};
+    const auto closedOut = testsupport::runProgram("bash", {"-c", commandLine(save) + " >&-"});
+    EXPECT_EQ(closedOut.status, 64);
+    EXPECT_EQ(closedOut.err, "plughost: cannot write standard output: it is closed\n");
+    const auto closedList = testsupport::runProgram("bash", {"-c", commandLine({"list", "--plugins", plugins}) + " >&-"});
+    EXPECT_EQ(closedList.status, 1);
+    EXPECT_EQ(closedList.err, "plughost: cannot write standard output: it is closed\n");
+
+    ASSERT_EQ(::symlink("loop2", dir.file("loop1").c_str()), 0);
+    ASSERT_EQ(::symlink("loop1", dir.file("loop2").c_str()), 0);
+    const std::string looped = dir.file("loop1") + "/x.svg";
+    const auto loop = runPlughost({"run", "--filter", "Move Selection", "--in", fixture("map.svg"), "--out", looped,
+                                   "--plugins", e2e::testPluginsDir(), "--no-preferences"});
+    EXPECT_EQ(loop.status, 64);
+    EXPECT_TRUE(contains(loop.err, "the folder " + dir.file("loop1") + " is a loop of symbolic links")) << loop.err;
+
+    const std::string steps = dir.file("steps.json");
+    testsupport::writeFile(steps, R"({"steps": [{"open": ")" + fixture("map.svg") +
+                                      R"("}, {"filter": "Snap\u0000Points\u001b[2J"}]})");
+    const auto named = runPlughost({"batch", steps, "--plugins", plugins, "--no-preferences"});
+    EXPECT_EQ(named.status, 64);
+    EXPECT_TRUE(contains(named.err, "Snap\\x00Points\\x1B[2J")) << named.err;
+    EXPECT_FALSE(contains(named.err, std::string(1, '\0'))) << named.err;
+    testsupport::writeFile(steps, "{\"steps\": [{\"filter\": \"Snap\xFFPoints\"}]}");
+    const auto bytes = runPlughost({"batch", steps, "--plugins", plugins, "--no-preferences"});
+    EXPECT_EQ(bytes.status, 64);
+    EXPECT_TRUE(contains(bytes.err, "Snap\\xFF")) << bytes.err;
+    EXPECT_FALSE(contains(bytes.err, "\xFF")) << bytes.err;
 }

@@ -651,6 +651,12 @@ int runBatch(const Options& o, std::istream& in, Reporter& report, std::ostream&
         status = finish(result, report,
                         result.code == kCancelled ? ownStop(h, mark, batch.selectedAtStart()) : std::string());
         if (status != kExitOk) break;
+        // What the step wrote to standard output reached it before the next
+        // step runs: a reader that went away stops the batch here.
+        if (!report.outputReached("the batch stops here")) {
+            status = kExitFailed;
+            break;
+        }
     }
     report.setPrefix("");
     const size_t mark = h.transcript().events().size();

@@ -5,11 +5,14 @@
 #include "suggest.hpp"
 
 #include <host/runtime/huge_heap.hpp>
+#include <host/runtime/stream_target.hpp>
 #include <host/runtime/temporary_files.hpp>
 
 #include <CLI/CLI.hpp>
 
 #include <cerrno>
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -25,6 +28,22 @@ namespace {
 
 using plughost::Command;
 using plughost::Options;
+
+// A count of polls, 1 to 9223372036854775807, as written: the text itself
+// is read, so that a number beyond 64 bits is refused like any other out of
+// range, never taken as a value it does not say.
+CLI::Validator pollCount() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            int64_t value = 0;
+            const char* begin = text.data() + (text.starts_with('+') ? 1 : 0);
+            const char* end = text.data() + text.size();
+            const auto [ptr, ec] = std::from_chars(begin, end, value);
+            if (ec == std::errc() && ptr == end && value >= 1) return {};
+            return "Value " + text + " not in range 1 to " + std::to_string(INT64_MAX);
+        },
+        "INT in [1 - " + std::to_string(INT64_MAX) + "]");
+}
 
 // The options every command that starts the modules takes.
 void addHost(CLI::App& sub, Options& o) {
@@ -57,7 +76,7 @@ void addDocument(CLI::App& sub, Options& o, bool dialogs = true) {
     sub.add_option("--cancel-after", o.cancelAfter,
                    "the cancel check answers yes from its N-th poll; a run it stopped is cancelled (exit 2, nothing "
                    "saved)")
-        ->check(CLI::Range(int64_t{1}, INT64_MAX));
+        ->check(pollCount());
     if (dialogs) sub.add_option("--dialogs", o.dialogs, "dialog script (JSON)");
 }
 
@@ -120,6 +139,9 @@ std::string unknownWord(CLI::App& app) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A standard descriptor the shell closed (>&-) stays closed for what the
+    // run writes, and no file the run opens takes its number.
+    host::holdStandardDescriptors();
     // Whole sheets are read into many small blocks: huge pages behind the
     // heap spare most of the page faults.
     host::preferHugePageHeap(size_t{1} << 30);
@@ -199,7 +221,7 @@ int main(int argc, char** argv) {
     batch->add_option("--cancel-after", o.cancelAfter,
                       "the cancel check answers yes from its N-th poll; the step it stopped is cancelled and the "
                       "batch stops (exit 2)")
-        ->check(CLI::Range(int64_t{1}, INT64_MAX));
+        ->check(pollCount());
 
     CLI::App* describe =
         app.add_subcommand("describe", "print the dialogs of a filter, live effect or palette as a dialog script");
@@ -257,15 +279,5 @@ int main(int argc, char** argv) {
         if (sub->parsed()) o.command = command;
     // A document being saved when the run is stopped leaves no partial file.
     host::removeTemporaryFilesOnSignals();
-    const int status = plughost::run(o, std::cin, std::cout, std::cerr);
-    // What the run wrote to standard output reached it, or the run says so.
-    errno = 0;
-    std::cout.flush();
-    if (!std::cout || std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        const int cause = errno;
-        std::cerr << "plughost: cannot write standard output" << (cause ? std::string(": ") + std::strerror(cause) : "")
-                  << '\n';
-        return status == plughost::kExitOk ? plughost::kExitFailed : status;
-    }
-    return status;
+    return plughost::run(o, std::cin, std::cout, std::cerr);
 }

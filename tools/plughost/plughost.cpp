@@ -41,9 +41,34 @@ void Reporter::lines(std::ostream& to, const std::string& lead, const std::strin
     while (start < text.size()) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
-        to << prefix_ << lead << std::string_view(text).substr(start, end - start) << "\n";
+        errno = 0;
+        // Names come from scripts and command lines as given: NUL, control
+        // characters and bytes that are no UTF-8 show escaped.
+        to << prefix_ << lead << escapedText(std::string_view(text).substr(start, end - start)) << "\n";
+        if (&to == &out_) noteOutputCause();
         start = end + 1;
     }
+}
+
+void Reporter::noteOutputCause() {
+    if (!out_ && !outCause_) outCause_ = errno;
+}
+
+void Reporter::flushOutput() {
+    errno = 0;
+    out_.flush();
+    noteOutputCause();
+}
+
+bool Reporter::outputReached(const std::string& then) {
+    if (outputLostSaid_) return false;
+    flushOutput();
+    if (out_) return true;
+    outputLostSaid_ = true;
+    const std::string why = host::standardOutputProblem(outCause_);
+    error("cannot write standard output" + (why.empty() ? std::string() : ": " + why) +
+          (then.empty() ? std::string() : "; " + then));
+    return false;
 }
 
 void Reporter::result(const std::string& text) {
@@ -75,7 +100,7 @@ void Reporter::transcript(const host::Transcript& transcript, size_t from) {
         else
             result(events[i].text());
     }
-    out_.flush();
+    flushOutput();
 }
 
 ProgressLine::ProgressLine(std::ostream& err) : err_(err), terminal_(isatty(STDERR_FILENO) == 1) {}
@@ -216,6 +241,13 @@ bool writableFolderFor(const std::string& given, std::string& error) {
         error = "cannot write " + error;
         return false;
     }
+    // Standard output (a descriptor's name) is written where it points.
+    if (host::descriptorTarget(file) >= 0) {
+        std::string why;
+        if (host::descriptorWritable(host::descriptorTarget(file), why)) return true;
+        error = "cannot write " + host::targetName(file) + ": " + why;
+        return false;
+    }
     std::error_code ec;
     // A folder cannot be written over: said before anything runs, not after.
     if (fs::is_directory(file, ec)) {
@@ -230,6 +262,10 @@ bool writableFolderFor(const std::string& given, std::string& error) {
     if (host::isStreamTarget(file)) return true;
     fs::path folder = fs::path(file).parent_path();
     if (folder.empty()) folder = ".";
+    if (struct stat st {}; ::stat(folder.c_str(), &st) != 0 && errno == ELOOP) {
+        error = "cannot write " + file + ": the folder " + folder.string() + " is a loop of symbolic links";
+        return false;
+    }
     if (!fs::is_directory(folder, ec)) {
         // The nearest part of the path that exists says why.
         fs::path existing = folder;
@@ -257,6 +293,7 @@ bool writableFolderFor(const std::string& given, std::string& error) {
 }
 
 bool isStandardOutput(const std::string& path) {
+    if (host::descriptorTarget(path) == STDOUT_FILENO) return true;
     struct stat target {}, own {};
     return ::stat(path.c_str(), &target) == 0 && ::fstat(STDOUT_FILENO, &own) == 0 && target.st_dev == own.st_dev &&
            target.st_ino == own.st_ino;
@@ -570,8 +607,9 @@ std::string defaultPreferencesFile() {
     return (base / "plughost" / "preferences.json").string();
 }
 
-int run(const Options& o, std::istream& in, std::ostream& out, std::ostream& err) {
-    Reporter report(out, err, o.quiet);
+namespace {
+
+int runCommand(const Options& o, std::istream& in, std::ostream& out, std::ostream& err, Reporter& report) {
     if (o.command == Command::Log) return printLog(o.logDocument, report, out);
 
     // Everything the command line names is checked before a module starts.
@@ -794,6 +832,9 @@ int run(const Options& o, std::istream& in, std::ostream& out, std::ostream& err
     progress.finish();
     result = withHostCallFailures(result, failed + failures.count());
     cancelled = usage.empty() && stoppedByCancelCheck(h, 0, result);
+    // A second entry for the main dialog refuses the script: known before
+    // anything is saved.
+    if (!o.dialogs.empty() && usage.empty()) h.dialogs().reportUnusedScriptEntries();
     refused = scriptRefused(h, 0);
 
     // The result is saved before the modules shut down, as the document stood
@@ -820,7 +861,6 @@ int run(const Options& o, std::istream& in, std::ostream& out, std::ostream& err
     // Suggested while the palettes are still open.
     if (!usage.empty()) usage = withSuggestion(usage, h, runtime);
     runtime.shutdown();
-    if (!o.dialogs.empty()) h.dialogs().reportUnusedScriptEntries();
     report.transcript(h.transcript(), 0);
     reportHostRefusal(h, refusalsBefore, result, report);
     warnAboutModules();
@@ -841,6 +881,16 @@ int run(const Options& o, std::istream& in, std::ostream& out, std::ostream& err
         report.error("the modules started afresh for this export and hold only what it placed: a table a "
                      "module exports is read in the same host run (--place FORMAT=FILE, or a batch whose "
                      "steps place, change and export it)");
+    return status;
+}
+
+}  // namespace
+
+int run(const Options& o, std::istream& in, std::ostream& out, std::ostream& err) {
+    Reporter report(out, err, o.quiet);
+    const int status = runCommand(o, in, out, err, report);
+    // What the run wrote to standard output reached it, or the run says so.
+    if (!report.outputReached()) return status == kExitOk ? kExitFailed : status;
     return status;
 }
 

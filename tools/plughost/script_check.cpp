@@ -27,7 +27,10 @@ bool moduleNamed(const host::Module& m, const std::string& name) {
     return m.fileName == name || bare || m.properties.pluginName == name;
 }
 
-std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+// A name as the script gave it, quoted: escaped and, past what a message
+// can show, cut.
+constexpr size_t kMostShownBytes = 120;
+std::string quoted(const std::string& s) { return "\"" + escapedText(s, kMostShownBytes) + "\""; }
 
 // "entry 2 (dialog "X", resource 16100)": where a problem is.
 std::string entryName(size_t index, const host::DialogScriptEntry& e) {
@@ -97,7 +100,8 @@ std::string checkDialogScript(host::Host& h, const std::vector<host::DialogScrip
                        (k.dialog->names.empty() ? "" : ")");
                 list += (list.empty() ? "" : ", ") + one;
             }
-            std::string what = e.dialog && !e.dialog->empty() ? "no dialog " + quoted(*e.dialog) : "no dialog";
+            // The entry's name was shown just before: said once.
+            std::string what = e.dialog && !e.dialog->empty() ? "no dialog of that name" : "no dialog";
             if (e.resource) what += std::string(e.dialog && !e.dialog->empty() ? " with" : " of") + " resource " +
                                     std::to_string(*e.resource);
             std::string near;

@@ -37,10 +37,18 @@ public:
     bool quiet() const { return quiet_; }
     // Results go to standard error: standard output carries a saved document.
     void keepOutputForDocuments() { documentsOnOut_ = true; }
+    // Flushes out and tells whether everything written to it arrived; the
+    // first time it did not, says so ("cannot write standard output: WHY;
+    // THEN").
+    bool outputReached(const std::string& then = {});
 
 private:
     void lines(std::ostream& to, const std::string& lead, const std::string& text);
+    void flushOutput();
+    void noteOutputCause();  // keeps the first cause out failed with
     bool documentsOnOut_ = false;
+    bool outputLostSaid_ = false;
+    int outCause_ = 0;
     std::ostream& out_;
     std::ostream& err_;
     bool quiet_;

@@ -306,6 +306,11 @@ int32_t DialogManager::State::runModal(PluginRef plugin, const char* name, int32
         if (err != kNoErr) return finish(-1, "-1 (init procedure failed with " + codeText(err) + ")");
     }
 
+    // The first dialog with something to set is the module's main dialog.
+    if (!mainDialog && !dialog.ended &&
+        std::any_of(dialog.items.begin(), dialog.items.end(), [](const auto& i) { return setsSomething(*i); }))
+        mainDialog = Opened{dialog.plugin, dialog.resourceId, dialog.name};
+
     // Describing, a dialog that the script names runs as scripted (a dialog
     // that leads to the one to describe); any other is described.
     DialogScriptEntry* scripted = dialog.ended ? nullptr : takeEntry(dialog);
@@ -321,8 +326,15 @@ int32_t DialogManager::State::runModal(PluginRef plugin, const char* name, int32
         if (DialogScriptEntry* entry = scripted) {
             for (size_t i = 0; i < entry->actions.size(); ++i) {
                 if (dialog.ended) {
-                    problem(&dialog, "the dialog had ended; " + std::to_string(entry->actions.size() - i) +
-                                         " action(s) not applied, from \"" + entry->actions[i].describe() + "\"");
+                    // Actions after the one that ended the dialog cannot be
+                    // applied: nothing runs on the values it ended with.
+                    problem(&dialog,
+                            "the dialog had ended (" + std::string(dialog.result == dialog.cancelItem ? "Cancel" : "OK") +
+                                " was pressed); " + std::to_string(entry->actions.size() - i) +
+                                " action(s) not applied, from \"" + entry->actions[i].describe() +
+                                "\"; the actions of an entry come before the button that ends its dialog",
+                            true);
+                    dialog.result = dialog.cancelItem;
                     break;
                 }
                 if (!apply(dialog, entry->actions[i])) {
@@ -502,17 +514,19 @@ bool DialogManager::State::apply(Dialog& d, const DialogScriptAction& a) {
         return false;
     }
     if (!item->enabled || !item->visible) {
-        problem(&d, "item " + std::to_string(a.item) + " is " + (item->enabled ? "hidden" : "disabled") + " (" +
-                        a.describe() + ")");
-        return true;
+        problem(&d,
+                "item " + std::to_string(a.item) + " is " + (item->enabled ? "hidden" : "disabled") +
+                    " when this action comes (" + a.describe() +
+                    "); an action that enables or shows it must come first",
+                true);
+        return false;
     }
-    // What the item cannot take refuses the script; a value clamped to the
-    // item's limits is only reported, as the field takes it.
+    // What the item cannot take as written refuses the script: a script
+    // runs on its own values or not at all.
     auto refuse = [&](const std::string& why) {
         problem(&d, a.describe() + ": " + why, true);
         return false;
     };
-    auto cannot = [&](const std::string& why) { problem(&d, a.describe() + ": " + why); };
     switch (a.verb) {
         case Verb::Set: {
             if (item->kind != kItemEditText && item->kind != kItemNumericEdit) {
@@ -525,11 +539,20 @@ bool DialogManager::State::apply(Dialog& d, const DialogScriptAction& a) {
                                       ? std::string("not a number")
                                       : "not a number (the field takes " + std::string(unitsName(item->units)) +
                                             ", typed without the unit)");
-                double held = typedToHeld(*item, *typed);
-                double clamped = clampToLimits(*item, held);
+                const std::string units =
+                    item->units == kUnitsNone ? std::string() : std::string(" ") + unitsName(item->units);
+                const double held = typedToHeld(*item, *typed);
+                if (!showsAsTyped(*item, *typed)) {
+                    const int p = std::clamp(item->precision, 0, 15);
+                    return refuse("the field takes " +
+                                  (p == 0 ? std::string("whole numbers") : std::to_string(p) + " decimals") +
+                                  " and would hold " + formatNumber(item->units, item->precision, held) + units);
+                }
+                const double clamped = clampToLimits(*item, held);
+                if (formatNumber(item->units, item->precision, clamped) !=
+                    formatNumber(item->units, item->precision, held))
+                    return refuse("outside the field's limits: it takes " + limitsText(*item) + units);
                 setItemFloat(*item, clamped);
-                if (clamped != held)
-                    cannot("outside the item's limits; clamped to " + item->text);
             } else {
                 std::string text = a.value;
                 if (item->maxLength > 0) {

@@ -145,6 +145,12 @@ double clampToLimits(const Item& item, double held);
 // The value a typed number puts into a number field, before its limits:
 // rounded to the field's decimals, in held units.
 double typedToHeld(const Item& item, double typed);
+// Whether typed has no more decimals than the field shows (the field would
+// hold it as typed, not rounded to another value).
+bool showsAsTyped(const Item& item, double typed);
+// The field's limits as it shows them: "0.000 to 35.278", "at least 1",
+// "at most 10", "any number".
+std::string limitsText(const Item& item);
 // Whether typing the field's text gives the number it holds (false when it
 // holds more decimals than it shows).
 bool typesBack(const Item& item);
@@ -197,6 +203,16 @@ struct DialogManager::State {
 
     // Scripts.
     std::vector<DialogScriptEntry> script;
+    // The module's main dialog of this script's run: the first modal dialog
+    // that opened with items a person sets. It opens once per run, so a
+    // second entry for it is never applied.
+    struct Opened {
+        PluginRef plugin = nullptr;
+        int32_t resourceId = 0;
+        std::string name;
+    };
+    std::optional<Opened> mainDialog;
+    bool entryNames(const DialogScriptEntry& e, PluginRef plugin, int32_t resourceId, const std::string& name) const;
     DialogScriptEntry* takeEntry(const dlg::Dialog& d);
     DialogScriptEntry* takeQuestion(const std::string& text);
 

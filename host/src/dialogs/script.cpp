@@ -277,6 +277,7 @@ bool DialogManager::loadScript(const std::string& text, std::string& error) {
         entries.push_back(std::move(entry));
     }
     state_->script = std::move(entries);
+    state_->mainDialog.reset();
     return true;
 }
 
@@ -294,7 +295,10 @@ bool DialogManager::loadScriptFile(const std::string& path, std::string& error) 
     return true;
 }
 
-void DialogManager::clearScript() { state_->script.clear(); }
+void DialogManager::clearScript() {
+    state_->script.clear();
+    state_->mainDialog.reset();
+}
 
 const std::vector<DialogScriptEntry>& DialogManager::scriptEntries() const { return state_->script; }
 
@@ -312,20 +316,43 @@ std::vector<std::string> DialogManager::unusedScriptEntries() const {
 }
 
 void DialogManager::reportUnusedScriptEntries() {
-    for (const auto& text : unusedScriptEntries()) {
+    const State& s = *state_;
+    for (size_t i = 0; i < s.script.size(); ++i) {
+        const DialogScriptEntry& entry = s.script[i];
+        if (entry.used) continue;
         TranscriptEvent e;
         e.kind = TranscriptEvent::Kind::ScriptProblem;
-        e.title = "unused " + text;
+        const std::string what = "entry " + std::to_string(i) + " (" + entry.describe() + ")";
+        // The main dialog opened and took its entry: a second one for it is
+        // a script that did not run as written. A dialog that did not open,
+        // or opened fewer times than it has entries (a notice that shows on
+        // some input only), leaves a note.
+        const auto& main = s.mainDialog;
+        if (entry.kind == DialogScriptEntry::Kind::Dialog && main &&
+            s.entryNames(entry, main->plugin, main->resourceId, main->name)) {
+            e.refused = true;
+            e.title = what + ": " + (main->name.empty() ? "the dialog" : quoted(main->name)) +
+                      " is the module's main dialog, which opens once per run and took an earlier entry; a "
+                      "second entry for it is not applied";
+        } else {
+            e.title = "unused " + what;
+        }
         host_.transcript().add(std::move(e));
     }
 }
 
+bool DialogManager::State::entryNames(const DialogScriptEntry& e, PluginRef plugin, int32_t resourceId,
+                                      const std::string& name) const {
+    if (e.kind != DialogScriptEntry::Kind::Dialog) return false;
+    if (e.dialog && *e.dialog != name) return false;
+    if (e.resource && *e.resource != resourceId) return false;
+    if (e.module && !moduleMatches(plugin, *e.module)) return false;
+    return true;
+}
+
 DialogScriptEntry* DialogManager::State::takeEntry(const dlg::Dialog& d) {
     for (auto& e : script) {
-        if (e.used || e.kind != DialogScriptEntry::Kind::Dialog) continue;
-        if (e.dialog && *e.dialog != d.name) continue;
-        if (e.resource && *e.resource != d.resourceId) continue;
-        if (e.module && !moduleMatches(d.plugin, *e.module)) continue;
+        if (e.used || !entryNames(e, d.plugin, d.resourceId, d.name)) continue;
         e.used = true;
         return &e;
     }

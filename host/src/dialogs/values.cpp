@@ -95,6 +95,21 @@ double typedToHeld(const Item& item, double typed) {
     return toHeld(item.units, shown);
 }
 
+bool showsAsTyped(const Item& item, double typed) {
+    const double scaled = typed * std::pow(10.0, std::clamp(item.precision, 0, 15));
+    if (!(std::fabs(scaled) < 1e15)) return true;  // beyond what decimals change
+    // Within what parsing a decimal text leaves in the last bits.
+    return std::fabs(scaled - std::round(scaled)) <= 1e-6 + 1e-12 * std::fabs(scaled);
+}
+
+std::string limitsText(const Item& item) {
+    auto shown = [&](double held) { return formatNumber(item.units, item.precision, held); };
+    if (item.minValue && item.maxValue) return shown(*item.minValue) + " to " + shown(*item.maxValue);
+    if (item.minValue) return "at least " + shown(*item.minValue);
+    if (item.maxValue) return "at most " + shown(*item.maxValue);
+    return "any number";
+}
+
 bool typesBack(const Item& item) {
     if (!item.held || !item.numeric()) return true;
     const auto typed = parseNumber(item.text);

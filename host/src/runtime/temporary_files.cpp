@@ -19,7 +19,7 @@ struct Slot {
 };
 Slot slots[kSlots];
 
-constexpr int kSignals[] = {SIGTERM, SIGINT, SIGXFSZ, SIGPIPE};
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGXFSZ};
 
 extern "C" void removeAndStop(int signal) {
     for (Slot& s : slots)
@@ -36,7 +36,19 @@ void removeTemporaryFilesOnSignals() {
     action.sa_handler = removeAndStop;
     sigemptyset(&action.sa_mask);
     for (int s : kSignals) sigaddset(&action.sa_mask, s);
-    for (int s : kSignals) sigaction(s, &action, nullptr);
+    for (int s : kSignals) {
+        // A signal ignored from the start stays ignored: a shell starts a
+        // background job with SIGINT ignored so that ^C does not reach it.
+        struct sigaction before {};
+        if (sigaction(s, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+        sigaction(s, &action, nullptr);
+    }
+    // A reader that quits answers a write with EPIPE, which every write
+    // checks and says, instead of ending the process without a word.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 PendingTemporaryFile::PendingTemporaryFile(const std::string& path) {

@@ -189,11 +189,13 @@ bool writeSvgFile(const Document& document, const std::string& requested, std::s
     // the link stays.
     std::string path;
     if (!saveTargetOf(requested, path, error)) return false;
+    // Messages call standard output so, not by its name in /proc.
+    const std::string named = targetName(path);
     size_t slash = path.rfind('/');
     std::string dir = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
     std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
     if (base.empty()) {
-        error = path + ": not a file name";
+        error = named + ": not a file name";
         return false;
     }
     // A document nobody changed is its file as it was: nothing is written
@@ -210,7 +212,7 @@ bool writeSvgFile(const Document& document, const std::string& requested, std::s
                              : (dir == "/" ? std::string("/") : dir + "/") + "." + base + ".XXXXXX";
     int fd = mkstemp(tmp.data());
     if (fd < 0) {
-        error = path + ": cannot create a file in " + (stream ? tmp.substr(0, tmp.rfind('/')) : dir) + ": " +
+        error = named + ": cannot create a file in " + (stream ? tmp.substr(0, tmp.rfind('/')) : dir) + ": " +
                 std::strerror(errno);
         return false;
     }
@@ -219,7 +221,7 @@ bool writeSvgFile(const Document& document, const std::string& requested, std::s
         int saved = errno;
         close(fd);
         unlink(tmp.c_str());
-        error = path + ": " + what + ": " + std::strerror(saved);
+        error = named + ": " + what + ": " + std::strerror(saved);
         return false;
     };
     if (asRead == AsRead::Bytes) {
@@ -262,13 +264,13 @@ bool writeSvgFile(const Document& document, const std::string& requested, std::s
     if (asRead == AsRead::No && !readsAgain(written, fd, tmp, limits, unreadable)) {
         close(fd);
         unlink(tmp.c_str());
-        error = path + ": " + unreadable;
+        error = named + ": " + unreadable;
         return false;
     }
     if (stream) {
         // The checked file's bytes go to the device or FIFO.
         bool copied = close(fd) == 0;
-        if (!copied) error = path + ": cannot write: " + std::strerror(errno);
+        if (!copied) error = named + ": cannot write: " + std::strerror(errno);
         else copied = copyToStreamTarget(tmp, path, error);
         unlink(tmp.c_str());
         return copied;
@@ -280,13 +282,13 @@ bool writeSvgFile(const Document& document, const std::string& requested, std::s
     if (close(fd) != 0) {
         int saved = errno;
         unlink(tmp.c_str());
-        error = path + ": cannot write: " + std::strerror(saved);
+        error = named + ": cannot write: " + std::strerror(saved);
         return false;
     }
     if (std::rename(tmp.c_str(), path.c_str()) != 0) {
         int saved = errno;
         unlink(tmp.c_str());
-        error = path + ": cannot replace the file: " + std::strerror(saved);
+        error = named + ": cannot replace the file: " + std::strerror(saved);
         return false;
     }
     return true;

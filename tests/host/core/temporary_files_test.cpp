@@ -19,7 +19,7 @@ TEST(TemporaryFiles, ASignalRemovesThePendingFileAndEndsTheProcess) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() /
                                       ("carto-temporary-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    for (int signal : {SIGTERM, SIGINT, SIGXFSZ, SIGPIPE}) {
+    for (int signal : {SIGTERM, SIGINT, SIGXFSZ}) {
         const std::string pending = (dir / ("pending-" + std::to_string(signal))).string();
         const std::string done = (dir / ("done-" + std::to_string(signal))).string();
         std::fflush(nullptr);
@@ -45,6 +45,26 @@ TEST(TemporaryFiles, ASignalRemovesThePendingFileAndEndsTheProcess) {
         EXPECT_TRUE(std::filesystem::exists(done)) << signal;
     }
     std::filesystem::remove_all(dir);
+}
+
+// A signal the process started with ignored (SIGINT in a shell's background
+// job) stays ignored, and SIGPIPE is ignored so that a write to a closed
+// pipe answers EPIPE: the process goes on in both cases.
+TEST(TemporaryFiles, IgnoredSignalsDoNotEndTheProcess) {
+    for (int signal : {SIGINT, SIGPIPE}) {
+        std::fflush(nullptr);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::signal(SIGINT, SIG_IGN);
+            host::removeTemporaryFilesOnSignals();
+            std::raise(signal);
+            std::_Exit(7);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << signal;
+    }
 }
 
 }  // namespace

@@ -175,23 +175,29 @@ TEST_F(ModalTest, MillimetreFieldShowsMillimetresAndHoldsPoints) {
     EXPECT_TRUE(host.dialogs().allScriptEntriesUsed());
 }
 
-// Typed values: rounded to the field's decimals, clamped to its limits
-// (reported); a text that is no number is refused: the dialog closes as
-// Cancel closes it, so nothing runs on a value that was not asked for.
-TEST_F(ModalTest, TypedValuesAreClampedToTheLimitsAndReported) {
+// Typed values: a script runs on its own values or not at all. A value
+// the field would round to fewer decimals or clamp to its limits (as the
+// field shows them) is refused with what the field takes, as a text that is
+// no number is: the dialog closes as Cancel closes it, so nothing runs on a
+// value that was not asked for.
+TEST_F(ModalTest, TypedValuesTheFieldWouldChangeAreRefused) {
     struct Case {
         const char* typed;
-        float held;       // points
+        float held;  // points, when taken
         const char* shown;
-        bool reported;
-        int32_t result;
+        const char* problem;  // empty when taken
     } cases[] = {
-        {"500", 100.0f * 2.834647f, "100.000", true, kDialogOK},
-        {"-3", 0.001f * 2.834647f, "0.001", true, kDialogOK},
-        {"0,25", static_cast<float>(0.25 * 2.834647), "0.250", false, kDialogOK},  // a comma is a decimal point
-        {" 7.12345 ", static_cast<float>(7.123 * 2.834647), "7.123", false, kDialogOK},
-        {"abc", 0.02834647f, "0.010", true, kDialogCancel},  // not a number: refused, the field keeps its value
-        {"0.5mm", 0.02834647f, "0.010", true, kDialogCancel},  // the unit is the field's, not typed
+        {"0,25", static_cast<float>(0.25 * 2.834647), "0.250", ""},  // a comma is a decimal point
+        {" 7.123 ", static_cast<float>(7.123 * 2.834647), "7.123", ""},
+        {"7.12300", static_cast<float>(7.123 * 2.834647), "7.123", ""},  // zeros change nothing
+        {"100", 100.0f * 2.834647f, "100.000", ""},                     // the upper limit itself
+        {"0.001", 0.001f * 2.834647f, "0.001", ""},                     // the lower one
+        {"500", 0, "0.010", "set item 8 to \"500\": outside the field's limits: it takes 0.001 to 100.000 millimetres"},
+        {"-3", 0, "0.010", "outside the field's limits: it takes 0.001 to 100.000 millimetres"},
+        {"7.12345", 0, "0.010", "the field takes 3 decimals and would hold 7.123 millimetres"},
+        {"0.0004", 0, "0.010", "the field takes 3 decimals and would hold 0.000 millimetres"},
+        {"abc", 0, "0.010", "not a number"},
+        {"0.5mm", 0, "0.010", "not a number (the field takes millimetres, typed without the unit)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -199,14 +205,17 @@ TEST_F(ModalTest, TypedValuesAreClampedToTheLimitsAndReported) {
         script(std::string(R"({"dialogs": [{"resource": 16100, "actions": [{"set": 8, "value": ")") + c.typed +
                R"("}]}]})");
         Params p;
-        EXPECT_EQ(run(p), c.result);
-        if (c.result == kDialogOK) {
+        const bool taken = *c.problem == '\0';
+        EXPECT_EQ(run(p), taken ? kDialogOK : kDialogCancel);
+        if (taken) {
             EXPECT_EQ(p.tolerance, c.held);
         }
         EXPECT_EQ(*events(TranscriptEvent::Kind::Dialog)[0].field("8"), c.shown);
-        ASSERT_EQ(problems().size(), c.reported ? 1u : 0u);
-        if (c.reported) {
-            EXPECT_EQ(events(TranscriptEvent::Kind::ScriptProblem)[0].refused, c.result == kDialogCancel);
+        const auto pr = events(TranscriptEvent::Kind::ScriptProblem);
+        ASSERT_EQ(pr.size(), taken ? 0u : 1u);
+        if (!taken) {
+            EXPECT_TRUE(pr[0].refused);
+            EXPECT_NE(pr[0].title.find(c.problem), std::string::npos) << pr[0].title;
         }
     }
 }
@@ -238,16 +247,19 @@ TEST_F(ModalTest, CancelEndsWithItemTwoAndSkipsTheOkProcedure) {
     EXPECT_EQ(gOkCalls, 0);
     EXPECT_EQ(p.tolerance, 0.02834647f);
     EXPECT_EQ(events(TranscriptEvent::Kind::Dialog)[0].result, "2");
-    // The action after Cancel is not applied, and that is said.
-    auto pr = problems();
+    // The action after Cancel is not applied: the script is refused.
+    const auto pr = events(TranscriptEvent::Kind::ScriptProblem);
     ASSERT_EQ(pr.size(), 1u);
-    EXPECT_NE(pr[0].find("set item 8"), std::string::npos);
+    EXPECT_NE(pr[0].title.find("the dialog had ended (Cancel was pressed); 1 action(s) not applied, from \"set item 8"),
+              std::string::npos)
+        << pr[0].title;
+    EXPECT_TRUE(pr[0].refused);
 }
 
-// A person cannot act on what is not there or not enabled; the script says
-// so. What the dialog lacks or an item cannot take refuses the script: the
-// dialog closes as Cancel closes it and the later actions are not applied;
-// a disabled item is only reported.
+// A person cannot act on what is not there or not enabled. What the dialog
+// lacks, an item disabled at that moment or an action an item cannot take
+// refuses the script: the dialog closes as Cancel closes it and the later
+// actions are not applied.
 TEST_F(ModalTest, ActionsOnMissingDisabledOrUnfitItemsAreReported) {
     struct Case {
         const char* action;
@@ -255,7 +267,7 @@ TEST_F(ModalTest, ActionsOnMissingDisabledOrUnfitItemsAreReported) {
         bool refused;
     } cases[] = {
         {R"({"press": 99})", "item 99 does not exist", true},
-        {R"({"set": 10, "value": "x"})", "item 10 is disabled", false},
+        {R"({"set": 10, "value": "x"})", "item 10 is disabled when this action comes", true},
         // The error of a missing entry lists those there are, by position.
         {R"({"pick": 9, "text": "gar nicht"})",
          "no such entry; the entries are 0 \"komplett\", 1 \"mit dem Zentrum\", 2 \"mindestens mit einem Punkt\"", true},
@@ -297,9 +309,40 @@ ErrorCode InitEnabling(DialogRef d) {
 TEST_F(ModalTest, ProceduresChangeWhatLaterActionsFind) {
     script(R"({"dialogs": [{"resource": 16100, "actions": [
         {"set": 10, "value": "vorher"}, {"check": 7, "on": true}, {"set": 10, "value": "nachher"}]}]})");
+    EXPECT_EQ(sDialog->Modal(plugin, "", 16100, kDialogModal, InitEnabling, nullptr, 0), kDialogCancel);
+    ASSERT_EQ(problems().size(), 1u);
+    EXPECT_NE(problems()[0].find("item 10 is disabled"), std::string::npos);
+
+    // In the order that enables it first, every action is applied.
+    host.transcript().clear();
+    script(R"({"dialogs": [{"resource": 16100, "actions": [
+        {"check": 7, "on": true}, {"set": 10, "value": "nachher"}]}]})");
     EXPECT_EQ(sDialog->Modal(plugin, "", 16100, kDialogModal, InitEnabling, nullptr, 0), kDialogOK);
-    EXPECT_EQ(problems().size(), 1u);
+    EXPECT_TRUE(problems().empty());
     EXPECT_EQ(*events(TranscriptEvent::Kind::Dialog)[0].field("10"), "nachher");
+}
+
+// The first dialog with something to set is the module's main dialog and
+// opens once per run: a second entry for it is refused. An entry for a
+// dialog that did not open, or a notice that opened fewer times than it has
+// entries, stays a note.
+TEST_F(ModalTest, ASecondEntryForTheMainDialogIsRefused) {
+    script(R"({"dialogs": [
+        {"dialog": "Quarvik Plug-in Dialog", "actions": [{"set": 8, "value": "1"}]},
+        {"dialog": "Quarvik Plug-in Dialog", "actions": [{"set": 8, "value": "0.5"}]},
+        {"dialog": "Error Dialog", "actions": []}]})");
+    Params p;
+    EXPECT_EQ(run(p), kDialogOK);
+    host.dialogs().reportUnusedScriptEntries();
+    const auto pr = events(TranscriptEvent::Kind::ScriptProblem);
+    ASSERT_EQ(pr.size(), 2u);
+    EXPECT_TRUE(pr[0].refused);
+    EXPECT_NE(pr[0].title.find("entry 1 (dialog \"Quarvik Plug-in Dialog\", 1 action): \"Quarvik Plug-in Dialog\" is "
+                               "the module's main dialog, which opens once per run"),
+              std::string::npos)
+        << pr[0].title;
+    EXPECT_FALSE(pr[1].refused);
+    EXPECT_NE(pr[1].title.find("unused entry 2"), std::string::npos) << pr[1].title;
 }
 
 TEST_F(ModalTest, DialogsOfOneNameTakeTheirEntriesInOrder) {

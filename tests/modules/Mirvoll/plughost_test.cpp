@@ -98,10 +98,20 @@ TEST(MirvollPlughost, TheSecondRowTakesPartOnceItsBoxIsTicked) {
     TempDir dir;
     const ProcessResult run =
         RunWith(dir, R"({"dialogs":[{"dialog":"Mirvoll Plug-in Dialog","actions":[)"
-                     R"({"set":13,"value":"5"},{"set":23,"value":"2.5"},{"check":21,"on":true},)"
+                     R"({"set":13,"value":"5"},{"check":21,"on":true},)"
                      R"({"pick":22,"text":"Brücke"},{"set":23,"value":"2.5"},{"check":41,"on":false},{"press":1}]}]})");
     ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_TRUE(contains(run.out, "item 23 is disabled")) << run.out;
+    {
+        // Before its box is ticked the row's field is disabled: typing into
+        // it then refuses the script, and nothing is saved.
+        TempDir early;
+        const ProcessResult refused =
+            RunWith(early, R"({"dialogs":[{"dialog":"Mirvoll Plug-in Dialog","actions":[)"
+                           R"({"set":23,"value":"2.5"},{"check":21,"on":true},{"press":1}]}]})");
+        EXPECT_EQ(refused.status, 64);
+        EXPECT_TRUE(contains(refused.out, "item 23 is disabled when this action comes")) << refused.out;
+        EXPECT_FALSE(testsupport::fileExists(early.file("out.svg")));
+    }
     for (const char* field : {"    13: 5.00\n", "    21: [x] 2. Symbol? \n", "    22: Brücke\n", "    23: 2.50\n",
                               "    41: [ ] Exakter Abschluss mit dem 1. Symbol? \n", "    42: 5.00 (disabled)\n"})
         EXPECT_TRUE(contains(run.out, field)) << field << run.out;

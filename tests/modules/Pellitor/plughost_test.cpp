@@ -96,16 +96,25 @@ TEST(PellitorPlughost, TheBoxesEnableTheirFieldsAndTheRunMergesAndCloses) {
     TempDir dir;
     testsupport::writeFile(dir.file("script.json"),
                            R"({"dialogs":[{"dialog":"Pellitor Plug-in Dialog","actions":[)"
-                           R"({"set":6,"value":"0.1"},)"
+                           R"({"set":6,"value":"0.1"},{"check":13,"on":true},{"press":1}]}]})");
+    // Setting the snap width before its box is ticked refuses the script;
+    // nothing is saved.
+    const ProcessResult early = RunPlughost({"run", "--filter", "Improve Beziers and Lines", "--in", kFixture, "--out",
+                                             dir.file("out.svg"), "--dialogs", dir.file("script.json")});
+    EXPECT_EQ(early.status, 64) << early.out;
+    EXPECT_TRUE(contains(early.out, "[dialog script]")) << early.out;
+    EXPECT_TRUE(contains(early.out, "item 6 is disabled when this action comes")) << early.out;
+    EXPECT_FALSE(testsupport::fileExists(dir.file("out.svg")));
+
+    testsupport::writeFile(dir.file("script.json"),
+                           R"({"dialogs":[{"dialog":"Pellitor Plug-in Dialog","actions":[)"
                            R"({"check":13,"on":true},{"set":6,"value":"0.1"},)"
                            R"({"check":14,"on":true},{"set":8,"value":"0.5"},)"
                            R"({"pick":7,"text":"c:"},{"press":1}]}]})");
     const ProcessResult run = RunPlughost({"run", "--filter", "Improve Beziers and Lines", "--in", kFixture, "--out",
                                            dir.file("out.svg"), "--dialogs", dir.file("script.json")});
     ASSERT_EQ(run.status, 0) << run.out;
-    // Setting the snap width before its box is ticked is refused.
-    EXPECT_TRUE(contains(run.out, "[dialog script]")) << run.out;
-    EXPECT_TRUE(contains(run.out, "item 6 is disabled")) << run.out;
+    EXPECT_FALSE(contains(run.out, "[dialog script]")) << run.out;
     EXPECT_TRUE(contains(run.out, "    6: 0.10\n")) << run.out;
     EXPECT_TRUE(contains(run.out, "    8: 0.50\n")) << run.out;
     // The contour closes (4 anchors left) and all its anchors are rebuilt,

@@ -99,20 +99,28 @@ TEST(TessalyPlughost, AStaleEntryLeavesTheMapUnchanged) {
     EXPECT_EQ(testsupport::readFile(dir.file("out.svg")), testsupport::readFile(kFixture));
 }
 
-TEST(TessalyPlughost, MillimetresComeBackAsTypedAndAreClampedToTheLimits) {
-    // One host run: OK with 1.2 mm and 0 (below the limit: 0.00099 mm),
-    // then the dialog again as it opens.
+TEST(TessalyPlughost, MillimetresComeBackAsTypedAndAValueBelowTheLimitIsRefused) {
+    // One host run: OK with 1.2 mm and the lower limit as the field shows
+    // it (0.0010 for 0.00099 mm), then the dialog again as it opens.
     TempDir dir;
-    testsupport::writeFile(dir.file("batch.json"),
-                           R"({"steps": [{"open": ")" + kFixture + R"("},
-      {"filter": "Adjust Symbols", "dialogs": [{"dialog": "Tessaly Plug-in Dialog", "actions": [
-        {"set": 7, "value": "1.2"}, {"set": 9, "value": "0"}, {"press": 1}]}]},
-      {"filter": "Adjust Symbols"}]})");
-    const ProcessResult run = RunPlughost({"batch", dir.file("batch.json")});
+    auto batch = [&](const char* low) {
+        testsupport::writeFile(dir.file("batch.json"),
+                               R"({"steps": [{"open": ")" + kFixture + R"("},
+          {"filter": "Adjust Symbols", "dialogs": [{"dialog": "Tessaly Plug-in Dialog", "actions": [
+            {"set": 7, "value": "1.2"}, {"set": 9, "value": ")" + std::string(low) + R"("}, {"press": 1}]}]},
+          {"filter": "Adjust Symbols"}]})");
+        return RunPlughost({"batch", dir.file("batch.json")});
+    };
+    const ProcessResult run = batch("0.001");
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_TRUE(contains(run.out, "[3] [dialog] Tessaly Plug-in Dialog -> 1\n")) << run.out;
     EXPECT_TRUE(contains(run.out, "[3]     7: 1.2000\n")) << run.out;
     EXPECT_TRUE(contains(run.out, "[3]     9: 0.0010\n")) << run.out;
+    // Below the limit, the script is refused rather than clamped.
+    const ProcessResult below = batch("0");
+    EXPECT_EQ(below.status, 64) << below.out;
+    EXPECT_TRUE(contains(below.out, "set item 9 to \"0\": outside the field's limits: it takes 0.0010 to ")) << below.out;
+    EXPECT_FALSE(contains(below.out, "[3] [dialog]")) << below.out;
 }
 
 }  // namespace

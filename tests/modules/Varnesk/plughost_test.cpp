@@ -122,12 +122,22 @@ TEST(VarneskPlughost, TheBoxEnablesItsFieldsAndCutsAndGroups) {
     TempDir dir;
     testsupport::writeFile(dir.file("script.json"),
                            R"({"dialogs":[{"dialog":"Varnesk Plug-in Dialog","actions":[)"
-                           R"({"set":4,"value":"0.09"},{"check":5,"on":true},{"set":4,"value":"0.09"},)"
+                           R"({"set":4,"value":"0.09"},{"check":5,"on":true},{"press":1}]}]})");
+    // The field is disabled until the box is ticked: typing into it before
+    // refuses the script, and nothing is saved.
+    const ProcessResult early = RunPlughost({"run", "--filter", "Smooth Line Width", "--in", kFixture, "--out",
+                                             dir.file("out.svg"), "--dialogs", dir.file("script.json")});
+    EXPECT_EQ(early.status, 64) << early.out;
+    EXPECT_TRUE(contains(early.out, "item 4 is disabled when this action comes")) << early.out;
+    EXPECT_FALSE(testsupport::fileExists(dir.file("out.svg")));
+
+    testsupport::writeFile(dir.file("script.json"),
+                           R"({"dialogs":[{"dialog":"Varnesk Plug-in Dialog","actions":[)"
+                           R"({"check":5,"on":true},{"set":4,"value":"0.09"},)"
                            R"({"check":6,"on":true},{"press":1}]}]})");
     const ProcessResult run = RunPlughost({"run", "--filter", "Smooth Line Width", "--in", kFixture, "--out",
                                            dir.file("out.svg"), "--dialogs", dir.file("script.json")});
     ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_TRUE(contains(run.out, "item 4 is disabled")) << run.out;
     EXPECT_TRUE(contains(run.out, "    4: 0.090\n")) << run.out;
     EXPECT_TRUE(contains(run.out, "    6: [x] Gruppieren der unterteilten Segmente eines Path Obects?\n")) << run.out;
     // Changes 0.5, 0.354, 0.396 and 0.25 point at t = 0.09: 6 + 4 + 5 + 3

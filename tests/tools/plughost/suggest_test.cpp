@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
 namespace {
 
 TEST(Suggest, NearestKnownWord) {
@@ -19,6 +24,90 @@ TEST(Suggest, NearestKnownWord) {
     for (const auto& [word, expected] : cases) EXPECT_EQ(plughost::nearest(word, options), expected) << word;
     EXPECT_EQ(plughost::didYouMean("rnu", {"list", "run", "batch"}), "; did you mean run?");
     EXPECT_EQ(plughost::didYouMean("paint", {"list", "run"}), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The plain method: the whole matrix of the optimal string alignment
+// distance, and the first candidate with the least distance within a third
+// of the longer word.
+size_t plainSuggestDistance(const std::string& a, const std::string& b) {
+    std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+    for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+    for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+    for (size_t i = 1; i <= a.size(); ++i)
+        for (size_t j = 1; j <= b.size(); ++j) {
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    return d[a.size()][b.size()];
+}
+
+std::string plainNearest(const std::string& word, const std::vector<std::string>& candidates) {
+    std::string best;
+    size_t bestDistance = SIZE_MAX;
+    for (const auto& c : candidates) {
+        const size_t limit = std::max<size_t>(1, std::max(word.size(), c.size()) / 3);
+        const size_t d = plainSuggestDistance(word, c);
+        if (d <= limit && d < bestDistance) {
+            best = c;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+// Seeded random words from a small alphabet (many near misses: swaps,
+// repeats), and candidates made from them by a few edits, against the
+// plain method: the same candidate every time.
+TEST(Suggest, TheBoundedSearchFindsWhatTheWholeMatrixFinds) {
+    std::mt19937 random(20261216);
+    auto word = [&](size_t most) {
+        std::string w(std::uniform_int_distribution<size_t>(0, most)(random), 'a');
+        for (char& c : w) c = static_cast<char>('a' + std::uniform_int_distribution<int>(0, 3)(random));
+        return w;
+    };
+    auto edited = [&](std::string w) {
+        const int edits = std::uniform_int_distribution<int>(0, 6)(random);
+        for (int e = 0; e < edits; ++e) {
+            const size_t at = w.empty() ? 0 : std::uniform_int_distribution<size_t>(0, w.size() - 1)(random);
+            switch (std::uniform_int_distribution<int>(0, 3)(random)) {
+                case 0: w.insert(w.begin() + static_cast<std::ptrdiff_t>(at), 'b'); break;
+                case 1: if (!w.empty()) w.erase(at, 1); break;
+                case 2: if (!w.empty()) w[at] = 'c'; break;
+                default: if (at + 1 < w.size()) std::swap(w[at], w[at + 1]); break;
+            }
+        }
+        return w;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        const std::string w = word(round % 3 == 0 ? 40 : 12);
+        std::vector<std::string> candidates;
+        const int count = std::uniform_int_distribution<int>(1, 6)(random);
+        for (int k = 0; k < count; ++k) candidates.push_back(k % 2 ? edited(w) : word(14));
+        ASSERT_EQ(plughost::nearest(w, candidates), plainNearest(w, candidates)) << w;
+    }
+}
+
+// A name of 10 MB is compared in no time (lengths far apart) and echoed in
+// a bounded, escaped form.
+TEST(Suggest, LongNamesAreBoundedAndEscaped) {
+    const std::string huge(10u << 20, 'D');
+    EXPECT_EQ(plughost::nearest(huge, {"Dellmor Plug-in Dialog", std::string(200, 'D')}), "");
+    EXPECT_EQ(plughost::nearest(std::string(299, 'D') + "x", {std::string(300, 'D')}), std::string(300, 'D'));
+    const std::pair<std::string, std::string> cases[] = {
+        {std::string("a\0b", 3), "a\\x00b"},
+        {"Stra\xC3\x9F" "e", "Stra\xC3\x9F" "e"},  // UTF-8 as it is
+        {"Stra\xDF" "e", "Stra\\xDFe"},           // Latin-1 is no UTF-8
+        {"\xED\xA0\x80", "\\xED\\xA0\\x80"},       // a surrogate is none either
+        {"\x1B[2J\tx\n", "\\x1B[2J\tx\n"},
+    };
+    for (const auto& [text, shown] : cases) EXPECT_EQ(plughost::escapedText(text), shown);
+    EXPECT_EQ(plughost::escapedText("abcdef", 3), "abc... (6 bytes)");
+    EXPECT_EQ(plughost::escapedText("ab\xC3\x9F" "cd", 3), "ab... (6 bytes)");  // cut at a character's end
 }
 
 }  // namespace

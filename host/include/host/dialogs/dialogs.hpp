@@ -17,23 +17,27 @@
 // fires the item's notify procedure with "ADM User Changed Notifier" (the
 // default notify of the dialog's OK and Cancel items ends a modal dialog,
 // after the running procedure returns). Without an entry, or when the
-// entry's actions leave the dialog open, the host presses OK. Problems (an
-// item that is disabled or hidden, a value clamped to the item's limits, an
-// entry that does not exist, actions after the dialog ended) go to the
-// transcript as TranscriptEvent::Kind::ScriptProblem. An action that does not
-// fit the dialog (an item it lacks, a value its field cannot take: not a
-// number, too long, not 8-bit text; a popup entry that does not exist: the
-// problem lists the entries; an action the item cannot take) is a problem
-// marked refused: the later actions are not applied and the dialog is closed
-// as its Cancel closes it, so that nothing runs on values the script did not
-// ask for.
+// entry's actions leave the dialog open, the host presses OK. Problems go to
+// the transcript as TranscriptEvent::Kind::ScriptProblem. An action that is
+// not applied as written is a problem marked refused: an item the dialog
+// lacks, or one disabled or hidden when the action comes; a value its field
+// cannot take as written (not a number, too long, not 8-bit text, beyond the
+// field's limits or with more decimals than it keeps: scripts are not
+// clamped as a person's typing is); a popup entry that does not exist (the
+// problem lists the entries); an action the item cannot take; actions after
+// the one that ended the dialog. The later actions are then not applied and
+// the dialog is closed as its Cancel closes it, so that nothing runs on
+// values the script did not ask for. reportUnusedScriptEntries refuses a
+// second entry for the main dialog (the first dialog with something to set,
+// which opens once per run) and notes the other unused entries.
 //
 // Host choices where the contract leaves them open:
 // - A question alert answers yes unless a script entry answers it.
 // - Fields: millimetre fields show millimetres and hold points (2.834647
 //   points per millimetre); degree, percent, point and unit-less fields
 //   show what they hold. A typed value is rounded to the field's decimals,
-//   then clamped to its limits. Values that a module sets are clamped too.
+//   then clamped to its limits; a script's value that either would change
+//   is refused instead. Values that a module sets are clamped.
 // - Popup lists activate their first selectable entry when a menu is loaded
 //   into them; list boxes start with none active.
 // - Modal dialogs whose resource is missing or whose init procedure fails
