@@ -89,29 +89,40 @@ PathSegment ScaledSegment(PathSegment s, FloatPoint at, const Reference& referen
 }
 
 // The stroke of every visible path that part holds (a compound path's
-// members, a sub-group's paths at any depth) times f.
+// members, a sub-group's paths at any depth) times f. A locked part of the
+// copy is unlocked for the change and locked again, so that the copy draws
+// as one; a hidden one draws nothing and is left as it is.
 ErrorCode ScaleStrokesWithin(ArtHandle part, double f) {
-    int16_t type = kUnknownArt;
-    if (ErrorCode err = sArt->GetArtType(part, &type)) return err;
     int32_t attrs = 0;
     if (ErrorCode err = sArt->GetArtUserAttr(part, kArtHidden | kArtLocked, &attrs)) return err;
-    if (attrs != 0) return kNoErr;  // not drawn, or not the module's to change
-    if (type == kPathArt) {
-        PathStyle style{};
-        if (ErrorCode err = sPathStyle->GetPathStyle(part, &style)) return err;
-        style.stroke.width = static_cast<float>(style.stroke.width * f);
-        return sPathStyle->SetPathStyle(part, &style);
-    }
-    if (type != kGroupArt && type != kCompoundPathArt) return kNoErr;
-    ArtHandle child = nullptr;
-    if (ErrorCode err = sArt->GetArtFirstChild(part, &child)) return err;
-    while (child != nullptr) {
-        if (ErrorCode err = ScaleStrokesWithin(child, f)) return err;
-        ArtHandle next = nullptr;
-        if (ErrorCode err = sArt->GetArtSibling(child, &next)) return err;
-        child = next;
-    }
-    return kNoErr;
+    if (attrs & kArtHidden) return kNoErr;
+    const bool locked = (attrs & kArtLocked) != 0;
+    if (locked)
+        if (ErrorCode err = sArt->SetArtUserAttr(part, kArtLocked, 0)) return err;
+    const auto scale = [&]() -> ErrorCode {
+        int16_t type = kUnknownArt;
+        if (ErrorCode err = sArt->GetArtType(part, &type)) return err;
+        if (type == kPathArt) {
+            PathStyle style{};
+            if (ErrorCode err = sPathStyle->GetPathStyle(part, &style)) return err;
+            style.stroke.width = static_cast<float>(style.stroke.width * f);
+            return sPathStyle->SetPathStyle(part, &style);
+        }
+        if (type != kGroupArt && type != kCompoundPathArt) return kNoErr;
+        ArtHandle child = nullptr;
+        if (ErrorCode err = sArt->GetArtFirstChild(part, &child)) return err;
+        while (child != nullptr) {
+            if (ErrorCode err = ScaleStrokesWithin(child, f)) return err;
+            ArtHandle next = nullptr;
+            if (ErrorCode err = sArt->GetArtSibling(child, &next)) return err;
+            child = next;
+        }
+        return kNoErr;
+    };
+    const ErrorCode err = scale();
+    if (locked)
+        if (ErrorCode relock = sArt->SetArtUserAttr(part, kArtLocked, kArtLocked); relock && !err) return relock;
+    return err;
 }
 
 // The copies of the reference's path children, each a duplicate of its

@@ -104,6 +104,7 @@ void ExpectPlacedPart(const host::Art& copy, const host::Art& source, Pt at, dou
         ASSERT_EQ(copy.children.size(), source.children.size());
         for (std::size_t n = 0; n < copy.children.size(); ++n) {
             SCOPED_TRACE(testing::Message() << "member " << n);
+            EXPECT_EQ(copy.children[n]->attrs & kArtLocked, source.children[n]->attrs & kArtLocked);
             ExpectPlacedPart(*copy.children[n], *source.children[n], at, f, cx, cy, scaleStrokes);
         }
         return;
@@ -254,7 +255,9 @@ TEST_F(SymbolDiagrams, CompoundPartsAndSubGroupsAreCopiedWholeScaledAboutTheCent
         ring(rings, x(13), y(2), 4, 0.5f);
         host::Art* sub = doc().appendChild(raute, kGroupArt);
         ring(sub, x(-5), y(-4), 3, 1.5f);
+        // Locked in the reference, and so in its copies: its strokes scale all the same.
         host::Art* inner = doc().appendChild(sub, kCompoundPathArt);
+        inner->attrs = kArtLocked;
         ring(inner, x(-4), y(12), 2, 0.75f);
         ring(inner, x(-2), y(12), 1, 0.75f);
         centre = FloatPoint{x(7), y(5)};
