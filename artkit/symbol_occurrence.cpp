@@ -90,20 +90,6 @@ ErrorCode NameArt(ArtHandle art, const std::u16string& text) {
     return sArt->SetArtNameUnicode(art, name.handle);
 }
 
-// A copy of a child that is copied whole: a duplicate made inside group at
-// the bottom, unlocked, visible and selected only where the placement says
-// so (as a path copy is), placed by the transform.
-ErrorCode CopyWhole(const ReferenceSymbol::Whole& source, const FloatMatrix& matrix, bool select, ArtHandle group) {
-    ArtHandle copy = nullptr;
-    if (ErrorCode err = sArt->DuplicateArt(source.art, kPlaceInsideOnBottom, group, &copy)) return err;
-    if (ErrorCode err = sArt->SetArtUserAttr(copy, kArtLocked | kArtHidden | kArtSelected, 0)) return err;
-    if (ErrorCode err = NameArt(copy, std::u16string())) return err;
-    if (ErrorCode err = sArt->TransformArt(copy, &matrix)) return err;
-    if (select)
-        if (ErrorCode err = sArt->SetArtUserAttr(copy, kArtSelected, kArtSelected)) return err;
-    return kNoErr;
-}
-
 }  // namespace
 
 ErrorCode FindOrInsertSymbolOccurrenceLayer(ArtHandle* group, bool* inserted) {
@@ -155,6 +141,21 @@ ErrorCode ReadReferenceSymbol(ArtHandle group, ReferenceSymbol& symbol) {
         if (ErrorCode err = sArt->GetArtSibling(child, &next)) return err;
         child = next;
     }
+    return kNoErr;
+}
+
+ErrorCode PlaceWholeCopy(const ReferenceSymbol::Whole& whole, ArtHandle group, const FloatMatrix& placement,
+                         bool select, ArtHandle* made) {
+    if (made) *made = nullptr;
+    if (!sArt || !sUnicodeString) return kSuiteNotFound;
+    ArtHandle copy = nullptr;
+    if (ErrorCode err = sArt->DuplicateArt(whole.art, kPlaceInsideOnBottom, group, &copy)) return err;
+    if (made) *made = copy;
+    if (ErrorCode err = sArt->SetArtUserAttr(copy, kArtLocked | kArtHidden | kArtSelected, 0)) return err;
+    if (ErrorCode err = NameArt(copy, std::u16string())) return err;
+    if (ErrorCode err = sArt->TransformArt(copy, &placement)) return err;
+    if (select)
+        if (ErrorCode err = sArt->SetArtUserAttr(copy, kArtSelected, kArtSelected)) return err;
     return kNoErr;
 }
 
@@ -219,7 +220,7 @@ ErrorCode PlaceSymbolCopy(const ReferenceSymbol& symbol, ArtHandle occurrenceGro
     auto whole = symbol.wholes.begin();
     for (std::size_t k = 0; k <= symbol.paths.size(); ++k) {
         for (; whole != symbol.wholes.end() && whole->pathsAbove == k; ++whole)
-            if (ErrorCode err = CopyWhole(*whole, matrix, placement.selectPaths, group)) return err;
+            if (ErrorCode err = PlaceWholeCopy(*whole, group, matrix, placement.selectPaths)) return err;
         if (k < symbol.paths.size())
             if (ErrorCode err = CopyPath(symbol.paths[k], symbol.origin, placement, group)) return err;
     }

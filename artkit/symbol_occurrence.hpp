@@ -118,6 +118,13 @@ FloatMatrix PlacementMatrix(FloatPoint origin, const SymbolPlacement& placement)
 ErrorCode PlaceMemberCopy(const ReferenceSymbol::Path& member, ArtHandle group, const FloatMatrix& placement,
                           std::span<const PathSegment> segments, bool select, ArtHandle* made = nullptr);
 
+// One part of a copy that is copied whole: a duplicate of whole made inside
+// group at the bottom, made unlocked, visible, unselected and nameless,
+// placed by the transform placement (which may scale it) and selected when
+// select is set. made, when given, receives the duplicate.
+ErrorCode PlaceWholeCopy(const ReferenceSymbol::Whole& whole, ArtHandle group, const FloatMatrix& placement,
+                         bool select, ArtHandle* made = nullptr);
+
 // Makes one copy of symbol into the occurrence layer's group (see the top of
 // this file); placed, when given, receives the new group. A reference with
 // nothing to copy makes nothing (placed stays null).

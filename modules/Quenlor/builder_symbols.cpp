@@ -1,7 +1,11 @@
 // Scaled and class symbols: at every location a copy of a reference symbol
 // of the layer "VRO_SYMBOL_REFERENCES", scaled about the centre c of the
 // symbol's bounds onto the location's page point P: every anchor and handle
-// of the symbol's direct path children becomes P + f x (point - c).
+// of the symbol's direct path children becomes P + f x (point - c). A
+// compound path or a sub-group among them is copied whole as it is drawn,
+// scaled by the same map; texts and other kinds are named in the log, and a
+// symbol with nothing to copy is said there too: its diagrams hold the
+// marker and the label only and are not counted.
 //
 // Scaled symbols take the one symbol that "VRO_FigurPosition" names, with f
 // the size of the location's total, and leave out symbols not wider than
@@ -21,6 +25,7 @@
 
 #include <cmath>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace quenlor {
@@ -32,7 +37,7 @@ constexpr double kSymbolMarkerWidth = 0.05;
 constexpr double kScaledLabelShare = 0.4;
 constexpr double kClassLabelShare = 0.3;
 
-// A reference symbol read once: its direct path children and its bounds.
+// A reference symbol read once: its direct children and its bounds.
 struct Reference {
     artkit::ReferenceSymbol symbol;
     double centreX = 0.0;
@@ -83,10 +88,50 @@ PathSegment ScaledSegment(PathSegment s, FloatPoint at, const Reference& referen
     return s;
 }
 
+// The stroke of every visible path that part holds (a compound path's
+// members, a sub-group's paths at any depth) times f. A locked part of the
+// copy is unlocked for the change and locked again, so that the copy draws
+// as one; a hidden one draws nothing and is left as it is.
+ErrorCode ScaleStrokesWithin(ArtHandle part, double f) {
+    int32_t attrs = 0;
+    if (ErrorCode err = sArt->GetArtUserAttr(part, kArtHidden | kArtLocked, &attrs)) return err;
+    if (attrs & kArtHidden) return kNoErr;
+    const bool locked = (attrs & kArtLocked) != 0;
+    if (locked)
+        if (ErrorCode err = sArt->SetArtUserAttr(part, kArtLocked, 0)) return err;
+    const auto scale = [&]() -> ErrorCode {
+        int16_t type = kUnknownArt;
+        if (ErrorCode err = sArt->GetArtType(part, &type)) return err;
+        if (type == kPathArt) {
+            PathStyle style{};
+            if (ErrorCode err = sPathStyle->GetPathStyle(part, &style)) return err;
+            style.stroke.width = static_cast<float>(style.stroke.width * f);
+            return sPathStyle->SetPathStyle(part, &style);
+        }
+        if (type != kGroupArt && type != kCompoundPathArt) return kNoErr;
+        ArtHandle child = nullptr;
+        if (ErrorCode err = sArt->GetArtFirstChild(part, &child)) return err;
+        while (child != nullptr) {
+            if (ErrorCode err = ScaleStrokesWithin(child, f)) return err;
+            ArtHandle next = nullptr;
+            if (ErrorCode err = sArt->GetArtSibling(child, &next)) return err;
+            child = next;
+        }
+        return kNoErr;
+    };
+    const ErrorCode err = scale();
+    if (locked)
+        if (ErrorCode relock = sArt->SetArtUserAttr(part, kArtLocked, kArtLocked); relock && !err) return relock;
+    return err;
+}
+
 // The copies of the reference's path children, each a duplicate of its
 // child made at the bottom of the diagram group (so that they keep the
 // reference's stacking order) and placed by the scaling, with the source's
-// style, its stroke width times f when strokes scale.
+// style, its stroke width times f when strokes scale. A compound path or a
+// sub-group among the children is copied whole as it is drawn, in its place
+// among the paths: a duplicate placed by the same scaling as a transform,
+// the strokes it holds scaled with it when strokes scale.
 ErrorCode CopyScaled(const Reference& reference, ArtHandle group, FloatPoint at, double f, bool scaleStrokes) {
     const FloatMatrix placement{static_cast<float>(f),
                                 0.0f,
@@ -94,8 +139,18 @@ ErrorCode CopyScaled(const Reference& reference, ArtHandle group, FloatPoint at,
                                 static_cast<float>(f),
                                 static_cast<float>(at.x - f * reference.centreX),
                                 static_cast<float>(at.y - f * reference.centreY)};
+    const artkit::ReferenceSymbol& symbol = reference.symbol;
     std::vector<PathSegment> segments;
-    for (const artkit::ReferenceSymbol::Path& source : reference.symbol.paths) {
+    auto whole = symbol.wholes.begin();
+    for (std::size_t k = 0; k <= symbol.paths.size(); ++k) {
+        for (; whole != symbol.wholes.end() && whole->pathsAbove == k; ++whole) {
+            ArtHandle copy = nullptr;
+            if (ErrorCode err = artkit::PlaceWholeCopy(*whole, group, placement, false, &copy)) return err;
+            if (scaleStrokes)
+                if (ErrorCode err = ScaleStrokesWithin(copy, f)) return err;
+        }
+        if (k == symbol.paths.size()) break;
+        const artkit::ReferenceSymbol::Path& source = symbol.paths[k];
         segments.clear();
         for (const PathSegment& s : source.segments) segments.push_back(ScaledSegment(s, at, reference, f));
         ArtHandle path = nullptr;
@@ -123,10 +178,15 @@ ErrorCode DrawSymbol(const DiagramCanvas& canvas, const DiagramParameters& p, co
                                 location.name);
 }
 
-ErrorCode AppendSymbolEntry(int32_t diagrams) {
+// The entry counts the diagrams that hold a copy of their symbol; a line
+// follows for each part of a used symbol that no copy holds and for each
+// used symbol with nothing to copy (whose diagrams hold the marker and the
+// label only), in the order the symbols were first used.
+ErrorCode AppendSymbolEntry(int32_t diagrams, const std::vector<const Reference*>& used) {
     MessageLogEntry entry("VRO: Skalierte Symbole", kDiagramMessageLogBufferSize);
     entry.AddLine("Anzahl Diagramme: %d", diagrams);
-    entry.SetLineCount("1");
+    for (const Reference* reference : used)
+        for (const std::string& line : artkit::UncopiedPartLines(reference->symbol)) entry.AddLineText(line.c_str());
     AppendMessageLogEntry(entry);
     return kNoErr;
 }
@@ -158,9 +218,9 @@ ErrorCode BuildScaledSymbolDiagrams(const DiagramRequest& request) {
         if (ErrorCode err = DrawSymbol(drawing.canvas, p, location, i, drawing.mapping.Map(location), reference, f,
                                        f, kScaledLabelShare))
             return err;
-        ++diagrams;
+        if (!reference.symbol.CopiesEmpty()) ++diagrams;
     }
-    return AppendSymbolEntry(diagrams);
+    return AppendSymbolEntry(diagrams, {&reference});
 }
 
 ErrorCode BuildClassSymbolDiagrams(const DiagramRequest& request) {
@@ -172,13 +232,16 @@ ErrorCode BuildClassSymbolDiagrams(const DiagramRequest& request) {
     const int32_t locations = request.table.LocationCount();
     std::vector<const Reference*> chosen(static_cast<std::size_t>(locations) + 1, nullptr);
     std::map<ArtHandle, Reference> references;
+    std::vector<const Reference*> used;  // in the order of first use
     for (int32_t i = 1; i <= locations; ++i) {
         const double classValue = std::trunc(request.table.records[static_cast<std::size_t>(i)].values[0]);
         const ArtHandle art = objects.At(classValue - 1.0);
         if (art == nullptr) return kNoSuchReferenceSymbol;
         auto [at, added] = references.try_emplace(art);
-        if (added)
+        if (added) {
             if (ErrorCode err = ReadReference(art, at->second)) return err;
+            used.push_back(&at->second);
+        }
         chosen[static_cast<std::size_t>(i)] = &at->second;
     }
 
@@ -191,9 +254,9 @@ ErrorCode BuildClassSymbolDiagrams(const DiagramRequest& request) {
                                        *chosen[static_cast<std::size_t>(i)], p.factor,
                                        drawing.law.Size(location.total), kClassLabelShare))
             return err;
-        ++diagrams;
+        if (!chosen[static_cast<std::size_t>(i)]->symbol.CopiesEmpty()) ++diagrams;
     }
-    return AppendSymbolEntry(diagrams);
+    return AppendSymbolEntry(diagrams, used);
 }
 
 }  // namespace quenlor

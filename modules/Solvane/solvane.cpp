@@ -175,6 +175,11 @@ public:
         return WalkAreas(arts);
     }
 
+    // Whether the run draws from symbol k (its share rounds to more than 0).
+    bool Draws(int k) const {
+        return std::find(context_.types.begin(), context_.types.end(), static_cast<int16_t>(k)) != context_.types.end();
+    }
+
 private:
     ErrorCode GatherObstacles(const std::vector<ArtHandle>& arts) {
         for (ArtHandle art : arts) {
@@ -240,13 +245,16 @@ private:
         return kNoErr;
     }
 
+    // A symbol with nothing to copy places nothing and is not counted.
     ErrorCode Output(int16_t k, double x, double y) {
-        ++counts_.symbols;
         const PatternSymbol& symbol = symbols_[static_cast<std::size_t>(k)];
         const artkit::SymbolPlacement placement{.position = {static_cast<float>(x), static_cast<float>(y)},
                                         .turnDegrees = std::nullopt,
                                         .selectPaths = false};
-        return artkit::PlaceSymbolCopyFlat(symbol.reference, occurrences_, placement);
+        ArtHandle copy = nullptr;
+        if (ErrorCode err = artkit::PlaceSymbolCopyFlat(symbol.reference, occurrences_, placement, &copy)) return err;
+        if (copy != nullptr) ++counts_.symbols;
+        return kNoErr;
     }
 
     ErrorCode ProcessArea() {
@@ -297,6 +305,17 @@ ErrorCode FillIrregularPattern(PatternParameters& parameters, PatternCounts* cou
     entry.AddLine("Anzahl Flaechen: %d", counts.areas);
     entry.AddLine("Anzahl Hindernisse: %d", counts.obstacles);
     entry.AddLine("Anzahl Restueberdeckungen: %d", counts.remainingOverlaps);
+    // What the symbols drawn from do not copy, each line once (two entries
+    // may name the same symbol).
+    std::vector<std::string> said;
+    for (int k = 0; k < parameters.symbolCount; ++k) {
+        if (!run.Draws(k)) continue;
+        for (const std::string& line : artkit::UncopiedPartLines(symbols[static_cast<std::size_t>(k)].reference)) {
+            if (std::find(said.begin(), said.end(), line) != said.end()) continue;
+            said.push_back(line);
+            entry.AddLineText(line.c_str());
+        }
+    }
     AppendMessageLogEntry(entry);
     return kNoErr;
 }

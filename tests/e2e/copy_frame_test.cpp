@@ -104,6 +104,32 @@ const std::vector<Frames>& frames() {
     return all;
 }
 
+// The placements of the diagram module's scaled symbols (type 10, "VRO_Factor"
+// 0.5, square root) in a saved file: each diagram scaled by the size of its
+// total about the symbol's centre on the page (cx, cy) onto its marker's
+// point. False when the file has no diagram layer or a diagram no marker.
+bool scaledPlacements(const std::string& out, double cx, double cy, std::vector<std::string>& placements) {
+    pugi::xml_document written;
+    if (!written.load_file(out.c_str())) return false;
+    const pugi::xml_node diagrams = written.find_node(
+        [](const pugi::xml_node& n) { return std::string(n.attribute("inkscape:label").value()) == "VRO diagrams"; });
+    if (!diagrams) return false;
+    for (const pugi::xml_node& g : diagrams.children("g")) {
+        const std::string name = g.attribute("data-name").value();
+        if (name.find(':') == std::string::npos) return false;
+        const double scale = 0.5 * std::sqrt(std::stod(name.substr(name.find(':') + 1)));
+        double x = 0, y = 0;
+        bool found = false;
+        for (const pugi::xml_node& p : g.children("path"))
+            if (std::string(p.attribute("data-name").value()).rfind("*&", 0) == 0)
+                found = std::sscanf(p.attribute("d").value(), "M%lf,%lf", &x, &y) == 2;
+        if (!found) return false;
+        placements.push_back("translate(" + number(x) + " " + number(y) + ") scale(" + number(scale) + ") translate(" +
+                             number(-cx) + " " + number(-cy) + ")");
+    }
+    return true;
+}
+
 }  // namespace
 
 // "Place Symbols" on the points of a line, and "Regular Line Pattern" along
@@ -180,26 +206,8 @@ TEST(CopyFrame, ScaledSymbolsKeepTheirMembersCoordinates) {
                                       "Tab separated Excel text file=" + dir.file("data.vro"), "--no-preferences",
                                       "--dialogs", dialogs(dir, script)});
         ASSERT_EQ(run.status, 0) << run.out << run.err;
-        pugi::xml_document written;
-        ASSERT_TRUE(written.load_file(out.c_str()));
-        const pugi::xml_node diagrams = written.find_node(
-            [](const pugi::xml_node& n) { return std::string(n.attribute("inkscape:label").value()) == "VRO diagrams"; });
-        ASSERT_TRUE(diagrams) << testsupport::readFile(out);
-        // Each diagram's place (its marker, a one-point path) and total.
         std::vector<std::string> placements;
-        for (const pugi::xml_node& g : diagrams.children("g")) {
-            const std::string name = g.attribute("data-name").value();
-            ASSERT_NE(name.find(':'), std::string::npos) << name;
-            const double scale = 0.5 * std::sqrt(std::stod(name.substr(name.find(':') + 1)));
-            double x = 0, y = 0;
-            bool found = false;
-            for (const pugi::xml_node& p : g.children("path"))
-                if (std::string(p.attribute("data-name").value()).rfind("*&", 0) == 0)
-                    found = std::sscanf(p.attribute("d").value(), "M%lf,%lf", &x, &y) == 2;
-            ASSERT_TRUE(found) << testsupport::readFile(out);
-            placements.push_back("translate(" + number(x) + " " + number(y) + ") scale(" + number(scale) +
-                                 ") translate(" + number(-f.centreX) + " " + number(-f.centreY) + ")");
-        }
+        ASSERT_TRUE(scaledPlacements(out, f.centreX, f.centreY, placements)) << testsupport::readFile(out);
         EXPECT_EQ(placements.size(), 3u);
         EXPECT_EQ(differingFromExpected(dir, out, expectedWithCopies(text, f, placements)), 0u)
             << testsupport::readFile(out);
@@ -484,4 +492,58 @@ TEST(CopyFrame, ATurnedCompoundPartDrawsAsItsRingsCopiedOneByOne) {
     const std::vector<std::string> zoom = {"--zoom", "4"};
     EXPECT_EQ(differingPixels(render(dir, outs[0], "compound.png", zoom), render(dir, outs[1], "rings.png", zoom), 8), 0u)
         << testsupport::readFile(outs[0]);
+}
+
+// The diagram module's scaled symbols (totals 1, 4 and 9: scales 0.5, 1
+// and 1.5, strokes scaled with them) of a reference whose parts sit in a
+// sub-group (with a transform of its own) and in a compound path: every
+// diagram draws the reference's parts, scaled about its centre.
+TEST(CopyFrame, ScaledSymbolsDrawTheirSubGroupsAndCompoundPartsAsTheReference) {
+    const auto members = [](bool ids) {
+        auto id = [&](const char* name) { return ids ? std::string(" id=\"") + name + "\"" : std::string(); };
+        return "<g" + id("inner") + R"x( transform="translate(5,0)"><rect x="15" y="20" width="20" height="20" fill="url(#ramp)" stroke="#000000" stroke-width="2"/></g>)x"
+               "<path" + id("rings") +
+               R"x( d="M40,20 H60 V40 H40 Z M45,25 V35 H55 V25 Z" fill="#2e7d32" fill-rule="evenodd" stroke="#000000"/>)x";
+    };
+    const std::string layer = "translate(0,30)";
+    // The parts reach (20, 20) to (60, 40) in their own coordinates, so the
+    // centre on the page is (40, 30 + 30).
+    const double cx = 40, cy = 60;
+    const std::string text = R"(<?xml version="1.0" encoding="UTF-8"?>
+<svg xmlns="http://www.w3.org/2000/svg" xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape" width="595.28" height="841.89" viewBox="0 0 595.28 841.89">
+  <defs>
+    <linearGradient id="ramp" gradientUnits="userSpaceOnUse" x1="20" y1="0" x2="40" y2="0">
+      <stop offset="0" stop-color="#ff0000"/><stop offset="1" stop-color="#0000ff"/>
+    </linearGradient>
+  </defs>
+  <g inkscape:groupmode="layer" inkscape:label="VRO_SYMBOL_REFERENCES" id="refs" transform=")" +
+                             layer + R"(">
+    <g id="sym" data-name="Zeichen">)" + members(true) + R"(</g>
+  </g>
+</svg>
+)";
+    TempDir dir;
+    const std::string input = dir.file("in.svg"), out = dir.file("out.svg");
+    testsupport::writeFile(input, text);
+    testsupport::writeFile(dir.file("data.vro"), "Eins\t3500000\t5400000\t1\nVier\t3501000\t5400000\t4\nNeun\t3500000\t5401000\t9\n");
+    const std::string script =
+        R"({"dialogs":[{"dialog":"Diagram Plug-in Dialog","actions":[{"set":1003,"value":"25000"},{"press":55},)"
+        R"({"pick":12,"text":"Skalierung von Symbolen"},{"set":7,"value":"0.5"},{"set":8,"value":"2"},)"
+        R"({"check":1059,"on":false},{"press":1}]},)"
+        R"({"dialog":"Figur Dialog","actions":[{"pick":10652,"text":"Zeichen"},{"check":10653,"on":true},{"press":140}]}]})";
+    const auto run = runPlughost({"run", "--filter", "Quenlor:Diagrams", "--in", input, "--out", out, "--place",
+                                  "Tab separated Excel text file=" + dir.file("data.vro"), "--no-preferences",
+                                  "--dialogs", dialogs(dir, script)});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("Anzahl Diagramme: 3"), std::string::npos) << run.out;
+    std::vector<std::string> placements;
+    ASSERT_TRUE(scaledPlacements(out, cx, cy, placements)) << testsupport::readFile(out);
+    ASSERT_EQ(placements.size(), 3u);
+    std::string copies = "<g>";
+    for (const std::string& p : placements)
+        copies += "<g transform=\"" + p + "\"><g transform=\"" + layer + "\">" + members(false) + "</g></g>";
+    copies += "</g>";
+    std::string expected = text;
+    expected.insert(expected.rfind("</svg>"), copies);
+    EXPECT_EQ(differingFromExpected(dir, out, expected), 0u) << testsupport::readFile(out);
 }

@@ -75,50 +75,71 @@ struct Box {
     }
 };
 
-std::vector<const host::Art*> PathChildren(const host::Art& art) {
-    std::vector<const host::Art*> paths;
+// The parts of a reference that its copies hold, in its order: its direct
+// paths, compound paths and sub-groups (texts and other kinds are not
+// copied).
+std::vector<const host::Art*> CopiedParts(const host::Art& art) {
+    std::vector<const host::Art*> parts;
     for (const auto& c : art.children)
-        if (c->type == kPathArt) paths.push_back(c.get());
-    return paths;
+        if (c->type == kPathArt || c->type == kCompoundPathArt || c->type == kGroupArt) parts.push_back(c.get());
+    return parts;
 }
 
+// The copies in a diagram group: everything but the label and the marker.
 std::vector<const host::Art*> CopiesIn(const host::Art& group) {
     std::vector<const host::Art*> copies;
     for (const auto& c : group.children)
-        if (c->type == kPathArt && c->segments.size() > 1) copies.push_back(c.get());
+        if (c->type != kTextFrameArt && c->name.rfind("*&", 0) != 0) copies.push_back(c.get());
     return copies;
 }
 
-// The group holds exactly the reference's direct paths, in its order, each
+// A copied part against its source: of the same kind; a path with each
 // point at P + f (point - c), closed like it, filled like it, stroked with
-// its width times f or kept.
+// its width times f or kept; a compound path or sub-group with each of its
+// members so.
+void ExpectPlacedPart(const host::Art& copy, const host::Art& source, Pt at, double f, double cx, double cy,
+                      bool scaleStrokes) {
+    ASSERT_EQ(copy.type, source.type);
+    if (copy.type != kPathArt) {
+        ASSERT_EQ(copy.children.size(), source.children.size());
+        for (std::size_t n = 0; n < copy.children.size(); ++n) {
+            SCOPED_TRACE(testing::Message() << "member " << n);
+            EXPECT_EQ(copy.children[n]->attrs & kArtLocked, source.children[n]->attrs & kArtLocked);
+            ExpectPlacedPart(*copy.children[n], *source.children[n], at, f, cx, cy, scaleStrokes);
+        }
+        return;
+    }
+    ASSERT_EQ(copy.segments.size(), source.segments.size());
+    EXPECT_EQ(copy.closed, source.closed);
+    for (std::size_t s = 0; s < copy.segments.size(); ++s) {
+        const PathSegment& a = copy.segments[s];
+        const PathSegment& b = source.segments[s];
+        const std::pair<FloatPoint, FloatPoint> points[3] = {{a.anchor, b.anchor}, {a.in, b.in}, {a.out, b.out}};
+        for (const auto& [made, from] : points) {
+            EXPECT_NEAR(made.x, at.x + f * (from.x - cx), 1e-3) << s;
+            EXPECT_NEAR(made.y, at.y + f * (from.y - cy), 1e-3) << s;
+        }
+        EXPECT_EQ(a.corner, b.corner);
+    }
+    EXPECT_EQ(copy.style->fillPaint, source.style->fillPaint);
+    EXPECT_TRUE(SameColour(copy.style->fill.color, source.style->fill.color));
+    EXPECT_TRUE(SameColour(copy.style->stroke.color, source.style->stroke.color));
+    EXPECT_FLOAT_EQ(copy.style->stroke.width,
+                    scaleStrokes ? static_cast<float>(source.style->stroke.width * f) : source.style->stroke.width);
+}
+
+// The group holds exactly the reference's copied parts, in its order, each
+// scaled by f about the centre c of the reference as drawn onto P.
 void ExpectCopiesOf(const host::Art& group, const host::Art& reference, Pt at, double f, bool scaleStrokes) {
     Box box;
     box.Add(reference);
     const double cx = (box.left + box.right) / 2, cy = (box.bottom + box.top) / 2;
-    const std::vector<const host::Art*> sources = PathChildren(reference);
+    const std::vector<const host::Art*> sources = CopiedParts(reference);
     const std::vector<const host::Art*> copies = CopiesIn(group);
     ASSERT_EQ(copies.size(), sources.size()) << group.name;
     for (std::size_t n = 0; n < copies.size(); ++n) {
-        const host::Art& copy = *copies[n];
-        const host::Art& source = *sources[n];
-        ASSERT_EQ(copy.segments.size(), source.segments.size()) << n;
-        EXPECT_EQ(copy.closed, source.closed) << n;
-        for (std::size_t s = 0; s < copy.segments.size(); ++s) {
-            const PathSegment& a = copy.segments[s];
-            const PathSegment& b = source.segments[s];
-            const std::pair<FloatPoint, FloatPoint> points[3] = {{a.anchor, b.anchor}, {a.in, b.in}, {a.out, b.out}};
-            for (const auto& [made, from] : points) {
-                EXPECT_NEAR(made.x, at.x + f * (from.x - cx), 1e-3) << n << "/" << s;
-                EXPECT_NEAR(made.y, at.y + f * (from.y - cy), 1e-3) << n << "/" << s;
-            }
-            EXPECT_EQ(a.corner, b.corner);
-        }
-        EXPECT_EQ(copy.style->fillPaint, source.style->fillPaint);
-        EXPECT_TRUE(SameColour(copy.style->fill.color, source.style->fill.color));
-        EXPECT_TRUE(SameColour(copy.style->stroke.color, source.style->stroke.color));
-        EXPECT_FLOAT_EQ(copy.style->stroke.width,
-                        scaleStrokes ? static_cast<float>(source.style->stroke.width * f) : source.style->stroke.width);
+        SCOPED_TRACE(testing::Message() << "part " << n);
+        ExpectPlacedPart(*copies[n], *sources[n], at, f, cx, cy, scaleStrokes);
     }
 }
 
@@ -161,12 +182,18 @@ TEST_F(SymbolDiagrams, CopiesAreTheReferencePathsScaledAboutTheBoundsCentre) {
                 const double f = c.type == 10 ? 0.1 * std::sqrt(total) : 1.5;
                 ExpectCopiesOf(group, *Reference(c.reference), PageAt(i), f, scaleStrokes);
             }
+            // The layer's first object, a path, has nothing to copy: its
+            // diagrams hold the marker only, are not counted, and the log
+            // says why.
+            const bool nothing = std::string(c.reference) == "Linie";
+            std::vector<std::string> lines{"Anzahl Diagramme: " +
+                                           std::to_string(nothing ? 0 : table->records.size() - 1)};
+            if (nothing) lines.push_back("Symbol \"Linie\" enthaelt nichts, was kopiert wird: keine Symbole plaziert");
             const std::vector<host::LogEntry> log = Log();
             ASSERT_EQ(log.size(), 1u);
             EXPECT_EQ(log[0].title, "VRO: Skalierte Symbole");
-            EXPECT_EQ(log[0].lineCount, "1");
-            EXPECT_EQ(log[0].lines,
-                      std::vector<std::string>{"Anzahl Diagramme: " + std::to_string(table->records.size() - 1)});
+            EXPECT_EQ(log[0].lineCount, std::to_string(lines.size()));
+            EXPECT_EQ(log[0].lines, lines);
         }
 }
 
@@ -189,6 +216,118 @@ TEST_F(SymbolDiagrams, ACurvedReferenceIsScaledAboutTheCentreOfTheCurveAsDrawn) 
     const std::vector<const host::Art*> copies = CopiesIn(*groups[0]);
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_NEAR(copies[0]->segments[0].anchor.y, PageAt(1).y - 6, 1e-3);
+}
+
+// A reference whose parts are drawn as a compound path (two rings) and a
+// sub-group (holding a path and a compound path of its own) besides a path
+// and a text: the copies hold the compound path and the sub-group whole, in
+// their places among the paths, every point of them scaled about c as the
+// paths' are, their strokes scaled with them or kept; the text is named in
+// the log. The centre is that of the whole reference, text anchor included.
+TEST_F(SymbolDiagrams, CompoundPartsAndSubGroupsAreCopiedWholeScaledAboutTheCentre) {
+    const auto ring = [&](host::Art* parent, float x, float y, float side, float width) {
+        host::Art* path = doc().appendChild(parent, kPathArt);
+        for (const FloatPoint& q : {FloatPoint{x, y}, FloatPoint{x + side, y}, FloatPoint{x + side, y + side},
+                                    FloatPoint{x, y + side}})
+            path->segments.push_back(PathSegment{q, q, q, 1});
+        path->closed = true;
+        PathStyle style = host::Document::defaultPathStyle();
+        style.stroke.width = width;
+        path->style = style;
+        return path;
+    };
+    FloatPoint centre{}, corner{};  // of the whole reference; the compound's first corner
+    const auto build = [&] {
+        host::Art* raute = Reference("Raute");
+        host::Art* lozenge = raute->children[0].get();  // a lozenge 10 points wide and high
+        Box l;
+        l.Add(*lozenge);
+        const auto x = [&](double dx) { return static_cast<float>(l.left + dx); };
+        const auto y = [&](double dy) { return static_cast<float>(l.bottom + dy); };
+        // The parts in the order text, compound, lozenge, sub-group; all of
+        // them reach from 5 left of the lozenge to 9 right of it and from 4
+        // below it to 4 above it.
+        host::Art* label = doc().newArt(kTextFrameArt, kPlaceInsideOnTop, raute);
+        label->name = "Beschriftung";
+        label->text.emplace().anchor = FloatPoint{x(5), y(5)};
+        host::Art* rings = doc().newArt(kCompoundPathArt, kPlaceAbove, lozenge);
+        ring(rings, x(11), y(0), 8, 0.5f);
+        ring(rings, x(13), y(2), 4, 0.5f);
+        host::Art* sub = doc().appendChild(raute, kGroupArt);
+        ring(sub, x(-5), y(-4), 3, 1.5f);
+        // Locked in the reference, and so in its copies: its strokes scale all the same.
+        host::Art* inner = doc().appendChild(sub, kCompoundPathArt);
+        inner->attrs = kArtLocked;
+        ring(inner, x(-4), y(12), 2, 0.75f);
+        ring(inner, x(-2), y(12), 1, 0.75f);
+        centre = FloatPoint{x(7), y(5)};
+        corner = FloatPoint{x(11), y(0)};
+        return raute;
+    };
+    for (const int16_t type : {10, 12})
+        for (const bool scaleStrokes : {false, true}) {
+            SCOPED_TRACE(testing::Message() << type << " " << scaleStrokes);
+            OpenPage();
+            const host::Art* raute = build();
+            ASSERT_EQ(CopiedParts(*raute).size(), 3u);
+            if (type == 10)
+                Use(10, {{"Klein", 100, 200, {25}}, {"Gross", 50, 60, {400}}});
+            else
+                Use(12, {{"Ort", 100, 200, {2}}, {"Dort", 50, 60, {2}}});
+            p.symbolPosition = 1;
+            p.strokeScaling = scaleStrokes ? 1 : 0;
+            p.factor = type == 10 ? 0.1 : 1.5;
+            ASSERT_EQ(Run(), kNoErr);
+            const std::vector<host::Art*> groups = Groups();
+            ASSERT_EQ(groups.size(), 2u);
+            for (int32_t i = 1; i <= 2; ++i) {
+                const double f = type == 10 ? 0.1 * std::sqrt(table->records[static_cast<std::size_t>(i)].total) : 1.5;
+                ExpectCopiesOf(*groups[static_cast<std::size_t>(i - 1)], *raute, PageAt(i), f, scaleStrokes);
+            }
+            // The compound's first corner lies 4 right of the centre and 5
+            // below it: at P + f (4, -5).
+            const host::Art& copiedRings = *CopiesIn(*groups[0])[0];
+            const double f1 = type == 10 ? 0.1 * std::sqrt(table->records[1].total) : 1.5;
+            ASSERT_EQ(corner.x - centre.x, 4.0f);
+            ASSERT_EQ(corner.y - centre.y, -5.0f);
+            EXPECT_NEAR(copiedRings.children[0]->segments[0].anchor.x, PageAt(1).x + f1 * 4, 1e-3);
+            EXPECT_NEAR(copiedRings.children[0]->segments[0].anchor.y, PageAt(1).y - f1 * 5, 1e-3);
+            const std::vector<host::LogEntry> log = Log();
+            ASSERT_EQ(log.size(), 1u);
+            EXPECT_EQ(log[0].lineCount, "2");
+            EXPECT_EQ(log[0].lines, (std::vector<std::string>{"Anzahl Diagramme: 2",
+                                                              "Nicht kopiert aus Symbol \"Raute\": Text \"Beschriftung\""}));
+        }
+}
+
+// A class symbol with nothing to copy (a text alone): its locations get the
+// marker (and the label) only, are not counted as diagrams, and the log
+// says so and names the text; the other symbols' diagrams are drawn and
+// counted as before.
+TEST_F(SymbolDiagrams, ASymbolWithNothingToCopyIsSaidAndItsDiagramsAreNotCounted) {
+    host::Art* strich = Reference("Strich");
+    strich->children.clear();
+    doc().appendChild(strich, kTextFrameArt)->text.emplace().anchor = FloatPoint{410, 45};
+    Use(12, {{"Eins", 10, 20, {4}}, {"Zwei", 30, 40, {2}}, {"Drei", 50, 60, {4}}});
+    p.factor = 1;
+    ASSERT_EQ(Run(), kNoErr);
+    const std::vector<host::Art*> groups = Groups();
+    ASSERT_EQ(groups.size(), 3u);
+    for (int32_t i = 1; i <= 3; ++i) {
+        const host::Art& group = *groups[static_cast<std::size_t>(i - 1)];
+        SCOPED_TRACE(group.name);
+        EXPECT_EQ(group.children.back()->name, quenlor::MarkerName(i));
+        if (table->records[static_cast<std::size_t>(i)].values[0] == 4)
+            EXPECT_TRUE(CopiesIn(group).empty());
+        else
+            ExpectCopiesOf(group, *Reference("Raute"), PageAt(i), 1, false);
+    }
+    const std::vector<host::LogEntry> log = Log();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].lineCount, "3");
+    EXPECT_EQ(log[0].lines,
+              (std::vector<std::string>{"Anzahl Diagramme: 1", "Nicht kopiert aus Symbol \"Strich\": Text",
+                                        "Symbol \"Strich\" enthaelt nichts, was kopiert wird: keine Symbole plaziert"}));
 }
 
 // The marker lies at the bottom of the group on P with the location's
@@ -214,7 +353,7 @@ TEST_F(SymbolDiagrams, MarkerOnThePointAndLabelOffByTheValueScaledSize) {
         for (int32_t i = 1; i <= 3; ++i) {
             const host::Art& group = *groups[static_cast<std::size_t>(i - 1)];
             const Pt at = PageAt(i);
-            ASSERT_EQ(group.children.size(), 4u) << "label, two copies, marker";
+            ASSERT_EQ(group.children.size(), 5u) << "label, the sub-group and two paths copied, marker";
             const host::Art& marker = *group.children.back();
             EXPECT_EQ(marker.name, quenlor::MarkerName(i));
             ASSERT_EQ(marker.segments.size(), 1u);
@@ -347,10 +486,10 @@ TEST_F(SymbolDiagrams, AHostErrorEndsTheRunWithoutAnEntry) {
         SCOPED_TRACE(c.function);
         OpenPage();
         Use(10, {{"A", 10, 10, {9}}, {"B", 20, 20, {4}}, {"C", 30, 30, {1}}});
-        // While copying or placing the third path copied: the second
-        // location's triangle ("Pfeil" has two paths of its own).
+        // While copying or placing the fourth part copied: the second
+        // location's sub-group ("Pfeil" has a sub-group and two paths).
         const bool drawing = std::string(c.function) == "DuplicateArt" || std::string(c.function) == "TransformArt";
-        host.failSuiteCall(c.function, drawing ? 3 : 1, kOutOfMemory);
+        host.failSuiteCall(c.function, drawing ? 4 : 1, kOutOfMemory);
         EXPECT_EQ(Run(), kOutOfMemory);
         EXPECT_EQ(Groups().size(), c.groupsLeft);
         EXPECT_TRUE(Log().empty());

@@ -146,4 +146,53 @@ TEST_F(PatternRunTest, OpenPathsAndACompoundWithoutClosedMemberMakeNoAreaAndNoLa
     EXPECT_EQ(Occurrences(), nullptr);
 }
 
+// A symbol with nothing to copy (a text alone) places nothing and is not
+// counted; the log names its text and says that it places nothing, once
+// however many entries draw from it. A symbol no share draws from is not
+// named.
+TEST_F(PatternRunTest, ASymbolWithNothingToCopyIsSaidOnceAndNotCounted) {
+    const std::string map =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape" width="300" height="300" viewBox="0 0 300 300">)"
+        R"(<g inkscape:groupmode="layer" inkscape:label="VRO_SYMBOL_REFERENCES">)"
+        R"(<g data-name="Punkt"><circle cx="280" cy="20" r="1"/></g>)"
+        R"(<g data-name="Schrift"><text x="270" y="40">A</text></g>)"
+        R"(<g data-name="Notiz"><text x="270" y="60">B</text></g>)"
+        R"(</g><g inkscape:groupmode="layer" inkscape:label="Flaechen">)"
+        R"(<path data-selected="true" d="M10,10 L200,10 L200,200 L10,200 Z"/></g></svg>)";
+    struct Share {
+        int16_t entry;
+        float percent;
+    };
+    // The groups are numbered from the top of the layer: Notiz 0, Schrift 1, Punkt 2.
+    const std::vector<Share> cases[] = {
+        {{2, 50}, {1, 25}, {1, 25}, {0, 0}},  // Punkt and Schrift twice; Notiz draws nothing
+        {{1, 100}},                           // Schrift alone
+    };
+    for (const std::vector<Share>& shares : cases) {
+        SCOPED_TRACE(shares.size());
+        Open(map);
+        PatternParameters p = Parameters(static_cast<int16_t>(shares.size()));
+        for (std::size_t k = 0; k < shares.size(); ++k) {
+            Symbol(p, static_cast<int>(k)).entry = shares[k].entry;
+            Symbol(p, static_cast<int>(k)).percent = shares[k].percent;
+        }
+        PatternCounts counts;
+        ASSERT_EQ(FillIrregularPattern(p, &counts), kNoErr);
+        EXPECT_EQ(counts.areas, 1);
+        const host::Layer* layer = Occurrences();
+        ASSERT_NE(layer, nullptr);
+        EXPECT_EQ(static_cast<int32_t>(layer->root->children.size()), counts.symbols);
+        for (const auto& art : layer->root->children) EXPECT_EQ(art->name, "Punkt");
+        if (shares.size() > 1)
+            EXPECT_GT(counts.symbols, 20);
+        else
+            EXPECT_EQ(counts.symbols, 0);
+        const auto line = [&](int k) { return doc().dictionary->find("PlugInMessage" + std::to_string(k) + "0")->string; };
+        EXPECT_EQ(line(1), "Anzahl generierter Symbole: " + std::to_string(counts.symbols));
+        EXPECT_EQ(doc().dictionary->find("PlugInMessageN0")->string, "6");
+        EXPECT_EQ(line(5), "Nicht kopiert aus Symbol \"Schrift\": Text");
+        EXPECT_EQ(line(6), "Symbol \"Schrift\" enthaelt nichts, was kopiert wird: keine Symbole plaziert");
+    }
+}
+
 }  // namespace
