@@ -160,3 +160,34 @@ TEST(SwitchPieces, ChildrenTheSwitchDoesNotDrawAreNotSelected) {
     });
     EXPECT_EQ(selected, (std::set<std::string>{"brook", "de", "stream"}));
 }
+
+// Rules that reached the drawn child through the switch and its place among
+// the switch's children still give its pieces their look in the group.
+TEST(SwitchPieces, PiecesInTheGroupKeepWhatRulesOfTheSwitchGave) {
+    SwitchLocale locale("de_DE.UTF-8", nullptr);
+    TempDir dir;
+    const std::string input = dir.file("in.svg"), out = dir.file("out.svg"), script = dir.file("cut.json");
+    testsupport::writeFile(input, R"(<?xml version="1.0" encoding="UTF-8"?>
+<svg xmlns="http://www.w3.org/2000/svg" xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape" width="300" height="200" viewBox="0 0 300 200">
+  <style>switch > path { stroke: #0a0 } #sw > path:last-child { stroke-width: 14 }</style>
+  <g inkscape:groupmode="layer" inkscape:label="Hydrografie" id="hydro">
+    <path id="stream" fill="none" stroke="#2b83ba" stroke-width="1" d="M0,60 L300,60"/>
+    <path id="brook" fill="none" stroke="#2b83ba" stroke-width="1" d="M0,140 L300,140"/>
+  </g>
+  <g inkscape:groupmode="layer" inkscape:label="Verkehr" id="traffic">
+    <switch id="sw">
+      <path id="ext" requiredExtensions="http://example.org/roads" fill="none" stroke="#f0f" stroke-width="10" d="M40,10 L40,190"/>
+      <path id="any" fill="none" stroke="#00c" stroke-width="10" d="M100,10 L100,190"/>
+    </switch>
+  </g>
+</svg>
+)");
+    testsupport::writeFile(script, R"({"dialogs":[{"dialog":"Dellmor Plug-in Dialog","actions":[)"
+                                   R"({"pick":8,"text":"Hydrografie"},{"pick":9,"text":"hoch"},)"
+                                   R"({"check":7,"on":true},{"press":1}]}]})");
+    const auto run = runPlughost({"run", "--filter", "Intersection by linear Path Objects", "--in", input, "--out", out,
+                                  "--select", "all", "--no-preferences", "--dialogs", script});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(e2e::differingPixels(e2e::render(dir, input, "in.png"), e2e::render(dir, out, "out.png"), 8), 0u)
+        << testsupport::readFile(out);
+}
