@@ -2,6 +2,7 @@
 #include <host/svg/svg.hpp>
 #include <host/runtime/input_file.hpp>
 
+#include "conditions.hpp"
 #include "css.hpp"
 #include "internal.hpp"
 #include "layer_titles.hpp"
@@ -585,6 +586,9 @@ private:
     size_t textBytes_ = 0;
     size_t copyTextBytes_ = 0;
     size_t visits_ = 0;
+    // The user's languages a <switch> is decided by, read at the first one.
+    std::vector<std::string> languages_;
+    bool languagesRead_ = false;
     size_t entries_ = 0;
     size_t copyEntries_ = 0;
     // The file's bytes and attributes (counted before parsing), and those of
@@ -1594,6 +1598,22 @@ void Reader::readUse(const pugi::xml_node& node, Art* art, const Inherited& s, c
 
 void Reader::readChildren(const pugi::xml_node& node, Art* art, const Inherited& state, int depth) {
     // SVG lists bottom first; the model keeps children top first.
+    if (localName(node) == "switch") {
+        // A <switch> draws one child: the others are art that is not drawn,
+        // never selected and never changed, and kept as read.
+        if (!languagesRead_) {
+            languages_ = userLanguages();
+            languagesRead_ = true;
+        }
+        const pugi::xml_node drawn = renderedChild(node, languages_);
+        for (pugi::xml_node c = node.last_child(); c; c = c.previous_sibling()) {
+            if (c.type() != pugi::node_element) continue;
+            const size_t before = art->children.size();
+            readElement(c, art, state, depth + 1);
+            if (c != drawn && art->children.size() > before) art->children.back()->attrs |= kArtHidden;
+        }
+        return;
+    }
     for (pugi::xml_node c = node.last_child(); c; c = c.previous_sibling())
         if (c.type() == pugi::node_element) readElement(c, art, state, depth + 1);
 }

@@ -830,44 +830,80 @@ struct Box {
     }
 };
 
-// The box of a shape element in its own coordinates; false for other elements.
-bool shapeBox(const pugi::xml_node& node, string_view local, Box& box) {
+// A point mapped by a matrix.
+DPoint mapped(const Matrix& m, DPoint p) { return {m.a * p.x + m.c * p.y + m.e, m.b * p.x + m.d * p.y + m.f}; }
+
+// The box of an ellipse of an element's own coordinates, mapped by m.
+void addEllipse(Box& box, const Matrix& m, double cx, double cy, double rx, double ry) {
+    const DPoint c = mapped(m, {cx, cy});
+    const double hx = std::hypot(m.a * rx, m.c * ry), hy = std::hypot(m.b * rx, m.d * ry);
+    box.add({c.x - hx, c.y - hy});
+    box.add({c.x + hx, c.y + hy});
+}
+
+// The box, in the model's axes, of a shape element drawn through m (its own
+// coordinates to the model's); false for other elements.
+bool shapeBox(const pugi::xml_node& node, string_view local, const Matrix& m, Box& box) {
     size_t budget = size_t{1} << 24;
     PathBuilder b(budget);
-    auto number = [&](const char* name) {
-        double v = 0;
-        parseLength(node.attribute(name).value(), 16, v);
+    auto number = [&](const char* name, double fallback = 0) {
+        double v = fallback;
+        if (node.attribute(name)) parseLength(node.attribute(name).value(), 16, v);
         return v;
     };
     if (local == "path") {
         parsePathData(node.attribute("d").value(), b);
     } else if (local == "rect") {
-        const double w = number("width"), h = number("height");
+        const double x = number("x"), y = number("y"), w = number("width"), h = number("height");
         if (!(w > 0) || !(h > 0)) return false;
-        box.add({number("x"), number("y")});
-        box.add({number("x") + w, number("y") + h});
+        double rx = number("rx", -1), ry = number("ry", -1);
+        if (rx < 0 && ry < 0) rx = ry = 0;
+        else if (rx < 0) rx = ry;
+        else if (ry < 0) ry = rx;
+        rx = std::min(rx, w / 2), ry = std::min(ry, h / 2);
+        if (rx > 0 && ry > 0) {
+            // Its outline's extremes lie on its corners' ellipses.
+            for (const double cx : {x + rx, x + w - rx})
+                for (const double cy : {y + ry, y + h - ry}) addEllipse(box, m, cx, cy, rx, ry);
+        } else {
+            for (const double cx : {x, x + w})
+                for (const double cy : {y, y + h}) box.add(mapped(m, {cx, cy}));
+        }
         return true;
     } else if (local == "circle" || local == "ellipse") {
         const double rx = local == "circle" ? number("r") : number("rx");
         const double ry = local == "circle" ? number("r") : number("ry");
-        box.add({number("cx") - rx, number("cy") - ry});
-        box.add({number("cx") + rx, number("cy") + ry});
+        addEllipse(box, m, number("cx"), number("cy"), rx, ry);
         return true;
     } else if (local == "line") {
-        box.add({number("x1"), number("y1")});
-        box.add({number("x2"), number("y2")});
+        box.add(mapped(m, {number("x1"), number("y1")}));
+        box.add(mapped(m, {number("x2"), number("y2")}));
         return true;
     } else if (local == "polyline" || local == "polygon") {
         std::vector<double> v;
         if (!parseNumberList(node.attribute("points").value(), v)) return false;
-        for (size_t i = 0; i + 1 < v.size(); i += 2) box.add({v[i], v[i + 1]});
+        for (size_t i = 0; i + 1 < v.size(); i += 2) box.add(mapped(m, {v[i], v[i + 1]}));
         return true;
     } else {
         return false;
     }
     b.endData();
+    for (SubPath& sub : b.subpaths)
+        for (auto& g : sub.segments) g.anchor = mapped(m, g.anchor), g.in = mapped(m, g.in), g.out = mapped(m, g.out);
     box.addSubpaths(b.subpaths);
     return true;
+}
+
+// The box a renderer lays paint out on, in an element's own coordinates:
+// the element's box in the page's axes (modelBox), taken back into its own
+// coordinates (toLocal) and boxed there. Where the element stands turned or
+// skewed, that box is wider than the element's own tight box, and a line
+// straight across its own axes still has one.
+Box rendererBox(const Box& modelBox, const Matrix& toLocal) {
+    Box out;
+    for (const double x : {modelBox.x0, modelBox.x1})
+        for (const double y : {modelBox.y0, modelBox.y1}) out.add(mapped(toLocal, {x, y}));
+    return out;
 }
 
 // A gradient coordinate laid out on a box: a fraction, or a percentage of it.
@@ -909,26 +945,30 @@ void Writer::layBoxPaint(const Art& art, const SourceRecord& r, const Frame& fra
         // The gradient and the gradients it takes what it does not say from.
         pugi::xml_node g = src_->ids.find(id);
         const string_view kind = g ? localName(g) : string_view();
+        // Both boxes as the renderer lays paint out on them: the source's
+        // in its own coordinates, the piece's in those it is written in.
         auto measure = [&] {
             if (boxes) return true;
             boxes = true;
-            if (!shapeBox(r.node, localName(r.node), source)) return false;
+            const Frame& own = frames_[r.frame];
+            Box drawn;
+            if (!shapeBox(r.node, localName(r.node), own.toModel, drawn)) return false;
+            source = rendererBox(drawn, own.toLocal);
             std::vector<const Art*> members;
             if (art.type == kCompoundPathArt) collectMembers(art, members);
             else members.push_back(&art);
-            const Matrix& m = frame.toLocal;
-            auto local = [&](const FloatPoint& p) {
-                return DPoint{m.a * p.x + m.c * p.y + m.e, m.b * p.x + m.d * p.y + m.f};
-            };
+            auto model = [](const FloatPoint& p) { return DPoint{p.x, p.y}; };
+            Box at;
             for (const Art* a : members) {
                 const auto& s = a->segments;
                 for (size_t i = 0; i < s.size(); ++i) {
-                    if (i == 0) piece.add(local(s[0].anchor));
-                    else piece.addCubic(local(s[i - 1].anchor), local(s[i - 1].out), local(s[i].in), local(s[i].anchor));
+                    if (i == 0) at.add(model(s[0].anchor));
+                    else at.addCubic(model(s[i - 1].anchor), model(s[i - 1].out), model(s[i].in), model(s[i].anchor));
                 }
                 if (a->closed && s.size() > 1)
-                    piece.addCubic(local(s.back().anchor), local(s.back().out), local(s.front().in), local(s.front().anchor));
+                    at.addCubic(model(s.back().anchor), model(s.back().out), model(s.front().in), model(s.front().anchor));
             }
+            piece = rendererBox(at, frame.toLocal);
             return true;
         };
         if (kind == "pattern") {

@@ -3,6 +3,8 @@
 // decided; a document made in the host is written whole.
 #include "writer.hpp"
 
+#include "conditions.hpp"
+
 #include <unordered_map>
 #include <utility>
 
@@ -160,7 +162,8 @@ void Writer::writeKept(const Art& art, const SourceRecord& r, const Context& ctx
     inner.svg = scopeOf(r.node, ctx.svg, ctx.node);
     std::vector<const Art*> items;
     for (auto it = art.children.rbegin(); it != art.children.rend(); ++it) items.push_back(it->get());
-    writeMerged(r.node, items, inner, (aspects & kMeta) ? &art : nullptr);
+    writeMerged(r.node, items, inner, (aspects & kMeta) ? &art : nullptr,
+                same ? bundledChild(r.node, art) : pugi::xml_node());
     out_ += "</";
     out_ += r.node.name();
     out_ += '>';
@@ -170,8 +173,15 @@ void Writer::writeKept(const Art& art, const SourceRecord& r, const Context& ctx
 // from it (bottom first): members keep the places of their elements, new
 // and moved members go before the next member as read, elements no art came
 // from stay where they were; the <metadata> carries the art's entries.
-void Writer::writeMerged(const pugi::xml_node& node, const std::vector<const Art*>& items, const Context& inner,
-                         const Art* metadataOf) {
+void Writer::writeMerged(const pugi::xml_node& node, const std::vector<const Art*>& all, const Context& inner,
+                         const Art* metadataOf, const pugi::xml_node& drawn) {
+    // In a <switch>, the members that go into the drawn child's group are
+    // written there; the others merge as in any container.
+    std::vector<const Art*> bundle, kept;
+    if (drawn) {
+        for (const Art* a : all) (bundled(*a, node, drawn) ? bundle : kept).push_back(a);
+    }
+    const std::vector<const Art*>& items = drawn ? kept : all;
     // Where each item with an element under this one stands among the
     // items; made when an element is met that is not the next item's (art
     // that stays in its place and order never needs it).
@@ -199,6 +209,11 @@ void Writer::writeMerged(const pugi::xml_node& node, const std::vector<const Art
     size_t next = 0;
     for (const pugi::xml_node& c : node.children()) {
         if (isElement(c)) {
+            if (drawn && c == drawn) {
+                closeRun();
+                writeBundle(drawn, bundle, inner);
+                continue;
+            }
             if (next < items.size()) {
                 // The next item's own element: the item is written in its place.
                 const SourceRecord* r = record(*items[next]);
@@ -242,6 +257,46 @@ void Writer::writeMerged(const pugi::xml_node& node, const std::vector<const Art
     }
     closeRun();
     run_ = std::move(outer);
+}
+
+pugi::xml_node Writer::bundledChild(const pugi::xml_node& node, const Art& art) {
+    if (localName(node) != "switch") return {};
+    if (!languagesRead_) {
+        languages_ = userLanguages();
+        languagesRead_ = true;
+    }
+    const pugi::xml_node drawn = renderedChild(node, languages_);
+    // A drawn child that no art came from (nothing the host reads as art)
+    // has nothing beside it to bundle.
+    if (!drawn || !recordOf().count(drawn.internal_object())) return {};
+    for (const auto& c : art.children) {
+        const SourceRecord* r = record(*c);
+        if (!(r && r->node && r->node.parent() == node)) return drawn;
+    }
+    return {};
+}
+
+bool Writer::bundled(const Art& member, const pugi::xml_node& node, const pugi::xml_node& drawn) const {
+    const SourceRecord* r = record(member);
+    return !(r && r->node && r->node.parent() == node && r->node != drawn);
+}
+
+// The drawn child's group: its conditions, so that the switch still draws
+// it (and only it), and the members in their order.
+void Writer::writeBundle(const pugi::xml_node& drawn, const std::vector<const Art*>& members, const Context& inner) {
+    Context content = bundleContent(inner);
+    const std::string name = openElement("g", inner.svg, {}, content.svg);
+    for (const char* condition : {"requiredFeatures", "requiredExtensions", "systemLanguage"})
+        if (const pugi::xml_attribute a = drawn.attribute(condition)) attr(condition, a.value());
+    out_ += '>';
+    OpacityRun outer = std::exchange(run_, {});
+    for (const Art* m : members) writeItem(*m, content);
+    closeRun();
+    run_ = std::move(outer);
+    indent(inner.depth);
+    out_ += "</";
+    out_ += name;
+    out_ += '>';
 }
 
 void Writer::writeLayerElement(const Layer& layer, const SourceRecord& r, bool markCurrent) {

@@ -173,8 +173,9 @@ void Writer::plan(const Art& art, const Context& ctx) {
         State s = unchanged ? State::Verbatim : same ? State::Kept : State::Regenerated;
         Context inner = same ? keptContent(ctx, r->node, r->frame, r->plain, selected)
                              : ctx.inside({}, ctx.frame, ctx.plain && r->plain, selected);
+        const pugi::xml_node drawn = same ? bundledChild(r->node, art) : pugi::xml_node();
         for (const auto& c : art.children) {
-            plan(*c, inner);
+            plan(*c, drawn && bundled(*c, r->node, drawn) ? bundleContent(inner) : inner);
             if (!c->sourceIndex || state_[c->sourceIndex] != State::Verbatim) s = std::max(s, State::Kept);
             shows = shows && c->sourceIndex && shows_[c->sourceIndex];
         }

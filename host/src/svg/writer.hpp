@@ -211,7 +211,17 @@ private:
     void writeItem(const Art& art, const Context& ctx);
     void writeKept(const Art& art, const SourceRecord& r, const Context& ctx);
     void writeMerged(const pugi::xml_node& node, const std::vector<const Art*>& items, const Context& inner,
-                     const Art* metadataOf);
+                     const Art* metadataOf, const pugi::xml_node& drawn = {});
+    // A <switch> draws one child only: art that stands in it and is not one
+    // of its children as read (pieces of the drawn child, copies beside it)
+    // is written with the drawn child in a group that carries the drawn
+    // child's conditions, where that child stands. The drawn child when
+    // such art stands in the switch made from node, else empty.
+    pugi::xml_node bundledChild(const pugi::xml_node& node, const Art& art);
+    // Whether a member of that switch goes into the group.
+    bool bundled(const Art& member, const pugi::xml_node& node, const pugi::xml_node& drawn) const;
+    Context bundleContent(const Context& inner) const { return inner.inside({}, inner.frame, inner.plain, inner.selected); }
+    void writeBundle(const pugi::xml_node& drawn, const std::vector<const Art*>& members, const Context& inner);
     void writeNewChildren(const Art& art, const Context& inner);
     void writeNewLayer(const Layer& layer, bool markCurrent);
     void writeLayerElement(const Layer& layer, const SourceRecord& r, bool markCurrent);
@@ -471,6 +481,8 @@ private:
 
     // Writing elements.
     bool suppressIndent_ = false;  // the next indent() is left out once
+    std::vector<std::string> languages_;  // the user's, for <switch>; read at the first one
+    bool languagesRead_ = false;
     bool stripIds_ = false;  // verbatim() leaves ids and xml:ids out (children of a copy beside its source)
     // The frame stroke widths and dashes are written in where not the
     // element's own (a copy stroked with a non-scaling stroke: its source's
