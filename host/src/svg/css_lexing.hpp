@@ -7,6 +7,9 @@
 
 #include "css.hpp"
 
+#include <host/model/text_encoding.hpp>
+
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -29,34 +32,26 @@ inline bool isNameChar(char c) { return isNameStart(c) || (c >= '0' && c <= '9')
 inline bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 inline bool isNewline(char c) { return c == '\n' || c == '\r' || c == '\f'; }
 
-inline void appendUtf8(std::string& out, uint32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
 // The character of a hex escape whose digits start at i: up to six of them
 // and one white space after them are read (i moves past them). Zero, a
-// surrogate or a code beyond Unicode is the replacement character.
-inline uint32_t hexEscape(std::string_view text, size_t& i) {
+// surrogate or a code beyond Unicode is the replacement character, so that
+// the model's appendUtf8 always writes it as valid UTF-8.
+inline char32_t hexEscape(std::string_view text, size_t& i) {
     uint32_t code = 0;
     for (int k = 0; k < 6 && i < text.size() && isHex(text[i]); ++k, ++i)
         code = code * 16 + static_cast<uint32_t>(text[i] <= '9' ? text[i] - '0' : (text[i] | 0x20) - 'a' + 10);
     if (i < text.size() && detail::isSpace(text[i])) ++i;
     if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) code = 0xFFFD;
-    return code;
+    return static_cast<char32_t>(code);
+}
+
+// Where the quote that closes the string opened at at stands (escapes
+// skipped), or the text's end where the string is not closed.
+inline size_t closingQuote(std::string_view text, size_t at) {
+    size_t i = at + 1;
+    for (; i < text.size() && text[i] != text[at]; ++i)
+        if (text[i] == '\\') ++i;
+    return std::min(i, text.size());
 }
 
 // Where the comma that ends the list item starting at from stands (outside
@@ -66,8 +61,7 @@ inline size_t nextComma(std::string_view text, size_t from) {
     for (size_t i = from; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '"' || c == '\'') {
-            for (++i; i < text.size() && text[i] != c; ++i)
-                if (text[i] == '\\') ++i;
+            i = closingQuote(text, i);
         } else if (c == '\\') {
             ++i;
         } else if (c == '(' || c == '[') {

@@ -86,13 +86,9 @@ public:
     }
 
 private:
-    static size_t pastQuoted(string_view text, size_t at) {
-        for (size_t i = at + 1; i < text.size(); ++i) {
-            if (text[i] == '\\') ++i;
-            else if (text[i] == text[at]) return i + 1;
-        }
-        return text.size() + 1;  // unclosed: past the end, so that callers fail
-    }
+    // Past the quote that closes the string opened at at; past the end
+    // where the string is not closed, so that callers fail.
+    static size_t pastQuoted(string_view text, size_t at) { return closingQuote(text, at) + 1; }
 
     void skipSpaces() {
         while (i_ < t_.size() && isSpace(t_[i_])) ++i_;

@@ -345,8 +345,7 @@ private:
             for (; i_ < t_.size(); ++i_) {
                 const char ch = t_[i_];
                 if (ch == '"' || ch == '\'') {
-                    for (++i_; i_ < t_.size() && t_[i_] != ch; ++i_)
-                        if (t_[i_] == '\\') ++i_;
+                    i_ = closingQuote(t_, i_);
                 } else if (ch == '\\') {
                     ++i_;
                 } else if (ch == '(') {
