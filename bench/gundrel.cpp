@@ -40,7 +40,50 @@
 
 namespace {
 
+using Lines_ = std::vector<std::vector<PathSegment>>;
+
 constexpr int kCells = 55;
+
+// The filter's parameters in these benchmarks: its defaults without a time
+// limit, the areas going into the layer "Areas".
+gundrel::AreaSearchParameters AreaParameters() {
+    gundrel::AreaSearchParameters block{};
+    gundrel::WriteDefaults(&block);
+    block.maxSeconds = 1000;
+    std::strcpy(block.layerName, "Areas");
+    return block;
+}
+
+// A new document of the lines as selected paths, with the layer "Areas"
+// above them, made the host's document; that layer.
+host::Layer* LoadSelectedLines(host::Host& host, const Lines_& lines) {
+    auto doc = std::make_unique<host::Document>();
+    host::Layer* layer = doc->layers.front().get();
+    host::Layer* target = doc->insertLayer(nullptr, kPlaceAboveAll, "Areas");
+    for (const auto& line : lines) {
+        host::Art* art = doc->appendChild(layer->root.get(), kPathArt);
+        art->segments = line;
+        art->attrs = kArtSelected;
+    }
+    host.setDocument(std::move(doc));
+    return target;
+}
+
+// GEOS polygonize on the lines as drawn (line strings through their anchors);
+// the polygons, for the caller to destroy.
+GEOSGeometry* GeosPolygonizeLines(GEOSContextHandle_t geos, const Lines_& lines) {
+    std::vector<GEOSGeometry*> geometries;
+    geometries.reserve(lines.size());
+    for (const auto& line : lines) {
+        GEOSCoordSequence* sequence = GEOSCoordSeq_create_r(geos, static_cast<unsigned>(line.size()), 2);
+        for (size_t i = 0; i < line.size(); ++i)
+            GEOSCoordSeq_setXY_r(geos, sequence, static_cast<unsigned>(i), line[i].anchor.x, line[i].anchor.y);
+        geometries.push_back(GEOSGeom_createLineString_r(geos, sequence));
+    }
+    GEOSGeometry* polygons = GEOSPolygonize_r(geos, geometries.data(), static_cast<unsigned>(geometries.size()));
+    for (GEOSGeometry* g : geometries) GEOSGeom_destroy_r(geos, g);
+    return polygons;
+}
 
 const std::vector<std::vector<PathSegment>>& Lines() {
     static const std::vector<std::vector<PathSegment>> lines = [] {
@@ -111,17 +154,9 @@ std::multiset<Face> OurFaces(int64_t* fields = nullptr) {
 }
 
 std::multiset<Face> GeosFaces(GEOSContextHandle_t geos) {
-    std::vector<GEOSGeometry*> lines;
-    for (const auto& line : Lines()) {
-        GEOSCoordSequence* sequence = GEOSCoordSeq_create_r(geos, static_cast<unsigned>(line.size()), 2);
-        for (size_t i = 0; i < line.size(); ++i)
-            GEOSCoordSeq_setXY_r(geos, sequence, static_cast<unsigned>(i), line[i].anchor.x, line[i].anchor.y);
-        lines.push_back(GEOSGeom_createLineString_r(geos, sequence));
-    }
-    GEOSGeometry* polygons = GEOSPolygonize_r(geos, lines.data(), static_cast<unsigned>(lines.size()));
+    GEOSGeometry* polygons = GeosPolygonizeLines(geos, Lines());
     std::multiset<Face> faces = FacesOf(geos, polygons);
     GEOSGeom_destroy_r(geos, polygons);
-    for (GEOSGeometry* g : lines) GEOSGeom_destroy_r(geos, g);
     return faces;
 }
 
@@ -129,22 +164,11 @@ void BM_BuildAreas(benchmark::State& state) {
     host::Host host;
     const bench::SuiteScope suites(host, shell::kStandardSuiteTable);
     gundrel::RunCounts counts;
-    gundrel::AreaSearchParameters block{};
-    gundrel::WriteDefaults(&block);
+    gundrel::AreaSearchParameters block = AreaParameters();
     block.depth = 4;
-    block.maxSeconds = 1000;
-    std::strcpy(block.layerName, "Areas");
     for (auto _ : state) {
         state.PauseTiming();
-        auto doc = std::make_unique<host::Document>();
-        host::Layer* layer = doc->layers.front().get();
-        doc->insertLayer(nullptr, kPlaceAboveAll, "Areas");
-        for (const auto& line : Lines()) {
-            host::Art* art = doc->appendChild(layer->root.get(), kPathArt);
-            art->segments = line;
-            art->attrs = kArtSelected;
-        }
-        host.setDocument(std::move(doc));
+        LoadSelectedLines(host, Lines());
         state.ResumeTiming();
         gundrel::BuildAreas(block, nullptr, &counts);
     }
@@ -224,16 +248,7 @@ const county::Map& CountyMap(int columns, int rows) {
 // seconds, the lines made from the arcs' anchors included.
 std::multiset<Face> GeosPolygonize(GEOSContextHandle_t geos, const county::Map& map, double* seconds) {
     const double t0 = ThreadSeconds();
-    std::vector<GEOSGeometry*> lines;
-    lines.reserve(map.arcs.size());
-    for (const auto& arc : map.arcs) {
-        GEOSCoordSequence* sequence = GEOSCoordSeq_create_r(geos, static_cast<unsigned>(arc.size()), 2);
-        for (size_t i = 0; i < arc.size(); ++i)
-            GEOSCoordSeq_setXY_r(geos, sequence, static_cast<unsigned>(i), arc[i].anchor.x, arc[i].anchor.y);
-        lines.push_back(GEOSGeom_createLineString_r(geos, sequence));
-    }
-    GEOSGeometry* polygons = GEOSPolygonize_r(geos, lines.data(), static_cast<unsigned>(lines.size()));
-    for (GEOSGeometry* g : lines) GEOSGeom_destroy_r(geos, g);
+    GEOSGeometry* polygons = GeosPolygonizeLines(geos, map.arcs);
     *seconds = ThreadSeconds() - t0;
     std::multiset<Face> faces = FacesOf(geos, polygons);
     GEOSGeom_destroy_r(geos, polygons);
@@ -250,23 +265,12 @@ void BM_CountyArcsBesideGeos(benchmark::State& state) {
     const bench::SuiteScope suites(host, shell::kStandardSuiteTable);
     GEOSContextHandle_t geos = GEOS_init_r();
     gundrel::RunCounts counts;
-    gundrel::AreaSearchParameters block{};
-    gundrel::WriteDefaults(&block);
-    block.maxSeconds = 1000;
-    std::strcpy(block.layerName, "Areas");
+    const gundrel::AreaSearchParameters block = AreaParameters();
     double ours = 0, theirs = 0, ourFaults = 0, theirFaults = 0;
     std::multiset<Face> areas, faces;
     for (auto _ : state) {
         state.PauseTiming();
-        auto doc = std::make_unique<host::Document>();
-        host::Layer* layer = doc->layers.front().get();
-        host::Layer* target = doc->insertLayer(nullptr, kPlaceAboveAll, "Areas");
-        for (const auto& arc : map.arcs) {
-            host::Art* art = doc->appendChild(layer->root.get(), kPathArt);
-            art->segments = arc;
-            art->attrs = kArtSelected;
-        }
-        host.setDocument(std::move(doc));
+        host::Layer* target = LoadSelectedLines(host, map.arcs);
         malloc_trim(0);
         state.ResumeTiming();
         const double t0 = ThreadSeconds();
@@ -355,8 +359,6 @@ BENCHMARK(BM_CountyArcsBesideGeos)
 
 // ---- lines that meet in many places -------------------------------------------
 
-using Lines_ = std::vector<std::vector<PathSegment>>;
-
 // n lines from (300, 300) out to a circle of 200, their first points jittered
 // by up to 0.004 (beyond the node tolerance: they do not meet there).
 Lines_ JitteredHub(int n) {
@@ -405,23 +407,12 @@ void RunBesideGeos(benchmark::State& state, const Lines_& lines) {
     const bench::SuiteScope suites(host, shell::kStandardSuiteTable);
     GEOSContextHandle_t geos = GEOS_init_r();
     gundrel::RunCounts counts;
-    gundrel::AreaSearchParameters block{};
-    gundrel::WriteDefaults(&block);
-    block.maxSeconds = 1000;
-    std::strcpy(block.layerName, "Areas");
+    const gundrel::AreaSearchParameters block = AreaParameters();
     double ours = 0, theirs = 0;
     int faces = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto doc = std::make_unique<host::Document>();
-        host::Layer* layer = doc->layers.front().get();
-        doc->insertLayer(nullptr, kPlaceAboveAll, "Areas");
-        for (const auto& line : lines) {
-            host::Art* art = doc->appendChild(layer->root.get(), kPathArt);
-            art->segments = line;
-            art->attrs = kArtSelected;
-        }
-        host.setDocument(std::move(doc));
+        LoadSelectedLines(host, lines);
         malloc_trim(0);
         state.ResumeTiming();
         const double t0 = ThreadSeconds();
@@ -430,17 +421,9 @@ void RunBesideGeos(benchmark::State& state, const Lines_& lines) {
         state.PauseTiming();
         malloc_trim(0);
         const double g0 = ThreadSeconds();
-        std::vector<GEOSGeometry*> geometries;
-        for (const auto& line : lines) {
-            GEOSCoordSequence* sequence = GEOSCoordSeq_create_r(geos, static_cast<unsigned>(line.size()), 2);
-            for (size_t i = 0; i < line.size(); ++i)
-                GEOSCoordSeq_setXY_r(geos, sequence, static_cast<unsigned>(i), line[i].anchor.x, line[i].anchor.y);
-            geometries.push_back(GEOSGeom_createLineString_r(geos, sequence));
-        }
-        GEOSGeometry* polygons = GEOSPolygonize_r(geos, geometries.data(), static_cast<unsigned>(geometries.size()));
+        GEOSGeometry* polygons = GeosPolygonizeLines(geos, lines);
         faces = GEOSGetNumGeometries_r(geos, polygons);
         GEOSGeom_destroy_r(geos, polygons);
-        for (GEOSGeometry* g : geometries) GEOSGeom_destroy_r(geos, g);
         theirs += ThreadSeconds() - g0;
         state.ResumeTiming();
     }

@@ -13,6 +13,8 @@
 
 #include "suggest.hpp"
 
+#include "../tests/tools/plughost/suggest_plain.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -34,36 +36,10 @@ void BM_DialogNameNotFound(benchmark::State& state) {
 }
 BENCHMARK(BM_DialogNameNotFound)->Arg(640 << 10)->Arg(2560 << 10)->Arg(10240 << 10)->Unit(benchmark::kMillisecond);
 
-// The plain method: the full matrix of the optimal string alignment
-// distance for each candidate, the first nearest within a third.
-size_t plainDistance(const std::string& a, const std::string& b) {
-    std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
-    for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
-    for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
-    for (size_t i = 1; i <= a.size(); ++i)
-        for (size_t j = 1; j <= b.size(); ++j) {
-            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
-            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
-                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
-        }
-    return d[a.size()][b.size()];
-}
-
 void BM_DialogNameNotFoundPlain(benchmark::State& state) {
     bench::ResetPeakMemory();
     const std::string name(static_cast<size_t>(state.range(0)), 'D');
-    for (auto _ : state) {
-        std::string best;
-        size_t bestDistance = SIZE_MAX;
-        for (const auto& c : kDialogNames) {
-            const size_t d = plainDistance(name, c);
-            if (d <= std::max<size_t>(1, std::max(name.size(), c.size()) / 3) && d < bestDistance) {
-                best = c;
-                bestDistance = d;
-            }
-        }
-        benchmark::DoNotOptimize(best);
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(plain::nearest(name, kDialogNames));
     state.counters["peak_MB"] = bench::PeakMegabytes();
 }
 BENCHMARK(BM_DialogNameNotFoundPlain)->Arg(640 << 10)->Unit(benchmark::kMillisecond);

@@ -277,6 +277,26 @@ double CubicSweep(const Vec& p0, const Vec& p1, const Vec& p2, const Vec& p3) {
     return sum;
 }
 
+// The outline without its middle points: each inner point against its
+// neighbours as built, then the first and the last point against theirs. The
+// mean is taken as a stored coordinate (rounded to float), so that a middle
+// made as the mean of its neighbours is found also where floats are coarser
+// than the tolerance (from 256 points on). Corners are marked anew.
+std::vector<PathSegment> WithoutMiddles(const std::vector<PathSegment>& list) {
+    const auto middle = [](const PathSegment& p, const PathSegment& a, const PathSegment& b) {
+        const FloatPoint m = Mean(a.anchor, b.anchor);
+        return PointsCoincide(p.anchor.x, p.anchor.y, m.x, m.y, kMiddleTolerance) != 0;
+    };
+    std::vector<PathSegment> kept;
+    kept.reserve(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (i == 0 || i + 1 == list.size() || !middle(list[i], list[i - 1], list[i + 1])) kept.push_back(list[i]);
+    if (kept.size() >= 3 && middle(kept.front(), kept.back(), kept[1])) kept.erase(kept.begin());
+    if (kept.size() >= 3 && middle(kept.back(), kept[kept.size() - 2], kept.front())) kept.pop_back();
+    for (PathSegment& s : kept) s.corner = SegmentCornerFlag(s);
+    return kept;
+}
+
 }  // namespace
 
 std::vector<PathSegment> AreaOutline(const Network& network, const std::vector<int32_t>& cycle,
@@ -358,23 +378,7 @@ std::vector<PathSegment> AreaOutline(const Network& network, const std::vector<i
         list.resize(k);
     }
 
-    // Middle points: each inner point against its neighbours as built, then
-    // the first and the last point against theirs. The mean is taken as a
-    // stored coordinate (rounded to float), so that a middle made as the mean
-    // of its neighbours is found also where floats are coarser than the
-    // tolerance (from 256 points on).
-    const auto middle = [](const PathSegment& p, const PathSegment& a, const PathSegment& b) {
-        const FloatPoint m = Mean(a.anchor, b.anchor);
-        return PointsCoincide(p.anchor.x, p.anchor.y, m.x, m.y, kMiddleTolerance) != 0;
-    };
-    std::vector<PathSegment> kept;
-    kept.reserve(list.size());
-    for (std::size_t i = 0; i < list.size(); ++i)
-        if (i == 0 || i + 1 == list.size() || !middle(list[i], list[i - 1], list[i + 1])) kept.push_back(list[i]);
-    if (kept.size() >= 3 && middle(kept.front(), kept.back(), kept[1])) kept.erase(kept.begin());
-    if (kept.size() >= 3 && middle(kept.back(), kept[kept.size() - 2], kept.front())) kept.pop_back();
-    for (PathSegment& s : kept) s.corner = SegmentCornerFlag(s);
-    return kept;
+    return WithoutMiddles(list);
 }
 
 // ---- lines that meet away from their nodes ---------------------------------
@@ -1294,18 +1298,7 @@ private:
             const ArtHandle art = edgeArt_[static_cast<std::size_t>(g.edge)];
             if (used.empty() || used.back() != art) used.push_back(art);
         }
-        const auto middle = [](const PathSegment& p, const PathSegment& a, const PathSegment& b) {
-            const FloatPoint m = Mean(a.anchor, b.anchor);
-            return PointsCoincide(p.anchor.x, p.anchor.y, m.x, m.y, kMiddleTolerance) != 0;
-        };
-        std::vector<PathSegment> kept;
-        kept.reserve(list.size());
-        for (std::size_t i = 0; i < list.size(); ++i)
-            if (i == 0 || i + 1 == list.size() || !middle(list[i], list[i - 1], list[i + 1])) kept.push_back(list[i]);
-        if (kept.size() >= 3 && middle(kept.front(), kept.back(), kept[1])) kept.erase(kept.begin());
-        if (kept.size() >= 3 && middle(kept.back(), kept[kept.size() - 2], kept.front())) kept.pop_back();
-        for (PathSegment& s : kept) s.corner = SegmentCornerFlag(s);
-        return kept;
+        return WithoutMiddles(list);
     }
 
     const Network& network_;

@@ -6,6 +6,7 @@
 // as on the member under the placement. Each picture is compared pixel by
 // pixel with one built by hand: the file as read with the members copied
 // verbatim, inside the transforms they stand in, under the placement.
+#include "copy_runs.hpp"
 #include "e2e_support.hpp"
 #include "measures.hpp"
 #include "render.hpp"
@@ -111,8 +112,7 @@ const std::vector<Frames>& frames() {
 bool scaledPlacements(const std::string& out, double cx, double cy, std::vector<std::string>& placements) {
     pugi::xml_document written;
     if (!written.load_file(out.c_str())) return false;
-    const pugi::xml_node diagrams = written.find_node(
-        [](const pugi::xml_node& n) { return std::string(n.attribute("inkscape:label").value()) == "VRO diagrams"; });
+    const pugi::xml_node diagrams = e2e::labelledLayer(written, "VRO diagrams");
     if (!diagrams) return false;
     for (const pugi::xml_node& g : diagrams.children("g")) {
         const std::string name = g.attribute("data-name").value();
@@ -144,8 +144,7 @@ TEST(CopyFrame, PlacedSymbolsKeepTheirMembersCoordinates) {
     };
     const Filter filters[] = {
         {"Place Symbols", R"(<path d="M100,60 L180,60 L140,150" fill="none" stroke="#999999" stroke-width="0.5"/>)",
-         R"({"dialogs":[{"dialog":"Dellmor Plug-in Dialog","actions":[{"pick":8,"text":"Zeichen"},)"
-         R"({"pick":9,"text":"alle Punkte der Path- Objekte"},{"press":1}]}]})",
+         e2e::placeSymbolsScript(),
          [](double cx, double cy) {
              std::vector<std::string> out;
              for (const auto& [x, y] : std::vector<std::pair<double, double>>{{100, 60}, {180, 60}, {140, 150}})
@@ -188,7 +187,6 @@ TEST(CopyFrame, PlacedSymbolsKeepTheirMembersCoordinates) {
 // The diagram module's scaled symbols (totals 1, 4 and 9: scales 0.5, 1
 // and 1.5 about the symbol's centre) under the same frames.
 TEST(CopyFrame, ScaledSymbolsKeepTheirMembersCoordinates) {
-    const std::string data = "Eins\t3500000\t5400000\t1\nVier\t3501000\t5400000\t4\nNeun\t3500000\t5401000\t9\n";
     for (const Frames& f : frames()) {
         if (!f.occurrences.empty()) continue;  // the diagrams go into a layer of their own
         SCOPED_TRACE(f.what);
@@ -196,15 +194,7 @@ TEST(CopyFrame, ScaledSymbolsKeepTheirMembersCoordinates) {
         const std::string input = dir.file("in.svg"), out = dir.file("out.svg");
         const std::string text = framedPage(595.28, 841.89, f, "", "");
         testsupport::writeFile(input, text);
-        testsupport::writeFile(dir.file("data.vro"), data);
-        const std::string script =
-            R"({"dialogs":[{"dialog":"Diagram Plug-in Dialog","actions":[{"set":1003,"value":"25000"},{"press":55},)"
-            R"({"pick":12,"text":"Skalierung von Symbolen"},{"set":7,"value":"0.5"},{"set":8,"value":"2"},)"
-            R"({"check":1059,"on":false},{"press":1}]},)"
-            R"({"dialog":"Figur Dialog","actions":[{"pick":10652,"text":"Zeichen"},{"check":10653,"on":true},{"press":140}]}]})";
-        const auto run = runPlughost({"run", "--filter", "Quenlor:Diagrams", "--in", input, "--out", out, "--place",
-                                      "Tab separated Excel text file=" + dir.file("data.vro"), "--no-preferences",
-                                      "--dialogs", dialogs(dir, script)});
+        const auto run = e2e::placeScaledDiagrams(dir, input, out, true);
         ASSERT_EQ(run.status, 0) << run.out << run.err;
         std::vector<std::string> placements;
         ASSERT_TRUE(scaledPlacements(out, f.centreX, f.centreY, placements)) << testsupport::readFile(out);
@@ -448,10 +438,7 @@ TEST(CopyFrame, SubGroupsAndCompoundPartsOfASymbolDrawAsTheirReference) {
     TempDir dir;
     const std::string input = dir.file("in.svg"), out = dir.file("out.svg");
     testsupport::writeFile(input, text);
-    const std::string script = R"({"dialogs":[{"dialog":"Dellmor Plug-in Dialog","actions":[{"pick":8,"text":"Zeichen"},)"
-                               R"({"pick":9,"text":"alle Punkte der Path- Objekte"},{"press":1}]}]})";
-    const auto run = runPlughost({"run", "--filter", "Place Symbols", "--in", input, "--out", out, "--select",
-                                  "layer:Ziele", "--no-preferences", "--dialogs", dialogs(dir, script)});
+    const auto run = e2e::placeSymbolsOnTargets(dir, input, out);
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("Anzahl plazierter Symbole: 3"), std::string::npos) << run.out;
     std::string copies = "<g>";

@@ -7,6 +7,7 @@
 // compared pixel by pixel with one built by hand: the members copied
 // verbatim inside a group that says what their group said, under the
 // placement.
+#include "copy_runs.hpp"
 #include "e2e_support.hpp"
 #include "render.hpp"
 
@@ -26,17 +27,6 @@ using e2e::number;
 using e2e::render;
 using testsupport::runPlughost;
 using testsupport::TempDir;
-
-namespace {
-
-std::string header(double width, double height) {
-    return R"(<?xml version="1.0" encoding="UTF-8"?>
-<svg xmlns="http://www.w3.org/2000/svg" xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape" width=")" +
-           number(width) + R"(" height=")" + number(height) + R"(" viewBox="0 0 )" + number(width) + " " +
-           number(height) + "\">\n";
-}
-
-}  // namespace
 
 // "Place Symbols" on three points with symbols whose members draw with
 // what their group or layer gives them. Members overlap, so that a group
@@ -73,18 +63,14 @@ TEST(CopyInherits, PlacedSymbolsCarryWhatTheirMembersInherited) {
         TempDir dir;
         const std::string input = dir.file("in.svg"), out = dir.file("out.svg");
         const std::string text =
-            header(240, 200) +
+            e2e::pageStart(240, 200) +
             R"(  <g inkscape:groupmode="layer" inkscape:label="VRO_SYMBOL_REFERENCES" id="refs")" + c.layer +
             ">\n    <g id=\"sym\" data-name=\"Zeichen\"" + c.group + ">" + c.members + "</g>\n  </g>\n" +
             R"(  <g inkscape:groupmode="layer" inkscape:label="Ziele" id="ziele">)"
             R"(<path d="M100,60 L180,60 L140,150" fill="none" stroke="#999999" stroke-width="0.5"/></g>)" +
             "\n</svg>\n";
         testsupport::writeFile(input, text);
-        const auto run = runPlughost(
-            {"run", "--filter", "Place Symbols", "--in", input, "--out", out, "--select", "layer:Ziele",
-             "--no-preferences", "--dialogs",
-             dialogs(dir, R"({"dialogs":[{"dialog":"Dellmor Plug-in Dialog","actions":[{"pick":8,"text":"Zeichen"},)"
-                          R"({"pick":9,"text":"alle Punkte der Path- Objekte"},{"press":1}]}]})")});
+        const auto run = e2e::placeSymbolsOnTargets(dir, input, out);
         ASSERT_EQ(run.status, 0) << run.out << run.err;
         std::string copies = "<g>";
         for (const auto& [x, y] : std::vector<std::pair<double, double>>{{100, 60}, {180, 60}, {140, 150}})
@@ -137,22 +123,17 @@ TEST(CopyInherits, PiecesOutsideTheirGroupDrawAsTheLineDidInIt) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         auto file = [&](const std::string& content) {
-            return header(240, 100) + "  <defs>" + c.defs + "</defs>\n" +
+            return e2e::pageStart(240, 100) + "  <defs>" + c.defs + "</defs>\n" +
                    R"(  <g inkscape:groupmode="layer" inkscape:label="Linien" id="linien">)" + content + "</g>\n</svg>\n";
         };
         const std::string grouped = dir.file("grouped.svg"), alone = dir.file("alone.svg");
         testsupport::writeFile(grouped, file("<g id=\"gruppe\"" + c.group + ">" + c.line + "</g>"));
         testsupport::writeFile(alone, file(c.alone));
-        for (const std::string& in : {grouped, alone}) {
-            const auto run = runPlughost({"run", "--filter", "Smooth Line Width", "--in", in, "--out", in + ".out.svg",
-                                          "--select", "all", "--no-preferences", "--dialogs", dialogs(dir, script)});
-            ASSERT_EQ(run.status, 0) << run.out << run.err;
-        }
+        ASSERT_NO_FATAL_FAILURE(e2e::smoothLineWidth(dir, {grouped, alone}, script));
         // The pieces of the line alone, put together in the wrapper.
         pugi::xml_document expected;
         ASSERT_TRUE(expected.load_file((alone + ".out.svg").c_str()));
-        pugi::xml_node layer = expected.find_node(
-            [](const pugi::xml_node& n) { return std::string(n.attribute("inkscape:label").value()) == "Linien"; });
+        pugi::xml_node layer = e2e::labelledLayer(expected, "Linien");
         ASSERT_TRUE(layer);
         pugi::xml_node wrapper = layer.append_child("g");
         if (!c.wrapper.empty()) wrapper.append_attribute("opacity") = "0.5";
@@ -160,10 +141,7 @@ TEST(CopyInherits, PiecesOutsideTheirGroupDrawAsTheLineDidInIt) {
         for (const pugi::xml_node& p : layer.children())
             if (std::string(p.name()) == "path") pieces.push_back(p);
         EXPECT_GE(pieces.size(), 2u) << testsupport::readFile(alone + ".out.svg");
-        for (const pugi::xml_node& p : pieces) {
-            wrapper.append_copy(p);
-            layer.remove_child(p);
-        }
+        e2e::moveInto(wrapper, pieces);
         std::ostringstream text;
         expected.save(text);
         EXPECT_EQ(differingFromExpected(dir, grouped + ".out.svg", text.str()), 0u)
@@ -176,21 +154,7 @@ namespace {
 // A road crossed twice by streams, cut into three pieces by "Intersection by
 // linear Path Objects"; the file's sheet and the road's element given.
 std::string cutRoad(const TempDir& dir, const std::string& sheet, const std::string& road) {
-    const std::string input = dir.file("in.svg"), out = dir.file("out.svg"), script = dir.file("cut.json");
-    testsupport::writeFile(input, header(300, 200) + "  <style>" + sheet + "</style>\n" +
-                                      R"(  <g inkscape:groupmode="layer" inkscape:label="Hydrografie" id="hydro">
-    <path id="stream" fill="none" stroke="#2b83ba" stroke-width="1" d="M0,60 L300,60"/>
-    <path id="brook" fill="none" stroke="#2b83ba" stroke-width="1" d="M0,140 L300,140"/>
-  </g>
-  <g inkscape:groupmode="layer" inkscape:label="Verkehr" id="traffic">)" +
-                                      road + "</g>\n</svg>\n");
-    testsupport::writeFile(script, R"({"dialogs":[{"dialog":"Dellmor Plug-in Dialog","actions":[)"
-                                   R"({"pick":8,"text":"Hydrografie"},{"pick":9,"text":"hoch"},)"
-                                   R"({"check":7,"on":true},{"press":1}]}]})");
-    const auto run = runPlughost({"run", "--filter", "Intersection by linear Path Objects", "--in", input, "--out", out,
-                                  "--select", "all", "--no-preferences", "--dialogs", script});
-    EXPECT_EQ(run.status, 0) << run.out << run.err;
-    return out;
+    return e2e::cutRoadAcrossStreams(dir, "  <style>" + sheet + "</style>\n", road);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // pixel with one built by hand: the source copied verbatim with its
 // ancestors (their ids and classes, so that the sheet reaches it as it
 // reached the source) under the placement.
+#include "copy_runs.hpp"
 #include "e2e_support.hpp"
 #include "render.hpp"
 
@@ -28,19 +29,12 @@ using testsupport::TempDir;
 namespace {
 
 std::string sheetPage(double width, double height, const std::string& sheet, const std::string& content) {
-    return R"(<?xml version="1.0" encoding="UTF-8"?>
-<svg xmlns="http://www.w3.org/2000/svg" xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape" width=")" +
-           number(width) + R"(" height=")" + number(height) + R"(" viewBox="0 0 )" + number(width) + " " +
-           number(height) + "\">\n  <style>" + sheet + "</style>\n" + content + "</svg>\n";
+    return e2e::pageStart(width, height) + "  <style>" + sheet + "</style>\n" + content + "</svg>\n";
 }
 
 // "Place Symbols" of the symbol "Zeichen" on every point of the selected layer's paths.
 void placeSymbols(const TempDir& dir, const std::string& input, const std::string& out) {
-    const auto run = runPlughost(
-        {"run", "--filter", "Place Symbols", "--in", input, "--out", out, "--select", "layer:Ziele",
-         "--no-preferences", "--dialogs",
-         dialogs(dir, R"({"dialogs":[{"dialog":"Dellmor Plug-in Dialog","actions":[{"pick":8,"text":"Zeichen"},)"
-                      R"({"pick":9,"text":"alle Punkte der Path- Objekte"},{"press":1}]}]})")});
+    const auto run = e2e::placeSymbolsOnTargets(dir, input, out);
     ASSERT_EQ(run.status, 0) << run.out << run.err;
 }
 
@@ -145,21 +139,7 @@ namespace {
 // A road crossed by two streams, cut into three pieces by "Intersection by
 // linear Path Objects"; the file's defs and the road given. The saved file.
 std::string cutRoadWith(const TempDir& dir, const std::string& defs, const std::string& road) {
-    const std::string input = dir.file("in.svg"), out = dir.file("out.svg"), script = dir.file("cut.json");
-    testsupport::writeFile(input, sheetPage(300, 200, "", "  <defs>" + defs + "</defs>\n" +
-                                                              R"(  <g inkscape:groupmode="layer" inkscape:label="Hydrografie" id="hydro">
-    <path id="stream" fill="none" stroke="#2b83ba" stroke-width="1" d="M0,60 L300,60"/>
-    <path id="brook" fill="none" stroke="#2b83ba" stroke-width="1" d="M0,140 L300,140"/>
-  </g>
-  <g inkscape:groupmode="layer" inkscape:label="Verkehr" id="traffic">)" +
-                                                              road + "</g>\n"));
-    testsupport::writeFile(script, R"({"dialogs":[{"dialog":"Dellmor Plug-in Dialog","actions":[)"
-                                   R"({"pick":8,"text":"Hydrografie"},{"pick":9,"text":"hoch"},)"
-                                   R"({"check":7,"on":true},{"press":1}]}]})");
-    const auto run = runPlughost({"run", "--filter", "Intersection by linear Path Objects", "--in", input, "--out", out,
-                                  "--select", "all", "--no-preferences", "--dialogs", script});
-    EXPECT_EQ(run.status, 0) << run.out << run.err;
-    return out;
+    return e2e::cutRoadAcrossStreams(dir, "  <style></style>\n  <defs>" + defs + "</defs>\n", road);
 }
 
 }  // namespace
@@ -221,11 +201,7 @@ TEST(CopySheets, CopiesKeepTheirSourcesNamesWhereTheSheetTestsDataName) {
             R"(<path d="M100,60 L180,60 L140,150" fill="none" stroke="#999999" stroke-width="0.5"/></g>)"
             "\n";
         testsupport::writeFile(input, sheetPage(300, 200, sheet, content));
-        const auto run = runPlughost(
-            {"run", "--filter", "Place Symbols", "--in", input, "--out", out, "--select", "layer:Ziele",
-             "--no-preferences", "--dialogs",
-             dialogs(dir, R"({"dialogs":[{"dialog":"Dellmor Plug-in Dialog","actions":[{"pick":8,"text":"Sym A"},)"
-                          R"({"pick":9,"text":"alle Punkte der Path- Objekte"},{"press":1}]}]})")});
+        const auto run = e2e::placeSymbolsOnTargets(dir, input, out, "Sym A");
         ASSERT_EQ(run.status, 0) << run.out << run.err;
         EXPECT_EQ(namedArt(out, "Sym A"), 4u) << testsupport::readFile(out);
         std::string copies;
@@ -272,15 +248,10 @@ TEST(CopySheets, PiecesOfSmoothLineWidthKeepTheirGroupsClipAndShadow) {
         testsupport::writeFile(alone, file(river));
         const std::string script = std::string(R"({"dialogs":[{"dialog":"Varnesk Plug-in Dialog","actions":[{"check":5,"on":)") +
                                    (grouped ? "true" : "false") + R"(},{"press":1}]}]})";
-        for (const std::string& in : {within, alone}) {
-            const auto run = runPlughost({"run", "--filter", "Smooth Line Width", "--in", in, "--out", in + ".out.svg",
-                                          "--select", "all", "--no-preferences", "--dialogs", dialogs(dir, script)});
-            ASSERT_EQ(run.status, 0) << run.out << run.err;
-        }
+        ASSERT_NO_FATAL_FAILURE(e2e::smoothLineWidth(dir, {within, alone}, script));
         pugi::xml_document expected;
         ASSERT_TRUE(expected.load_file((alone + ".out.svg").c_str()));
-        pugi::xml_node layer = expected.find_node(
-            [](const pugi::xml_node& n) { return std::string(n.attribute("inkscape:label").value()) == "Linien"; });
+        pugi::xml_node layer = e2e::labelledLayer(expected, "Linien");
         ASSERT_TRUE(layer);
         pugi::xml_node wrapper = layer.append_child("g");
         wrapper.append_attribute("clip-path") = "url(#bank)";
@@ -288,10 +259,7 @@ TEST(CopySheets, PiecesOfSmoothLineWidthKeepTheirGroupsClipAndShadow) {
         std::vector<pugi::xml_node> pieces;
         for (const pugi::xml_node& p : layer.children())
             if (p != wrapper) pieces.push_back(p);
-        for (const pugi::xml_node& p : pieces) {
-            wrapper.append_copy(p);
-            layer.remove_child(p);
-        }
+        e2e::moveInto(wrapper, pieces);
         std::ostringstream text;
         expected.save(text);
         EXPECT_EQ(differingFromExpected(dir, within + ".out.svg", text.str()), 0u)

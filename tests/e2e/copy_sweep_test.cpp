@@ -7,6 +7,7 @@
 // each run of "Smooth Line Width" against the same run on the river alone,
 // its look said by the river itself, its pieces put into a group that
 // places, clips and shadows them as the river's group did.
+#include "copy_runs.hpp"
 #include "e2e_support.hpp"
 #include "measures.hpp"
 #include "render.hpp"
@@ -114,8 +115,7 @@ TEST(CopySweep, PlacedSymbolsDrawAsTheirSourcesUnderRandomSheetsEffectsAndTransf
         const std::string script =
             pattern ? R"({"dialogs":[{"dialog":"Mirvoll Plug-in Dialog","actions":[{"pick":12,"text":"Zeichen"},)"
                       R"({"set":13,"value":"20"},{"check":41,"on":false},{"press":1}]}]})"
-                    : R"({"dialogs":[{"dialog":"Dellmor Plug-in Dialog","actions":[{"pick":8,"text":"Zeichen"},)"
-                      R"({"pick":9,"text":"alle Punkte der Path- Objekte"},{"press":1}]}]})";
+                    : e2e::placeSymbolsScript();
         const auto run = runPlughost({"run", "--filter", pattern ? "Regular Line Pattern" : "Place Symbols", "--in", input,
                                       "--out", out, "--select", "layer:Ziele", "--no-preferences", "--dialogs",
                                       dialogs(dir, script)});
@@ -213,9 +213,7 @@ TEST(CopySweep, PiecesOfSmoothedRiversDrawAsTheRiverUnderRandomSheetsEffectsAndS
                    R"(<path d="M120,50 L160,40 L220,60" stroke-width="6")" + attributes + "/>";
         };
         auto file = [&](const std::string& sheetText, const std::string& content) {
-            return R"(<?xml version="1.0" encoding="UTF-8"?>
-<svg xmlns="http://www.w3.org/2000/svg" xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape" width="260" height="120" viewBox="0 0 260 120">
-  )" + defs + "<style>" + sheetText + "</style>\n" +
+            return e2e::pageStart(260, 120) + "  " + defs + "<style>" + sheetText + "</style>\n" +
                    R"(  <g inkscape:groupmode="layer" inkscape:label="Linien" id="linien">)" + content + "</g>\n</svg>\n";
         };
         TempDir dir;
@@ -225,15 +223,10 @@ TEST(CopySweep, PiecesOfSmoothedRiversDrawAsTheRiverUnderRandomSheetsEffectsAndS
         testsupport::writeFile(alone, file("", river(" style=\"" + said + "\"")));
         const std::string script = std::string(R"({"dialogs":[{"dialog":"Varnesk Plug-in Dialog","actions":[{"check":5,"on":)") +
                                    (grouped ? "true" : "false") + R"(},{"press":1}]}]})";
-        for (const std::string& in : {within, alone}) {
-            const auto run = runPlughost({"run", "--filter", "Smooth Line Width", "--in", in, "--out", in + ".out.svg",
-                                          "--select", "all", "--no-preferences", "--dialogs", dialogs(dir, script)});
-            ASSERT_EQ(run.status, 0) << run.out << run.err;
-        }
+        ASSERT_NO_FATAL_FAILURE(e2e::smoothLineWidth(dir, {within, alone}, script));
         pugi::xml_document expected;
         ASSERT_TRUE(expected.load_file((alone + ".out.svg").c_str()));
-        pugi::xml_node layer = expected.find_node(
-            [](const pugi::xml_node& n) { return std::string(n.attribute("inkscape:label").value()) == "Linien"; });
+        pugi::xml_node layer = e2e::labelledLayer(expected, "Linien");
         ASSERT_TRUE(layer);
         std::vector<pugi::xml_node> pieces;
         for (const pugi::xml_node& p : layer.children())
@@ -245,10 +238,7 @@ TEST(CopySweep, PiecesOfSmoothedRiversDrawAsTheRiverUnderRandomSheetsEffectsAndS
         effectNode.load_string(("<g" + effect + "/>").c_str());
         for (const pugi::xml_attribute& a : effectNode.first_child().attributes())
             wrapper.append_attribute(a.name()) = a.value();
-        for (const pugi::xml_node& p : pieces) {
-            wrapper.append_copy(p);
-            layer.remove_child(p);
-        }
+        e2e::moveInto(wrapper, pieces);
         std::ostringstream text;
         expected.save(text);
         EXPECT_EQ(differingFromExpected(dir, within + ".out.svg", text.str()), 0u)

@@ -49,6 +49,24 @@ std::string withoutLayer(const std::string& svg, const std::string& title) {
     return out.str();
 }
 
+// "Place Symbols" of "sym" on the centres of the areas of the layer
+// "Flächen" of dir/in, saved to dir/out.
+testsupport::ProcessResult placeAtCentres(const testsupport::TempDir& dir, const std::string& in, const std::string& out) {
+    testsupport::writeFile(dir.file("dialogs.json"),
+                           R"({"dialogs": [{"dialog": "Dellmor Plug-in Dialog", "actions": [)"
+                           R"({"pick": 8, "text": "sym"}, {"pick": 9, "text": "die Zentren"}, {"press": 1}]}]})");
+    return runPlughost({"run", "--filter", "Place Symbols", "--in", dir.file(in), "--out", dir.file(out), "--select",
+                        "layer:Flächen", "--dialogs", dir.file("dialogs.json"), "--no-preferences"});
+}
+
+// The pixels in which the saved file less the module's layer (written to
+// dir/<rest>.svg) differs from the map as read (dir/map.svg).
+size_t differingFromMap(const testsupport::TempDir& dir, const std::string& saved, const std::string& rest) {
+    testsupport::writeFile(dir.file(rest + ".svg"), withoutLayer(saved, "VRO_SYMBOL_OCCURRENCES"));
+    return e2e::differingPixels(e2e::render(dir, dir.file("map.svg"), "map.png"),
+                                e2e::render(dir, dir.file(rest + ".svg"), rest + ".png"));
+}
+
 }  // namespace
 
 TEST(HostRecords, ChangeNoStructuralMatch) {
@@ -60,34 +78,19 @@ TEST(HostRecords, ChangeNoStructuralMatch) {
     )";
     testsupport::TempDir dir;
     testsupport::writeFile(dir.file("map.svg"), recordsMap(sheet));
-    testsupport::writeFile(dir.file("dialogs.json"),
-                           R"({"dialogs": [{"dialog": "Dellmor Plug-in Dialog", "actions": [)"
-                           R"({"pick": 8, "text": "sym"}, {"pick": 9, "text": "die Zentren"}, {"press": 1}]}]})");
-    const auto run = runPlughost({"run", "--filter", "Place Symbols", "--in", dir.file("map.svg"), "--out",
-                                  dir.file("out.svg"), "--select", "layer:Flächen", "--dialogs", dir.file("dialogs.json"),
-                                  "--no-preferences"});
+    const auto run = placeAtCentres(dir, "map.svg", "out.svg");
     ASSERT_EQ(run.status, 0) << run.err << run.out;
     const std::string saved = testsupport::readFile(dir.file("out.svg"));
     ASSERT_NE(saved.find("Anzahl plazierter Symbole: 2"), std::string::npos) << saved;
-    testsupport::writeFile(dir.file("rest.svg"), withoutLayer(saved, "VRO_SYMBOL_OCCURRENCES"));
-    EXPECT_EQ(e2e::differingPixels(e2e::render(dir, dir.file("map.svg"), "map.png"),
-                                   e2e::render(dir, dir.file("rest.svg"), "rest.png")),
-              0u)
-        << saved;
+    EXPECT_EQ(differingFromMap(dir, saved, "rest"), 0u) << saved;
     // The log reads back, and a second run adds to it in place.
     const auto log = runPlughost({"log", dir.file("out.svg"), "--no-preferences"});
     EXPECT_EQ(log.status, 0) << log.err;
     EXPECT_NE(log.out.find("Anzahl plazierter Symbole: 2"), std::string::npos) << log.out;
-    const auto again = runPlughost({"run", "--filter", "Place Symbols", "--in", dir.file("out.svg"), "--out",
-                                    dir.file("again.svg"), "--select", "layer:Flächen", "--dialogs",
-                                    dir.file("dialogs.json"), "--no-preferences"});
+    const auto again = placeAtCentres(dir, "out.svg", "again.svg");
     ASSERT_EQ(again.status, 0) << again.err << again.out;
     const std::string twice = testsupport::readFile(dir.file("again.svg"));
-    testsupport::writeFile(dir.file("rest2.svg"), withoutLayer(twice, "VRO_SYMBOL_OCCURRENCES"));
-    EXPECT_EQ(e2e::differingPixels(e2e::render(dir, dir.file("map.svg"), "map.png"),
-                                   e2e::render(dir, dir.file("rest2.svg"), "rest2.png")),
-              0u)
-        << twice;
+    EXPECT_EQ(differingFromMap(dir, twice, "rest2"), 0u) << twice;
     const auto log2 = runPlughost({"log", dir.file("again.svg"), "--no-preferences"});
     EXPECT_NE(log2.out.find("Anzahl plazierter Symbole: 2"), log2.out.rfind("Anzahl plazierter Symbole: 2")) << log2.out;
 }
@@ -96,12 +99,7 @@ TEST(HostRecords, ChangeNoStructuralMatch) {
 TEST(HostRecords, StayMetadataWhereNoSheetCountsPlaces) {
     testsupport::TempDir dir;
     testsupport::writeFile(dir.file("map.svg"), recordsMap("path { stroke: #000 }"));
-    testsupport::writeFile(dir.file("dialogs.json"),
-                           R"({"dialogs": [{"dialog": "Dellmor Plug-in Dialog", "actions": [)"
-                           R"({"pick": 8, "text": "sym"}, {"pick": 9, "text": "die Zentren"}, {"press": 1}]}]})");
-    const auto run = runPlughost({"run", "--filter", "Place Symbols", "--in", dir.file("map.svg"), "--out",
-                                  dir.file("out.svg"), "--select", "layer:Flächen", "--dialogs", dir.file("dialogs.json"),
-                                  "--no-preferences"});
+    const auto run = placeAtCentres(dir, "map.svg", "out.svg");
     ASSERT_EQ(run.status, 0) << run.err << run.out;
     const std::string saved = testsupport::readFile(dir.file("out.svg"));
     EXPECT_NE(saved.find("<metadata>"), std::string::npos) << saved;

@@ -9,6 +9,7 @@
 // painted by a class keep the river's class, data-*, title and, for the
 // first piece, its id, and nothing of an unrelated line of their colour and
 // width.
+#include "copy_runs.hpp"
 #include "e2e_support.hpp"
 #include "measures.hpp"
 #include "render.hpp"
@@ -150,8 +151,21 @@ void expectCopiesOfTheMembers(const pugi::xml_node& group) {
     }
 }
 
-pugi::xml_node layerTitled(const pugi::xml_document& doc, const std::string& title) {
-    return doc.find_node([&](const pugi::xml_node& n) { return title == n.attribute("inkscape:label").value(); });
+// A diagram of the diagram module, named with its place and its total: its
+// scale (from the total) and the placement of its copies (from its marker, a
+// one-point path on the place, about the symbol's centre).
+void readScaledDiagram(const pugi::xml_node& g, double& scale, std::string& placement) {
+    const std::string name = g.attribute("data-name").value();
+    ASSERT_NE(name.find(':'), std::string::npos) << name;
+    scale = 0.5 * std::sqrt(std::stod(name.substr(name.find(':') + 1)));
+    pugi::xml_node marker;
+    for (const pugi::xml_node& p : g.children("path"))
+        if (std::string(p.attribute("data-name").value()).rfind("*&", 0) == 0) marker = p;
+    ASSERT_TRUE(marker) << listed(g);
+    double x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(marker.attribute("d").value(), "M%lf,%lf", &x, &y), 2) << listed(marker);
+    placement = "translate(" + number(x) + " " + number(y) + ") scale(" + number(scale) + ") translate(" +
+                number(-kCentreX) + " " + number(-kCentreY) + ")";
 }
 
 }  // namespace
@@ -171,8 +185,7 @@ TEST(PlacedCopies, MembersWithUserSpacePaintClipAndMaskDrawAsTheMemberPlaced) {
     {
         Case c{"Place Symbols",
                R"(<path d="M100,60 L180,60 L140,150" fill="none" stroke="#999999" stroke-width="0.5"/>)",
-               R"({"dialogs":[{"dialog":"Dellmor Plug-in Dialog","actions":[{"pick":8,"text":"Zeichen"},)"
-               R"({"pick":9,"text":"alle Punkte der Path- Objekte"},{"press":1}]}]})",
+               e2e::placeSymbolsScript(),
                {}};
         for (const auto& [x, y] : std::vector<std::pair<double, double>>{{100, 60}, {180, 60}, {140, 150}})
             c.transforms.push_back("translate(" + number(x - kCentreX) + " " + number(y - kCentreY) + ")");
@@ -206,7 +219,7 @@ TEST(PlacedCopies, MembersWithUserSpacePaintClipAndMaskDrawAsTheMemberPlaced) {
         ASSERT_EQ(run.status, 0) << run.out << run.err;
         expectValidWithUniqueIds(out);
         const pugi::xml_document written = parse(out);
-        const pugi::xml_node occurrences = layerTitled(written, "VRO_SYMBOL_OCCURRENCES");
+        const pugi::xml_node occurrences = e2e::labelledLayer(written, "VRO_SYMBOL_OCCURRENCES");
         ASSERT_TRUE(occurrences) << testsupport::readFile(out);
         size_t groups = 0;
         for (const pugi::xml_node& g : occurrences.children("g")) {
@@ -225,28 +238,18 @@ TEST(PlacedCopies, MembersWithUserSpacePaintClipAndMaskDrawAsTheMemberPlaced) {
 // square is as wide as the member's times the scale where strokes scale,
 // and as wide as the member's where they do not.
 TEST(PlacedCopies, ScaledSymbolsDrawAsTheMemberScaledWithTheirStrokeWidth) {
-    const std::string data = "Eins\t3500000\t5400000\t1\nVier\t3501000\t5400000\t4\nNeun\t3500000\t5401000\t9\n";
     for (const bool scaleStrokes : {true, false}) {
         SCOPED_TRACE(scaleStrokes ? "strokes scaled" : "strokes kept");
         TempDir dir;
         const std::string input = dir.file("in.svg"), out = dir.file("out.svg");
         const std::string text = page(595.28, 841.89, "");
         testsupport::writeFile(input, text);
-        testsupport::writeFile(dir.file("data.vro"), data);
-        const std::string script =
-            R"({"dialogs":[{"dialog":"Diagram Plug-in Dialog","actions":[{"set":1003,"value":"25000"},{"press":55},)"
-            R"({"pick":12,"text":"Skalierung von Symbolen"},{"set":7,"value":"0.5"},{"set":8,"value":"2"},)"
-            R"({"check":1059,"on":false},{"press":1}]},)"
-            R"({"dialog":"Figur Dialog","actions":[{"pick":10652,"text":"Zeichen"},{"check":10653,"on":)" +
-            std::string(scaleStrokes ? "true" : "false") + R"(},{"press":140}]}]})";
-        const auto run = runPlughost({"run", "--filter", "Quenlor:Diagrams", "--in", input, "--out", out, "--place",
-                                      "Tab separated Excel text file=" + dir.file("data.vro"), "--no-preferences",
-                                      "--dialogs", dialogs(dir, script)});
+        const auto run = e2e::placeScaledDiagrams(dir, input, out, scaleStrokes);
         ASSERT_EQ(run.status, 0) << run.out << run.err;
         EXPECT_NE(run.out.find("Anzahl Diagramme: 3"), std::string::npos) << run.out;
         expectValidWithUniqueIds(out);
         const pugi::xml_document written = parse(out);
-        const pugi::xml_node diagrams = layerTitled(written, "VRO diagrams");
+        const pugi::xml_node diagrams = e2e::labelledLayer(written, "VRO diagrams");
         ASSERT_TRUE(diagrams) << testsupport::readFile(out);
         // Each diagram, named with its place and its total: its copies and
         // its marker (a one-point path on the place).
@@ -254,17 +257,10 @@ TEST(PlacedCopies, ScaledSymbolsDrawAsTheMemberScaledWithTheirStrokeWidth) {
         size_t k = 0;
         for (const pugi::xml_node& g : diagrams.children("g")) {
             ASSERT_LT(k++, 3u);
-            const std::string name = g.attribute("data-name").value();
-            ASSERT_NE(name.find(':'), std::string::npos) << name;
-            const double f = 0.5 * std::sqrt(std::stod(name.substr(name.find(':') + 1)));
-            pugi::xml_node marker;
-            for (const pugi::xml_node& p : g.children("path"))
-                if (std::string(p.attribute("data-name").value()).rfind("*&", 0) == 0) marker = p;
-            ASSERT_TRUE(marker) << listed(g);
-            double x = 0, y = 0;
-            ASSERT_EQ(std::sscanf(marker.attribute("d").value(), "M%lf,%lf", &x, &y), 2) << listed(marker);
-            copies.emplace_back("translate(" + number(x) + " " + number(y) + ") scale(" + number(f) + ") translate(" +
-                                    number(-kCentreX) + " " + number(-kCentreY) + ")",
+            double f = 0;
+            std::string placement;
+            ASSERT_NO_FATAL_FAILURE(readScaledDiagram(g, f, placement));
+            copies.emplace_back(placement,
                                 number(scaleStrokes ? 2 : 2 / f));
             expectCopiesOfTheMembers(g);
         }
@@ -277,7 +273,6 @@ TEST(PlacedCopies, ScaledSymbolsDrawAsTheMemberScaledWithTheirStrokeWidth) {
 // stroke: its width is the source's under every placement, or the module's
 // where it scales strokes, never divided by the placement.
 TEST(PlacedCopies, ScaledSymbolsWithANonScalingStrokeKeepItsWidth) {
-    const std::string data = "Eins\t3500000\t5400000\t1\nVier\t3501000\t5400000\t4\nNeun\t3500000\t5401000\t9\n";
     const std::string clip = R"x(clip-path="url(#half)")x";
     const std::string nonScaling = clip + R"( vector-effect="non-scaling-stroke")";
     auto withNonScaling = [&](std::string text) {
@@ -291,33 +286,17 @@ TEST(PlacedCopies, ScaledSymbolsWithANonScalingStrokeKeepItsWidth) {
         const std::string input = dir.file("in.svg"), out = dir.file("out.svg");
         const std::string text = withNonScaling(page(595.28, 841.89, ""));
         testsupport::writeFile(input, text);
-        testsupport::writeFile(dir.file("data.vro"), data);
-        const std::string script =
-            R"({"dialogs":[{"dialog":"Diagram Plug-in Dialog","actions":[{"set":1003,"value":"25000"},{"press":55},)"
-            R"({"pick":12,"text":"Skalierung von Symbolen"},{"set":7,"value":"0.5"},{"set":8,"value":"2"},)"
-            R"({"check":1059,"on":false},{"press":1}]},)"
-            R"({"dialog":"Figur Dialog","actions":[{"pick":10652,"text":"Zeichen"},{"check":10653,"on":)" +
-            std::string(scaleStrokes ? "true" : "false") + R"(},{"press":140}]}]})";
-        const auto run = runPlughost({"run", "--filter", "Quenlor:Diagrams", "--in", input, "--out", out, "--place",
-                                      "Tab separated Excel text file=" + dir.file("data.vro"), "--no-preferences",
-                                      "--dialogs", dialogs(dir, script)});
+        const auto run = e2e::placeScaledDiagrams(dir, input, out, scaleStrokes);
         ASSERT_EQ(run.status, 0) << run.out << run.err;
         const pugi::xml_document written = parse(out);
-        const pugi::xml_node diagrams = layerTitled(written, "VRO diagrams");
+        const pugi::xml_node diagrams = e2e::labelledLayer(written, "VRO diagrams");
         ASSERT_TRUE(diagrams) << testsupport::readFile(out);
         std::vector<std::pair<std::string, std::string>> copies;
         for (const pugi::xml_node& g : diagrams.children("g")) {
-            const std::string name = g.attribute("data-name").value();
-            ASSERT_NE(name.find(':'), std::string::npos) << name;
-            const double f = 0.5 * std::sqrt(std::stod(name.substr(name.find(':') + 1)));
-            pugi::xml_node marker;
-            for (const pugi::xml_node& p : g.children("path"))
-                if (std::string(p.attribute("data-name").value()).rfind("*&", 0) == 0) marker = p;
-            ASSERT_TRUE(marker) << listed(g);
-            double x = 0, y = 0;
-            ASSERT_EQ(std::sscanf(marker.attribute("d").value(), "M%lf,%lf", &x, &y), 2) << listed(marker);
-            copies.emplace_back("translate(" + number(x) + " " + number(y) + ") scale(" + number(f) + ") translate(" +
-                                    number(-kCentreX) + " " + number(-kCentreY) + ")",
+            double f = 0;
+            std::string placement;
+            ASSERT_NO_FATAL_FAILURE(readScaledDiagram(g, f, placement));
+            copies.emplace_back(placement,
                                 number(scaleStrokes ? 2 * f : 2));
         }
         EXPECT_EQ(copies.size(), 3u);

@@ -385,6 +385,20 @@ std::string commandLine(const std::vector<std::string>& args) {
     return line;
 }
 
+// The arguments of a run of "Move Selection" on the map, saved to target.
+std::vector<std::string> moveSelectionArgs(const std::string& target) {
+    return {"run", "--filter", "Move Selection", "--in", fixture("map.svg"), "--out", target,
+            "--plugins", e2e::testPluginsDir(), "--no-preferences"};
+}
+
+// The arguments of a batch that opens the map and saves it to target, its
+// steps written to the file steps.
+std::vector<std::string> savingBatchArgs(const std::string& steps, const std::string& target, const std::string& plugins) {
+    testsupport::writeFile(steps, R"({"steps": [{"open": ")" + fixture("map.svg") + R"("}, {"save": ")" + target +
+                                      R"("}]})");
+    return {"batch", steps, "--plugins", plugins, "--no-preferences"};
+}
+
 }  // namespace
 
 // Standard output into a pipe is a target like a FIFO: the bytes go
@@ -392,15 +406,8 @@ std::string commandLine(const std::vector<std::string>& args) {
 TEST(PlughostTargets, StandardOutputIntoAPipeIsWrittenThrough) {
     testsupport::TempDir dir;
     const std::string steps = dir.file("steps.json");
-    auto run = [&](const std::string& target) {
-        return std::vector<std::string>{"run", "--filter", "Move Selection", "--in", fixture("map.svg"), "--out", target,
-                                        "--plugins", e2e::testPluginsDir(), "--no-preferences"};
-    };
-    auto batch = [&](const std::string& target) {
-        testsupport::writeFile(steps, R"({"steps": [{"open": ")" + fixture("map.svg") + R"("}, {"save": ")" + target +
-                                          R"("}]})");
-        return std::vector<std::string>{"batch", steps, "--plugins", e2e::testPluginsDir(), "--no-preferences"};
-    };
+    auto run = [&](const std::string& target) { return moveSelectionArgs(target); };
+    auto batch = [&](const std::string& target) { return savingBatchArgs(steps, target, e2e::testPluginsDir()); };
     for (const auto& [what, args] : {std::pair{"run", std::function(run)}, std::pair{"batch", std::function(batch)}}) {
         SCOPED_TRACE(what);
         const std::string regular = dir.file("regular.svg"), piped = dir.file("piped.svg");
@@ -504,15 +511,8 @@ TEST(PlughostTargets, StandardOutputIntoAFileKeepsWhatIsAroundIt) {
     testsupport::TempDir dir;
     const std::string steps = dir.file("steps.json");
     const std::string plugins = testsupport::pluginsDir();
-    auto run = [&](const std::string& target) {
-        return std::vector<std::string>{"run", "--filter", "Move Selection", "--in", fixture("map.svg"), "--out", target,
-                                        "--plugins", e2e::testPluginsDir(), "--no-preferences"};
-    };
-    auto batch = [&](const std::string& target) {
-        testsupport::writeFile(steps, R"({"steps": [{"open": ")" + fixture("map.svg") + R"("}, {"save": ")" + target +
-                                          R"("}]})");
-        return std::vector<std::string>{"batch", steps, "--plugins", plugins, "--no-preferences"};
-    };
+    auto run = [&](const std::string& target) { return moveSelectionArgs(target); };
+    auto batch = [&](const std::string& target) { return savingBatchArgs(steps, target, plugins); };
     auto exportTo = [&](const std::string& target) {
         testsupport::writeFile(steps, R"({"steps": [{"open": ")" + fixture("map.svg") +
                                           R"("}, {"place": {"format": "Tab separated Excel text file", "file": ")" +

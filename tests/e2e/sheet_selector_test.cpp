@@ -2,6 +2,7 @@
 // in a file whose sheet also tests places (so that every piece is written
 // with the whole style the sheets gave the road): rendered, the cut road
 // draws as the road did.
+#include "copy_runs.hpp"
 #include "e2e_support.hpp"
 #include "render.hpp"
 
@@ -20,25 +21,7 @@ namespace {
 // A road crossed twice by streams, cut into three pieces by "Intersection
 // by linear Path Objects"; the sheet and the traffic layer's elements given.
 std::string cutRoadUnderSheet(const TempDir& dir, const std::string& sheet, const std::string& traffic) {
-    const std::string input = dir.file("in.svg"), out = dir.file("out.svg"), script = dir.file("cut.json");
-    testsupport::writeFile(
-        input,
-        R"(<?xml version="1.0" encoding="UTF-8"?>
-<svg xmlns="http://www.w3.org/2000/svg" xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape" width="300" height="200" viewBox="0 0 300 200">
-  <style>)" + sheet + R"(</style>
-  <g inkscape:groupmode="layer" inkscape:label="Hydrografie" id="hydro">
-    <path id="stream" fill="none" stroke="#2b83ba" stroke-width="1" d="M0,60 L300,60"/>
-    <path id="brook" fill="none" stroke="#2b83ba" stroke-width="1" d="M0,140 L300,140"/>
-  </g>
-  <g inkscape:groupmode="layer" inkscape:label="Verkehr" id="traffic">)" +
-            traffic + "</g>\n</svg>\n");
-    testsupport::writeFile(script, R"({"dialogs":[{"dialog":"Dellmor Plug-in Dialog","actions":[)"
-                                   R"({"pick":8,"text":"Hydrografie"},{"pick":9,"text":"hoch"},)"
-                                   R"({"check":7,"on":true},{"press":1}]}]})");
-    const auto run = runPlughost({"run", "--filter", "Intersection by linear Path Objects", "--in", input, "--out", out,
-                                  "--select", "all", "--no-preferences", "--dialogs", script});
-    EXPECT_EQ(run.status, 0) << run.out << run.err;
-    return out;
+    return e2e::cutRoadAcrossStreams(dir, "  <style>" + sheet + "</style>\n", traffic);
 }
 
 }  // namespace
@@ -88,10 +71,7 @@ TEST(SheetSelectors, PlacedSymbolsTakeNoIdThatAMediaRuleNames) {
   </g>
 </svg>
 )");
-    const auto run = runPlughost({"run", "--filter", "Place Symbols", "--in", input, "--out", out, "--select", "layer:Ziele",
-                                  "--no-preferences", "--dialogs",
-                                  e2e::dialogs(dir, R"({"dialogs":[{"dialog":"Dellmor Plug-in Dialog","actions":[{"pick":8,"text":"Zeichen"},)"
-                                                    R"({"pick":9,"text":"alle Punkte der Path- Objekte"},{"press":1}]}]})")});
+    const auto run = e2e::placeSymbolsOnTargets(dir, input, out);
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     pugi::xml_document written;
     ASSERT_TRUE(written.load_file(out.c_str()));

@@ -3,6 +3,7 @@
 // invalid selector (the rule is gone) from a valid one that its matcher does
 // not evaluate (the rule may still paint, so it counts as affecting).
 #include "css.hpp"
+#include "css_lexing.hpp"
 
 #include <algorithm>
 #include <array>
@@ -14,20 +15,7 @@ namespace {
 
 using std::string_view;
 using detail::isSpace;
-
-std::string lowered(string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-bool isNameStart(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || u >= 0x80;
-}
-bool isNameChar(char c) { return isNameStart(c) || (c >= '0' && c <= '9') || c == '-'; }
-bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+using namespace lexing;
 
 // A name or string with its escapes read: a backslash and up to six hex
 // digits (and one white space after them) is that character, a backslash
@@ -44,31 +32,8 @@ std::string unescaped(string_view text) {
             if (text[i] != '\n') out += text[i];
             continue;
         }
-        uint32_t code = 0;
-        size_t k = 0;
-        for (; k < 6 && i + k < text.size() && isHex(text[i + k]); ++k)
-            code = code * 16 + static_cast<uint32_t>(std::isdigit(static_cast<unsigned char>(text[i + k]))
-                                                         ? text[i + k] - '0'
-                                                         : (text[i + k] | 0x20) - 'a' + 10);
-        i += k - 1;
-        if (i + 1 < text.size() && isSpace(text[i + 1])) ++i;
-        if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) code = 0xFFFD;
-        // UTF-8
-        if (code < 0x80) {
-            out += static_cast<char>(code);
-        } else if (code < 0x800) {
-            out += static_cast<char>(0xC0 | (code >> 6));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            out += static_cast<char>(0xE0 | (code >> 12));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (code >> 18));
-            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        }
+        appendUtf8(out, hexEscape(text, i));
+        --i;  // the loop steps past what the escape read
     }
     return out;
 }
@@ -121,25 +86,9 @@ public:
     }
 
 private:
-    static size_t nextComma(string_view text, size_t from) {
-        int depth = 0;
-        for (size_t i = from; i < text.size(); ++i) {
-            const char c = text[i];
-            if (c == '"' || c == '\'') i = pastQuoted(text, i) - 1;
-            else if (c == '\\') ++i;
-            else if (c == '(' || c == '[') ++depth;
-            else if ((c == ')' || c == ']') && depth > 0) --depth;
-            else if (c == ',' && depth == 0) return i;
-        }
-        return text.size();
-    }
-    static size_t pastQuoted(string_view text, size_t at) {
-        for (size_t i = at + 1; i < text.size(); ++i) {
-            if (text[i] == '\\') ++i;
-            else if (text[i] == text[at]) return i + 1;
-        }
-        return text.size() + 1;  // unclosed: past the end, so that callers fail
-    }
+    // Past the quote that closes the string opened at at; past the end
+    // where the string is not closed, so that callers fail.
+    static size_t pastQuoted(string_view text, size_t at) { return closingQuote(text, at) + 1; }
 
     void skipSpaces() {
         while (i_ < t_.size() && isSpace(t_[i_])) ++i_;
@@ -149,7 +98,7 @@ private:
     // space, or any other character but a newline.
     bool escape() {
         ++i_;
-        if (i_ >= t_.size() || t_[i_] == '\n' || t_[i_] == '\r' || t_[i_] == '\f') return false;
+        if (i_ >= t_.size() || isNewline(t_[i_])) return false;
         if (isHex(t_[i_])) {
             for (int k = 0; k < 6 && i_ < t_.size() && isHex(t_[i_]); ++k) ++i_;
             if (i_ < t_.size() && isSpace(t_[i_])) ++i_;
@@ -296,7 +245,7 @@ private:
     bool pseudo(bool element, bool& afterElement) {
         std::string name;
         if (!ident(&name)) return false;
-        name = lowered(name);
+        name = lowerAscii(name);
         const bool function = i_ < t_.size() && t_[i_] == '(';
         string_view argument;
         if (function) {
@@ -393,7 +342,7 @@ private:
             return any;
         }
         if (name == "dir") {
-            std::string d = lowered(argument);
+            std::string d = lowerAscii(argument);
             d.erase(std::remove_if(d.begin(), d.end(), isSpace), d.end());
             return d == "ltr" || d == "rtl";
         }

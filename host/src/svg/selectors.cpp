@@ -3,6 +3,7 @@
 // selector is valid CSS at all is told apart (selector_syntax.cpp): here a
 // selector that is not read is one the matcher does not evaluate.
 #include "css.hpp"
+#include "css_lexing.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -13,47 +14,15 @@ namespace {
 
 using std::string_view;
 using detail::isSpace;
+using namespace lexing;
 
 constexpr string_view kSvgNamespace = "http://www.w3.org/2000/svg";
 constexpr string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
-
-std::string lowerAscii(string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
 
 string_view trimmed(string_view s) {
     while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
     while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
     return s;
-}
-
-bool isNameStart(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || u >= 0x80;
-}
-bool isNameChar(char c) { return isNameStart(c) || (c >= '0' && c <= '9') || c == '-'; }
-bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-bool isNewline(char c) { return c == '\n' || c == '\r' || c == '\f'; }
-
-void appendUtf8(std::string& out, uint32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
 }
 
 // Specificity in its three counts: ids, classes (attributes and
@@ -83,28 +52,6 @@ bool readInteger(string_view text, int64_t& v) {
 
 // A signed integer clamped to the 32-bit range.
 int64_t clamped(int64_t v, bool negative) { return negative ? -v : std::min<int64_t>(v, (int64_t{1} << 31) - 1); }
-
-// Where the comma that ends the list item starting at from stands (outside
-// strings, escapes, brackets and parentheses), or the text's end.
-size_t nextComma(string_view text, size_t from) {
-    int depth = 0;
-    for (size_t i = from; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '"' || c == '\'') {
-            for (++i; i < text.size() && text[i] != c; ++i)
-                if (text[i] == '\\') ++i;
-        } else if (c == '\\') {
-            ++i;
-        } else if (c == '(' || c == '[') {
-            ++depth;
-        } else if ((c == ')' || c == ']') && depth > 0) {
-            --depth;
-        } else if (c == ',' && depth == 0) {
-            return i;
-        }
-    }
-    return text.size();
-}
 
 // Reads one selector or a list of them, building what the matcher tests.
 class Parser {
@@ -168,12 +115,7 @@ private:
             out += t_[i_++];
             return true;
         }
-        uint32_t code = 0;
-        for (int k = 0; k < 6 && i_ < t_.size() && isHex(t_[i_]); ++k, ++i_)
-            code = code * 16 + static_cast<uint32_t>(t_[i_] <= '9' ? t_[i_] - '0' : (t_[i_] | 0x20) - 'a' + 10);
-        if (i_ < t_.size() && isSpace(t_[i_])) ++i_;
-        if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) code = 0xFFFD;
-        appendUtf8(out, code);
+        appendUtf8(out, hexEscape(t_, i_));
         return true;
     }
 
@@ -403,8 +345,7 @@ private:
             for (; i_ < t_.size(); ++i_) {
                 const char ch = t_[i_];
                 if (ch == '"' || ch == '\'') {
-                    for (++i_; i_ < t_.size() && t_[i_] != ch; ++i_)
-                        if (t_[i_] == '\\') ++i_;
+                    i_ = closingQuote(t_, i_);
                 } else if (ch == '\\') {
                     ++i_;
                 } else if (ch == '(') {

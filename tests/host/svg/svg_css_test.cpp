@@ -275,14 +275,7 @@ TEST(SvgCss, MatchingAgreesWithBacktrackingOnRandomTrees) {
         const css::Compound& c = s.compounds[i];
         if (!c.type.empty() && c.type != n.name()) return false;
         if (!c.id.empty() && c.id != n.attribute("id").value()) return false;
-        std::set<std::string> have;
-        std::string list = n.attribute("class").value();
-        for (size_t p = 0; p < list.size();) {
-            size_t q = list.find(' ', p);
-            if (q == std::string::npos) q = list.size();
-            if (q > p) have.insert(list.substr(p, q - p));
-            p = q + 1;
-        }
+        const std::set<std::string> have = svgtest::classesOf(n.attribute("class").value());
         for (const auto& k : c.classes)
             if (!have.count(k)) return false;
         if (i == 0) return true;

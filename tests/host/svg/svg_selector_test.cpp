@@ -233,14 +233,7 @@ TEST(SvgSelectors, SiblingsAndListsAgreeWithBacktrackingOnRandomTrees) {
     std::function<bool(const css::Compound&, pugi::xml_node)> plainCompound = [&](const css::Compound& c,
                                                                                   pugi::xml_node n) {
         if (!c.type.empty() && c.type != n.name()) return false;
-        std::set<std::string> have;
-        std::string list = n.attribute("class").value();
-        for (size_t p = 0; p < list.size();) {
-            size_t q = list.find(' ', p);
-            if (q == std::string::npos) q = list.size();
-            if (q > p) have.insert(list.substr(p, q - p));
-            p = q + 1;
-        }
+        const std::set<std::string> have = svgtest::classesOf(n.attribute("class").value());
         for (const auto& k : c.classes)
             if (!have.count(k)) return false;
         for (const css::SelectorList& l : c.anyOf)

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +20,19 @@
 namespace svgtest {
 
 using namespace host;
+
+// The classes of a class attribute split at single spaces, as a plain
+// matcher in the tests reads them (repeats count once).
+inline std::set<std::string> classesOf(const std::string& list) {
+    std::set<std::string> have;
+    for (size_t p = 0; p < list.size();) {
+        size_t q = list.find(' ', p);
+        if (q == std::string::npos) q = list.size();
+        if (q > p) have.insert(list.substr(p, q - p));
+        p = q + 1;
+    }
+    return have;
+}
 
 // A 200 x 100 page: host y = 100 - SVG y.
 inline std::string page(const std::string& body, const std::string& rootAttrs = "viewBox=\"0 0 200 100\"") {

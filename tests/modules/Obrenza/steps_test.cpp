@@ -307,6 +307,24 @@ TEST_F(FittingSteps, WithoutVectorsTheAnchorsAreCountedAndNothingMoves) {
     EXPECT_TRUE(Layer("Arbeitsbereich") != nullptr);
 }
 
+// "Gruppen als Symbole" with an action radius of 1000.
+FitSettings GroupsAsSymbols() {
+    FitSettings settings;
+    settings.groupsAsSymbols = true;
+    settings.actionRadius = 1000;
+    return settings;
+}
+
+// The shift that the vectors give a centre under those settings, computed
+// apart from the run (the three nearest vectors within the radius).
+FloatPoint CentreShift(const std::vector<obrenza::FitVector>& vectors, FloatPoint centre) {
+    const obrenza::VectorIndex index(vectors);
+    std::vector<obrenza::FitSlot> scratch;
+    FloatPoint moved = centre;
+    obrenza::ComputeFitDisplacement(index, 3, 1000, scratch, 30, false, moved);
+    return FloatPoint{moved.x - centre.x, moved.y - centre.y};
+}
+
 // "Gruppen als Symbole": every point of a group moves by the shift of the
 // group's centre as it was before anything moved; a path directly on a layer
 // by the shift of the layer's centre.
@@ -324,17 +342,8 @@ TEST_F(FittingSteps, GroupsAsSymbolsMoveByTheirCentresShift) {
     const std::vector<FloatPoint> before = {group->children[0]->segments[0].anchor, group->children[1]->segments[1].anchor};
     FloatRect layerBounds{};
     ASSERT_TRUE(doc().bounds(layer->root.get(), layerBounds));
-    FitSettings settings;
-    settings.groupsAsSymbols = true;
-    settings.actionRadius = 1000;
-    ASSERT_EQ(obrenza::FitMap(lists, settings), "Bewegte Elemente: 3 und Punkte: 6");
-    const obrenza::VectorIndex index(vectors);
-    std::vector<obrenza::FitSlot> scratch;
-    auto shiftOf = [&](FloatPoint centre) {
-        FloatPoint moved = centre;
-        obrenza::ComputeFitDisplacement(index, 3, 1000, scratch, 30, false, moved);
-        return FloatPoint{moved.x - centre.x, moved.y - centre.y};
-    };
+    ASSERT_EQ(obrenza::FitMap(lists, GroupsAsSymbols()), "Bewegte Elemente: 3 und Punkte: 6");
+    auto shiftOf = [&](FloatPoint centre) { return CentreShift(vectors, centre); };
     // The group's centre (50, 20), displaced as one point, moves all four anchors.
     const FloatPoint groupShift = shiftOf({50, 20});
     EXPECT_NE(groupShift.x, 0.0f);
@@ -378,15 +387,8 @@ TEST_F(FittingSteps, ASymbolWithASubGroupMovesAsOne) {
     ASSERT_NEAR(static_cast<double>(box.top), 45.0, 1e-9);  // 3 * 60 / 4 at t = 1/2
     const FloatPoint centre{static_cast<float>(box.CentreX()), static_cast<float>(box.CentreY())};
 
-    FitSettings settings;
-    settings.groupsAsSymbols = true;
-    settings.actionRadius = 1000;
-    ASSERT_EQ(obrenza::FitMap(lists, settings), "Bewegte Elemente: 2 und Punkte: 4");
-    const obrenza::VectorIndex index(vectors);
-    std::vector<obrenza::FitSlot> scratch;
-    FloatPoint moved = centre;
-    obrenza::ComputeFitDisplacement(index, 3, 1000, scratch, 30, false, moved);
-    const FloatPoint shift{moved.x - centre.x, moved.y - centre.y};
+    ASSERT_EQ(obrenza::FitMap(lists, GroupsAsSymbols()), "Bewegte Elemente: 2 und Punkte: 4");
+    const FloatPoint shift = CentreShift(vectors, centre);
     ASSERT_NE(shift.y, 0.0f);
     for (const auto& [after, before] : {std::pair{arch, archBefore}, std::pair{stem, stemBefore}}) {
         ASSERT_EQ(after->segments.size(), before.size());

@@ -462,6 +462,18 @@ INSTANTIATE_TEST_SUITE_P(
                       DataCase{"rows_above_data.vro", 0, 0, 4, ""},
                       DataCase{"leading_blanks.vro", 0, 0, 3, ""}));
 
+// The table refused for a number in a local form: the line and field it
+// stands in, the word as written and the form it was read in; no table.
+void ExpectRefusedAsLocalNumber(const StatisticReadResult& r, int32_t line, int32_t field, const std::string& word,
+                                NumberForm form) {
+    ASSERT_EQ(r.error, kLocalNumber);
+    EXPECT_EQ(r.errorLine, line);
+    EXPECT_EQ(r.errorField, field);
+    EXPECT_EQ(r.errorWord, word);
+    EXPECT_EQ(r.errorForm, form);
+    EXPECT_FALSE(r.table);
+}
+
 // A table whose numbers carry decimal commas (or no-break spaces between
 // their digits) is refused at its first such number, with the line and the
 // field, wherever the data start: in the lines that start them, further down,
@@ -500,13 +512,8 @@ TEST(ReaderErrors, NumbersInALocalFormRefuseTheTableWithTheirLineAndField) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const StatisticReadResult r = ReadStatisticData(c.text);
-        ASSERT_EQ(r.error, kLocalNumber);
-        EXPECT_EQ(r.errorLine, c.line);
-        EXPECT_EQ(r.errorField, c.field);
-        EXPECT_EQ(r.errorWord, c.word);
-        EXPECT_EQ(r.errorForm, c.form);
+        ASSERT_NO_FATAL_FAILURE(ExpectRefusedAsLocalNumber(r, c.line, c.field, c.word, c.form));
         EXPECT_EQ(r.errorText, c.lineText);
-        EXPECT_FALSE(r.table);
     }
 }
 
@@ -545,12 +552,7 @@ TEST(ReaderErrors, GroupedThousandsAndLocalNumbersInTheFirstRowsRefuseTheTable) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const StatisticReadResult r = ReadStatisticData(c.text);
-        ASSERT_EQ(r.error, kLocalNumber);
-        EXPECT_EQ(r.errorLine, c.line);
-        EXPECT_EQ(r.errorField, c.field);
-        EXPECT_EQ(r.errorWord, c.word);
-        EXPECT_EQ(r.errorForm, c.form);
-        EXPECT_FALSE(r.table);
+        ASSERT_NO_FATAL_FAILURE(ExpectRefusedAsLocalNumber(r, c.line, c.field, c.word, c.form));
     }
 }
 

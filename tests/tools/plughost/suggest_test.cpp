@@ -1,4 +1,5 @@
 #include "suggest.hpp"
+#include "suggest_plain.hpp"
 
 #include <gtest/gtest.h>
 
@@ -30,36 +31,6 @@ TEST(Suggest, NearestKnownWord) {
 
 namespace {
 
-// The plain method: the whole matrix of the optimal string alignment
-// distance, and the first candidate with the least distance within a third
-// of the longer word.
-size_t plainSuggestDistance(const std::string& a, const std::string& b) {
-    std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
-    for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
-    for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
-    for (size_t i = 1; i <= a.size(); ++i)
-        for (size_t j = 1; j <= b.size(); ++j) {
-            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
-            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
-                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
-        }
-    return d[a.size()][b.size()];
-}
-
-std::string plainNearest(const std::string& word, const std::vector<std::string>& candidates) {
-    std::string best;
-    size_t bestDistance = SIZE_MAX;
-    for (const auto& c : candidates) {
-        const size_t limit = std::max<size_t>(1, std::max(word.size(), c.size()) / 3);
-        const size_t d = plainSuggestDistance(word, c);
-        if (d <= limit && d < bestDistance) {
-            best = c;
-            bestDistance = d;
-        }
-    }
-    return best;
-}
-
 // Seeded random words from a small alphabet (many near misses: swaps,
 // repeats), and candidates made from them by a few edits, against the
 // plain method: the same candidate every time.
@@ -88,7 +59,7 @@ TEST(Suggest, TheBoundedSearchFindsWhatTheWholeMatrixFinds) {
         std::vector<std::string> candidates;
         const int count = std::uniform_int_distribution<int>(1, 6)(random);
         for (int k = 0; k < count; ++k) candidates.push_back(k % 2 ? edited(w) : word(14));
-        ASSERT_EQ(plughost::nearest(w, candidates), plainNearest(w, candidates)) << w;
+        ASSERT_EQ(plughost::nearest(w, candidates), plain::nearest(w, candidates)) << w;
     }
 }
 
