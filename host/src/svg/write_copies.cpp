@@ -229,10 +229,11 @@ unsigned Writer::effectsOf(const pugi::xml_node& node) {
     return it->second;
 }
 
-// The groups that a copy leaves which clip, mask or filter what they hold
-// (by source index, outermost first): as leftGroups finds those of an
-// opacity.
-std::vector<uint32_t> Writer::leftEffects(const Art& art, const SourceRecord& r) {
+// The elements round a copy's source that do not stand around the copy (as
+// elements as read, or as the sources of the copies it stands in), by
+// source index, innermost first. None for art in a <use> of its source's
+// group, which draws that group itself.
+std::vector<uint32_t> Writer::leftElements(const Art& art, const SourceRecord& r) {
     std::vector<uint32_t> out;
     if (inClone(art)) return out;
     std::unordered_set<const void*> around;
@@ -245,9 +246,18 @@ std::vector<uint32_t> Writer::leftEffects(const Art& art, const SourceRecord& r)
     }
     for (pugi::xml_node n = r.node.parent(); n && isElement(n) && !around.count(n.internal_object()); n = n.parent()) {
         const uint32_t i = recordOf().at(n.internal_object());
-        if (!i || src_->records[i].kind != SourceKind::Element) continue;
-        if (effectsOf(n) & kClips) out.push_back(i);
+        if (i && src_->records[i].kind == SourceKind::Element) out.push_back(i);
     }
+    return out;
+}
+
+// The groups that a copy leaves which clip, mask or filter what they hold
+// (by source index, outermost first): as leftGroups finds those of an
+// opacity.
+std::vector<uint32_t> Writer::leftEffects(const Art& art, const SourceRecord& r) {
+    std::vector<uint32_t> out;
+    for (const uint32_t i : leftElements(art, r))
+        if (effectsOf(src_->records[i].node) & kClips) out.push_back(i);
     std::reverse(out.begin(), out.end());
     return out;
 }
@@ -727,19 +737,8 @@ float elementOpacity(const pugi::xml_node& node) {
 // dim their symbol library, not the symbols placed from it.
 std::vector<std::pair<uint32_t, float>> Writer::leftGroups(const Art& art, const SourceRecord& r) {
     std::vector<std::pair<uint32_t, float>> out;
-    if (inClone(art)) return out;  // it stands in the <use> of its source's group, which draws that one
-    std::unordered_set<const void*> around;
-    for (const Art* a = art.parent; a; a = a->parent) {
-        if (const SourceRecord* ar = record(*a); ar && ar->node) {
-            for (pugi::xml_node n = ar->node; n; n = n.parent()) around.insert(n.internal_object());
-            break;
-        }
-        if (const SourceRecord* from = copySource(*a)) around.insert(from->node.internal_object());
-    }
-    for (pugi::xml_node n = r.node.parent(); n && isElement(n) && !around.count(n.internal_object()); n = n.parent()) {
-        const uint32_t i = recordOf().at(n.internal_object());
-        if (!i || src_->records[i].kind != SourceKind::Element) continue;
-        const float opacity = artOf_[i] ? artOf_[i]->opacity : elementOpacity(n);
+    for (const uint32_t i : leftElements(art, r)) {
+        const float opacity = artOf_[i] ? artOf_[i]->opacity : elementOpacity(src_->records[i].node);
         if (opacity != 1.0f) out.emplace_back(i, opacity);
     }
     std::reverse(out.begin(), out.end());

@@ -322,6 +322,7 @@ private:
     Context copyContent(const Art& art, const SourceRecord& r, const Context& ctx, bool& keepTransform);
     void writeCopy(const Art& art, const SourceRecord& r, const Context& ctx);
     void writeCopyAt(const Art& art, const SourceRecord& r, const Context& ctx);
+    std::vector<uint32_t> leftElements(const Art& art, const SourceRecord& r);
     std::vector<uint32_t> leftEffects(const Art& art, const SourceRecord& r);
     std::string effectValue(const pugi::xml_node& node, string_view property) const;
     static constexpr unsigned kClips = 1, kNonScaling = 2;
