@@ -306,7 +306,7 @@ TEST_F(SymbolDiagrams, CompoundPartsAndSubGroupsAreCopiedWholeScaledAboutTheCent
 // counted as before.
 TEST_F(SymbolDiagrams, ASymbolWithNothingToCopyIsSaidAndItsDiagramsAreNotCounted) {
     host::Art* strich = Reference("Strich");
-    strich->children.clear();
+    while (!strich->children.empty()) doc().disposeArt(strich->children.front().get());
     doc().appendChild(strich, kTextFrameArt)->text.emplace().anchor = FloatPoint{410, 45};
     Use(12, {{"Eins", 10, 20, {4}}, {"Zwei", 30, 40, {2}}, {"Drei", 50, 60, {4}}});
     p.factor = 1;
