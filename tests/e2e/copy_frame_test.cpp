@@ -512,15 +512,7 @@ TEST(CopyFrame, ScaledSymbolsDrawTheirSubGroupsAndCompoundPartsAsTheReference) {
     TempDir dir;
     const std::string input = dir.file("in.svg"), out = dir.file("out.svg");
     testsupport::writeFile(input, text);
-    testsupport::writeFile(dir.file("data.vro"), "Eins\t3500000\t5400000\t1\nVier\t3501000\t5400000\t4\nNeun\t3500000\t5401000\t9\n");
-    const std::string script =
-        R"({"dialogs":[{"dialog":"Diagram Plug-in Dialog","actions":[{"set":1003,"value":"25000"},{"press":55},)"
-        R"({"pick":12,"text":"Skalierung von Symbolen"},{"set":7,"value":"0.5"},{"set":8,"value":"2"},)"
-        R"({"check":1059,"on":false},{"press":1}]},)"
-        R"({"dialog":"Figur Dialog","actions":[{"pick":10652,"text":"Zeichen"},{"check":10653,"on":true},{"press":140}]}]})";
-    const auto run = runPlughost({"run", "--filter", "Quenlor:Diagrams", "--in", input, "--out", out, "--place",
-                                  "Tab separated Excel text file=" + dir.file("data.vro"), "--no-preferences",
-                                  "--dialogs", dialogs(dir, script)});
+    const auto run = e2e::placeScaledDiagrams(dir, input, out, true);
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("Anzahl Diagramme: 3"), std::string::npos) << run.out;
     std::vector<std::string> placements;

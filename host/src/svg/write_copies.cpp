@@ -50,6 +50,12 @@ void Writer::noteCopy(const Art& art) {
 
 namespace {
 
+// v as the shortest number that reads back the same (a negative zero as 0).
+void appendShortest(std::string& out, double v) {
+    char buf[32];
+    out.append(buf, std::to_chars(buf, buf + sizeof buf, v == 0 ? 0.0 : v).ptr);
+}
+
 constexpr const char* kEffects[] = {"clip-path", "mask", "filter"};
 
 bool keyword(string_view value, string_view word) {
@@ -187,10 +193,9 @@ std::string matrixText(const Matrix& m) {
     std::string t = "matrix(";
     bool first = true;
     for (const double v : {m.a, m.b, m.c, m.d, m.e, m.f}) {
-        char buf[32];
         if (!first) t += ',';
         first = false;
-        t.append(buf, std::to_chars(buf, buf + sizeof buf, v == 0 ? 0.0 : v).ptr);
+        appendShortest(t, v);
     }
     return t + ")";
 }
@@ -553,10 +558,7 @@ std::string Writer::placedTransform(const Affine& t, const pugi::xml_node& kept,
     const Matrix& to = frame.toModel;
     const Matrix& base = from ? *from : to;
     std::string out;
-    auto number = [&](double v) {
-        char buf[32];
-        out.append(buf, std::to_chars(buf, buf + sizeof buf, v == 0 ? 0.0 : v).ptr);
-    };
+    auto number = [&](double v) { appendShortest(out, v); };
     // A transform that did not parse placed nothing when read, and goes.
     string_view own = trim(kept.attribute("transform").value());
     Matrix parsed;
@@ -1004,10 +1006,7 @@ void Writer::layBoxPaint(const Art& art, const SourceRecord& r, const Frame& fra
             }
             if (!(tile[2] > 0) || !(tile[3] > 0)) continue;  // no tile: the pattern paints nothing anywhere
             const std::string name = newId("pattern");
-            auto number = [&](double v) {
-                char buf[32];
-                out_.append(buf, std::to_chars(buf, buf + sizeof buf, v == 0 ? 0.0 : v).ptr);
-            };
+            auto number = [&](double v) { appendShortest(out_, v); };
             out_ += '<';
             out_ += elementName("defs");
             out_ += "><";
@@ -1076,10 +1075,7 @@ void Writer::layBoxPaint(const Art& art, const SourceRecord& r, const Frame& fra
         if (!linear && !coordinate[3]) values[3] = values[0];
         if (!linear && !coordinate[4]) values[4] = values[1];
         const std::string name = newId(linear ? "linearGradient" : "radialGradient");
-        auto number = [&](double v) {
-            char buf[32];
-            out_.append(buf, std::to_chars(buf, buf + sizeof buf, v == 0 ? 0.0 : v).ptr);
-        };
+        auto number = [&](double v) { appendShortest(out_, v); };
         out_ += '<';
         out_ += elementName("defs");
         out_ += "><";
