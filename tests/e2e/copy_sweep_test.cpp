@@ -1,6 +1,6 @@
-// A seeded sweep over generated documents: random sheets with descendant
-// and child rules on the ids, classes and attributes of layers and symbol
-// groups, !important among them, effects on groups and random transforms.
+// A seeded sweep over generated documents: random sheets with descendant,
+// child and sibling rules on the ids, classes and attributes of layers and
+// symbol groups, !important among them, effects on groups and random transforms.
 // Each run of "Place Symbols" is rendered against the source copied with
 // its ancestors under each copy's placement; each run of the crossing
 // inserter against the file as read (the pieces of a road draw the road);
@@ -84,11 +84,15 @@ TEST(CopySweep, PlacedSymbolsDrawAsTheirSourcesUnderRandomSheetsEffectsAndTransf
         R"(<path d="M20,20 H60 V50 H20 Z" fill="#888" stroke="#000" stroke-width="2"/>)",
         R"(<path d="M20,20 H60 V50 H20 Z" style="stroke:#333;stroke-width:6"/>)",
         R"(<path d="M20,20 H60 V50 H20 Z"/><path d="M30,30 L50,40" fill="none" stroke="#06c" stroke-width="3"/>)"};
-    for (unsigned seed = 1; seed <= 10; ++seed) {
+    // Later seeds add rules that reach members through their siblings.
+    std::vector<std::string> withSiblings = selectors;
+    for (const char* s : {"path + path", "#symA > path ~ path", ".a > path:first-child + path", "g > path ~ path"})
+        withSiblings.push_back(s);
+    for (unsigned seed = 1; seed <= 16; ++seed) {
         const bool pattern = seed % 2 == 0;
         SCOPED_TRACE("seed " + std::to_string(seed) + (pattern ? ", Regular Line Pattern" : ", Place Symbols"));
         std::mt19937 rng(seed);
-        const std::string sheet = randomSheet(rng, selectors);
+        const std::string sheet = randomSheet(rng, seed <= 10 ? selectors : withSiblings);
         const Shift layerShift = randomShift(rng), groupShift = randomShift(rng);
         const std::string layerClass = rng() % 2 ? R"( class="lib")" : "";
         const std::string groupClass = rng() % 2 ? R"( class="a")" : "";
